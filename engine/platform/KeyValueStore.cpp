@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
 #include <utility>
 
 #include "engine/platform/UserPaths.h"
@@ -171,6 +173,9 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::Open(KeyValueStoreSettings
     // Refuse the kinds of schema tricks a tampered file could use.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    // Until the file has proved sound, closing must not checkpoint the WAL into
+    // it or delete the WAL: a refused file is left exactly as it was found.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // The first statement reads the header: a file that is not a database or
     // is locked by another writer fails here.
@@ -231,6 +236,8 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::Open(KeyValueStoreSettings
         }
     }
 
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
     Statements& s = *store->stmts_;
     const std::pair<const char*, sqlite3_stmt**> all[] = {
         {kSqlGet, &s.get},   {kSqlHas, &s.has},       {kSqlSet, &s.set},
@@ -242,6 +249,27 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::Open(KeyValueStoreSettings
         if (prc != SQLITE_OK) return store->Error(std::string("cannot prepare '") + sql + "'", prc);
     }
     return store;
+}
+
+Result<std::string> KeyValueStore::MoveAside(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return Status::Error("key-value store '" + path + "': nothing to move aside");
+    char stamp[32] = "unknown-time";
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    if (gmtime_r(&now, &utc)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::string target = path + ".damaged-" + stamp;
+    for (int n = 2; fs::exists(target, ec); ++n) target = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    // The journal files first: a main file without its WAL would lose commits.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        if (!fs::exists(path + suffix, ec)) continue;
+        fs::rename(path + suffix, target + suffix, ec);
+        if (ec) return Status::Error("key-value store '" + path + "': cannot move " + suffix + " aside: " + ec.message());
+    }
+    fs::rename(path, target, ec);
+    if (ec) return Status::Error("key-value store '" + path + "': cannot move aside: " + ec.message());
+    return target;
 }
 
 // ---------------------------------------------------------------- reads

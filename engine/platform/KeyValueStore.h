@@ -90,6 +90,12 @@ public:
     // Opens (creating when missing) the database at settings.path.
     static Result<std::unique_ptr<KeyValueStore>> Open(KeyValueStoreSettings settings = {});
 
+    // Moves a database that cannot be opened (and its -wal and -shm files)
+    // aside to "<path>.damaged-<UTC time>", so a fresh store can start
+    // without destroying the player's data. Returns the new path of the main
+    // file. No store may have the file open.
+    static Result<std::string> MoveAside(const std::string& path);
+
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/platform/PlatformLog.h"
+
 namespace engine {
 namespace {
 
@@ -112,6 +114,10 @@ Status UrlOpener::ValidateUrl(std::string_view url) {
 
 Status UrlOpener::Open(std::string_view url) const {
     if (Status valid = ValidateUrl(url); !valid) return valid;
+    if (!launchEnabled_) {
+        PlatformLog(PlatformLogLevel::Info, "open address (not launched): " + std::string(url));
+        return Status::Ok();
+    }
     const std::string path = ResolveProgram(program_);
     if (path.empty()) return Status::Error("cannot open the address: program '" + program_ + "' not found");
 

@@ -27,8 +27,13 @@ public:
 
     const std::string& program() const { return program_; }
 
+    // Headless backend: Open still checks the address but only logs it.
+    void SetLaunchEnabled(bool enabled) { launchEnabled_ = enabled; }
+    bool launchEnabled() const { return launchEnabled_; }
+
 private:
     std::string program_;
+    bool launchEnabled_ = true;
 };
 
 }  // namespace engine

@@ -38,3 +38,57 @@ TEST(SafeArea, FixedRectangles) {
 
 }  // namespace
 }  // namespace engine
+
+#include "TempDir.h"
+#include "engine/platform/PlatformServices.h"
+
+namespace engine {
+namespace {
+
+class PlatformServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override { PlatformServices::ResetInstance(); }
+    void TearDown() override {
+        PlatformServices::ResetInstance();
+        SetPlatformLogSink({});
+    }
+};
+
+TEST_F(PlatformServicesTest, StoreOpensFromSettingsAndResetCloses) {
+    test::TempDir dir;
+    auto& services = PlatformServices::Instance();
+    EXPECT_EQ(services.store(), nullptr);
+    ASSERT_TRUE(services.OpenStore({.path = dir / "save.db"}).ok());
+    ASSERT_NE(services.store(), nullptr);
+    ASSERT_TRUE(services.store()->Set("SettingData", "{}").ok());
+
+    // A failed open leaves no store behind.
+    const Status bad = services.OpenStore({.path = dir.path()});
+    EXPECT_FALSE(bad.ok());
+    EXPECT_EQ(services.store(), nullptr);
+
+    ASSERT_TRUE(services.OpenStore({.path = dir / "save.db"}).ok());
+    EXPECT_EQ(*services.store()->Get("SettingData"), std::optional<std::string>("{}"));
+    PlatformServices::ResetInstance();
+    EXPECT_EQ(PlatformServices::Instance().store(), nullptr);
+}
+
+TEST_F(PlatformServicesTest, HeadlessOpenerLogsInsteadOfLaunching) {
+    std::vector<std::string> lines;
+    SetPlatformLogSink([&](PlatformLogLevel, std::string_view text) { lines.emplace_back(text); });
+    auto& services = PlatformServices::Instance();
+    services.SetHeadless(true);
+    EXPECT_TRUE(services.urlOpener().Open("https://example.invalid/page").ok());
+    EXPECT_FALSE(services.urlOpener().Open("file:///etc/passwd").ok());
+    EXPECT_EQ(lines, std::vector<std::string>{"open address (not launched): https://example.invalid/page"});
+}
+
+TEST_F(PlatformServicesTest, DeviceFactsAreReadOnce) {
+    auto& services = PlatformServices::Instance();
+    const DeviceInfo* first = &services.device();
+    EXPECT_EQ(first, &services.device());
+    EXPECT_GE(first->processorCount, 1);
+}
+
+}  // namespace
+}  // namespace engine

@@ -104,6 +104,9 @@ struct RedirectCase {
     int limit;
     bool ok;
     int redirects;
+    friend void PrintTo(const RedirectCase& c, std::ostream* os) {
+        *os << c.hops << " hops, limit " << c.limit;
+    }
 };
 
 class HttpRedirect : public HttpClientTest, public ::testing::WithParamInterface<RedirectCase> {};
@@ -201,6 +204,7 @@ struct InvalidCase {
     const char* name;
     HttpRequest request;
     const char* words;
+    friend void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HttpInvalid : public ::testing::TestWithParam<InvalidCase> {};

@@ -207,6 +207,7 @@ struct BadPathCase {
     // Prepares the directory and returns the database path to open.
     std::function<std::string(const TempDir&)> prepare;
     const char* expectedWords;  // part of the message besides the path
+    friend void PrintTo(const BadPathCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class KeyValueStoreBadFile : public ::testing::TestWithParam<BadPathCase> {};
@@ -322,6 +323,40 @@ TEST(KeyValueStore, TwoStoresOnDifferentPathsAreIndependentAcrossThreads) {
     EXPECT_FALSE(*a->Has("b0"));
     EXPECT_FALSE(*b->Has("a0"));
     EXPECT_EQ(a->Keys()->size(), 51u);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(KeyValueStore, DamagedFileMovedAsideKeepsItsBytesAndFreesThePath) {
+    test::TempDir dir;
+    const std::string path = dir / "save.db";
+    const std::string junk = std::string(5000, 'j') + "player progress that must not be lost";
+    WriteFile(path, junk);
+    WriteFile(path + "-wal", "wal bytes");
+    ASSERT_FALSE(KeyValueStore::Open({.path = path}).ok());
+
+    auto moved = KeyValueStore::MoveAside(path);
+    ASSERT_TRUE(moved.ok()) << moved.message();
+    EXPECT_EQ(moved->rfind(path + ".damaged-", 0), 0u) << *moved;
+    std::ifstream in(*moved, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), junk);
+    EXPECT_TRUE(std::filesystem::exists(*moved + "-wal"));
+
+    auto fresh = KeyValueStore::Open({.path = path});
+    ASSERT_TRUE(fresh.ok()) << fresh.message();
+    EXPECT_TRUE((*fresh)->Keys()->empty());
+
+    // A second damaged file the same second gets its own name.
+    fresh = Status::Error("closed");
+    WriteFile(path, junk);
+    auto second = KeyValueStore::MoveAside(path);
+    ASSERT_TRUE(second.ok()) << second.message();
+    EXPECT_NE(*second, *moved);
+    EXPECT_FALSE(KeyValueStore::MoveAside(dir / "absent.db").ok());
 }
 
 }  // namespace
