@@ -44,35 +44,50 @@ std::filesystem::path Under(const std::string& root, std::string_view absolute) 
     return p;
 }
 
-void ReadGpu(const std::string& root, DeviceInfo& info) {
+// Device folders (holding vendor, device, boot_vga) of the graphics
+// adapters: the DRM cards, else the PCI display controllers (class 0x03xxxx)
+// for machines whose adapter has no DRM driver.
+std::vector<std::filesystem::path> GpuCandidates(const std::string& root) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path drm = Under(root, "/sys/class/drm");
-    std::vector<fs::path> cards;
-    for (fs::directory_iterator it(drm, ec), end; !ec && it != end; it.increment(ec)) {
+    std::vector<std::pair<std::string, fs::path>> found;  // (sort name, device folder)
+    for (fs::directory_iterator it(Under(root, "/sys/class/drm"), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         // "card0", not the connectors such as "card0-HDMI-A-1".
         if (name.rfind("card", 0) == 0 && name.size() > 4 &&
             std::all_of(name.begin() + 4, name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-            cards.push_back(it->path());
+            // card2 before card10
+            found.emplace_back(std::string(8 - std::min<std::size_t>(8, name.size() - 4), '0') + name.substr(4),
+                               it->path() / "device");
         }
     }
-    std::sort(cards.begin(), cards.end(), [](const fs::path& a, const fs::path& b) {
-        const std::string na = a.filename().string(), nb = b.filename().string();
-        return na.size() != nb.size() ? na.size() < nb.size() : na < nb;
-    });
-    // The adapter the firmware booted on wins; else the first card.
-    std::optional<fs::path> chosen;
-    for (const fs::path& card : cards) {
-        if (auto bootVga = ReadSmallFile(card / "device" / "boot_vga"); bootVga && TrimCopy(*bootVga) == "1") {
-            chosen = card;
+    if (found.empty()) {
+        ec.clear();
+        for (fs::directory_iterator it(Under(root, "/sys/bus/pci/devices"), ec), end; !ec && it != end;
+             it.increment(ec)) {
+            auto cls = ReadSmallFile(it->path() / "class");
+            if (cls && TrimCopy(*cls).rfind("0x03", 0) == 0) found.emplace_back(it->path().filename().string(), it->path());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<fs::path> out;
+    for (auto& [name, path] : found) out.push_back(std::move(path));
+    return out;
+}
+
+void ReadGpu(const std::string& root, DeviceInfo& info) {
+    const auto candidates = GpuCandidates(root);
+    // The adapter the firmware booted on wins; else the first one.
+    const std::filesystem::path* chosen = candidates.empty() ? nullptr : &candidates.front();
+    for (const auto& dev : candidates) {
+        if (auto bootVga = ReadSmallFile(dev / "boot_vga"); bootVga && TrimCopy(*bootVga) == "1") {
+            chosen = &dev;
             break;
         }
     }
-    if (!chosen && !cards.empty()) chosen = cards.front();
     if (!chosen) return;
-    if (auto v = ReadSmallFile(*chosen / "device" / "vendor")) info.gpuVendorId = ParseHexId(*v).value_or(0);
-    if (auto d = ReadSmallFile(*chosen / "device" / "device")) info.gpuDeviceId = ParseHexId(*d).value_or(0);
+    if (auto v = ReadSmallFile(*chosen / "vendor")) info.gpuVendorId = ParseHexId(*v).value_or(0);
+    if (auto d = ReadSmallFile(*chosen / "device")) info.gpuDeviceId = ParseHexId(*d).value_or(0);
 }
 
 std::string ReadModel(const std::string& root) {

@@ -70,6 +70,23 @@ std::string ValidateRequest(const HttpRequest& request) {
     return {};
 }
 
+// The address as error texts show it: no user information, query or
+// fragment (they may carry tokens), at most 200 characters.
+std::string ForMessage(std::string_view url) {
+    const std::size_t schemeEnd = url.find("://");
+    const std::size_t hostStart = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
+    const std::size_t cut = url.find_first_of("?#", hostStart);
+    std::string_view kept = url.substr(0, cut);
+    std::string out(kept);
+    const std::size_t authorityEnd = std::min(out.find('/', hostStart), out.size());
+    if (const std::size_t at = out.rfind('@', authorityEnd); at != std::string::npos && at >= hostStart) {
+        out.erase(hostStart, at + 1 - hostStart);
+    }
+    if (out.size() > 200) out = out.substr(0, 200) + "...";
+    if (cut != std::string_view::npos) out += "?...";
+    return out;
+}
+
 std::string Trim(std::string_view text) {
     std::size_t b = 0, e = text.size();
     while (b < e && (text[b] == ' ' || text[b] == '\t' || text[b] == '\r' || text[b] == '\n')) ++b;
@@ -147,7 +164,7 @@ HttpRequestId HttpClient::Get(HttpRequest request, HttpCallback onComplete) {
 
     auto failNow = [&](std::string why) {
         transfer->response.error = HttpError::InvalidRequest;
-        transfer->response.errorText = "GET " + transfer->request.url.substr(0, 200) + ": " + why;
+        transfer->response.errorText = "GET " + ForMessage(transfer->request.url) + ": " + why;
         finished_.push_back(std::move(transfer));
         return id;
     };
@@ -287,7 +304,7 @@ void HttpClient::Finish(std::unique_ptr<Transfer> t, int code) {
         if (resp.error == HttpError::BodyTooLarge) {
             detail = "response body larger than " + std::to_string(t->request.maxBodyBytes) + " bytes";
         }
-        resp.errorText = "GET " + t->request.url.substr(0, 200) + ": " + detail;
+        resp.errorText = "GET " + ForMessage(t->request.url) + ": " + detail;
     } else if (resp.status >= 400) {
         resp.errorText.clear();  // an error status is no transfer error; ok() tells it apart
     }
@@ -331,7 +348,7 @@ void HttpClient::Poll(int waitMs) {
             t->callback(t->response);
         } catch (...) {
             if (!firstError) firstError = std::current_exception();
-            PlatformLog(PlatformLogLevel::Error, "HTTP completion callback threw for GET " + t->request.url.substr(0, 200));
+            PlatformLog(PlatformLogLevel::Error, "HTTP completion callback threw for GET " + ForMessage(t->request.url));
         }
     }
     delivering_.clear();

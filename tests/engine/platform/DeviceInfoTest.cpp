@@ -62,6 +62,18 @@ TEST(DeviceInfo, FirstCardWithoutBootFlagAndModelWithoutRepeat) {
     EXPECT_EQ(info.operatingSystem, "Arch");
 }
 
+TEST(DeviceInfo, FallsBackToPciDisplayControllers) {
+    test::TempDir root;
+    Put(root / "sys/bus/pci/devices/0000:00:01.0/class", "0x020000\n");  // network
+    Put(root / "sys/bus/pci/devices/0000:00:01.0/vendor", "0x1af4\n");
+    Put(root / "sys/bus/pci/devices/0000:00:02.0/class", "0x030000\n");  // VGA
+    Put(root / "sys/bus/pci/devices/0000:00:02.0/vendor", "0x1234\n");
+    Put(root / "sys/bus/pci/devices/0000:00:02.0/device", "0x1111\n");
+    const DeviceInfo info = ReadDeviceInfo({.root = root.path(), .useLiveSystemCalls = false});
+    EXPECT_EQ(info.gpuVendorId, 0x1234);
+    EXPECT_EQ(info.gpuDeviceId, 0x1111);
+}
+
 TEST(DeviceInfo, EmptySystemGivesDefaults) {
     test::TempDir root;
     const DeviceInfo info = ReadDeviceInfo({.root = root.path(), .useLiveSystemCalls = false});

@@ -30,7 +30,7 @@ ServerReply Route(const ServerRequest& req) {
         reply.headers = {{"X-Echo-Count", std::to_string(req.headers.size())}, {"Content-Type", "text/plain"}};
         return reply;
     }
-    if (t == "/slow") return {200, {}, "late", 5000};
+    if (t == "/slow" || t.rfind("/slow?", 0) == 0) return {200, {}, "late", 5000};
     if (t == "/big") return {200, {}, std::string(200 * 1024, 'b'), 0};
     if (t.rfind("/hop/", 0) == 0) {
         const int left = std::stoi(t.substr(5));
@@ -270,6 +270,18 @@ TEST_F(HttpClientTest, EscapedQuerySurvivesTheTrip) {
     ASSERT_TRUE(r.ok()) << r.errorText;
     EXPECT_NE(r.body.find("target=/echo?appId=a%26b%3Dc&version=1.0%20%E6%B5%8B%E8%AF%95\n"), std::string::npos)
         << r.body;
+}
+
+TEST_F(HttpClientTest, ErrorTextsHideQueryAndUserInformation) {
+    const HttpResponse r = Fetch({.url = "http://user:pw@127.0.0.1:" + std::to_string(server.port()) +
+                                         "/slow?token=s3cret#frag",
+                                  .timeout = std::chrono::milliseconds(50)});
+    EXPECT_EQ(r.error, HttpError::Timeout);
+    EXPECT_NE(r.errorText.find("GET http://127.0.0.1:" + std::to_string(server.port()) + "/slow?..."),
+              std::string::npos)
+        << r.errorText;
+    EXPECT_EQ(r.errorText.find("s3cret"), std::string::npos) << r.errorText;
+    EXPECT_EQ(r.errorText.find("pw"), std::string::npos) << r.errorText;
 }
 
 TEST_F(HttpClientTest, BlockingHelperForTools) {
