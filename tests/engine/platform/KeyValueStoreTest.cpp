@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 #include "TempDir.h"
 
@@ -259,8 +260,21 @@ INSTANTIATE_TEST_SUITE_P(
                         WriteFile(d / "data", "plain file");
                         return d / "data/gear-defence/save.db";
                     },
-                    "is not a directory"}),
+                    "is not a directory"},
+        BadPathCase{"ReadOnlyFileSystem", [](const TempDir&) { return std::string("/proc/gear-defence/save.db"); },
+                    "cannot create directory"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyValueStore, FolderWithoutWritePermission) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    TempDir dir;
+    std::filesystem::create_directory(dir / "ro");
+    std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    auto store = KeyValueStore::Open({.path = dir / "ro/save.db"});
+    std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_all);
+    ASSERT_FALSE(store.ok());
+    EXPECT_NE(store.message().find(dir / "ro/save.db"), std::string::npos) << store.message();
+}
 
 TEST(KeyValueStore, LockedDatabaseGivesClearErrorAndRecovers) {
     TempDir dir;
