@@ -305,8 +305,6 @@ void HttpClient::Finish(std::unique_ptr<Transfer> t, int code) {
             detail = "response body larger than " + std::to_string(t->request.maxBodyBytes) + " bytes";
         }
         resp.errorText = "GET " + ForMessage(t->request.url) + ": " + detail;
-    } else if (resp.status >= 400) {
-        resp.errorText.clear();  // an error status is no transfer error; ok() tells it apart
     }
     curl_easy_cleanup(t->easy);
     t->easy = nullptr;
