@@ -33,6 +33,8 @@ public:
     }
     void Reserve(std::size_t n) { m_entries.reserve(n); }
 
+    bool operator==(const Dictionary&) const = default;
+
 private:
     std::vector<Entry> m_entries;
 };

@@ -48,6 +48,12 @@ const TableInfo* FindTable(std::string_view name) {
     return nullptr;
 }
 
+const TableInfo* FindTableByFile(std::string_view file) {
+    for (const auto& t : AllTables())
+        if (t.file == file) return &t;
+    return nullptr;
+}
+
 nlohmann::json SampleValue(std::string_view type, int seed) {
     if (type == "int") return seed % 100;
     if (type == "float") return (seed % 10) * 0.5;

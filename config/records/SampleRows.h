@@ -23,5 +23,6 @@ nlohmann::json SampleTable(const TableInfo& table, int rows);
 std::map<std::string, std::string> SampleTexts(int rows);
 
 const TableInfo* FindTable(std::string_view name);
+const TableInfo* FindTableByFile(std::string_view file);
 
 }  // namespace cfg::schema
