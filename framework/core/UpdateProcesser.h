@@ -12,79 +12,27 @@
 #include <vector>
 
 #include "framework/core/IUpdate.h"
+#include "framework/core/SafeList.h"
 
 template <class I>
 class UpdatePassList {
 public:
-    void Add(I* m) { m_items.push_back(m); }
-
+    void Add(I* m) { m_list.Add(m); }
     // Removes the first occurrence; true when there was one.
-    bool Remove(I* m) {
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            if (m_items[i] == m) {
-                if (m_depth > 0) {
-                    m_items[i] = nullptr;
-                    m_holes = true;
-                } else {
-                    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
-                }
-                return true;
-            }
-        }
-        return false;
-    }
-
+    bool Remove(I* m) { return m_list.Remove(m); }
     template <class Call>
     void Run(Call&& call) {
-        ++m_depth;
-        struct Guard {
-            UpdatePassList* self;
-            ~Guard() {
-                if (--self->m_depth == 0 && self->m_holes) self->Compact();
-            }
-        } guard{this};
-        // Index walk with the size re-read each step: appended members run now.
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            I* m = m_items[i];
-            if (m != nullptr && m->Enabled()) call(m);
-        }
+        m_list.ForEach([&call](I* m) {
+            if (m->Enabled()) call(m);
+        });
     }
-
-    size_t Count() const {
-        size_t n = 0;
-        for (I* m : m_items) n += (m != nullptr);
-        return n;
-    }
-    bool Contains(const I* m) const {
-        for (I* x : m_items)
-            if (x == m) return true;
-        return false;
-    }
-    // The members in order (holes left by a removal during a pass skipped).
-    std::vector<I*> Members() const {
-        std::vector<I*> out;
-        for (I* m : m_items)
-            if (m) out.push_back(m);
-        return out;
-    }
-    void Clear() {
-        if (m_depth > 0) {
-            for (I*& m : m_items) m = nullptr;
-            m_holes = !m_items.empty();
-        } else {
-            m_items.clear();
-        }
-    }
+    size_t Count() const { return m_list.Count(); }
+    bool Contains(const I* m) const { return m_list.Contains(m); }
+    std::vector<I*> Members() const { return m_list.Items(); }
+    void Clear() { m_list.Clear(); }
 
 private:
-    void Compact() {
-        std::erase(m_items, nullptr);
-        m_holes = false;
-    }
-
-    std::vector<I*> m_items;
-    int m_depth = 0;
-    bool m_holes = false;
+    SafeList<I> m_list;
 };
 
 class UpdateProcesser {
