@@ -84,7 +84,8 @@ void GameInstance::Start() { InitGameModule(); }
 void GameInstance::InitGameModule() {
     if (m_modulesCreated) return;
     m_modulesCreated = true;
-    baseGameModules.clear();
+    // The list starts empty at construction; scene modules that registered
+    // themselves before this keep their place.
     // An exception here ends creation: later modules are not added and no
     // pass ever runs.
     for (const StartupSlot& slot : StartupModules())
