@@ -1,8 +1,13 @@
 #include "framework/core/FrameworkLog.h"
 
-#include "engine/core/Log.h"
+#include "foundation/EngineBridge.h"
+#include "foundation/LogSystem.h"
 
-void FrameworkLog::Info(std::string_view text) { engine::Log::Info(text); }
-void FrameworkLog::Error(std::string_view text) { engine::Log::Error(text); }
-void FrameworkLog::Console(std::string_view text) { engine::Log::Info(text); }
-void FrameworkLog::ConsoleError(std::string_view text) { engine::Log::Error(text); }
+void FrameworkLog::Info(std::string_view text) { LogUtil::Info(text); }
+void FrameworkLog::Error(std::string_view text) { LogUtil::Error(text); }
+void FrameworkLog::Console(std::string_view text) {
+    Quarn::Bridge::ConsoleWrite(Quarn::Bridge::ConsoleEntry::Plain, text);
+}
+void FrameworkLog::ConsoleError(std::string_view text) {
+    Quarn::Bridge::ConsoleWrite(Quarn::Bridge::ConsoleEntry::Error, text);
+}

@@ -1,9 +1,6 @@
-// Logging of the framework runtime.
-// STAND-IN for the foundation library's LogUtil (Info / Error with a tag):
-// until it is merged, lines go straight to the engine console. Replace the
-// bodies in FrameworkLog.cpp with LogUtil calls then; callers do not change.
-// Console() is for the few lines that go to the engine console by design
-// ("GameModeConfig is Null", the device facts, ...), and stays.
+// Logging of the framework runtime: Info and Error through LogUtil; Console
+// lines go straight to the engine console by design ("GameModeConfig is
+// Null", the device facts, "Game System Module Data Table Loaded").
 #pragma once
 
 #include <string_view>

@@ -4,7 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "framework/core/DataTableModule.h"
-#include "framework/core/FoundationStandIns.h"
+#include "foundation/TimeUtil.h"
 #include "framework/core/FrameworkLog.h"
 #include "framework/core/SaveDataModule.h"
 #include "framework/events/EventModule.h"
@@ -84,9 +84,9 @@ void GameSystemModule::CheckResetNewDay() {
     GameSaveData* game = SaveDataModule::GameSave();
     const StandInTables* tables = DataTableModule::Tables();
     if (game == nullptr || tables == nullptr) return;
-    if (!DayClock::IsNewDayAndHour(tables->TblGlobal.GameSystemRefreshDate, game->LastRefreshDay_TimeStap)) return;
+    if (!TimeUtil::IsNewDayAndHour(tables->TblGlobal.GameSystemRefreshDate, game->LastRefreshDay_TimeStap)) return;
     for (size_t i = 0; i < m_subSystems.size(); ++i) m_subSystems[i]->OnNewDayReset();
-    game->LastRefreshDay_TimeStap = DayClock::GetCurrentDays();
+    game->LastRefreshDay_TimeStap = TimeUtil::GetCurrentTime(ETimeUnit::DAYS);
     game->ByteRwardRecord = 0;
     if (ChannelSaveData* channel = SaveDataModule::ChannelSave()) channel->alreadyGetCommonUseReward = false;
     game->ByteDailyOnceCdkeyRecord.clear();

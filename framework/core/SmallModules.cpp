@@ -5,7 +5,7 @@
 #include "framework/core/GameSettingModule.h"
 #include "framework/core/TimerModule.h"
 
-void TimerModule::Update() { timerMgr.Advance(engine::Time::unscaledDeltaTime()); }
+void TimerModule::Update() { timerMgr.RunTime(engine::Time::unscaledDeltaTime()); }
 
 std::function<DeviceFacts()>& GameSettingModule::FactsProvider() {
     static std::function<DeviceFacts()> provider = [] {

@@ -3,23 +3,27 @@
 #pragma once
 
 #include "framework/core/BaseGameModule.h"
-#include "framework/core/FoundationStandIns.h"
+#include "foundation/TimerMananger.h"
 
 class TimerModule : public BaseGameModule<TimerModule> {
 public:
-    using Action = ActionTimerMananger::Action;
+    using Action = Quarn::Action;
+
+    TimerModule() = default;
+    // A copy (template instance) starts without timers.
+    TimerModule(const TimerModule& o) : BaseGameModule<TimerModule>(o) {}
 
     void InitGameModule() override {}
     void ReleaseGameModule() override {}
 
     // Keyed by the action itself; a second timer for an equal action is refused.
     bool AddTimer(const Action& action, float interval, int loop) { return timerMgr.AddTimer(action, interval, loop); }
-    bool StopTimer(const Action& action) { return timerMgr.StopTimer(action); }
+    void StopTimer(const Action& action) { timerMgr.StopTimer(action); }
 
     // Its own frame callback, not a pass: advances by the unscaled frame time.
     void Update() override;
 
-    ActionTimerMananger timerMgr;
+    Quarn::ActionTimerMananger timerMgr;
 };
 
 // A module without behaviour.

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "foundation/LanguageText.h"
 #include "framework/events/EventModule.h"
 
 namespace {
@@ -33,6 +34,8 @@ void LanguageUtil::SetCurLanguage(SystemLanguage value) {
             break;
     }
     Current() = std::move(next);
+    // The foundation library's own texts (countdown words) follow the language too.
+    Quarn::LanguageText::SetLookup([](std::string_view key) { return LanguageUtil::GetText(std::string(key)); });
     EventModule::BroadCast<E_GameEvent::LanguageChange>();
 }
 
@@ -47,4 +50,7 @@ std::string LanguageUtil::GetFormatNum(int num) { return Current()->GetFormatNum
 
 const LanguageSystem& LanguageUtil::System() { return *Current(); }
 
-void LanguageUtil::Reset() { Current() = std::make_unique<DefaultLanguageSystem>(); }
+void LanguageUtil::Reset() {
+    Current() = std::make_unique<DefaultLanguageSystem>();
+    Quarn::LanguageText::SetLookup({});
+}

@@ -1,8 +1,5 @@
 #include "framework/localisation/LocalisationLog.h"
 
-#include <cstdio>
-#include <string>
+#include "foundation/LogSystem.h"
 
-void LocalisationLog::Error(std::string_view text) {
-    std::fprintf(stderr, "[Localisation] %.*s\n", static_cast<int>(text.size()), text.data());
-}
+void LocalisationLog::Error(std::string_view text) { LogUtil::Error(text); }

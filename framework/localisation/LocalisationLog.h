@@ -1,7 +1,4 @@
-// Where localisation writes its errors.
-// STAND-IN for the foundation library's LogUtil: writes to the engine console
-// (standard error until the engine core lands). Replace the body with
-// LogUtil.Error once the foundation library is merged.
+// Where localisation writes its errors (LogUtil).
 #pragma once
 
 #include <string_view>
