@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/EngineSettings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Internal.h"
@@ -318,6 +319,7 @@ void ResetForTests() {
     Random::ResetForTests();
     Application::ResetForTests();
     Log::ResetForTests();
+    EngineSettings::ResetForTests();
 }
 
 }  // namespace engine
