@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "engine/core/EngineSettings.h"
@@ -114,6 +115,13 @@ void FrameLoop::FlushStarts() {
 void FrameLoop::Frame(float unscaledDelta, double realtime) {
     EngineState& es = E();
     es.inFrame = true;
+    // Memory of objects destroyed at once during the frame is released after it,
+    // so nothing walking a list in this frame meets freed memory.
+    struct DepthGuard {
+        DepthGuard() { ++ObjectRegistry::dispatchDepth(); }
+        ~DepthGuard() { --ObjectRegistry::dispatchDepth(); }
+    };
+    std::optional<DepthGuard> depth(std::in_place);
     SortPhases();
     Time::BeginFrame(unscaledDelta, realtime);
 
@@ -155,6 +163,7 @@ void FrameLoop::Frame(float unscaledDelta, double realtime) {
     ObjectRegistry::ProcessDestroys();
     CompactLists();
     es.inFrame = false;
+    depth.reset();
     if (ObjectRegistry::CanFreeNow()) ObjectRegistry::FreeGraveyard();
 }
 
