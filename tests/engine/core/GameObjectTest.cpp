@@ -141,6 +141,21 @@ TEST_F(HookOrderTest, ActivatedDuringPassStartsBeforeItsFirstLateUpdate) {
     EXPECT_EQ(JoinJournal(), "A.FixedUpdate A.Update B.Awake B.OnEnable B.Start A.LateUpdate B.LateUpdate");
 }
 
+TEST_F(HookOrderTest, HooksThatDestroyOrCreateDuringDestructionRunOnce) {
+    Recorder* a = MakeRecorder("A");
+    a->onDestroy = [](Recorder& self) { DestroyImmediate(self.gameObject()); };
+    a->onDisable = [](Recorder& self) { GameObject::Create("LateChild", self.transform()); };
+    Recorder* b = MakeRecorder("B");
+    b->onDestroy = [](Recorder& self) { DestroyImmediate(&self); };
+    Journal().clear();
+    DestroyImmediate(a->gameObject());
+    Destroy(b);
+    Frame();
+    EXPECT_EQ(JoinJournal(), "A.OnDisable A.OnDestroy B.Start B.FixedUpdate B.Update B.LateUpdate B.OnDisable B.OnDestroy");
+    EXPECT_EQ(GameObject::Find("LateChild"), nullptr);
+    EXPECT_EQ(GameObject::liveCount(), 1u);  // B's object, without its component
+}
+
 TEST_F(HookOrderTest, OnDestroyMayDestroyOthersAndHookExceptionsAreLogged) {
     Recorder* a = MakeRecorder("A");
     Recorder* b = MakeRecorder("B");
