@@ -172,6 +172,7 @@ GameObject* GameObject::CreateUnactivated(std::string name, Transform* parent) {
     if (parent) {
         go->m_transform->m_parent = parent;
         parent->m_children.push_back(go->m_transform);
+        parent->OnChildrenChanged();
     } else {
         SceneManager::AddRoot(SceneManager::GetActiveScene(), go);
     }
@@ -359,6 +360,7 @@ void GameObject::RunDestroy() {
     if (p) {
         EraseFromBack(p->m_children, m_transform);
         m_transform->m_parent = nullptr;
+        if (!p->IsDestroyed()) p->OnChildrenChanged();
     } else {
         SceneManager::RemoveRoot(this);
     }

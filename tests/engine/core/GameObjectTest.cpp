@@ -378,6 +378,9 @@ TEST_F(LookupTest, FindByNameAndPathAmongActiveObjects) {
 TEST_F(LookupTest, ReplacingTheTransformKeepsHierarchyAndPlacement) {
     struct RectNode : Transform {
         Vector2 size{100, 50};
+        int childChanges = 0, parentChanges = 0;
+        void OnChildrenChanged() override { ++childChanges; }
+        void OnParentChanged() override { ++parentChanges; }
     };
     auto* parent = GameObject::Create("P");
     auto* go = GameObject::Create("G", parent->transform());
@@ -391,6 +394,13 @@ TEST_F(LookupTest, ReplacingTheTransformKeepsHierarchyAndPlacement) {
     EXPECT_EQ(kid->transform()->parent(), rect);
     ExpectNear(rect->localPosition(), {3, 4, 0});
     EXPECT_EQ(go->components().size(), 1u);
+    auto* k2 = GameObject::Create("K2", rect);
+    k2->transform()->SetAsFirstSibling();
+    DestroyImmediate(kid);
+    EXPECT_EQ(rect->childCount(), 1);
+    EXPECT_EQ(rect->childChanges, 3);  // added, reordered, removed
+    rect->SetParent(nullptr);
+    EXPECT_EQ(rect->parentChanges, 1);
 }
 
 class InstantiateTest : public EngineTest {};
