@@ -387,7 +387,7 @@ struct PhysicsWorld2D::Impl {
         const Impl& m = *this;
         out.clear();
         if (maxHits <= 0) return 0;
-        distance = std::max(0.0f, Finite(distance));
+        distance = std::isnan(distance) ? 0.0f : std::clamp(distance, 0.0f, PhysicsWorld2D::kMaxCastDistance);
         b2Vec2 dir = Normalized(ToB(Vector2{Finite(direction.x), Finite(direction.y)}), b2Vec2(0.0f, 0.0f));
         if (dir.LengthSquared() == 0.0f) distance = 0.0f;
         b2Vec2 translation = distance * dir;
