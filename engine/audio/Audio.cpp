@@ -10,12 +10,22 @@
 
 #include <cstdio>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
 namespace engine {
 
 namespace {
 
-// Console lines of the audio service.
-void Report(const char* level, const std::string& text) { std::fprintf(stderr, "[audio] %s: %s\n", level, text.c_str()); }
+void Report(const char* level, const std::string& text) {
+    std::string line = "[audio] " + text;
+    if (std::string(level) == "error") {
+        Log::Error(line);
+    } else {
+        Log::Warning(line);
+    }
+}
 
 float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 
@@ -119,8 +129,22 @@ std::unique_ptr<IAudioBackend> CreateSilentAudioBackend(int maxVoices) {
 
 std::unique_ptr<AudioSystem> AudioSystem::s_instance;
 
+void InstallAudioSystem() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    // The silent backend's clock and the SDL backend's bookkeeping run on
+    // real time: sounds play on while the game's time scale is 0.
+    Engine::AddSystem(FramePhase::AfterUpdate, "audio",
+                      [] { AudioSystem::Instance().Update(Time::unscaledDeltaTime()); });
+    Engine::AddResetHook("audio", [] { AudioSystem::ResetForTests(); });
+}
+
 AudioSystem& AudioSystem::Instance() {
-    if (!s_instance) s_instance = std::make_unique<AudioSystem>();
+    if (!s_instance) {
+        s_instance = std::make_unique<AudioSystem>();
+        InstallAudioSystem();
+    }
     return *s_instance;
 }
 

@@ -56,6 +56,10 @@ std::unique_ptr<IAudioBackend> CreateSilentAudioBackend(int maxVoices = 32);
 // `error` set, when the device cannot be opened.
 std::unique_ptr<IAudioBackend> CreateSdlMixerBackend(std::string& error, int voices = 32);
 
+// Adds the per-frame audio update (real frame time) and a reset hook to the
+// frame loop, once; AudioSystem::Instance() calls it.
+void InstallAudioSystem();
+
 class AudioSystem {
 public:
     static AudioSystem& Instance();

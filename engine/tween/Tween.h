@@ -35,6 +35,7 @@ enum class LoopType : uint8_t {
 // the tween) or the unscaled real time.
 enum class TweenTime : uint8_t { Scaled, Unscaled };
 
+class GameObject;
 class TweenManager;
 struct TweenNode;
 struct TweenOps;
@@ -64,6 +65,9 @@ public:
     // count: 1 plays once, n plays n times, -1 (any negative) loops forever.
     TweenHandle& SetLoops(int count, LoopType type = LoopType::Restart);
     TweenHandle& SetTarget(const void* target);
+    // Binds the tween to a scene object: its target becomes the object and
+    // the tween is killed (without completing) when the object is destroyed.
+    TweenHandle& SetLink(GameObject* object);
     TweenHandle& SetId(std::string id);
     TweenHandle& SetUpdate(TweenTime time);
     TweenHandle& SetTimeScale(float scale);
@@ -135,6 +139,11 @@ inline Vector3 TweenLerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t
 inline Color TweenLerp(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
+
+// Adds the tween step to the frame loop (after the frame's update and
+// routines: scaled and unscaled frame time) and a reset hook, once. The
+// manager's Instance() calls it.
+void InstallTweenSystem();
 
 class TweenManager {
 public:

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -195,4 +197,17 @@ TEST_F(AudioTest, SdlMixerBackendOnTheDummyDriver) {
     audio().StopAll();
     EXPECT_FALSE(audio().IsPlaying(m));
     EXPECT_FALSE(audio().IsPlaying(v)) << "an old voice id never answers for a reused channel";
+}
+
+TEST(AudioFrameTest, VoicesRunOnRealFrameTimeThroughTheFrameLoop) {
+    engine::ResetForTests();
+    AudioSystem::ResetForTests();
+    AudioSystem& audio = AudioSystem::Instance();
+    VoiceId v = audio.PlayOneShot(MakePlaceholderClip("SFX_Btn", ClipKind::Effect));  // 0.2 s
+    Time::SetTimeScale(0.0f);
+    Engine::Tick(0.1f);
+    EXPECT_TRUE(audio.IsPlaying(v));
+    Engine::Tick(0.15f);
+    EXPECT_FALSE(audio.IsPlaying(v)) << "a paused game does not hold its sounds";
+    engine::ResetForTests();
 }
