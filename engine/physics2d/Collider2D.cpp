@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 
+#include "engine/assets/FieldReader.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -327,6 +329,40 @@ Aabb2D Collider2D::bounds() const {
     if (!m_id.valid() || m_worldEpoch != Physics2D::epoch()) return {};
     const_cast<Collider2D*>(this)->SyncNow();
     return Physics2D::world().Bounds(m_id);
+}
+
+void Collider2D::ReadFields(FieldReader& r) {
+    r.Read("isTrigger", m_isTrigger);
+    r.Read("offset", m_offset);
+    r.Read("reportStay", m_reportStay);
+}
+
+void CircleCollider2D::ReadFields(FieldReader& r) {
+    Collider2D::ReadFields(r);
+    r.Read("radius", m_radius);
+    if (!(m_radius >= 0.0f) || !std::isfinite(m_radius)) r.Fail("radius", "must be a finite number of 0 or more");
+}
+
+void BoxCollider2D::ReadFields(FieldReader& r) {
+    Collider2D::ReadFields(r);
+    r.Read("size", m_size);
+    if (!(m_size.x >= 0.0f && m_size.y >= 0.0f) || !std::isfinite(m_size.x) || !std::isfinite(m_size.y)) {
+        r.Fail("size", "must be two finite numbers of 0 or more");
+    }
+}
+
+void CapsuleCollider2D::ReadFields(FieldReader& r) {
+    Collider2D::ReadFields(r);
+    r.Read("size", m_size);
+    if (!(m_size.x >= 0.0f && m_size.y >= 0.0f) || !std::isfinite(m_size.x) || !std::isfinite(m_size.y)) {
+        r.Fail("size", "must be two finite numbers of 0 or more");
+    }
+    static const std::map<std::string, CapsuleDirection2D, std::less<>> kNames = {
+        {"Vertical", CapsuleDirection2D::Vertical}, {"Horizontal", CapsuleDirection2D::Horizontal}};
+    r.ReadEnum("direction", m_direction, kNames);
+    if (m_direction != CapsuleDirection2D::Vertical && m_direction != CapsuleDirection2D::Horizontal) {
+        r.Fail("direction", "must be Vertical or Horizontal");
+    }
 }
 
 void CircleCollider2D::SetRadius(float radius) {

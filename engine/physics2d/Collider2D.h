@@ -76,6 +76,9 @@ public:
     // Pushes the transform, layer and shape to the world now.
     void SyncNow();
 
+    // Designer fields: "isTrigger" (bool), "offset" ([x, y]), "reportStay"
+    // (bool), plus each shape's own.
+    void ReadFields(FieldReader& reader) override;
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -107,6 +110,7 @@ public:
     CircleCollider2D(const CircleCollider2D&) = default;
     float radius() const { return m_radius; }
     void SetRadius(float radius);
+    void ReadFields(FieldReader& reader) override;  // + "radius"
 
 protected:
     ShapeDef2D LocalShape() const override { return ShapeDef2D::Circle(m_radius, offset()); }
@@ -121,6 +125,7 @@ public:
     BoxCollider2D(const BoxCollider2D&) = default;
     Vector2 size() const { return m_size; }
     void SetSize(Vector2 size);
+    void ReadFields(FieldReader& reader) override;  // + "size"
 
 protected:
     ShapeDef2D LocalShape() const override { return ShapeDef2D::Box(m_size, offset()); }
@@ -137,6 +142,7 @@ public:
     void SetSize(Vector2 size);
     CapsuleDirection2D direction() const { return m_direction; }
     void SetDirection(CapsuleDirection2D direction);
+    void ReadFields(FieldReader& reader) override;  // + "size", "direction" ("Vertical" / "Horizontal" or 0 / 1)
 
 protected:
     ShapeDef2D LocalShape() const override { return ShapeDef2D::Capsule(m_size, m_direction, offset()); }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/audio/Audio.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 
@@ -209,5 +210,30 @@ TEST(AudioFrameTest, VoicesRunOnRealFrameTimeThroughTheFrameLoop) {
     EXPECT_TRUE(audio.IsPlaying(v));
     Engine::Tick(0.15f);
     EXPECT_FALSE(audio.IsPlaying(v)) << "a paused game does not hold its sounds";
+    engine::ResetForTests();
+}
+
+TEST_F(AudioTest, AsyncLoadsCompleteOnALaterFrameWithFileOrPlaceholder) {
+    engine::ResetForTests();
+    audio().SetDataRoot(root);
+    WriteWav("SFX/SFX_Async.wav", 0.25f);
+    AudioClipPtr file, missing;
+    audio().LoadClipAsync("SFX/SFX_Async", ClipKind::Effect, [&](AudioClipPtr c) { file = c; });
+    audio().LoadClipAsync("SFX/Missing", ClipKind::Effect, [&](AudioClipPtr c) { missing = c; });
+    EXPECT_EQ(file, nullptr);
+    Engine::Tick(0.016f);
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_NEAR(file->length(), 0.25f, 1e-4f);
+    EXPECT_TRUE(missing->isPlaceholder());
+    AudioClipPtr again;
+    audio().LoadClipAsync("SFX/SFX_Async", ClipKind::Effect, [&](AudioClipPtr c) { again = c; });
+    EXPECT_EQ(again, file) << "a cached clip answers at once";
+    // Through the asset system directly, once its loader is registered.
+    RegisterAudioAssetLoader();
+    Assets::SetRoot(root);
+    auto asset = Assets::LoadNow<AudioClip>("SFX/SFX_Async");
+    ASSERT_NE(asset, nullptr);
+    EXPECT_NEAR(asset->length(), 0.25f, 1e-4f);
     engine::ResetForTests();
 }

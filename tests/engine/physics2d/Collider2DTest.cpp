@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -239,4 +240,47 @@ TEST_F(Collider2DTest, ClonesGetTheirOwnCollider) {
     EXPECT_NE(c->colliderId(), original->colliderId());
     EXPECT_TRUE(c->OverlapPoint({3.2f, 0}));
     EXPECT_FALSE(original->OverlapPoint({3.2f, 0}));
+}
+
+TEST_F(Collider2DTest, CollidersReadTheirDesignerFieldsFromTemplates) {
+    RegisterPhysics2DComponents();
+    nlohmann::json node = {
+        {"name", "Unit"},
+        {"layer", LayerMask::NameToLayer("Unit")},
+        {"components",
+         {{{"type", "CapsuleCollider2D"}, {"size", {0.5, 1.5}}, {"direction", "Horizontal"}, {"offset", {0, 0.25}}},
+          {{"type", "CircleCollider2D"}, {"radius", 0.3}, {"isTrigger", true}}}}};
+    GameObject* go = Template::Build(node, nullptr, "template \"Unit\"");
+    ASSERT_NE(go, nullptr);
+    auto* cap = go->GetComponent<CapsuleCollider2D>();
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(cap->size(), (Vector2{0.5f, 1.5f}));
+    EXPECT_EQ(cap->direction(), CapsuleDirection2D::Horizontal);
+    EXPECT_EQ(cap->offset(), (Vector2{0, 0.25f}));
+    auto* circle = go->GetComponent<CircleCollider2D>();
+    EXPECT_TRUE(circle->isTrigger());
+    EXPECT_FLOAT_EQ(circle->radius(), 0.3f);
+
+    struct Bad {
+        nlohmann::json component;
+        const char* field;
+    };
+    const Bad bad[] = {
+        {{{"type", "CircleCollider2D"}, {"radius", -1}}, "radius"},
+        {{{"type", "CircleCollider2D"}, {"radius", "big"}}, "radius"},
+        {{{"type", "BoxCollider2D"}, {"size", {1}}}, "size"},
+        {{{"type", "CapsuleCollider2D"}, {"direction", "Diagonal"}}, "direction"},
+        {{{"type", "CapsuleCollider2D"}, {"direction", 7}}, "direction"},
+        {{{"type", "BoxCollider2D"}, {"isTrigger", 1}}, "isTrigger"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.component.dump());
+        nlohmann::json n = {{"name", "Broken"}, {"components", {b.component}}};
+        try {
+            Template::Build(n, nullptr, "template \"Broken\"");
+            ADD_FAILURE() << "accepted";
+        } catch (const AssetError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.field), std::string::npos) << e.what();
+        }
+    }
 }
