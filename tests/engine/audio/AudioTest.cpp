@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -235,5 +237,32 @@ TEST_F(AudioTest, AsyncLoadsCompleteOnALaterFrameWithFileOrPlaceholder) {
     auto asset = Assets::LoadNow<AudioClip>("SFX/SFX_Async");
     ASSERT_NE(asset, nullptr);
     EXPECT_NEAR(asset->length(), 0.25f, 1e-4f);
+    engine::ResetForTests();
+}
+
+TEST(AudioSourceTest, SourcePlaysStopsMutesAndStopsWithItsObject) {
+    engine::ResetForTests();
+    AudioSystem& audio = AudioSystem::Instance();
+    GameObject* go = GameObject::Create("music");
+    auto* src = go->AddComponent<AudioSource>();
+    src->SetClip(audio.LoadClip("BGM_MainMenu", ClipKind::Music));
+    src->SetLoop(true);
+    src->SetVolume(0.7f);
+    src->Play();
+    EXPECT_TRUE(src->isPlaying());
+    src->PlayOneShot(audio.LoadClip("SFX_Btn"), 0.5f);
+    EXPECT_EQ(src->playingOneShots(), 1);
+    Engine::Tick(0.25f);
+    EXPECT_EQ(src->playingOneShots(), 0) << "the 0.2 s shot ended";
+    EXPECT_TRUE(src->isPlaying()) << "the looping clip goes on";
+    src->SetMute(true);
+    EXPECT_TRUE(src->isPlaying());
+    go->SetActive(false);
+    EXPECT_FALSE(src->isPlaying()) << "a disabled source is silent";
+    src->SetPlayOnAwake(true);
+    go->SetActive(true);
+    EXPECT_TRUE(src->isPlaying());
+    DestroyImmediate(go);
+    EXPECT_EQ(audio.backend().PlayingCount(), 0);
     engine::ResetForTests();
 }
