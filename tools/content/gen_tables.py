@@ -1112,7 +1112,7 @@ class Gen:
             "RaceStartCard": [["Card_Human_Base", "Card_Human_Rally"], ["Card_Mage_Base", "Card_Mage_Rally"],
                               ["Card_Demon_Base", "Card_Demon_Rally"]],
             "GachaCardRate": [[0.6, 0.3, 0.1], [0.5, 0.35, 0.15], [0.4, 0.4, 0.2]],
-            "startCurrency": [cs(CUR_EXP, 0), cs(CUR_COIN, self.r(500)), cs(CUR_TOKEN, 0)],
+            "startCurrency": [cs(CUR_EXP, 0), cs(CUR_COIN, self.r(2000)), cs(CUR_TOKEN, 5)],
             "PlayerLives": p["lives"], "FOVSize": 9.6, "gameSystemRefreshDate": 5,
             "DiamondDropShowCountList": [3, 5, 8, 12], "DiamondDropRealCountList": [10, 50, 200, 1000],
             "MinesDamage": 300.0, "MinesCritRate": 0.1, "MinesCritDamageFactor": 1.5, "MinesAdsorbDis": 1.5,

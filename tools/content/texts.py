@@ -82,7 +82,7 @@ UI_TEXTS = [
     ("MRSD10002", "剩余刷新次数：{0}", "Refreshes left: {0}"),
     ("ZJLBN10001", "章节奖励", "Chapter Reward"),
     ("ZJLBM10001", "通关第{0}关后可领取", "Claimable after clearing level {0}"),
-    ("UI_1020", "{0}折", "{0}0% price"),
+    ("UI_1020", "{0}折", "Price {0}0%"),
     ("QY10002", "宝箱等级{0}", "Box level {0}"),
     ("ShopBox_SafeTip", "再开{0}次必得高品质碎片", "A high-quality chip within {0} openings"),
     ("Page_Shop", "商店", "Shop"),
@@ -186,8 +186,12 @@ PROPERTY_TEXTS = [
 ]
 
 
+# Where the character map's choice is wrong for the words the game uses.
+HANT_FIXES = {"签": "簽"}
+
+
 def to_hant(text):
-    return "".join(HANT.get(ch, ch) for ch in text)
+    return "".join(HANT_FIXES.get(ch) or HANT.get(ch, ch) for ch in text)
 
 
 class Texts:
