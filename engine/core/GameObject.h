@@ -1,0 +1,200 @@
+// Scene objects: a name, a tag, a layer, an own active flag, one Transform and
+// components in the order they were added. Objects are owned by the engine:
+// create them with GameObject::Create or Instantiate and end them with Destroy
+// (end of frame) or DestroyImmediate; hold them across frames with WeakRef.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Scene;
+class Transform;
+
+class GameObject final : public Object {
+public:
+    // A new active object, a root of the active scene (or a child of `parent`).
+    static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
+    // Builders of whole trees (templates, clones): the object exists but runs no
+    // hooks, nor do objects created below it, until FinishCreation() is called on it.
+    static GameObject* CreateUnactivated(std::string name, Transform* parent = nullptr);
+    void FinishCreation();
+
+    ~GameObject() override;
+
+    Transform* transform() const { return m_transform; }
+    Scene* scene() const;
+
+    bool activeSelf() const { return m_activeSelf; }
+    bool activeInHierarchy() const { return m_activeInHierarchy; }
+    // Changes the own flag; hooks run only when the hierarchy state changes.
+    void SetActive(bool active);
+
+    int layer() const { return m_layer; }
+    void SetLayer(int layer) { m_layer = layer; }
+    const std::string& tag() const { return m_tag; }
+    void SetTag(std::string tag) { m_tag = std::move(tag); }
+    bool CompareTag(std::string_view t) const { return m_tag == t; }
+
+    // Components in add order; index 0 is the transform.
+    const std::vector<Component*>& components() const { return m_componentList; }
+
+    // Adds a new T. If the object is active, T's Awake and OnEnable run before this returns.
+    // A T derived from Transform replaces the current transform (keeping hierarchy and placement).
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>, "T must derive from engine::Component");
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = owned.get();
+        if constexpr (std::is_base_of_v<Transform, T>) {
+            AttachTransform(std::unique_ptr<Transform>(owned.release()), ComponentTypeOf<T>());
+        } else {
+            AttachComponent(std::unique_ptr<Component>(owned.release()), ComponentTypeOf<T>());
+        }
+        return raw;
+    }
+    // Adds an already constructed component whose type is described by `type`
+    // (the component registry uses this). Returns it.
+    Component* AddComponent(std::unique_ptr<Component> component, const ComponentType& type);
+
+    // The first component that is a T (or derives from T), destroyed ones excluded.
+    template <class T>
+    T* GetComponent() const {
+        for (Component* c : m_componentList) {
+            if (!c->IsDestroyed())
+                if (T* t = dynamic_cast<T*>(c)) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    bool TryGetComponent(T*& out) const {
+        out = GetComponent<T>();
+        return out != nullptr;
+    }
+    template <class T>
+    T* GetOrAddComponent() {
+        if (T* t = GetComponent<T>()) return t;
+        return AddComponent<T>();
+    }
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const {
+        for (Component* c : m_componentList)
+            if (!c->IsDestroyed())
+                if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        GetComponents(out);
+        return out;
+    }
+    // Depth first from this object (children in order); inactive objects only when asked.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        return dynamic_cast<T*>(FindInTree(includeInactive, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }));
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<Component*> found;
+        CollectInTree(includeInactive, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }, found);
+        std::vector<T*> out;
+        out.reserve(found.size());
+        for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
+        return out;
+    }
+    // This object, then its ancestors.
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const {
+        return dynamic_cast<T*>(FindInParents(includeInactive, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }));
+    }
+
+    // Finds by name, or by "a/b/c" path from a root, among active objects of loaded scenes.
+    static GameObject* Find(std::string_view nameOrPath);
+    static GameObject* FindWithTag(std::string_view tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+    // The first component of kind T on any object of the loaded scenes.
+    template <class T>
+    static T* FindObjectOfType(bool includeInactive = false) {
+        return dynamic_cast<T*>(FindComponentAnywhere(includeInactive, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }));
+    }
+
+    // A fresh copy of `original` and its subtree: names, tags, layers, active flags,
+    // local placement and every component (copied by its copy constructor, then
+    // OnCloned). Without a parent the copy is a root of the active scene; with one,
+    // `worldPositionStays` false keeps the original's local values under the new parent.
+    static GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr,
+                                   bool worldPositionStays = false);
+    static GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                                   Transform* parent = nullptr);
+
+    // Scene objects alive now (not destroyed).
+    static size_t liveCount();
+
+    // Moves this root object (or the root above it) into the keep-across-scene-loads scene.
+    void DontDestroyOnLoad();
+
+    // Engine-internal.
+    using Predicate = bool (*)(Component*);
+    Component* FindInTree(bool includeInactive, Predicate pred) const;
+    void CollectInTree(bool includeInactive, Predicate pred, std::vector<Component*>& out) const;
+    Component* FindInParents(bool includeInactive, Predicate pred) const;
+    static Component* FindComponentAnywhere(bool includeInactive, Predicate pred);
+
+private:
+    friend class Transform;
+    friend class Component;
+    friend class SceneManager;
+    friend class ObjectRegistry;
+    friend void Destroy(Object*, float);
+    friend void DestroyImmediate(Object*);
+
+    explicit GameObject(std::string name);
+    void AttachComponent(std::unique_ptr<Component> c, const ComponentType& type);
+    void AttachTransform(std::unique_ptr<Transform> t, const ComponentType& type);
+    void UpdateActiveInHierarchy(bool parentActive);
+    void ActivateComponent(Component* c);
+    void DeactivateComponent(Component* c);
+    void RunDestroy();  // hooks and unlinking of this subtree
+    void RemoveComponentNow(Component* c);
+
+    Transform* m_transform = nullptr;
+    std::vector<std::unique_ptr<Component>> m_owned;
+    std::vector<Component*> m_componentList;
+    Scene* m_scene = nullptr;
+    std::string m_tag = "Untagged";
+    int m_layer = 0;
+    bool m_activeSelf = true;
+    bool m_activeInHierarchy = false;
+    bool m_suppressed = false;  // under construction (CreateUnactivated)
+    int32_t m_registryIndex = -1;
+    int32_t m_rootIndex = -1;
+};
+
+// Same as GameObject::DontDestroyOnLoad for the component's or object's scene object.
+void DontDestroyOnLoad(Object* object);
+
+template <class T>
+T* Component::GetComponent() const {
+    return m_gameObject ? m_gameObject->GetComponent<T>() : nullptr;
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return m_gameObject ? m_gameObject->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+template <class T>
+T* Component::GetComponentInParent(bool includeInactive) const {
+    return m_gameObject ? m_gameObject->GetComponentInParent<T>(includeInactive) : nullptr;
+}
+
+}  // namespace engine
+
+#include "engine/core/Transform.h"

@@ -1,0 +1,74 @@
+// Pointer and key input, filled by the frame driver before each frame and read
+// by the UI event system and the game. Mouse buttons and touches both become
+// pointers: the mouse is pointer id -1 (left button; -2 right, -3 middle),
+// touches use their finger index from 0. Positions are in screen pixels of the
+// logical screen (Screen::width x Screen::height), origin bottom-left, y up.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class PointerPhase : uint8_t { Down, Move, Up, Cancel };
+
+struct PointerEvent {
+    int pointerId = 0;
+    PointerPhase phase = PointerPhase::Down;
+    Vector2 position;
+    int64_t frame = 0;  // frame it was delivered in
+};
+
+struct PointerState {
+    int pointerId = 0;
+    Vector2 position;
+    Vector2 pressPosition;  // where it went down
+    bool pressed = false;
+};
+
+enum class KeyCode : uint16_t { None = 0, Escape, Return, Space, Backspace, Tab, Left, Right, Up, Down, F1, BackQuote };
+
+class Input {
+public:
+    // Events of the current frame, in arrival order.
+    static std::span<const PointerEvent> pointerEvents();
+    // Pointers currently down.
+    static std::span<const PointerState> pointers();
+    static bool GetKey(KeyCode key);
+    static bool GetKeyDown(KeyCode key);  // went down this frame
+    static bool GetKeyUp(KeyCode key);
+    static Vector2 mousePosition();
+    static bool anyPointerDown();
+    // Text typed this frame (UTF-8).
+    static const std::string& inputString();
+
+    // Frame drivers and tests: queue input for the next frame.
+    static void QueuePointer(int pointerId, PointerPhase phase, Vector2 position);
+    static void QueueKey(KeyCode key, bool down);
+    static void QueueText(const std::string& utf8);
+    // Cancels every pressed pointer (a Cancel event for each, next frame).
+    static void CancelAllPointers();
+
+    // Frame loop: moves queued input into the current frame.
+    static void BeginFrame();
+    static void ResetForTests();
+};
+
+// The logical screen: 540 x 960 (portrait 9:16) unless the driver says otherwise.
+class Screen {
+public:
+    static int width() { return s_width; }
+    static int height() { return s_height; }
+    static void SetSize(int w, int h) { s_width = w; s_height = h; }
+    static void ResetForTests() { s_width = 540; s_height = 960; }
+
+private:
+    static inline int s_width = 540;
+    static inline int s_height = 960;
+};
+
+}  // namespace engine

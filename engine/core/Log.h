@@ -1,0 +1,73 @@
+// The engine console: plain, warning and error entries from any thread, sent to
+// one replaceable sink. The default sink writes to stderr and, once a file is
+// set, appends to that file as well. Engine code reports bad data and failed
+// loads here; the game's logger routes its lines here too.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
+
+const char* LogLevelName(LogLevel level);
+
+class Log {
+public:
+    // Called with every entry; may be called from any thread (the console
+    // serialises calls, so a sink needs no lock of its own).
+    using Sink = std::function<void(LogLevel, std::string_view)>;
+
+    static void Write(LogLevel level, std::string_view text);
+    static void Info(std::string_view text) { Write(LogLevel::Info, text); }
+    static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+    static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+    // Replaces the sink and returns the previous one; an empty sink restores the default.
+    static Sink SetSink(Sink sink);
+    // The default sink: stderr plus the log file when one is open.
+    static void DefaultSink(LogLevel level, std::string_view text);
+    // Opens (appending, creating parent folders) the file the default sink copies to.
+    // Returns false and logs a warning when the file cannot be opened. Empty path closes it.
+    static bool SetLogFile(const std::string& path);
+    // Entries below this level are dropped before reaching the sink (default Info).
+    static void SetMinimumLevel(LogLevel level);
+    // Default sink, no file, minimum level Info.
+    static void ResetForTests();
+};
+
+// The calling thread's stack as text, one frame per line, innermost first,
+// skipping `skipFrames` frames above the caller of this function. Symbol names
+// are demangled where possible. Never throws.
+std::string CaptureStackTrace(int skipFrames = 0);
+
+// Collects entries in memory while alive (tests); restores the previous sink on destruction.
+class LogCapture {
+public:
+    struct Entry {
+        LogLevel level;
+        std::string text;
+    };
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<Entry> entries() const;
+    // Whether any entry of `level` (or any level when `anyLevel`) contains `needle`.
+    bool Contains(std::string_view needle) const;
+    bool Contains(LogLevel level, std::string_view needle) const;
+    size_t Count(LogLevel level) const;
+    void Clear();
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    Log::Sink m_previous;
+};
+
+}  // namespace engine

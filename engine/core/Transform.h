@@ -1,0 +1,100 @@
+// A scene object's place in the hierarchy: parent, ordered children (sibling
+// index), and local position, rotation and scale; world values are derived from
+// the parents on demand. Every scene object has exactly one, created with it.
+// A derived node type (the UI's rectangle node) can replace it with
+// AddComponent<Derived>(), which keeps the place in the hierarchy and local values.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Transform : public Component {
+public:
+    Transform() = default;
+
+    // Hierarchy.
+    Transform* parent() const { return m_parent; }
+    // Re-parents; `worldPositionStays` keeps the world placement, otherwise the
+    // local values stay. A null parent makes this a root of its scene. Refuses
+    // (and logs) a parent that is this node or one of its descendants.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform* root() const;
+    int childCount() const { return static_cast<int>(m_children.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& children() const { return m_children; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);  // clamped to the valid range
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    bool IsChildOf(const Transform* other) const;  // true for itself too, like the engine
+    // The descendant at a name or "a/b/c" path of names below this node, or null.
+    Transform* Find(std::string_view path) const;
+    // Makes every child a root (keeping world placement).
+    void DetachChildren();
+
+    // Local placement.
+    Vector3 localPosition() const { return m_localPosition; }
+    void SetLocalPosition(Vector3 p) { m_localPosition = p; Changed(); }
+    Quaternion localRotation() const { return m_localRotation; }
+    void SetLocalRotation(Quaternion q) { m_localRotation = q; Changed(); }
+    Vector3 localScale() const { return m_localScale; }
+    void SetLocalScale(Vector3 s) { m_localScale = s; Changed(); }
+    Vector3 localEulerAngles() const { return m_localRotation.eulerAngles(); }
+    void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
+    void SetLocalPositionAndRotation(Vector3 p, Quaternion q) { m_localPosition = p; m_localRotation = q; Changed(); }
+
+    // World placement.
+    Vector3 position() const;
+    void SetPosition(Vector3 worldPosition);
+    Quaternion rotation() const;
+    void SetRotation(Quaternion worldRotation);
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
+    void SetPositionAndRotation(Vector3 p, Quaternion q) { SetPosition(p); SetRotation(q); }
+    // Product of the scales up the chain (exact without rotated, non-uniform parents).
+    Vector3 lossyScale() const;
+
+    Vector3 right() const { return rotation() * Vector3::right(); }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+
+    void Translate(Vector3 delta, bool worldSpace = false);
+    void Rotate(Vector3 eulerDegrees);
+
+    // Conversions between this node's local space and world space.
+    Vector3 TransformPoint(Vector3 localPoint) const;
+    Vector3 InverseTransformPoint(Vector3 worldPoint) const;
+    Vector3 TransformDirection(Vector3 localDirection) const { return rotation() * localDirection; }
+    Vector3 InverseTransformDirection(Vector3 worldDirection) const { return rotation().inverse() * worldDirection; }
+    Vector3 TransformVector(Vector3 localVector) const;
+    Vector3 InverseTransformVector(Vector3 worldVector) const;
+
+    // Bumped on every change of this node's local placement or parent (not ancestors').
+    uint32_t version() const { return m_version; }
+
+protected:
+    Transform(const Transform& other);
+    // Called after the parent changed (derived nodes recompute their layout).
+    virtual void OnParentChanged() {}
+    // Called after the local placement changed.
+    virtual void OnLocalChanged() {}
+
+private:
+    friend class GameObject;
+    void Changed() { ++m_version; OnLocalChanged(); }
+    void CopyPlacementFrom(const Transform& other);
+
+    Transform* m_parent = nullptr;
+    std::vector<Transform*> m_children;
+    Vector3 m_localPosition;
+    Quaternion m_localRotation;
+    Vector3 m_localScale = Vector3::one();
+    uint32_t m_version = 0;
+};
+
+}  // namespace engine
