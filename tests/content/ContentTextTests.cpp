@@ -28,6 +28,8 @@ const char* const kCodeKeys[] = {
     "Lang_ChineseTraditional", "Currency_Exp", "Currency_Coin", "Currency_Token", "SellAllTower_GetTower",
     "196", "197", "198", "199", "UI_Start_TotalWinCount", "UI_Gacha_DeckCount", "UI_Gacha_Tips", "UI_GachaCard_Tips",
     "UI_Gameplay_Stage", "UI_Game_GetItem", "UI_Game_NameXCount", "UI_ContinueTips", "BattleStart",
+    "Quality_Common", "Quality_Uncommon", "Quality_Rare", "Quality_Epic", "Quality_Legend", "CardTag_Human",
+    "CardTag_Mage", "CardTag_Demon",
 };
 
 // Keys that take arguments, with how many the code passes.

@@ -204,6 +204,20 @@ PROPERTY_TEXTS = [
 HANT_FIXES = {"签": "簽"}
 
 
+# Tag names: "Quality_" + member for the quality bits, "CardTag_" + member otherwise.
+TAG_TEXTS = [
+    ("Quality_Common", "普通", "Common"), ("Quality_Uncommon", "优秀", "Uncommon"), ("Quality_Rare", "稀有", "Rare"),
+    ("Quality_Epic", "史诗", "Epic"), ("Quality_Legend", "传说", "Legendary"),
+    ("CardTag_Human", "人类", "Human"), ("CardTag_Mage", "法师", "Mage"), ("CardTag_Demon", "恶魔", "Demon"),
+    ("CardTag_Unit", "单位", "Unit"), ("CardTag_Building", "建筑", "Building"), ("CardTag_Spell", "法术", "Spell"),
+    ("CardTag_Boss", "首领", "Boss"), ("CardTag_Little", "小怪", "Minion"), ("CardTag_MainTower", "主塔", "Main tower"),
+    ("CardTag_AuxiliaryTower", "辅助塔", "Support tower"), ("CardTag_Tower", "防御塔", "Tower"),
+    ("CardTag_Ground", "地面", "Ground"), ("CardTag_Air", "空中", "Air"), ("CardTag_Summons", "召唤物", "Summon"),
+    ("CardTag_Ranged", "远程", "Ranged"), ("CardTag_Obstacle", "障碍物", "Obstacle"),
+    ("CardTag_ZumaLittle", "蛇节", "Chain segment"),
+]
+
+
 def to_hant(text):
     return "".join(HANT_FIXES.get(ch) or HANT.get(ch, ch) for ch in text)
 
@@ -224,6 +238,8 @@ class Texts:
         for key, zh, en in UI_TEXTS:
             hk = zh if key.startswith("Lang_") else None
             self.add(key, zh, en, hk)
+        for key, zh, en in TAG_TEXTS:
+            self.add(key, zh, en)
         for name, zh, en in PROPERTY_TEXTS:
             self.add(f"Prop_{name}", zh, en)
 
