@@ -109,17 +109,57 @@ TEST_P(ContentTest, TowersNameTheirUnitPiecesPartnersAndTexts) {
         for (const auto& u : t.TblTowerUp.DataList()) level1 |= u.TowerId == tw.Id && u.Level == 1;
         l.Need(level1, w + ": no TblTowerUp row for level 1");
     }
-    // The four carry slots fill from the bag-shown towers; the first four in
-    // unlock order should be playable at once.
+    // A new collection carries the first four bag-shown towers by unlock
+    // parameter (gain towers included, the sort is not stable): they must be
+    // distinct from the rest, unlocked and attacking, so the first battle has
+    // a full hand. An item-locked tower among them could never be unlocked,
+    // since the tower item only unlocks bag towers.
     std::vector<const TowerConfig*> shown;
     for (const auto& tw : t.TblTower.DataList())
-        if (tw.IsBagDisplay && !tw.IsGainTower) shown.push_back(&tw);
+        if (tw.IsBagDisplay) shown.push_back(&tw);
     std::stable_sort(shown.begin(), shown.end(),
                      [](const TowerConfig* a, const TowerConfig* b) { return a->UnlockParam < b->UnlockParam; });
-    l.Need(shown.size() >= 4, "TblTower: fewer than four attacking towers for the carry slots");
-    for (std::size_t i = 0; i < shown.size() && i < 4; ++i)
-        l.Need(shown[i]->UnlockType == E_UnlockType::None,
-               "TblTower " + S(shown[i]->Id) + ": carried at start but locked");
+    constexpr std::size_t kCarrySlots = 4;
+    l.Need(shown.size() > kCarrySlots, "TblTower: no bag left beyond the four carry slots");
+    for (std::size_t i = 0; i < shown.size() && i < kCarrySlots; ++i) {
+        const std::string w = "TblTower " + S(shown[i]->Id);
+        l.Need(shown[i]->UnlockType == E_UnlockType::None, w + ": carried at start but locked");
+        l.Need(!shown[i]->IsGainTower, w + ": a gain tower carried at start");
+    }
+    if (shown.size() > kCarrySlots)
+        l.Need(shown[kCarrySlots]->UnlockParam > shown[kCarrySlots - 1]->UnlockParam,
+               "TblTower " + S(shown[kCarrySlots]->Id) + ": ties with a carried tower's unlock parameter, the carried set is left to chance");
+    EXPECT_LINKS_OK(l);
+}
+
+TEST_P(ContentTest, LockedTowersAndPiecesCanBeObtained) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    // Every item any reward, drop or code can grant.
+    std::unordered_set<std::string> granted;
+    auto add = [&](const auto& list) {
+        for (const auto& e : list) granted.insert(e.Id);
+    };
+    for (const auto& d : t.TblDrop.DataList()) granted.insert(d.Pool.begin(), d.Pool.end());
+    for (const auto& r : t.TblChapterBox.DataList()) add(r.Rewards);
+    for (const auto& r : t.TblShopChapterBoxConfig.DataList()) add(r.Rewards);
+    for (const auto& r : t.TblDailyTaskConfig.DataList()) add(r.RewardsList);
+    for (const auto& r : t.TblActivityTaskConfig.DataList()) add(r.RewardsList);
+    for (const auto& r : t.TblCarnivalDailyTaskConfig.DataList()) add(r.RewardsList);
+    for (const auto& r : t.TblCarnivalActivityTaskConfig.DataList()) add(r.RewardsList);
+    for (const auto& r : t.TblCdkeyConfig.DataList()) add(r.Rewards);
+    for (const auto& r : t.TblSignInConfig.DataList()) add(r.Items);
+    for (const auto& r : t.TblRewardWallConfig.DataList()) add(r.RewardList);
+    add(t.TblGlobal.OnlineRewards());
+    for (const auto& tw : t.TblTower.DataList()) {
+        const std::string w = "TblTower " + S(tw.Id);
+        l.Need(granted.count(tw.PieceId) == 1, w + ": its pieces are granted nowhere, it can never be upgraded");
+        if (tw.UnlockType != E_UnlockType::Active) continue;
+        bool item = false;
+        for (const auto& it : t.TblItem.DataList())
+            item |= it.ItemType == E_ItemType::Tower && it.TowerId == tw.Id && granted.count(it.Id);
+        l.Need(item, w + ": unlocked by its tower item, which no reward grants");
+    }
     EXPECT_LINKS_OK(l);
 }
 
