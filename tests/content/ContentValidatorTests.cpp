@@ -273,6 +273,65 @@ TEST_P(ContentTest, EmitterGroupsAndBulletsResolve) {
     EXPECT_LINKS_OK(l);
 }
 
+TEST_P(ContentTest, MergingStrengthensAndTowersCanHitEveryMonster) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    // A higher merge level never weakens the tower, and more extra bullets
+    // never fire fewer emitters.
+    for (const auto& c : t.TblCombine.DataList()) {
+        const std::string w = "TblCombine (" + S(c.TowerId) + "," + S(c.Hierarchy) + "," + S(c.SubHierarchy) + "," +
+                              S(c.AddBulletNumber) + ")";
+        if (c.Hierarchy > 0) {
+            const int sub = c.Hierarchy - 1 >= 3 ? c.SubHierarchy : 0;
+            if (const auto* below = t.TblCombine.Get(c.TowerId, c.Hierarchy - 1, sub, c.AddBulletNumber))
+                l.Need(c.CommonFactor >= below->CommonFactor, w + ": weaker than the level below");
+        }
+        if (c.AddBulletNumber > 0 && !c.EmitterGroupList.empty())
+            if (const auto* fewer = t.TblCombine.Get(c.TowerId, c.Hierarchy, c.SubHierarchy, c.AddBulletNumber - 1)) {
+                auto emitters = [&](const CombineConfig& r) {
+                    std::size_t n = 0;
+                    for (const auto& g : r.EmitterGroupList)
+                        if (const auto* eg = t.TblEmitterGroup.GetOrDefault(g.GroupId)) n += eg->Emitters.size();
+                    return n;
+                };
+                l.Need(emitters(c) >= emitters(*fewer), w + ": an extra bullet fires fewer emitters");
+            }
+    }
+    // Targets are tested "within the mask": every monster a group spawns
+    // (not a chain head) must fit every tower search and every tower bullet.
+    std::set<std::string> targets;
+    for (const auto& g : t.TblGroup.DataList()) {
+        if (g.ZumaMonsterList.empty()) targets.insert(g.MonsterId);
+        targets.insert(g.ZumaMonsterList.begin(), g.ZumaMonsterList.end());
+    }
+    std::set<std::string> towerBullets;
+    for (const auto& g : t.TblEmitterGroup.DataList()) {
+        for (const auto& e : g.Emitters) towerBullets.insert(e.BulletId);
+        for (const auto& key : targets)
+            if (const auto* u = t.TblUnit.GetByKey(key))
+                l.Need((V(u->Tag) & ~V(g.AllowTargetTag)) == 0, "TblEmitterGroup " + g.Id + ": cannot target '" + key + "'");
+    }
+    for (const auto& id : towerBullets)
+        if (const auto* b = t.TblBulletX.GetOrDefault(id))
+            for (const auto& key : targets)
+                if (const auto* u = t.TblUnit.GetByKey(key))
+                    l.Need((V(u->Tag) & ~V(b->AllowTargetTag)) == 0, "TblBulletX " + id + ": cannot hit '" + key + "'");
+    // The fifth merge pairs a tower at level 3 with its gain partner; both
+    // need a fourth-merge option that unlocks the level-5 merge.
+    auto level5 = [&](int32_t tower) {
+        for (const auto& f : t.TblFourthMerge.DataList())
+            if (f.TowerId == tower && f.UnlockFunc == E_UnlockFunc::Level5Merge) return true;
+        return false;
+    };
+    for (const auto& tw : t.TblTower.DataList())
+        if (!tw.AppendTowerIDList.empty()) {
+            l.Need(level5(tw.Id), "TblTower " + S(tw.Id) + ": has gain partners but no Level5Merge option");
+            for (int32_t g : tw.AppendTowerIDList)
+                l.Need(level5(g), "TblTower " + S(g) + ": gain partner without a Level5Merge option");
+        }
+    EXPECT_LINKS_OK(l);
+}
+
 // --------------------------------------------------------------------------
 // Units and their rewards
 

@@ -1095,7 +1095,7 @@ class Gen:
             "talRerollCost2": [cs(CUR_COIN, self.price(400)), cs(CUR_TOKEN, 1)],
             "UnitSearchRange": 8.0, "battleEndDestoyUnitDelay": 1.0,
             "unitScaleMap": [[0, 1.0], [2, 1.1], [4, 1.25]], "unitHudScaleRate": 1.0,
-            "reviewModeHideUnits": ["Boss_DragonLord"], "meleeRangedAtkRangeThreshold": 1.5, "pileValueTolerance": 10,
+            "reviewModeHideUnits": [], "meleeRangedAtkRangeThreshold": 1.5, "pileValueTolerance": 10,
             "bomberSkillInterval": 3.0, "playerFormationStartPos": -4.0, "enemyFormationStartPos": 4.0,
             "enemySpawnPos": 8.0, "formationSize": [3.0, 3.0], "formationInterval": 1.0, "rangeCategory": [1.5, 4.0, 8.0],
             "squarePadding": 0.1, "battleStartDelay": 1.0, "demonTowerStartUnitNum": 3, "demonTowerNumAddByDead": 1,
