@@ -29,7 +29,7 @@ const char* const kCodeKeys[] = {
     "196", "197", "198", "199", "UI_Start_TotalWinCount", "UI_Gacha_DeckCount", "UI_Gacha_Tips", "UI_GachaCard_Tips",
     "UI_Gameplay_Stage", "UI_Game_GetItem", "UI_Game_NameXCount", "UI_ContinueTips", "BattleStart",
     "Quality_Common", "Quality_Uncommon", "Quality_Rare", "Quality_Epic", "Quality_Legend", "CardTag_Human",
-    "CardTag_Mage", "CardTag_Demon",
+    "CardTag_Mage", "CardTag_Demon", "UserName",
 };
 
 // Keys that take arguments, with how many the code passes.

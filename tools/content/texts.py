@@ -160,6 +160,7 @@ UI_TEXTS = [
     ("Page_Rating", "给我们评分", "Rate Us"),
     ("Rating_Text", "喜欢这个游戏吗？给我们五星好评吧！", "Enjoying the game? Give us five stars!"),
     ("Player_Level", "等级{0}", "Level {0}"),
+    ("UserName", "玩家", "Player"),
     # Countdown units (days, hours, minutes, seconds) and the LanguageHelper keys
     ("196", "天", "d "),
     ("197", "时", "h "),
