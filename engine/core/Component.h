@@ -121,6 +121,8 @@ private:
     bool m_started = false;
     bool m_enableCalled = false;  // OnEnable ran and OnDisable is owed
     int32_t m_slots[4] = {-1, -1, -1, -1};  // positions in the frame loop's hook lists
+    int32_t m_routines = 0;                 // routines running on it
+    friend class RoutineRunner;
 };
 
 namespace detail {

@@ -136,6 +136,9 @@ public:
     static GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
                                    Transform* parent = nullptr);
 
+    // Scene objects alive now (not destroyed).
+    static size_t liveCount();
+
     // Moves this root object (or the root above it) into the keep-across-scene-loads scene.
     void DontDestroyOnLoad();
 

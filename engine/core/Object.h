@@ -47,6 +47,7 @@ protected:
     friend class GameObject;
     friend class Component;
     friend class ObjectRegistry;
+    friend void Destroy(Object*, float);
 
     std::string m_name;
 

@@ -54,7 +54,8 @@ public:
 
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        int framesLeft = 0;
+        int frames = 0;          // frames to wait
+        int64_t yieldFrame = 0;  // frame of the yield: never resumed in that frame
         double resumeAt = 0.0;
         std::function<bool()> predicate;
         std::coroutine_handle<promise_type> child;  // owned nested routine
@@ -129,6 +130,8 @@ public:
     // are first resumed next frame (their first part already ran when started).
     static void Step();
     static void ResetForTests();
+    // Engine-internal: one routine of `owner` ended.
+    static void NoteEnded(Component* owner);
 };
 
 }  // namespace engine

@@ -82,6 +82,9 @@ public:
     // Engine-internal.
     static void AddRoot(Scene* scene, GameObject* go);
     static void RemoveRoot(GameObject* go);
+
+private:
+    static Scene* NewScene(const std::string& name);
 };
 
 }  // namespace engine

@@ -1,0 +1,193 @@
+// Hierarchy and placement of scene objects.
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+
+namespace engine {
+
+Transform::Transform(const Transform& other)
+    : Component(other),
+      m_localPosition(other.m_localPosition),
+      m_localRotation(other.m_localRotation),
+      m_localScale(other.m_localScale) {}
+
+void Transform::CopyPlacementFrom(const Transform& other) {
+    m_localPosition = other.m_localPosition;
+    m_localRotation = other.m_localRotation;
+    m_localScale = other.m_localScale;
+}
+
+Transform* Transform::root() const {
+    const Transform* t = this;
+    while (t->m_parent) t = t->m_parent;
+    return const_cast<Transform*>(t);
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return m_children[static_cast<size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+    const std::vector<Transform*>* list = nullptr;
+    if (m_parent) {
+        list = &m_parent->m_children;
+        auto it = std::find(list->begin(), list->end(), this);
+        return it == list->end() ? 0 : static_cast<int>(it - list->begin());
+    }
+    Scene* s = gameObject()->scene();
+    if (!s) return 0;
+    const auto& roots = s->GetRootGameObjects();
+    auto it = std::find(roots.begin(), roots.end(), gameObject());
+    return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
+}
+
+namespace {
+template <class T>
+void MoveInList(std::vector<T*>& list, T* item, int index) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end()) return;
+    list.erase(it);
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, item);
+}
+}  // namespace
+
+void Transform::SetSiblingIndex(int index) {
+    if (m_parent) {
+        MoveInList(m_parent->m_children, const_cast<Transform*>(this), index);
+    } else if (Scene* s = gameObject()->scene()) {
+        MoveInList(s->m_roots, gameObject(), index);
+    }
+    ++m_version;
+    OnParentChanged();
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+bool Transform::IsChildOf(const Transform* other) const {
+    if (!other) return false;
+    for (const Transform* t = this; t; t = t->m_parent)
+        if (t == other) return true;
+    return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty() && cur) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty()) continue;
+        const Transform* next = nullptr;
+        if (part == "..") {
+            next = cur->m_parent;
+        } else {
+            for (Transform* k : cur->m_children)
+                if (!k->IsDestroyed() && k->gameObject()->name() == part) {
+                    next = k;
+                    break;
+                }
+        }
+        cur = next;
+    }
+    return cur == this ? nullptr : const_cast<Transform*>(cur);
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent && parent->IsDestroyed()) parent = nullptr;
+    if (parent == m_parent || IsDestroyed()) return;
+    if (parent && parent->IsChildOf(this)) {
+        Log::Error("SetParent: \"" + gameObject()->name() + "\" cannot become a child of its own descendant \"" +
+                   parent->gameObject()->name() + "\"");
+        return;
+    }
+    Vector3 wp, ws;
+    Quaternion wr;
+    if (worldPositionStays) {
+        wp = position();
+        wr = rotation();
+        ws = lossyScale();
+    }
+    GameObject* go = gameObject();
+    Scene* scene = go->scene();
+    if (m_parent) {
+        auto& sib = m_parent->m_children;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    } else {
+        SceneManager::RemoveRoot(go);
+    }
+    m_parent = parent;
+    if (parent) parent->m_children.push_back(this);
+    else SceneManager::AddRoot(scene ? scene : SceneManager::GetActiveScene(), go);
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vector3 ps = parent ? parent->lossyScale() : Vector3::one();
+        auto div = [](float a, float b) { return std::fabs(b) > kEpsilon ? a / b : a; };
+        m_localScale = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    }
+    ++m_version;
+    OnParentChanged();
+    go->UpdateActiveInHierarchy(parent ? parent->gameObject()->activeInHierarchy() : true);
+}
+
+void Transform::DetachChildren() {
+    std::vector<Transform*> kids = m_children;
+    for (Transform* k : kids) k->SetParent(nullptr, true);
+}
+
+Vector3 Transform::TransformPoint(Vector3 p) const {
+    Vector3 q = m_localPosition + m_localRotation * Vector3::Scale(m_localScale, p);
+    return m_parent ? m_parent->TransformPoint(q) : q;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 w) const {
+    Vector3 local = m_parent ? m_parent->InverseTransformPoint(w) : w;
+    Vector3 v = m_localRotation.inverse() * (local - m_localPosition);
+    auto div = [](float a, float b) { return std::fabs(b) > kEpsilon ? a / b : 0.0f; };
+    return {div(v.x, m_localScale.x), div(v.y, m_localScale.y), div(v.z, m_localScale.z)};
+}
+
+Vector3 Transform::TransformVector(Vector3 v) const {
+    Vector3 q = m_localRotation * Vector3::Scale(m_localScale, v);
+    return m_parent ? m_parent->TransformVector(q) : q;
+}
+
+Vector3 Transform::InverseTransformVector(Vector3 w) const {
+    Vector3 local = m_parent ? m_parent->InverseTransformVector(w) : w;
+    Vector3 v = m_localRotation.inverse() * local;
+    auto div = [](float a, float b) { return std::fabs(b) > kEpsilon ? a / b : 0.0f; };
+    return {div(v.x, m_localScale.x), div(v.y, m_localScale.y), div(v.z, m_localScale.z)};
+}
+
+Vector3 Transform::position() const { return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition; }
+
+void Transform::SetPosition(Vector3 w) {
+    m_localPosition = m_parent ? m_parent->InverseTransformPoint(w) : w;
+    Changed();
+}
+
+Quaternion Transform::rotation() const { return m_parent ? m_parent->rotation() * m_localRotation : m_localRotation; }
+
+void Transform::SetRotation(Quaternion q) {
+    m_localRotation = m_parent ? m_parent->rotation().inverse() * q : q;
+    Changed();
+}
+
+Vector3 Transform::lossyScale() const {
+    return m_parent ? Vector3::Scale(m_parent->lossyScale(), m_localScale) : m_localScale;
+}
+
+void Transform::Translate(Vector3 delta, bool worldSpace) {
+    if (worldSpace) SetPosition(position() + delta);
+    else SetPosition(position() + TransformDirection(delta));
+}
+
+void Transform::Rotate(Vector3 e) { SetLocalRotation(m_localRotation * Quaternion::Euler(e)); }
+
+}  // namespace engine

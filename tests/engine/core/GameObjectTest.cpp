@@ -1,0 +1,435 @@
+// Scene objects: hook order (also for changes during a pass), activation,
+// weak handles, hierarchy and placement, component lookup, find, clone.
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+class HookOrderTest : public EngineTest {};
+
+TEST_F(HookOrderTest, LifecycleOfOneComponent) {
+    Recorder* r = MakeRecorder("A");
+    EXPECT_EQ(JoinJournal(), "A.Awake A.OnEnable");
+    Journal().clear();
+    Frame();
+    EXPECT_EQ(JoinJournal(), "A.Start A.FixedUpdate A.Update A.LateUpdate");
+    Journal().clear();
+    Frame();
+    EXPECT_EQ(JoinJournal(), "A.FixedUpdate A.Update A.LateUpdate");
+    Journal().clear();
+    r->SetEnabled(false);
+    Frame();
+    r->SetEnabled(true);
+    EXPECT_EQ(JoinJournal(), "A.OnDisable A.OnEnable");
+    Journal().clear();
+    Destroy(r->gameObject());
+    EXPECT_EQ(JoinJournal(), "");  // not before the end of the frame
+    Frame();
+    EXPECT_EQ(JoinJournal(), "A.FixedUpdate A.Update A.LateUpdate A.OnDisable A.OnDestroy");
+}
+
+TEST_F(HookOrderTest, StartWaitsUntilEnabledAndRunsOnce) {
+    auto* go = GameObject::Create("A");
+    go->SetActive(false);
+    auto* r = go->AddComponent<Recorder>("A");
+    EXPECT_EQ(JoinJournal(), "");  // inactive: not even Awake
+    Frame();
+    go->SetActive(true);
+    r->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(JoinJournal(), "A.Awake A.OnEnable A.OnDisable");
+    Journal().clear();
+    r->SetEnabled(true);
+    Frame();
+    r->SetEnabled(false);
+    r->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(JoinJournal(),
+              "A.OnEnable A.Start A.FixedUpdate A.Update A.LateUpdate A.OnDisable A.OnEnable A.FixedUpdate A.Update A.LateUpdate");
+}
+
+// What one component (A, updated first) does to another (B) during A's Update.
+struct DuringPassCase {
+    const char* name;
+    std::function<void(Recorder& a, Recorder*& b)> act;
+    const char* frame1;  // journal of the frame in which A acts
+    const char* frame2;  // journal of the next frame
+};
+
+void PrintTo(const DuringPassCase& c, std::ostream* os) { *os << c.name; }
+
+class DuringPassTest : public EngineTest, public ::testing::WithParamInterface<DuringPassCase> {};
+
+TEST_P(DuringPassTest, ChangesDuringUpdate) {
+    const DuringPassCase& c = GetParam();
+    Recorder* a = MakeRecorder("A");
+    Recorder* b = MakeRecorder("B");
+    Frame();  // both started
+    Journal().clear();
+    bool acted = false;
+    a->onUpdate = [&](Recorder& self) {
+        if (acted) return;
+        acted = true;
+        c.act(self, b);
+    };
+    Frame();
+    EXPECT_EQ(JoinJournal(), c.frame1) << c.name;
+    Journal().clear();
+    Frame();
+    EXPECT_EQ(JoinJournal(), c.frame2) << c.name;
+}
+
+const DuringPassCase kDuringPass[] = {
+    {"create",
+     [](Recorder&, Recorder*&) { MakeRecorder("C"); },
+     "A.FixedUpdate B.FixedUpdate A.Update C.Awake C.OnEnable B.Update C.Start A.LateUpdate B.LateUpdate C.LateUpdate",
+     "A.FixedUpdate B.FixedUpdate C.FixedUpdate A.Update B.Update C.Update A.LateUpdate B.LateUpdate C.LateUpdate"},
+    {"destroy at end of frame",
+     [](Recorder&, Recorder*& b) { Destroy(b->gameObject()); },
+     "A.FixedUpdate B.FixedUpdate A.Update B.Update A.LateUpdate B.LateUpdate B.OnDisable B.OnDestroy",
+     "A.FixedUpdate A.Update A.LateUpdate"},
+    {"destroy at once",
+     [](Recorder&, Recorder*& b) { DestroyImmediate(b->gameObject()); },
+     "A.FixedUpdate B.FixedUpdate A.Update B.OnDisable B.OnDestroy A.LateUpdate",
+     "A.FixedUpdate A.Update A.LateUpdate"},
+    {"destroy itself at once",
+     [](Recorder& a, Recorder*&) { DestroyImmediate(a.gameObject()); },
+     "A.FixedUpdate B.FixedUpdate A.Update A.OnDisable A.OnDestroy B.Update B.LateUpdate",
+     "B.FixedUpdate B.Update B.LateUpdate"},
+    {"deactivate the other",
+     [](Recorder&, Recorder*& b) { b->gameObject()->SetActive(false); },
+     "A.FixedUpdate B.FixedUpdate A.Update B.OnDisable A.LateUpdate",
+     "A.FixedUpdate A.Update A.LateUpdate"},
+    {"disable and re-enable the other",
+     [](Recorder&, Recorder*& b) { b->SetEnabled(false); b->SetEnabled(true); },
+     "A.FixedUpdate B.FixedUpdate A.Update B.OnDisable B.OnEnable A.LateUpdate B.LateUpdate",
+     "A.FixedUpdate B.FixedUpdate A.Update B.Update A.LateUpdate B.LateUpdate"},
+    {"add a component to the other",
+     [](Recorder&, Recorder*& b) { b->gameObject()->AddComponent<Recorder>("B2"); },
+     "A.FixedUpdate B.FixedUpdate A.Update B2.Awake B2.OnEnable B.Update B2.Start A.LateUpdate B.LateUpdate B2.LateUpdate",
+     "A.FixedUpdate B.FixedUpdate B2.FixedUpdate A.Update B.Update B2.Update A.LateUpdate B.LateUpdate B2.LateUpdate"},
+    {"destroy the other's component only",
+     [](Recorder&, Recorder*& b) { Destroy(b); },
+     "A.FixedUpdate B.FixedUpdate A.Update B.Update A.LateUpdate B.LateUpdate B.OnDisable B.OnDestroy",
+     "A.FixedUpdate A.Update A.LateUpdate"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DuringPassTest, ::testing::ValuesIn(kDuringPass),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+TEST_F(HookOrderTest, ActivatedDuringPassStartsBeforeItsFirstLateUpdate) {
+    Recorder* a = MakeRecorder("A");
+    auto* go = GameObject::Create("B");
+    go->SetActive(false);
+    go->AddComponent<Recorder>("B");
+    Frame();
+    Journal().clear();
+    a->onUpdate = [&](Recorder&) { go->SetActive(true); a->onUpdate = nullptr; };
+    Frame();
+    EXPECT_EQ(JoinJournal(), "A.FixedUpdate A.Update B.Awake B.OnEnable B.Start A.LateUpdate B.LateUpdate");
+}
+
+TEST_F(HookOrderTest, OnDestroyMayDestroyOthersAndHookExceptionsAreLogged) {
+    Recorder* a = MakeRecorder("A");
+    Recorder* b = MakeRecorder("B");
+    a->onDestroy = [&](Recorder&) { Destroy(b->gameObject()); };
+    b->onUpdate = [](Recorder&) { throw std::runtime_error("boom"); };
+    LogCapture log;
+    Destroy(a->gameObject());
+    Frame();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Recorder.Update"));
+    EXPECT_TRUE(log.Contains("boom"));
+    EXPECT_EQ(GameObject::liveCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class ActivationTest : public EngineTest {};
+
+TEST_F(ActivationTest, ParentsGateChildrenAndHooksRunParentFirst) {
+    Recorder* parent = MakeRecorder("P");
+    Recorder* child = MakeRecorder("C", parent->transform());
+    Recorder* grandchild = MakeRecorder("G", child->transform());
+    Journal().clear();
+
+    parent->gameObject()->SetActive(false);
+    EXPECT_EQ(JoinJournal(), "P.OnDisable C.OnDisable G.OnDisable");
+    EXPECT_TRUE(child->gameObject()->activeSelf());
+    EXPECT_FALSE(child->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(child->isActiveAndEnabled());
+    Journal().clear();
+
+    child->gameObject()->SetActive(false);  // no change in the hierarchy state: no hooks
+    parent->gameObject()->SetActive(true);
+    EXPECT_EQ(JoinJournal(), "P.OnEnable");
+    EXPECT_FALSE(grandchild->gameObject()->activeInHierarchy());
+    Journal().clear();
+
+    parent->gameObject()->SetActive(true);  // same value: nothing
+    child->gameObject()->SetActive(true);
+    EXPECT_EQ(JoinJournal(), "C.OnEnable G.OnEnable");
+}
+
+TEST_F(ActivationTest, ReparentingUnderInactiveParentDisables) {
+    auto* inactive = GameObject::Create("Off");
+    inactive->SetActive(false);
+    Recorder* r = MakeRecorder("R");
+    Journal().clear();
+    r->transform()->SetParent(inactive->transform());
+    EXPECT_EQ(JoinJournal(), "R.OnDisable");
+    r->transform()->SetParent(nullptr);
+    EXPECT_EQ(JoinJournal(), "R.OnDisable R.OnEnable");
+}
+
+TEST_F(ActivationTest, ChildrenCreatedUnderInactiveParentAwakeOnActivation) {
+    auto* root = GameObject::Create("Root");
+    root->SetActive(false);
+    MakeRecorder("C", root->transform());
+    EXPECT_EQ(JoinJournal(), "");
+    root->SetActive(true);
+    EXPECT_EQ(JoinJournal(), "C.Awake C.OnEnable");
+}
+
+class WeakRefTest : public EngineTest {};
+
+TEST_F(WeakRefTest, EmptiesWhenObjectIsDestroyed) {
+    auto* go = GameObject::Create("A");
+    auto* child = GameObject::Create("B", go->transform());
+    auto* comp = child->AddComponent<Recorder>("B");
+    WeakRef<GameObject> wgo(go), wchild(child);
+    WeakRef<Recorder> wcomp(comp);
+    WeakRef<Component> wbase(wcomp);
+    Destroy(go);
+    EXPECT_TRUE(wgo.IsAlive());  // until the end of the frame
+    EXPECT_TRUE(go->IsDestroyPending());
+    Frame();
+    EXPECT_FALSE(wgo);
+    EXPECT_FALSE(wchild);
+    EXPECT_EQ(wcomp.Get(), nullptr);
+    EXPECT_EQ(wbase.Get(), nullptr);
+    EXPECT_TRUE(wgo.WasSet());
+}
+
+TEST_F(WeakRefTest, EmptiesAtOnceWithDestroyImmediateAndIdsAreNeverReused) {
+    auto* a = GameObject::Create("A");
+    int32_t idA = a->GetInstanceID();
+    WeakRef<GameObject> w(a);
+    DestroyImmediate(a);
+    EXPECT_FALSE(w);
+    auto* b = GameObject::Create("B");
+    EXPECT_NE(b->GetInstanceID(), idA);
+    EXPECT_NE(b->transform()->GetInstanceID(), idA);
+    WeakRef<GameObject> none;
+    EXPECT_FALSE(none.WasSet());
+    EXPECT_EQ(none.Get(), nullptr);
+}
+
+TEST_F(WeakRefTest, DelayedDestroyWaitsForScaledTime) {
+    auto* a = GameObject::Create("A");
+    WeakRef<GameObject> w(a);
+    Destroy(a, 0.1f);
+    Frames(4, 0.02f);
+    EXPECT_TRUE(w);
+    Frames(2, 0.02f);
+    EXPECT_FALSE(w);
+}
+
+class TransformTest : public EngineTest {};
+
+void ExpectNear(Vector3 a, Vector3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+TEST_F(TransformTest, WorldPlacementFollowsParents) {
+    auto* p = GameObject::Create("P")->transform();
+    p->SetLocalPosition({10, 0, 0});
+    p->SetLocalRotation(Quaternion::Euler(0, 0, 90));
+    p->SetLocalScale({2, 2, 1});
+    auto* c = GameObject::Create("C", p)->transform();
+    c->SetLocalPosition({1, 0, 0});
+    ExpectNear(c->position(), {10, 2, 0});
+    ExpectNear(p->InverseTransformPoint(c->position()), {1, 0, 0});
+    c->SetPosition({10, 4, 0});
+    ExpectNear(c->localPosition(), {2, 0, 0});
+    ExpectNear(c->lossyScale(), {2, 2, 1});
+    EXPECT_NEAR(c->eulerAngles().z, 90.0f, 1e-3f);
+}
+
+TEST_F(TransformTest, SetParentKeepsWorldOrLocalPlacement) {
+    auto* p = GameObject::Create("P")->transform();
+    p->SetLocalPosition({5, 5, 0});
+    auto* a = GameObject::Create("A")->transform();
+    a->SetLocalPosition({1, 1, 0});
+    auto* b = GameObject::Create("B")->transform();
+    b->SetLocalPosition({1, 1, 0});
+    a->SetParent(p, true);
+    b->SetParent(p, false);
+    ExpectNear(a->position(), {1, 1, 0});
+    ExpectNear(a->localPosition(), {-4, -4, 0});
+    ExpectNear(b->position(), {6, 6, 0});
+    EXPECT_EQ(p->childCount(), 2);
+    EXPECT_EQ(SceneManager::GetActiveScene()->rootCount(), 1);
+}
+
+TEST_F(TransformTest, SiblingOrderFindAndCycles) {
+    auto* root = GameObject::Create("Root")->transform();
+    auto* a = GameObject::Create("A", root)->transform();
+    auto* b = GameObject::Create("B", root)->transform();
+    auto* c = GameObject::Create("C", root)->transform();
+    GameObject::Create("X", b);
+    c->SetSiblingIndex(0);
+    EXPECT_EQ(root->GetChild(0), c);
+    EXPECT_EQ(a->GetSiblingIndex(), 1);
+    a->SetAsLastSibling();
+    EXPECT_EQ(root->GetChild(2), a);
+    b->SetSiblingIndex(99);
+    EXPECT_EQ(root->GetChild(2), b);
+    EXPECT_EQ(root->Find("B/X")->gameObject()->name(), "X");
+    EXPECT_EQ(root->Find("X"), nullptr);  // not a direct child
+    EXPECT_EQ(root->Find("B/Y"), nullptr);
+    LogCapture log;
+    root->SetParent(b);  // would make a cycle
+    EXPECT_EQ(root->parent(), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "descendant"));
+}
+
+class LookupTest : public EngineTest {};
+
+struct Base : Component {};
+struct Derived : Base {
+    int value = 0;
+};
+struct Other : Component {};
+
+TEST_F(LookupTest, GetAddGetOrAddAndInChildren) {
+    auto* root = GameObject::Create("Root");
+    auto* child = GameObject::Create("Child", root->transform());
+    auto* inactive = GameObject::Create("Off", root->transform());
+    inactive->SetActive(false);
+    auto* d = child->AddComponent<Derived>();
+    auto* o = inactive->AddComponent<Other>();
+    EXPECT_EQ(root->GetComponent<Base>(), nullptr);
+    EXPECT_EQ(root->GetComponentInChildren<Base>(), d);
+    EXPECT_EQ(child->GetComponent<Base>(), d);  // base-class lookup
+    EXPECT_EQ(root->GetComponentInChildren<Other>(), nullptr);
+    EXPECT_EQ(root->GetComponentInChildren<Other>(true), o);
+    EXPECT_EQ(child->GetComponentInParent<Transform>(), child->transform());
+    EXPECT_EQ(d->GetComponentInParent<Derived>(), d);
+    auto* added = root->GetOrAddComponent<Other>();
+    EXPECT_EQ(added, root->GetComponent<Other>());
+    auto* again = root->GetOrAddComponent<Other>();
+    EXPECT_EQ(root->GetComponents<Other>().size(), 1u);
+    EXPECT_EQ(again, root->GetComponent<Other>());
+    EXPECT_EQ(root->GetComponentsInChildren<Component>(true).size(), 6u);  // 3 transforms + 3
+    EXPECT_EQ(child->components().size(), 2u);
+}
+
+TEST_F(LookupTest, FindByNameAndPathAmongActiveObjects) {
+    auto* ui = GameObject::Create("UI");
+    auto* page = GameObject::Create("Page", ui->transform());
+    auto* button = GameObject::Create("Button", page->transform());
+    auto* hidden = GameObject::Create("Hidden", ui->transform());
+    hidden->SetActive(false);
+    struct Case {
+        const char* query;
+        GameObject* expected;
+    } cases[] = {
+        {"Button", button}, {"UI/Page/Button", button}, {"/UI/Page", page},
+        {"Page/Button", button}, {"Hidden", nullptr}, {"UI/Hidden", nullptr},
+        {"Nope", nullptr}, {"", nullptr}, {"/Page", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GameObject::Find(c.query), c.expected) << c.query;
+    button->SetTag("Player");
+    EXPECT_EQ(GameObject::FindWithTag("Player"), button);
+    EXPECT_EQ(GameObject::FindObjectOfType<Transform>(), ui->transform());
+}
+
+TEST_F(LookupTest, ReplacingTheTransformKeepsHierarchyAndPlacement) {
+    struct RectNode : Transform {
+        Vector2 size{100, 50};
+    };
+    auto* parent = GameObject::Create("P");
+    auto* go = GameObject::Create("G", parent->transform());
+    auto* kid = GameObject::Create("K", go->transform());
+    go->transform()->SetLocalPosition({3, 4, 0});
+    auto* rect = go->AddComponent<RectNode>();
+    EXPECT_EQ(go->transform(), rect);
+    EXPECT_EQ(go->GetComponent<RectNode>(), rect);
+    EXPECT_EQ(rect->parent(), parent->transform());
+    EXPECT_EQ(parent->transform()->GetChild(0), rect);
+    EXPECT_EQ(kid->transform()->parent(), rect);
+    ExpectNear(rect->localPosition(), {3, 4, 0});
+    EXPECT_EQ(go->components().size(), 1u);
+}
+
+class InstantiateTest : public EngineTest {};
+
+struct Counter : Component {
+    int count = 0;
+    WeakRef<GameObject> clonedFrom;
+    void OnCloned(const Component& original) override { clonedFrom = original.gameObject(); }
+};
+
+TEST_F(InstantiateTest, CopyIsAFreshIndependentTree) {
+    auto* src = GameObject::Create("Src");
+    src->SetLayer(5);
+    src->transform()->SetLocalPosition({1, 2, 0});
+    src->AddComponent<Counter>()->count = 7;
+    auto* kid = GameObject::Create("Kid", src->transform());
+    kid->AddComponent<Recorder>("K");
+    kid->SetActive(false);
+    Journal().clear();
+
+    GameObject* copy = GameObject::Instantiate(*src);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, src);
+    EXPECT_EQ(copy->name(), "Src");
+    EXPECT_EQ(copy->layer(), 5);
+    ExpectNear(copy->transform()->position(), {1, 2, 0});
+    auto* cc = copy->GetComponent<Counter>();
+    ASSERT_NE(cc, nullptr);
+    EXPECT_EQ(cc->count, 7);
+    EXPECT_EQ(cc->clonedFrom.Get(), src);
+    cc->count = 1;
+    EXPECT_EQ(src->GetComponent<Counter>()->count, 7);
+    ASSERT_EQ(copy->transform()->childCount(), 1);
+    GameObject* copyKid = copy->transform()->GetChild(0)->gameObject();
+    EXPECT_NE(copyKid, kid);
+    EXPECT_FALSE(copyKid->activeSelf());
+    EXPECT_EQ(JoinJournal(), "");  // the inactive child's copy runs no hooks
+
+    auto* parent = GameObject::Create("Parent");
+    parent->transform()->SetLocalPosition({10, 0, 0});
+    GameObject* under = GameObject::Instantiate(*src, parent->transform());
+    ExpectNear(under->transform()->localPosition(), {1, 2, 0});
+    GameObject* placed = GameObject::Instantiate(*src, Vector3{4, 4, 0}, Quaternion::identity());
+    ExpectNear(placed->transform()->position(), {4, 4, 0});
+}
+
+TEST_F(InstantiateTest, NamedComponentTypes) {
+    RegisterComponentType<Counter>("Counter");
+    auto* go = GameObject::Create("G");
+    Component* c = ComponentRegistry::AddTo(*go, "Counter");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(go->GetComponent<Counter>(), c);
+    EXPECT_EQ(c->typeName(), "Counter");
+    EXPECT_EQ(ComponentRegistry::AddTo(*go, "Missing"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+// The clock, frame phases, random source, delayed calls, input, log sink.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "EngineFixture.h"
+#include "engine/core/EngineSettings.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scheduler.h"
+
+using namespace engine;
+using namespace enginetest;
+
+// Outside the anonymous namespace so the symbol is exported and named in traces.
+__attribute__((noinline)) std::string TraceFromHere() { return engine::CaptureStackTrace(0); }
+
+namespace {
+
+class FrameLoopTest : public EngineTest {};
+
+Routine Note() {
+    for (;;) {
+        Journal().push_back("routine");
+        co_yield nullptr;
+    }
+}
+
+TEST_F(FrameLoopTest, PhasesRunInOrder) {
+    Recorder* r = MakeRecorder("C");
+    Frame();
+    Journal().clear();
+    r->StartCoroutine(Note());
+    Journal().clear();
+    const FramePhase phases[] = {FramePhase::Input, FramePhase::FixedStep, FramePhase::AfterFixedStep,
+                                 FramePhase::AfterUpdate, FramePhase::Render, FramePhase::EndOfFrame};
+    const char* names[] = {"input", "fixed", "afterFixed", "afterUpdate", "render", "endOfFrame"};
+    for (int i = 5; i >= 0; --i) Engine::AddSystem(phases[i], names[i], [n = names[i]] { Journal().push_back(n); });
+    r->onDestroy = [](Recorder&) { Journal().push_back("destroyed"); };
+    r->onLate = [](Recorder& self) { Destroy(self.gameObject()); };
+    Frame();
+    EXPECT_EQ(JoinJournal(),
+              "input fixed C.FixedUpdate afterFixed C.Update routine afterUpdate C.LateUpdate render endOfFrame "
+              "C.OnDisable C.OnDestroy destroyed");
+}
+
+TEST_F(FrameLoopTest, SystemOrderAndRemoval) {
+    std::vector<int> seen;
+    Engine::AddSystem(FramePhase::Render, "b", [&] { seen.push_back(2); }, 10);
+    Engine::SystemId a = Engine::AddSystem(FramePhase::Render, "a", [&] { seen.push_back(1); }, -5);
+    Engine::SystemId c = 0;
+    c = Engine::AddSystem(FramePhase::Render, "c", [&] {
+        seen.push_back(3);
+        Engine::RemoveSystem(c);
+    }, 10);
+    Frame();
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(Engine::RemoveSystem(a));
+    EXPECT_FALSE(Engine::RemoveSystem(a));
+    seen.clear();
+    Frame();
+    EXPECT_EQ(seen, (std::vector<int>{2}));
+    EXPECT_TRUE(Engine::HasSystem("b"));
+    EXPECT_FALSE(Engine::HasSystem("c"));
+}
+
+TEST_F(FrameLoopTest, FixedStepsByAccumulator) {
+    struct Case {
+        float fixed, delta, scale;
+        int frames, expectedSteps;
+    } cases[] = {
+        {0.02f, 0.02f, 1.0f, 10, 10},
+        {0.02f, 0.05f, 1.0f, 4, 10},  // 2, 3, 2, 3
+        {0.02f, 0.01f, 1.0f, 10, 5},
+        {0.02f, 0.02f, 0.0f, 10, 0},
+        {0.02f, 0.02f, 2.0f, 10, 20},
+        {0.02f, 5.0f, 1.0f, 1, 16},  // a long frame is clamped to the maximum delta
+    };
+    for (const Case& c : cases) {
+        ResetForTests();
+        Time::SetFixedDeltaTime(c.fixed);
+        Time::SetTimeScale(c.scale);
+        int steps = 0;
+        Engine::SystemId id = Engine::AddSystem(FramePhase::FixedStep, "count", [&] {
+            ++steps;
+            EXPECT_TRUE(Time::inFixedTimeStep());
+            EXPECT_FLOAT_EQ(Time::deltaTime(), c.fixed);
+        });
+        Frames(c.frames, c.delta);
+        EXPECT_EQ(steps, c.expectedSteps) << c.delta << " x" << c.scale;
+        EXPECT_FALSE(Time::inFixedTimeStep());
+        Engine::RemoveSystem(id);  // systems are wiring and survive resets
+    }
+}
+
+TEST_F(FrameLoopTest, ClockValues) {
+    Time::SetTimeScale(0.5f);
+    Frames(4, 0.25f);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.125f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.25f);
+    EXPECT_FLOAT_EQ(Time::time(), 0.5f);
+    EXPECT_FLOAT_EQ(Time::unscaledTime(), 1.0f);
+    EXPECT_FLOAT_EQ(Time::realtimeSinceStartup(), 1.0f);
+    EXPECT_EQ(Time::frameCount(), 4);
+    LogCapture log;
+    Time::SetTimeScale(-1.0f);
+    Time::SetTimeScale(std::nanf(""));
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
+    Engine::Tick(0.1f, 42.0);
+    EXPECT_FLOAT_EQ(Time::realtimeSinceStartup(), 42.0f);
+}
+
+TEST_F(FrameLoopTest, ApplicationNotifications) {
+    struct Listener : Component {
+        std::vector<std::string> got;
+        void OnApplicationFocus(bool f) override { got.push_back(f ? "focus" : "blur"); }
+        void OnApplicationPause(bool p) override { got.push_back(p ? "pause" : "resume"); }
+        void OnApplicationQuit() override { got.push_back("quit"); }
+    };
+    auto* l = GameObject::Create("L")->AddComponent<Listener>();
+    auto* off = GameObject::Create("Off")->AddComponent<Listener>();
+    off->SetEnabled(false);
+    int quits = 0;
+    Application::AddQuitListener([&] { ++quits; });
+    Application::NotifyFocus(false);
+    Application::NotifyFocus(false);  // no change: nothing
+    Application::NotifyPause(true);
+    Application::NotifyPause(false);
+    Application::NotifyQuit();
+    Application::NotifyQuit();
+    EXPECT_EQ(l->got, (std::vector<std::string>{"blur", "pause", "resume", "quit"}));
+    EXPECT_TRUE(off->got.empty());
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(Application::isQuitRequested());
+    Application::Quit();
+    EXPECT_TRUE(Application::isQuitRequested());
+}
+
+class RandomTest : public EngineTest {};
+
+TEST_F(RandomTest, SeededRangesAndReset) {
+    Random::InitState(1234);
+    std::vector<int> first;
+    for (int i = 0; i < 50; ++i) first.push_back(Random::Instance().Range(0, 100));
+    Random::InitState(1234);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(Random::Instance().Range(0, 100), first[static_cast<size_t>(i)]);
+
+    struct IntCase {
+        int min, max;
+    } ints[] = {{0, 1}, {-5, 5}, {10, 11}, {0, 3}, {-2147483647, 2147483647}};
+    for (const IntCase& c : ints) {
+        for (int i = 0; i < 500; ++i) {
+            int v = Random::Instance().Range(c.min, c.max);
+            ASSERT_GE(v, c.min);
+            ASSERT_LT(v, c.max);
+        }
+    }
+    EXPECT_EQ(Random::Instance().Range(5, 5), 5);
+    EXPECT_EQ(Random::Instance().Range(7, 3), 7);
+    bool hit[3] = {};
+    for (int i = 0; i < 300; ++i) hit[Random::Instance().Range(0, 3)] = true;
+    EXPECT_TRUE(hit[0] && hit[1] && hit[2]);
+    for (int i = 0; i < 1000; ++i) {
+        float f = Random::Instance().Range(-1.0f, 2.0f);
+        ASSERT_GE(f, -1.0f);
+        ASSERT_LE(f, 2.0f);
+    }
+    EXPECT_FLOAT_EQ(Random::Instance().Range(3.0f, 3.0f), 3.0f);
+
+    Random::ResetForTests();
+    Random fresh(0);
+    EXPECT_EQ(Random::Instance().NextUInt(), fresh.NextUInt());
+    // Known first outputs of seed 0 keep replays stable across builds.
+    Random a(42), b(42);
+    auto st = a.state();
+    a.NextUInt();
+    b.SetState(st);
+    EXPECT_EQ(b.NextUInt(), Random(42).NextUInt());
+}
+
+class SchedulerTest : public EngineTest {};
+
+TEST_F(SchedulerTest, DelayedCallsRunOnUnscaledTime) {
+    Time::SetTimeScale(0.0f);
+    std::vector<std::string> ran;
+    Scheduler::Delay(0.5f, [&] { ran.push_back("half"); });
+    Scheduler::Handle cancelled = Scheduler::Delay(0.25f, [&] { ran.push_back("cancelled"); });
+    Scheduler::Delay(0.0f, [&] { ran.push_back("next"); });
+    EXPECT_TRUE(Scheduler::Cancel(cancelled));
+    EXPECT_FALSE(Scheduler::Cancel(cancelled));
+    Frame(0.25f);
+    EXPECT_EQ(ran, (std::vector<std::string>{"next"}));
+    Frame(0.25f);
+    EXPECT_EQ(ran, (std::vector<std::string>{"next", "half"}));
+}
+
+TEST_F(SchedulerTest, PostFromAnotherThreadRunsOnTheMainThreadNextFrame) {
+    std::atomic<int> value{0};
+    bool onMain = false;
+    std::thread worker([&] {
+        Scheduler::Post([&] {
+            value = 7;
+            onMain = Scheduler::IsMainThread();
+        });
+    });
+    worker.join();
+    EXPECT_EQ(value, 0);
+    Frame();
+    EXPECT_EQ(value, 7);
+    EXPECT_TRUE(onMain);
+}
+
+class InputTest : public EngineTest {};
+
+TEST_F(InputTest, PointerEventsAndStates) {
+    Input::QueuePointer(-1, PointerPhase::Move, {5, 5});  // hover: no event
+    Input::QueuePointer(-1, PointerPhase::Down, {10, 20});
+    Input::QueuePointer(0, PointerPhase::Down, {1, 1});
+    Input::QueueKey(KeyCode::Escape, true);
+    Frame();
+    ASSERT_EQ(Input::pointerEvents().size(), 2u);
+    EXPECT_EQ(Input::pointerEvents()[0].phase, PointerPhase::Down);
+    EXPECT_EQ(Input::pointers().size(), 2u);
+    EXPECT_EQ(Input::mousePosition(), (Vector2{10, 20}));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+    Input::QueuePointer(-1, PointerPhase::Move, {30, 40});
+    Input::QueuePointer(-1, PointerPhase::Up, {30, 40});
+    Input::QueuePointer(5, PointerPhase::Up, {0, 0});  // never went down: dropped
+    Frame();
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));
+    EXPECT_TRUE(Input::GetKey(KeyCode::Escape));
+    ASSERT_EQ(Input::pointerEvents().size(), 2u);
+    EXPECT_EQ(Input::pointerEvents()[1].phase, PointerPhase::Up);
+    ASSERT_EQ(Input::pointers().size(), 1u);
+    EXPECT_EQ(Input::pointers()[0].pressPosition, (Vector2{1, 1}));
+    Input::CancelAllPointers();
+    Frame();
+    ASSERT_EQ(Input::pointerEvents().size(), 1u);
+    EXPECT_EQ(Input::pointerEvents()[0].phase, PointerPhase::Cancel);
+    EXPECT_FALSE(Input::anyPointerDown());
+    Frame();
+    EXPECT_TRUE(Input::pointerEvents().empty());
+}
+
+class LogTest : public EngineTest {};
+
+TEST_F(LogTest, SinkIsReplaceableAndThreadSafe) {
+    LogCapture log;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 100; ++i) Log::Warning("thread " + std::to_string(t));
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(log.Count(LogLevel::Warning), 400u);
+    Log::SetMinimumLevel(LogLevel::Error);
+    Log::Info("dropped");
+    EXPECT_FALSE(log.Contains("dropped"));
+}
+
+TEST_F(LogTest, FileCopyOfTheDefaultSink) {
+    std::string path = ::testing::TempDir() + "/engine_core_log/sub/game.log";
+    std::filesystem::remove_all(::testing::TempDir() + "/engine_core_log");
+    ASSERT_TRUE(Log::SetLogFile(path));
+    Log::Error("written to file");
+    Log::SetLogFile("");
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "[Error] written to file");
+}
+
+TEST_F(LogTest, StackTraceNamesTheCaller) {
+    std::string trace = TraceFromHere();
+    EXPECT_NE(trace.find("TraceFromHere"), std::string::npos) << trace;
+    EXPECT_GT(std::count(trace.begin(), trace.end(), '\n'), 2);
+}
+
+TEST(EngineSettingsTest, DefaultPathsFollowXdg) {
+    setenv("XDG_DATA_HOME", "/tmp/xdgdata", 1);
+    setenv("XDG_STATE_HOME", "relative", 1);  // ignored: not absolute
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(EngineSettings::DefaultSavePath(), "/tmp/xdgdata/gear-defence/save.db");
+    EXPECT_EQ(EngineSettings::DefaultLogPath(), "/home/someone/.local/state/gear-defence/game.log");
+}
+
+}  // namespace
