@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Task.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "framework/core/Actor.h"
 #include "framework/core/DataTableModule.h"

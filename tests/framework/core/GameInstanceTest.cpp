@@ -227,4 +227,23 @@ TEST_F(GameInstanceTest, StartUpServicesAreCalledInOrder) {
     EXPECT_EQ(calls.back(), "see_gamescreen_succ");
 }
 
+// The whole start-up as the game binary runs it: the entry component loads
+// the scene "Loading", whose game instance creates the modules (the scene's
+// self-registering modules join) and hands over to the loading mode.
+TEST_F(GameInstanceTest, BootRunsTheStartUpUpToTheLoadingMode) {
+    FrameworkStartup::Boot();
+    for (int i = 0; i < 10 && GameMode_LoadingStandIn::EnteredCount() == 0; ++i) Frame();
+    ASSERT_EQ(GameMode_LoadingStandIn::EnteredCount(), 1);
+    GameInstance* gi = GameInstance::Instance();
+    ASSERT_NE(gi, nullptr);
+    EXPECT_EQ(gi->gameObject()->scene(), engine::SceneManager::PersistentScene());
+    EXPECT_NE(TimerModule::Instance(), nullptr);
+    std::vector<std::string> names;
+    for (auto* m : gi->GameModules()) names.push_back(engine::ShortTypeName(typeid(*m)));
+    for (const char* n : {"TimerModule", "CheatModule", "GameSettingModule", "GamePlayModule"})
+        EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+    ASSERT_NE(World::Current(), nullptr);
+    EXPECT_EQ(World::Current()->CurGameMode()->GameModeType(), EGameModeType::Loading);
+}
+
 }  // namespace
