@@ -4,10 +4,12 @@
 // an explicit owner and key with any callable.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <typeinfo>
 
 namespace Quarn {
@@ -22,7 +24,7 @@ public:
         a.target_ = obj;
         a.type_ = &typeid(method);
         std::memcpy(a.method_.data(), &method, std::min(sizeof method, a.method_.size()));
-        a.fn_ = [obj, method] { (obj->*method)(); };
+        a.fn_ = std::make_shared<const std::function<void()>>([obj, method] { (obj->*method)(); });
         return a;
     }
     template <class C>
@@ -31,7 +33,7 @@ public:
         a.target_ = obj;
         a.type_ = &typeid(method);
         std::memcpy(a.method_.data(), &method, std::min(sizeof method, a.method_.size()));
-        a.fn_ = [obj, method] { (obj->*method)(); };
+        a.fn_ = std::make_shared<const std::function<void()>>([obj, method] { (obj->*method)(); });
         return a;
     }
     // A free or static function: bound to no object.
@@ -39,7 +41,7 @@ public:
         Action a;
         a.type_ = &typeid(fn);
         std::memcpy(a.method_.data(), &fn, sizeof fn);
-        a.fn_ = fn;
+        a.fn_ = std::make_shared<const std::function<void()>>(fn);
         return a;
     }
     // Any callable, identified by its owner and a key chosen by the owner.
@@ -48,12 +50,12 @@ public:
         a.target_ = owner;
         a.type_ = &typeid(Action);
         std::memcpy(a.method_.data(), &key, sizeof key);
-        a.fn_ = std::move(fn);
+        if (fn) a.fn_ = std::make_shared<const std::function<void()>>(std::move(fn));
         return a;
     }
 
-    void operator()() const { fn_(); }
-    void Invoke() const { fn_(); }
+    void operator()() const { (*fn_)(); }
+    void Invoke() const { (*fn_)(); }
     // Not null.
     explicit operator bool() const { return static_cast<bool>(fn_); }
     // The object the action is bound to; nothing for a free function.
@@ -74,7 +76,7 @@ private:
     const void* target_ = nullptr;
     const std::type_info* type_ = nullptr;
     std::array<unsigned char, 16> method_{};
-    std::function<void()> fn_;
+    std::shared_ptr<const std::function<void()>> fn_;  // shared: copies are cheap
 };
 
 }  // namespace Quarn

@@ -42,7 +42,7 @@ public:
     explicit PriorityQueue(int capacity = 0) {
         list.reserve(static_cast<size_t>(capacity) + 1);
         dict.reserve(static_cast<size_t>(capacity));
-        list.push_back(std::make_unique<Item>());  // placeholder
+        list.push_back(Slot{0.0f, std::make_unique<Item>()});  // placeholder
     }
 
     int Count() const { return static_cast<int>(list.size()) - 1; }
@@ -58,12 +58,13 @@ public:
         CheckKey(item->key);
         if (dict.count(item->key)) return false;
         dict.emplace(item->key, item.get());
-        list.push_back(std::move(item));
+        float p = item->priority;
+        list.push_back(Slot{p, std::move(item)});
         BottomToTopHeapify();
         return true;
     }
 
-    Item* Peek() const { return Count() > 0 ? list[1].get() : nullptr; }
+    Item* Peek() const { return Count() > 0 ? list[1].item.get() : nullptr; }
 
     std::unique_ptr<Item> Pop() {
         if (Count() == 0) return nullptr;
@@ -75,7 +76,7 @@ public:
         auto it = dict.find(key);
         if (it == dict.end()) return;
         Item* item = it->second;
-        if (ArrayUtil::HasIndex(list, item->index) && list[static_cast<size_t>(item->index)].get() == item) {
+        if (ArrayUtil::HasIndex(list, item->index) && list[static_cast<size_t>(item->index)].item.get() == item) {
             RemoveAt(item->index);
         }
     }
@@ -91,7 +92,9 @@ public:
     }
 
     // The item in a slot (1 to Count), or nothing; for inspection.
-    const Item* At(int slot) const { return slot >= 1 && slot <= Count() ? list[static_cast<size_t>(slot)].get() : nullptr; }
+    const Item* At(int slot) const {
+        return slot >= 1 && slot <= Count() ? list[static_cast<size_t>(slot)].item.get() : nullptr;
+    }
 
     void TopToBottomHeapify(int prev) {
         for (;;) {
@@ -117,29 +120,35 @@ private:
     static void CheckKey(const TKey& key) {
         if (detail::IsNullKey(key)) throw QuarnCommon::ArgumentNullException("key");
     }
-    float P(int slot) const { return list[static_cast<size_t>(slot)]->priority; }
+    float P(int slot) const { return list[static_cast<size_t>(slot)].priority; }
     void Swap(int a, int b) {
         std::swap(list[static_cast<size_t>(a)], list[static_cast<size_t>(b)]);
-        list[static_cast<size_t>(a)]->index = a;
-        list[static_cast<size_t>(b)]->index = b;
+        list[static_cast<size_t>(a)].item->index = a;
+        list[static_cast<size_t>(b)].item->index = b;
     }
     std::unique_ptr<Item> RemoveAt(int index) {
         if (index < 1 || index > Count()) return nullptr;
-        std::unique_ptr<Item> removed = std::move(list[static_cast<size_t>(index)]);
+        std::unique_ptr<Item> removed = std::move(list[static_cast<size_t>(index)].item);
         dict.erase(removed->key);
         if (index == Count()) {
             list.pop_back();
             return removed;
         }
         list[static_cast<size_t>(index)] = std::move(list.back());
-        list[static_cast<size_t>(index)]->index = index;
+        list[static_cast<size_t>(index)].item->index = index;
         list.pop_back();
         BottomToTopHeapify(index);
         TopToBottomHeapify(index);
         return removed;
     }
 
-    std::vector<std::unique_ptr<Item>> list;
+    // Each slot keeps its item's priority beside the reference, so the sifts
+    // compare without following pointers (priorities never change in place).
+    struct Slot {
+        float priority;
+        std::unique_ptr<Item> item;
+    };
+    std::vector<Slot> list;
     std::unordered_map<TKey, Item*, Hash, Eq> dict;
 };
 

@@ -87,16 +87,17 @@ namespace Quarn {
 template <class T>
 class InstanceClass {
 public:
-    static T* Instance() { return s_instance; }
+    static T* Instance() { return static_cast<T*>(s_instance); }
 
 protected:
-    InstanceClass() { s_instance = static_cast<T*>(this); }
+    // Kept as the base until the object is whole; read back as T.
+    InstanceClass() { s_instance = this; }
     virtual ~InstanceClass() {
-        if (s_instance == static_cast<T*>(this)) s_instance = nullptr;
+        if (s_instance == this) s_instance = nullptr;
     }
 
 private:
-    static inline T* s_instance = nullptr;
+    static inline InstanceClass* s_instance = nullptr;
 };
 
 }  // namespace Quarn
