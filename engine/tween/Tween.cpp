@@ -99,9 +99,18 @@ TweenManager::~TweenManager() = default;
 
 namespace {
 
+// Depth of user callbacks being run. While any runs, killed nodes keep
+// their slots: a slot freed and reused inside a callback would make the code
+// that called it act on the new tween.
+int g_callDepth = 0;
+
 void Call(const std::function<void()>& cb) {
     if (cb) {
         auto copy = cb;  // the node's function may be replaced from inside
+        struct Depth {
+            Depth() { ++g_callDepth; }
+            ~Depth() { --g_callDepth; }
+        } depth;
         copy();
     }
 }
@@ -131,7 +140,13 @@ struct TweenOps {
         if (n.kind == TweenNode::Kind::Value) {
             float t = n.duration > 0.0f ? local / n.duration : 1.0f;
             int inc = n.loopType == LoopType::Incremental ? loopIdx : 0;
-            if (n.apply) n.apply(EaseOf(n, t), inc);
+            if (n.apply) {
+                ++g_callDepth;
+                struct Out {
+                    ~Out() { --g_callDepth; }
+                } out;
+                n.apply(EaseOf(n, t), inc);
+            }
         } else {
             bool restart = loopIdx != n.seqLoop && n.loopType != LoopType::Yoyo;
             n.seqLoop = loopIdx;
@@ -359,7 +374,7 @@ void TweenManager::Release(TweenNode& n) {
 }
 
 void TweenManager::Compact() {
-    if (!dirty_ || updating_ > 0) return;
+    if (!dirty_ || updating_ > 0 || g_callDepth > 0) return;
     dirty_ = false;
     active_.erase(std::remove_if(active_.begin(), active_.end(),
                                  [&](uint32_t i) { return !slots_[i]->alive || slots_[i]->nested; }),

@@ -460,3 +460,20 @@ TEST_F(TweenTest, SettingsRecordsBuildTweensAndSequences) {
     tm().Create(scale, [&](Vector3 v) { applied = v; });
     EXPECT_EQ(applied, (Vector3{0.5f, 0.5f, 0.5f})) << "bound at once";
 }
+
+TEST_F(TweenTest, SlotKilledAndReusedInsideACallbackIsNotTouchedAfterwards) {
+    // Outside any Update: completing by hand runs OnComplete, which kills its
+    // own tween and starts another; the first tween's end must not reach the new one.
+    float second = 0.0f;
+    TweenHandle next;
+    TweenHandle first = tm().To(0.0f, 1.0f, 1.0f, nullptr);
+    first.OnComplete([&] {
+        first.Kill();
+        next = tm().To(0.0f, 1.0f, 1.0f, [&](float v) { second = v; });
+    });
+    first.Complete();
+    EXPECT_FALSE(first.IsActive());
+    ASSERT_TRUE(next.IsActive()) << "the new tween survived its creator's auto-kill";
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(second, 0.5f);
+}
