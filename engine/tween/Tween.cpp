@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -385,16 +388,31 @@ void TweenManager::Compact() {
 }
 
 void TweenManager::Update(float scaledDelta, float unscaledDelta) {
-    ++updating_;
-    TweenOps ops{*this};
-    size_t count = active_.size();
-    for (size_t i = 0; i < count; ++i) {
-        TweenNode* n = slots_[active_[i]].get();
-        if (!n->alive || n->nested || !n->playing) continue;
-        float dt = (n->time == TweenTime::Scaled ? scaledDelta : unscaledDelta) * timeScale;
-        ops.Step(*n, dt);
+    struct Updating {
+        int& n;
+        explicit Updating(int& c) : n(c) { ++n; }
+        ~Updating() { --n; }
+    };
+    {
+        Updating guard(updating_);
+        TweenOps ops{*this};
+        size_t count = active_.size();
+        for (size_t i = 0; i < count; ++i) {
+            TweenNode* n = slots_[active_[i]].get();
+            if (!n->alive || n->nested || !n->playing) continue;
+            float dt = (n->time == TweenTime::Scaled ? scaledDelta : unscaledDelta) * timeScale;
+            // A throwing callback costs its own tween (killed), never the others.
+            try {
+                ops.Step(*n, dt);
+            } catch (const std::exception& e) {
+                Log::Error(std::string("Exception in a tween callback (tween killed): ") + e.what());
+                KillNode(*n, false);
+            } catch (...) {
+                Log::Error("Unknown exception in a tween callback (tween killed)");
+                KillNode(*n, false);
+            }
+        }
     }
-    --updating_;
     Compact();
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/tween/AnimationCurve.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
@@ -476,4 +477,18 @@ TEST_F(TweenTest, SlotKilledAndReusedInsideACallbackIsNotTouchedAfterwards) {
     ASSERT_TRUE(next.IsActive()) << "the new tween survived its creator's auto-kill";
     Step(0.5f);
     EXPECT_FLOAT_EQ(second, 0.5f);
+}
+
+TEST_F(TweenTest, ThrowingCallbackCostsOnlyItsOwnTween) {
+    engine::LogCapture log;
+    float other = 0.0f;
+    TweenHandle bad = tm().To(0.0f, 1.0f, 1.0f, [](float) { throw std::runtime_error("boom"); });
+    tm().To(0.0f, 1.0f, 1.0f, [&](float v) { other = v; });
+    Step(0.5f);
+    EXPECT_FALSE(bad.IsActive());
+    EXPECT_FLOAT_EQ(other, 0.5f);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "boom"));
+    Step(0.25f);
+    EXPECT_FLOAT_EQ(other, 0.75f);
+    EXPECT_EQ(tm().ActiveCount(), 1) << "the dead tween's slot was freed";
 }
