@@ -748,13 +748,17 @@ Sequence& Sequence::Insert(float atTime, TweenHandle tween) {
     if (!c) return *this;
     float start = std::isfinite(atTime) ? std::max(0.0f, atTime) : 0.0f;
     s->items.push_back({c->index, c->version, start, nullptr});
+    s->lastItemStart = start;
     s->duration = std::max(s->duration, start + c->FullLength());
     m.dirty_ = true;
     return *this;
 }
 
 Sequence& Sequence::AppendInterval(float seconds) {
-    if (TweenNode* s = node(); s && std::isfinite(seconds) && seconds > 0.0f) s->duration += seconds;
+    if (TweenNode* s = node(); s && std::isfinite(seconds) && seconds > 0.0f) {
+        s->lastItemStart = s->duration;
+        s->duration += seconds;
+    }
     return *this;
 }
 
@@ -768,7 +772,10 @@ Sequence& Sequence::PrependInterval(float seconds) {
 }
 
 Sequence& Sequence::AppendCallback(std::function<void()> cb) {
-    if (TweenNode* s = node(); s && cb) s->items.push_back({0, 0, s->duration, std::move(cb)});
+    if (TweenNode* s = node(); s && cb) {
+        s->lastItemStart = s->duration;
+        s->items.push_back({0, 0, s->duration, std::move(cb)});
+    }
     return *this;
 }
 
@@ -776,6 +783,7 @@ Sequence& Sequence::InsertCallback(float atTime, std::function<void()> cb) {
     TweenNode* s = node();
     if (!s || !cb) return *this;
     float at = std::isfinite(atTime) ? std::max(0.0f, atTime) : 0.0f;
+    s->lastItemStart = at;
     s->items.push_back({0, 0, at, std::move(cb)});
     s->duration = std::max(s->duration, at);
     return *this;

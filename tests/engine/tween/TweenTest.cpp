@@ -492,3 +492,16 @@ TEST_F(TweenTest, ThrowingCallbackCostsOnlyItsOwnTween) {
     EXPECT_FLOAT_EQ(other, 0.75f);
     EXPECT_EQ(tm().ActiveCount(), 1) << "the dead tween's slot was freed";
 }
+
+TEST_F(TweenTest, JoinStartsWithTheLastItemAddedIntervalsIncluded) {
+    float a = 0.0f, b = 0.0f;
+    Sequence s = tm().CreateSequence();
+    s.AppendInterval(1.0f).Join(tm().To(0.0f, 1.0f, 1.0f, [&](float v) { a = v; }))  // with the interval: at 0
+        .Append(tm().To(0.0f, 1.0f, 1.0f, [&](float v) { b = v; }));                // after both: at 1
+    EXPECT_FLOAT_EQ(s.Duration(), 2.0f);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(a, 0.5f);
+    EXPECT_EQ(b, 0.0f);
+    Step(1.0f);
+    EXPECT_FLOAT_EQ(b, 0.5f);
+}
