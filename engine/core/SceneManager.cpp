@@ -212,9 +212,7 @@ void SceneManager::AddRoot(Scene* scene, GameObject* go) {
 void SceneManager::RemoveRoot(GameObject* go) {
     Scene* scene = go->m_scene;
     if (!scene) return;
-    auto& roots = scene->m_roots;
-    auto it = std::find(roots.begin(), roots.end(), go);
-    if (it != roots.end()) roots.erase(it);
+    EraseFromBack(scene->m_roots, go);
     go->m_scene = nullptr;
 }
 

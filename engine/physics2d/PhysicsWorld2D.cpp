@@ -1,0 +1,815 @@
+#include "engine/physics2d/PhysicsWorld2D.h"
+
+#include <box2d/b2_collision.h>
+#include <box2d/b2_distance.h>
+#include <box2d/b2_dynamic_tree.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+ShapeDef2D ShapeDef2D::Circle(float radius, Vector2 offset) {
+    ShapeDef2D s;
+    s.kind = ShapeKind2D::Circle;
+    s.radius = radius;
+    s.offset = offset;
+    return s;
+}
+
+ShapeDef2D ShapeDef2D::Box(Vector2 size, Vector2 offset) {
+    ShapeDef2D s;
+    s.kind = ShapeKind2D::Box;
+    s.size = size;
+    s.offset = offset;
+    return s;
+}
+
+ShapeDef2D ShapeDef2D::Capsule(Vector2 size, CapsuleDirection2D direction, Vector2 offset) {
+    ShapeDef2D s;
+    s.kind = ShapeKind2D::Capsule;
+    s.size = size;
+    s.direction = direction;
+    s.offset = offset;
+    return s;
+}
+
+namespace {
+
+// Shapes closer than this count as touching (the tolerance Box2D's own
+// overlap test uses).
+constexpr float kTouch = 10.0f * b2_epsilon;
+
+float Finite(float v, float fallback = 0.0f) { return std::isfinite(v) ? v : fallback; }
+
+// A shape placed in the world: convex core (1, 2 or 4 points) and a radius.
+struct WorldShape {
+    b2Vec2 verts[4];
+    int count = 1;
+    float radius = 0.0f;
+    b2Vec2 center{0.0f, 0.0f};
+
+    b2DistanceProxy Proxy() const {
+        b2DistanceProxy p;
+        p.m_vertices = verts;
+        p.m_count = count;
+        p.m_radius = radius;
+        return p;
+    }
+    b2AABB Aabb() const {
+        b2AABB box;
+        box.lowerBound = verts[0];
+        box.upperBound = verts[0];
+        for (int i = 1; i < count; ++i) {
+            box.lowerBound = b2Min(box.lowerBound, verts[i]);
+            box.upperBound = b2Max(box.upperBound, verts[i]);
+        }
+        b2Vec2 r(radius, radius);
+        box.lowerBound -= r;
+        box.upperBound += r;
+        return box;
+    }
+};
+
+WorldShape Place(const ShapeDef2D& s, const Pose2D& pose) {
+    WorldShape w;
+    float sx = std::fabs(Finite(pose.scale.x, 1.0f));
+    float sy = std::fabs(Finite(pose.scale.y, 1.0f));
+    float a = Finite(pose.angle) * kDeg2Rad;
+    float c = std::cos(a), sn = std::sin(a);
+    auto rot = [&](float x, float y) { return b2Vec2(c * x - sn * y, sn * x + c * y); };
+    b2Vec2 local = rot(Finite(s.offset.x) * sx, Finite(s.offset.y) * sy);
+    w.center = b2Vec2(Finite(pose.position.x) + local.x, Finite(pose.position.y) + local.y);
+    switch (s.kind) {
+        case ShapeKind2D::Circle: {
+            w.count = 1;
+            w.verts[0] = w.center;
+            w.radius = std::fabs(Finite(s.radius)) * std::max(sx, sy);
+            break;
+        }
+        case ShapeKind2D::Box: {
+            float hx = std::fabs(Finite(s.size.x)) * sx * 0.5f;
+            float hy = std::fabs(Finite(s.size.y)) * sy * 0.5f;
+            w.count = 4;
+            w.verts[0] = w.center + rot(-hx, -hy);
+            w.verts[1] = w.center + rot(hx, -hy);
+            w.verts[2] = w.center + rot(hx, hy);
+            w.verts[3] = w.center + rot(-hx, hy);
+            w.radius = 0.0f;
+            break;
+        }
+        case ShapeKind2D::Capsule: {
+            float width = std::fabs(Finite(s.size.x)) * sx;
+            float height = std::fabs(Finite(s.size.y)) * sy;
+            bool vertical = s.direction == CapsuleDirection2D::Vertical;
+            float along = vertical ? height : width;
+            float across = vertical ? width : height;
+            w.radius = across * 0.5f;
+            float half = std::max(0.0f, along * 0.5f - w.radius);
+            if (half <= 0.0f) {
+                w.count = 1;
+                w.verts[0] = w.center;
+            } else {
+                b2Vec2 axis = vertical ? rot(0.0f, half) : rot(half, 0.0f);
+                w.count = 2;
+                w.verts[0] = w.center - axis;
+                w.verts[1] = w.center + axis;
+            }
+            break;
+        }
+    }
+    return w;
+}
+
+b2DistanceOutput DistanceBetween(const WorldShape& a, const WorldShape& b, bool useRadii) {
+    b2DistanceInput in;
+    in.proxyA = a.Proxy();
+    in.proxyB = b.Proxy();
+    in.transformA.SetIdentity();
+    in.transformB.SetIdentity();
+    in.useRadii = useRadii;
+    b2SimplexCache cache;
+    cache.count = 0;
+    b2DistanceOutput out;
+    b2Distance(&out, &cache, &in);
+    return out;
+}
+
+float SegmentPointDistanceSq(b2Vec2 a, b2Vec2 b, b2Vec2 p) {
+    b2Vec2 ab = b - a;
+    float len2 = b2Dot(ab, ab);
+    float t = len2 > 0.0f ? std::clamp(b2Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    b2Vec2 d = p - (a + t * ab);
+    return b2Dot(d, d);
+}
+
+// Overlap of two placed shapes, with fast paths for the common round shapes.
+bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
+    float r = a.radius + b.radius + kTouch;
+    if (a.count == 1 && b.count == 1) {
+        b2Vec2 d = a.verts[0] - b.verts[0];
+        return b2Dot(d, d) <= r * r;
+    }
+    if (a.count == 1 && b.count == 2) return SegmentPointDistanceSq(b.verts[0], b.verts[1], a.verts[0]) <= r * r;
+    if (a.count == 2 && b.count == 1) return SegmentPointDistanceSq(a.verts[0], a.verts[1], b.verts[0]) <= r * r;
+    return DistanceBetween(a, b, true).distance <= kTouch;
+}
+
+bool PointInside(const WorldShape& s, b2Vec2 p) {
+    WorldShape pt;
+    pt.count = 1;
+    pt.verts[0] = p;
+    pt.center = p;
+    return ShapesOverlap(s, pt);
+}
+
+b2Vec2 ClosestOnShape(const WorldShape& s, b2Vec2 p) {
+    if (PointInside(s, p)) return p;
+    WorldShape pt;
+    pt.count = 1;
+    pt.verts[0] = p;
+    pt.center = p;
+    return DistanceBetween(pt, s, true).pointB;
+}
+
+b2Vec2 Normalized(b2Vec2 v, b2Vec2 fallback) {
+    float len = v.Length();
+    return len > b2_epsilon ? b2Vec2(v.x / len, v.y / len) : fallback;
+}
+
+WorldShape Translated(const WorldShape& s, b2Vec2 by) {
+    WorldShape t = s;
+    for (int i = 0; i < t.count; ++i) t.verts[i] += by;
+    t.center += by;
+    return t;
+}
+
+// Casts `moving` along `translation` against `target`. Returns false when it
+// does not touch within the translation; otherwise the fraction travelled and
+// the contact on the target. Initial overlap is a hit at 0.
+bool CastAgainst(const WorldShape& moving, b2Vec2 translation, const WorldShape& target, float& fraction,
+                 b2Vec2& point, b2Vec2& normal) {
+    b2Vec2 dir = Normalized(translation, b2Vec2(0.0f, 1.0f));
+    if (ShapesOverlap(moving, target)) {
+        fraction = 0.0f;
+        b2DistanceOutput d = DistanceBetween(target, moving, true);
+        point = d.pointA;
+        normal = -dir;
+        return true;
+    }
+    // Box2D's cast stops where the cores are `sigma` apart and keeps a skin
+    // of its own around thin shapes; putting both radii on the target makes
+    // sigma the true sum wherever the radii allow, and the refinement below
+    // closes any remaining gap (two boxes) exactly.
+    float radiusSum = moving.radius + target.radius;
+    b2ShapeCastInput in;
+    WorldShape inflated = target;
+    inflated.radius = radiusSum;
+    WorldShape core = moving;
+    core.radius = 0.0f;
+    in.proxyA = inflated.Proxy();
+    in.proxyB = core.Proxy();
+    in.transformA.SetIdentity();
+    in.transformB.SetIdentity();
+    in.translationB = translation;
+    b2ShapeCastOutput out;
+    if (!b2ShapeCast(&out, &in)) return false;
+    float lambda = std::clamp(out.lambda, 0.0f, 1.0f);
+    for (int i = 0; i < 4; ++i) {
+        b2DistanceOutput d = DistanceBetween(target, Translated(moving, lambda * translation), true);
+        if (d.distance <= kTouch) break;
+        b2Vec2 n = Normalized(d.pointA - d.pointB, dir);  // from the moving shape towards the target
+        float approach = b2Dot(translation, n);
+        if (approach <= b2_epsilon) return false;
+        lambda += d.distance / approach;
+        if (lambda > 1.0f) return false;
+    }
+    fraction = lambda;
+    WorldShape at = Translated(moving, lambda * translation);
+    b2DistanceOutput cores = DistanceBetween(target, at, false);
+    normal = Normalized(cores.pointB - cores.pointA, -dir);
+    point = cores.pointA + target.radius * normal;
+    return true;
+}
+
+Vector2 ToV(b2Vec2 v) { return {v.x, v.y}; }
+b2Vec2 ToB(Vector2 v) { return b2Vec2(v.x, v.y); }
+
+}  // namespace
+
+struct PhysicsWorld2D::Impl {
+    struct Slot {
+        uint32_t generation = 1;
+        uint32_t serial = 0;
+        bool alive = false;
+        ColliderDesc2D desc;
+        WorldShape world;
+        int32_t proxy = b2_nullNode;
+    };
+    struct Pair {
+        uint32_t loSerial, hiSerial;
+        uint32_t lo, hi;  // slot indexes
+        bool operator<(const Pair& o) const {
+            return loSerial != o.loSerial ? loSerial < o.loSerial : hiSerial < o.hiSerial;
+        }
+        bool operator==(const Pair& o) const { return loSerial == o.loSerial && hiSerial == o.hiSerial; }
+    };
+
+    std::vector<Slot> slots;
+    std::vector<uint32_t> freeSlots;
+    b2DynamicTree tree;
+    uint32_t nextSerial = 1;
+    int count = 0;
+    uint32_t matrix[32];
+    std::vector<Pair> contacts;  // sorted
+    EventSink sink;
+    // Exits of the step being delivered; a collider destroyed or disabled
+    // meanwhile has its undelivered ones sent at once.
+    struct PendingExit {
+        Pair pair;
+        bool done[2];
+    };
+    std::vector<PendingExit> pendingExits;
+    // Enters of the step being delivered (sorted); a side whose enter was not
+    // sent yet hears no exit when the pair ends early.
+    std::vector<PendingExit> pendingEnters;
+    bool stepping = false;
+
+    // True (and the enter dropped) when `serial`'s side of the pair has not
+    // been told about the enter yet.
+    bool DropUnsentEnter(const Pair& pair, uint32_t serial) {
+        PendingExit key{pair, {false, false}};
+        auto it = std::lower_bound(pendingEnters.begin(), pendingEnters.end(), key,
+                                   [](const PendingExit& a, const PendingExit& b) { return a.pair < b.pair; });
+        if (it == pendingEnters.end() || !(it->pair == pair)) return false;
+        int side = pair.loSerial == serial ? 0 : 1;
+        bool unsent = !it->done[side];
+        it->done[side] = true;
+        return unsent;
+    }
+
+    // Scratch.
+    mutable std::vector<int32_t> candidates;
+    std::vector<Pair> fresh;
+
+    Impl() {
+        for (auto& m : matrix) m = 0xFFFFFFFFu;
+    }
+
+    Slot* Get(ColliderId id) {
+        if (!id.valid() || id.index >= slots.size()) return nullptr;
+        Slot& s = slots[id.index];
+        return (s.alive && s.generation == id.generation) ? &s : nullptr;
+    }
+    const Slot* Get(ColliderId id) const { return const_cast<Impl*>(this)->Get(id); }
+    ColliderId IdOf(uint32_t index) const { return {index, slots[index].generation}; }
+
+    bool Collide(int a, int b) const {
+        if (a < 0 || a >= 32 || b < 0 || b >= 32) return false;
+        return (matrix[a] >> b) & 1u;
+    }
+
+    bool Passes(const Slot& s, const QueryFilter2D& f, uint32_t index) const {
+        if (!s.alive || !s.desc.enabled) return false;
+        if (f.ignore.valid() && f.ignore.index == index && f.ignore.generation == s.generation) return false;
+        if (!f.includeTriggers && s.desc.isTrigger) return false;
+        int layer = s.desc.layer;
+        return layer >= 0 && layer < 32 && ((f.layerMask >> layer) & 1u);
+    }
+
+    void Refresh(Slot& s, uint32_t index) {
+        b2Vec2 oldCenter = s.world.center;
+        s.world = Place(s.desc.shape, s.desc.pose);
+        if (!s.desc.enabled) return;
+        b2AABB box = s.world.Aabb();
+        if (s.proxy == b2_nullNode) {
+            s.proxy = tree.CreateProxy(box, reinterpret_cast<void*>(static_cast<uintptr_t>(index)));
+        } else {
+            tree.MoveProxy(s.proxy, box, s.world.center - oldCenter);
+        }
+    }
+
+    void Query(const b2AABB& box) const {
+        candidates.clear();
+        struct Cb {
+            const b2DynamicTree* tree;
+            std::vector<int32_t>* out;
+            bool QueryCallback(int32_t proxy) {
+                out->push_back(static_cast<int32_t>(reinterpret_cast<uintptr_t>(tree->GetUserData(proxy))));
+                return true;
+            }
+        } cb{&tree, &candidates};
+        tree.Query(&cb, box);
+    }
+
+    // Ends every contact of `index` and tells the other colliders.
+    void EndContacts(uint32_t index) {
+        uint32_t serial = slots[index].serial;
+        std::vector<uint32_t> others;
+        auto it = std::remove_if(contacts.begin(), contacts.end(), [&](const Pair& p) {
+            if (p.loSerial != serial && p.hiSerial != serial) return false;
+            bool selfIsLo = p.loSerial == serial;
+            uint32_t other = selfIsLo ? p.hi : p.lo;
+            uint32_t otherSerial = selfIsLo ? p.hiSerial : p.loSerial;
+            DropUnsentEnter(p, serial);
+            if (!DropUnsentEnter(p, otherSerial)) others.push_back(other);
+            return true;
+        });
+        contacts.erase(it, contacts.end());
+        if (!sink) return;
+        ColliderId self = IdOf(index);
+        for (size_t k = 0; k < pendingExits.size(); ++k) {
+            PendingExit& pe = pendingExits[k];
+            int mine = pe.pair.loSerial == serial ? 0 : (pe.pair.hiSerial == serial ? 1 : -1);
+            if (mine < 0) continue;
+            pe.done[mine] = true;
+            if (pe.done[1 - mine]) continue;
+            pe.done[1 - mine] = true;
+            others.push_back(mine == 0 ? pe.pair.hi : pe.pair.lo);
+        }
+        for (uint32_t o : others) {
+            const Slot& other = slots[o];
+            if (!other.alive || !other.desc.enabled) continue;
+            TriggerEvent2D e{TriggerEventKind::Exit, IdOf(o), self, other.desc.userData, slots[index].desc.userData};
+            auto s = sink;  // the sink may be replaced from inside
+            s(e);
+        }
+    }
+
+    bool HasContact(uint32_t loSerial, uint32_t hiSerial) const {
+        Pair key{loSerial, hiSerial, 0, 0};
+        return std::binary_search(contacts.begin(), contacts.end(), key);
+    }
+
+    int CastWorldShape(const WorldShape& moving, Vector2 direction, float distance,
+                       const QueryFilter2D& filter, uint32_t selfIndex, bool hasSelf, std::vector<CastHit2D>& out,
+                       int maxHits) const {
+        const Impl& m = *this;
+        out.clear();
+        if (maxHits <= 0) return 0;
+        distance = std::max(0.0f, Finite(distance));
+        b2Vec2 dir = Normalized(ToB(Vector2{Finite(direction.x), Finite(direction.y)}), b2Vec2(0.0f, 0.0f));
+        if (dir.LengthSquared() == 0.0f) distance = 0.0f;
+        b2Vec2 translation = distance * dir;
+        b2AABB box = moving.Aabb();
+        b2AABB swept;
+        swept.lowerBound = b2Min(box.lowerBound, box.lowerBound + translation);
+        swept.upperBound = b2Max(box.upperBound, box.upperBound + translation);
+        m.Query(swept);
+        struct Found {
+            float fraction;
+            uint32_t serial;
+            CastHit2D hit;
+        };
+        std::vector<Found> found;
+        for (int32_t j32 : m.candidates) {
+            auto j = static_cast<uint32_t>(j32);
+            if (hasSelf && j == selfIndex) continue;
+            const auto& s = m.slots[j];
+            if (!m.Passes(s, filter, j)) continue;
+            float fraction = 0.0f;
+            b2Vec2 point, normal;
+            if (distance <= 0.0f) {
+                if (!ShapesOverlap(moving, s.world)) continue;
+                point = DistanceBetween(s.world, moving, true).pointA;
+                normal = b2Vec2(0.0f, 0.0f);
+            } else if (!CastAgainst(moving, translation, s.world, fraction, point, normal)) {
+                continue;
+            }
+            CastHit2D h;
+            h.collider = m.IdOf(j);
+            h.userData = s.desc.userData;
+            h.point = ToV(point);
+            h.normal = ToV(normal);
+            h.fraction = fraction;
+            h.distance = fraction * distance;
+            h.centroid = ToV(moving.center + fraction * translation);
+            found.push_back({fraction, s.serial, h});
+        }
+        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+            return a.fraction != b.fraction ? a.fraction < b.fraction : a.serial < b.serial;
+        });
+        for (auto& f : found) {
+            if (static_cast<int>(out.size()) >= maxHits) break;
+            out.push_back(f.hit);
+        }
+        return static_cast<int>(out.size());
+    }
+
+    void FindTriggerPairs(std::vector<Pair>& out) {
+        out.clear();
+        for (uint32_t i = 0; i < slots.size(); ++i) {
+            const Slot& a = slots[i];
+            if (!a.alive || !a.desc.enabled || !a.desc.isTrigger || a.proxy == b2_nullNode) continue;
+            Query(a.world.Aabb());
+            for (int32_t j32 : candidates) {
+                auto j = static_cast<uint32_t>(j32);
+                if (j == i) continue;
+                const Slot& b = slots[j];
+                if (!b.alive || !b.desc.enabled) continue;
+                if (b.desc.isTrigger && b.serial < a.serial) continue;  // found from b's side
+                if (!Collide(a.desc.layer, b.desc.layer)) continue;
+                if (!ShapesOverlap(a.world, b.world)) continue;
+                if (a.serial < b.serial) {
+                    out.push_back({a.serial, b.serial, i, j});
+                } else {
+                    out.push_back({b.serial, a.serial, j, i});
+                }
+            }
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+};
+
+PhysicsWorld2D::PhysicsWorld2D() : m_(std::make_unique<Impl>()) {}
+PhysicsWorld2D::~PhysicsWorld2D() = default;
+
+void PhysicsWorld2D::SetEventSink(EventSink sink) { m_->sink = std::move(sink); }
+
+ColliderId PhysicsWorld2D::Create(const ColliderDesc2D& desc) {
+    uint32_t index;
+    if (!m_->freeSlots.empty()) {
+        index = m_->freeSlots.back();
+        m_->freeSlots.pop_back();
+    } else {
+        index = static_cast<uint32_t>(m_->slots.size());
+        m_->slots.emplace_back();
+    }
+    Impl::Slot& s = m_->slots[index];
+    s.alive = true;
+    s.serial = m_->nextSerial++;
+    s.desc = desc;
+    s.proxy = b2_nullNode;
+    m_->Refresh(s, index);
+    ++m_->count;
+    return {index, s.generation};
+}
+
+void PhysicsWorld2D::Destroy(ColliderId id) {
+    Impl::Slot* s = m_->Get(id);
+    if (!s) return;
+    if (s->proxy != b2_nullNode) {
+        m_->tree.DestroyProxy(s->proxy);
+        s->proxy = b2_nullNode;
+    }
+    // Still alive while the others hear about it, then gone for good.
+    s->desc.enabled = false;
+    m_->EndContacts(id.index);
+    Impl::Slot& slot = m_->slots[id.index];
+    slot.alive = false;
+    slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
+    slot.desc = ColliderDesc2D{};
+    m_->freeSlots.push_back(id.index);
+    --m_->count;
+}
+
+bool PhysicsWorld2D::IsValid(ColliderId id) const { return m_->Get(id) != nullptr; }
+int PhysicsWorld2D::Count() const { return m_->count; }
+
+void PhysicsWorld2D::SetEnabled(ColliderId id, bool enabled) {
+    Impl::Slot* s = m_->Get(id);
+    if (!s || s->desc.enabled == enabled) return;
+    s->desc.enabled = enabled;
+    if (enabled) {
+        m_->Refresh(*s, id.index);
+        return;
+    }
+    if (s->proxy != b2_nullNode) {
+        m_->tree.DestroyProxy(s->proxy);
+        s->proxy = b2_nullNode;
+    }
+    m_->EndContacts(id.index);
+}
+
+void PhysicsWorld2D::SetPose(ColliderId id, const Pose2D& pose) {
+    if (Impl::Slot* s = m_->Get(id)) {
+        s->desc.pose = pose;
+        m_->Refresh(*s, id.index);
+    }
+}
+
+void PhysicsWorld2D::SetShape(ColliderId id, const ShapeDef2D& shape) {
+    if (Impl::Slot* s = m_->Get(id)) {
+        s->desc.shape = shape;
+        m_->Refresh(*s, id.index);
+    }
+}
+
+void PhysicsWorld2D::SetLayer(ColliderId id, int layer) {
+    if (Impl::Slot* s = m_->Get(id)) s->desc.layer = layer;
+}
+void PhysicsWorld2D::SetTrigger(ColliderId id, bool isTrigger) {
+    if (Impl::Slot* s = m_->Get(id)) s->desc.isTrigger = isTrigger;
+}
+void PhysicsWorld2D::SetReportStay(ColliderId id, bool reportStay) {
+    if (Impl::Slot* s = m_->Get(id)) s->desc.reportStay = reportStay;
+}
+void PhysicsWorld2D::SetUserData(ColliderId id, void* userData) {
+    if (Impl::Slot* s = m_->Get(id)) s->desc.userData = userData;
+}
+
+bool PhysicsWorld2D::IsEnabled(ColliderId id) const {
+    const Impl::Slot* s = m_->Get(id);
+    return s && s->desc.enabled;
+}
+bool PhysicsWorld2D::IsTrigger(ColliderId id) const {
+    const Impl::Slot* s = m_->Get(id);
+    return s && s->desc.isTrigger;
+}
+int PhysicsWorld2D::Layer(ColliderId id) const {
+    const Impl::Slot* s = m_->Get(id);
+    return s ? s->desc.layer : -1;
+}
+void* PhysicsWorld2D::UserData(ColliderId id) const {
+    const Impl::Slot* s = m_->Get(id);
+    return s ? s->desc.userData : nullptr;
+}
+const ShapeDef2D* PhysicsWorld2D::Shape(ColliderId id) const {
+    const Impl::Slot* s = m_->Get(id);
+    return s ? &s->desc.shape : nullptr;
+}
+Pose2D PhysicsWorld2D::Pose(ColliderId id) const {
+    const Impl::Slot* s = m_->Get(id);
+    return s ? s->desc.pose : Pose2D{};
+}
+Aabb2D PhysicsWorld2D::Bounds(ColliderId id) const {
+    const Impl::Slot* s = m_->Get(id);
+    if (!s) return {};
+    b2AABB box = s->world.Aabb();
+    return {ToV(box.lowerBound), ToV(box.upperBound)};
+}
+Vector2 PhysicsWorld2D::Center(ColliderId id) const {
+    const Impl::Slot* s = m_->Get(id);
+    return s ? ToV(s->world.center) : Vector2{};
+}
+
+void PhysicsWorld2D::SetLayerCollision(int a, int b, bool collide) {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
+    if (collide) {
+        m_->matrix[a] |= 1u << b;
+        m_->matrix[b] |= 1u << a;
+    } else {
+        m_->matrix[a] &= ~(1u << b);
+        m_->matrix[b] &= ~(1u << a);
+    }
+}
+bool PhysicsWorld2D::LayersCollide(int a, int b) const { return m_->Collide(a, b); }
+
+int PhysicsWorld2D::OverlapShape(const ShapeDef2D& shape, const Pose2D& pose, const QueryFilter2D& filter,
+                                 std::vector<OverlapHit2D>& out, int maxHits) const {
+    out.clear();
+    if (maxHits <= 0) return 0;
+    WorldShape q = Place(shape, pose);
+    m_->Query(q.Aabb());
+    std::vector<std::pair<uint32_t, OverlapHit2D>> hits;
+    for (int32_t j32 : m_->candidates) {
+        auto j = static_cast<uint32_t>(j32);
+        const Impl::Slot& s = m_->slots[j];
+        if (!m_->Passes(s, filter, j) || !ShapesOverlap(q, s.world)) continue;
+        OverlapHit2D h;
+        h.collider = m_->IdOf(j);
+        h.userData = s.desc.userData;
+        b2Vec2 cp = ClosestOnShape(s.world, q.center);
+        h.closestPoint = ToV(cp);
+        h.distance = (cp - q.center).Length();
+        hits.emplace_back(s.serial, h);
+    }
+    std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& h : hits) {
+        if (static_cast<int>(out.size()) >= maxHits) break;
+        out.push_back(h.second);
+    }
+    return static_cast<int>(out.size());
+}
+
+int PhysicsWorld2D::OverlapCircle(Vector2 center, float radius, const QueryFilter2D& filter,
+                                  std::vector<OverlapHit2D>& out, int maxHits) const {
+    Pose2D pose;
+    pose.position = center;
+    return OverlapShape(ShapeDef2D::Circle(std::max(0.0f, Finite(radius))), pose, filter, out, maxHits);
+}
+
+int PhysicsWorld2D::OverlapPoint(Vector2 point, const QueryFilter2D& filter, std::vector<ColliderId>& out,
+                                 int maxHits) const {
+    out.clear();
+    if (maxHits <= 0) return 0;
+    b2Vec2 p = ToB(point);
+    b2AABB box;
+    box.lowerBound = p;
+    box.upperBound = p;
+    m_->Query(box);
+    std::vector<std::pair<uint32_t, uint32_t>> hits;
+    for (int32_t j32 : m_->candidates) {
+        auto j = static_cast<uint32_t>(j32);
+        const Impl::Slot& s = m_->slots[j];
+        if (m_->Passes(s, filter, j) && PointInside(s.world, p)) hits.emplace_back(s.serial, j);
+    }
+    std::sort(hits.begin(), hits.end());
+    for (auto& h : hits) {
+        if (static_cast<int>(out.size()) >= maxHits) break;
+        out.push_back(m_->IdOf(h.second));
+    }
+    return static_cast<int>(out.size());
+}
+
+
+int PhysicsWorld2D::CastShape(const ShapeDef2D& shape, const Pose2D& pose, Vector2 direction, float distance,
+                              const QueryFilter2D& filter, std::vector<CastHit2D>& out, int maxHits) const {
+    return m_->CastWorldShape(Place(shape, pose), direction, distance, filter, 0, false, out, maxHits);
+}
+
+int PhysicsWorld2D::Cast(ColliderId self, Vector2 direction, float distance, const QueryFilter2D& filter,
+                         std::vector<CastHit2D>& out, int maxHits) const {
+    const Impl::Slot* s = m_->Get(self);
+    if (!s) {
+        out.clear();
+        return 0;
+    }
+    return m_->CastWorldShape(s->world, direction, distance, filter, self.index, true, out, maxHits);
+}
+
+bool PhysicsWorld2D::OverlapPoint(ColliderId id, Vector2 point) const {
+    const Impl::Slot* s = m_->Get(id);
+    return s && s->desc.enabled && PointInside(s->world, ToB(point));
+}
+
+Vector2 PhysicsWorld2D::ClosestPoint(ColliderId id, Vector2 point) const {
+    const Impl::Slot* s = m_->Get(id);
+    if (!s) return point;
+    return ToV(ClosestOnShape(s->world, ToB(point)));
+}
+
+bool PhysicsWorld2D::Overlaps(ColliderId a, ColliderId b) const {
+    const Impl::Slot* sa = m_->Get(a);
+    const Impl::Slot* sb = m_->Get(b);
+    return sa && sb && ShapesOverlap(sa->world, sb->world);
+}
+
+float PhysicsWorld2D::Distance(ColliderId a, ColliderId b) const {
+    const Impl::Slot* sa = m_->Get(a);
+    const Impl::Slot* sb = m_->Get(b);
+    if (!sa || !sb) return std::numeric_limits<float>::infinity();
+    return DistanceBetween(sa->world, sb->world, true).distance;
+}
+
+void PhysicsWorld2D::Step() {
+    Impl& m = *m_;
+    if (m.stepping) return;  // a callback asking for a step gets none
+    m.FindTriggerPairs(m.fresh);
+    std::vector<Impl::Pair> exits, enters, stays;
+    std::set_difference(m.contacts.begin(), m.contacts.end(), m.fresh.begin(), m.fresh.end(),
+                        std::back_inserter(exits));
+    std::set_difference(m.fresh.begin(), m.fresh.end(), m.contacts.begin(), m.contacts.end(),
+                        std::back_inserter(enters));
+    for (const auto& p : m.fresh) {
+        if ((m.slots[p.lo].desc.reportStay || m.slots[p.hi].desc.reportStay) &&
+            std::binary_search(m.contacts.begin(), m.contacts.end(), p)) {
+            stays.push_back(p);
+        }
+    }
+    m.contacts.swap(m.fresh);
+    if (!m.sink) return;
+
+    struct Guard {
+        Impl& m;
+        ~Guard() {
+            m.stepping = false;
+            m.pendingExits.clear();
+            m.pendingEnters.clear();
+        }
+    } guard{m};
+    m.stepping = true;
+    m.pendingExits.clear();
+    for (const auto& p : exits) m.pendingExits.push_back({p, {false, false}});
+
+    auto alive = [&](uint32_t index, uint32_t serial) {
+        const Impl::Slot& s = m.slots[index];
+        return s.alive && s.serial == serial;
+    };
+    auto send = [&](TriggerEventKind kind, uint32_t self, uint32_t other) {
+        TriggerEvent2D e{kind, m.IdOf(self), m.IdOf(other), m.slots[self].desc.userData,
+                         m.slots[other].desc.userData};
+        auto sink = m.sink;  // the sink may be replaced from inside
+        sink(e);
+    };
+    // Exits: told to each side that is still there and enabled.
+    for (size_t k = 0; k < m.pendingExits.size(); ++k) {
+        for (int side = 0; side < 2; ++side) {
+            Impl::PendingExit& pe = m.pendingExits[k];
+            if (pe.done[side]) continue;
+            pe.done[side] = true;
+            const Impl::Pair p = pe.pair;
+            uint32_t self = side == 0 ? p.lo : p.hi, other = side == 0 ? p.hi : p.lo;
+            uint32_t selfSerial = side == 0 ? p.loSerial : p.hiSerial;
+            uint32_t otherSerial = side == 0 ? p.hiSerial : p.loSerial;
+            if (!alive(self, selfSerial) || !alive(other, otherSerial) || !m.slots[self].desc.enabled) continue;
+            send(TriggerEventKind::Exit, self, other);
+        }
+    }
+    m.pendingExits.clear();
+    // Enters and stays: only while the pair still touches, both sides alive
+    // and enabled (a callback may have ended it).
+    auto deliver = [&](const Impl::Pair& p, TriggerEventKind kind) {
+        for (int side = 0; side < 2; ++side) {
+            uint32_t self = side == 0 ? p.lo : p.hi, other = side == 0 ? p.hi : p.lo;
+            uint32_t selfSerial = side == 0 ? p.loSerial : p.hiSerial;
+            uint32_t otherSerial = side == 0 ? p.hiSerial : p.loSerial;
+            if (!alive(self, selfSerial) || !alive(other, otherSerial)) return;
+            if (!m.slots[self].desc.enabled || !m.slots[other].desc.enabled) return;
+            if (!m.HasContact(p.loSerial, p.hiSerial)) return;
+            if (kind == TriggerEventKind::Stay && !m.slots[self].desc.reportStay) continue;
+            send(kind, self, other);
+        }
+    };
+    m.pendingEnters.clear();
+    for (const auto& p : enters) m.pendingEnters.push_back({p, {false, false}});
+    for (size_t k = 0; k < m.pendingEnters.size(); ++k) {
+        for (int side = 0; side < 2; ++side) {
+            Impl::PendingExit& pe = m.pendingEnters[k];
+            if (pe.done[side]) continue;
+            pe.done[side] = true;
+            const Impl::Pair p = pe.pair;
+            uint32_t self = side == 0 ? p.lo : p.hi, other = side == 0 ? p.hi : p.lo;
+            uint32_t selfSerial = side == 0 ? p.loSerial : p.hiSerial;
+            uint32_t otherSerial = side == 0 ? p.hiSerial : p.loSerial;
+            if (!alive(self, selfSerial) || !alive(other, otherSerial)) continue;
+            if (!m.slots[self].desc.enabled || !m.slots[other].desc.enabled) continue;
+            if (!m.HasContact(p.loSerial, p.hiSerial)) continue;
+            send(TriggerEventKind::Enter, self, other);
+        }
+    }
+    m.pendingEnters.clear();
+    for (const auto& p : stays) deliver(p, TriggerEventKind::Stay);
+}
+
+std::vector<std::pair<ColliderId, ColliderId>> PhysicsWorld2D::Contacts() const {
+    std::vector<std::pair<ColliderId, ColliderId>> out;
+    for (const auto& p : m_->contacts) {
+        const auto& a = m_->slots[p.lo];
+        const auto& b = m_->slots[p.hi];
+        if (a.alive && a.serial == p.loSerial && b.alive && b.serial == p.hiSerial) {
+            out.emplace_back(m_->IdOf(p.lo), m_->IdOf(p.hi));
+        }
+    }
+    return out;
+}
+
+int PhysicsWorld2D::CountTriggerPairsBruteForce() const {
+    const Impl& m = *m_;
+    int pairs = 0;
+    for (size_t i = 0; i < m.slots.size(); ++i) {
+        const auto& a = m.slots[i];
+        if (!a.alive || !a.desc.enabled) continue;
+        for (size_t j = i + 1; j < m.slots.size(); ++j) {
+            const auto& b = m.slots[j];
+            if (!b.alive || !b.desc.enabled) continue;
+            if (!a.desc.isTrigger && !b.desc.isTrigger) continue;
+            if (!m.Collide(a.desc.layer, b.desc.layer)) continue;
+            if (ShapesOverlap(a.world, b.world)) ++pairs;
+        }
+    }
+    return pairs;
+}
+
+}  // namespace engine

@@ -1,0 +1,414 @@
+#include "engine/platform/KeyValueStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <utility>
+
+#include "engine/platform/UserPaths.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- batch
+
+KeyValueBatch& KeyValueBatch::Set(std::string key, std::string value) {
+    ops_.push_back({Kind::Set, std::move(key), std::move(value)});
+    return *this;
+}
+
+KeyValueBatch& KeyValueBatch::Delete(std::string key) {
+    ops_.push_back({Kind::Delete, std::move(key), {}});
+    return *this;
+}
+
+KeyValueBatch& KeyValueBatch::Copy(std::string from, std::string to) {
+    ops_.push_back({Kind::Copy, std::move(from), std::move(to)});
+    return *this;
+}
+
+KeyValueBatch& KeyValueBatch::Rename(std::string from, std::string to) {
+    ops_.push_back({Kind::Rename, std::move(from), std::move(to)});
+    return *this;
+}
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+
+// Resets a statement and drops its bindings when leaving a scope, so a
+// cached statement never keeps a pointer to a caller's buffer.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~StatementUse() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    // SQLITE_STATIC: the caller's buffer outlives the step (bindings are
+    // cleared by StatementUse before returning).
+    return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+std::string Quoted(std::string_view key) {
+    // Keys are shown in messages, shortened and with control characters
+    // escaped so a hostile key cannot forge log lines.
+    constexpr std::size_t kMax = 80;
+    std::string out = "\"";
+    for (std::size_t i = 0; i < key.size() && i < kMax; ++i) {
+        const unsigned char c = static_cast<unsigned char>(key[i]);
+        if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
+            static const char* kHex = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (key.size() > kMax) out += "...";
+    out += '"';
+    return out;
+}
+
+// The integrity check's report on one line, shortened: the first findings.
+std::string SummariseCheck(const std::string& report) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < report.size() && out.size() < 240) {
+        std::size_t end = report.find('\n', start);
+        if (end == std::string::npos) end = report.size();
+        std::string line = report.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line.rfind("***", 0) == 0) continue;
+        if (!out.empty()) out += "; ";
+        out += line;
+    }
+    if (start < report.size()) out += "; ...";
+    return out.empty() ? report.substr(0, 240) : out;
+}
+
+constexpr const char* kSqlGet = "SELECT value FROM kv WHERE key = ?1";
+constexpr const char* kSqlHas = "SELECT 1 FROM kv WHERE key = ?1";
+constexpr const char* kSqlSet =
+    "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+constexpr const char* kSqlDelete = "DELETE FROM kv WHERE key = ?1";
+constexpr const char* kSqlCopy =
+    "INSERT INTO kv(key, value) SELECT ?2, value FROM kv WHERE key = ?1 "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+constexpr const char* kSqlKeys = "SELECT key FROM kv ORDER BY key";
+constexpr const char* kSqlBegin = "BEGIN IMMEDIATE";
+constexpr const char* kSqlCommit = "COMMIT";
+constexpr const char* kSqlRollback = "ROLLBACK";
+
+}  // namespace
+
+struct KeyValueStore::Statements {
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* has = nullptr;
+    sqlite3_stmt* set = nullptr;
+    sqlite3_stmt* del = nullptr;
+    sqlite3_stmt* copy = nullptr;
+    sqlite3_stmt* keys = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+
+    ~Statements() {
+        for (sqlite3_stmt* s : {get, has, set, del, copy, keys, begin, commit, rollback}) sqlite3_finalize(s);
+    }
+};
+
+// ---------------------------------------------------------------- open / close
+
+KeyValueStore::KeyValueStore(std::string path, sqlite3* db)
+    : path_(std::move(path)), db_(db), stmts_(std::make_unique<Statements>()) {}
+
+KeyValueStore::~KeyValueStore() {
+    stmts_.reset();
+    if (db_) sqlite3_close_v2(db_);
+}
+
+Status KeyValueStore::Error(const std::string& what, int code) const {
+    std::string message = "key-value store '" + path_ + "': " + what + ": ";
+    const char* sqliteMessage = db_ ? sqlite3_errmsg(db_) : nullptr;
+    message += sqliteMessage ? sqliteMessage : sqlite3_errstr(code);
+    message += " (SQLite code " + std::to_string(code) + ")";
+    return Status::Error(std::move(message));
+}
+
+Status KeyValueStore::ExecSimple(const char* sql, const char* what) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+    sqlite3_free(err);  // sqlite3_errmsg still holds the same text
+    if (rc != SQLITE_OK) return Error(what, rc);
+    return Status::Ok();
+}
+
+Result<std::unique_ptr<KeyValueStore>> KeyValueStore::Open(KeyValueStoreSettings settings) {
+    std::string path = settings.path.empty() ? UserPaths::FromEnvironment().DefaultSavePath() : settings.path;
+    if (Status dir = EnsureParentDirectory(path); !dir) {
+        return Status::Error("key-value store '" + path + "': " + dir.message());
+    }
+
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    // From here the store owns the handle (also on failure), so every early
+    // return closes it.
+    std::unique_ptr<KeyValueStore> store(new KeyValueStore(path, db));
+    if (rc != SQLITE_OK) return store->Error("cannot open the database file", rc);
+
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, std::max(0, settings.busyTimeoutMs));
+    // Refuse the kinds of schema tricks a tampered file could use.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    // Until the file has proved sound, closing must not checkpoint the WAL into
+    // it or delete the WAL: a refused file is left exactly as it was found.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    // The first statement reads the header: a file that is not a database or
+    // is locked by another writer fails here.
+    {
+        sqlite3_stmt* stmt = nullptr;
+        int prc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr);
+        if (prc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return store->Error("cannot switch to WAL journal", prc);
+        }
+        prc = sqlite3_step(stmt);
+        std::string mode;
+        if (prc == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(stmt, 0);
+            mode = text ? reinterpret_cast<const char*>(text) : "";
+        }
+        if (prc != SQLITE_ROW) {
+            Status err = store->Error("cannot switch to WAL journal", prc);
+            sqlite3_finalize(stmt);
+            return err;
+        }
+        sqlite3_finalize(stmt);
+        if (mode != "wal") {
+            return Status::Error("key-value store '" + path + "': the file system refused the WAL journal (mode is '" +
+                                 mode + "')");
+        }
+    }
+    const char* sync = settings.durability == KeyValueDurability::PowerLoss ? "PRAGMA synchronous=FULL"
+                                                                             : "PRAGMA synchronous=NORMAL";
+    if (Status s = store->ExecSimple(sync, "cannot set synchronous mode"); !s) return s;
+    if (Status s = store->ExecSimple("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)",
+                                     "cannot create the table");
+        !s) {
+        return s;
+    }
+
+    if (settings.checkIntegrityOnOpen) {
+        sqlite3_stmt* stmt = nullptr;
+        int prc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+        if (prc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return store->Error("integrity check failed", prc);
+        }
+        std::string firstProblem;
+        while ((prc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(stmt, 0);
+            std::string line = text ? reinterpret_cast<const char*>(text) : "";
+            if (line != "ok" && firstProblem.empty()) firstProblem = SummariseCheck(line);
+        }
+        if (prc != SQLITE_DONE) {
+            Status err = store->Error("integrity check failed", prc);
+            sqlite3_finalize(stmt);
+            return err;
+        }
+        sqlite3_finalize(stmt);
+        if (!firstProblem.empty()) {
+            return Status::Error("key-value store '" + path + "': the database is damaged: " + firstProblem);
+        }
+    }
+
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+    Statements& s = *store->stmts_;
+    const std::pair<const char*, sqlite3_stmt**> all[] = {
+        {kSqlGet, &s.get},   {kSqlHas, &s.has},       {kSqlSet, &s.set},
+        {kSqlDelete, &s.del}, {kSqlCopy, &s.copy},    {kSqlKeys, &s.keys},
+        {kSqlBegin, &s.begin}, {kSqlCommit, &s.commit}, {kSqlRollback, &s.rollback},
+    };
+    for (const auto& [sql, slot] : all) {
+        const int prc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
+        if (prc != SQLITE_OK) return store->Error(std::string("cannot prepare '") + sql + "'", prc);
+    }
+    return store;
+}
+
+Result<std::string> KeyValueStore::MoveAside(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return Status::Error("key-value store '" + path + "': nothing to move aside");
+    char stamp[32] = "unknown-time";
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    if (gmtime_r(&now, &utc)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::string target = path + ".damaged-" + stamp;
+    for (int n = 2; fs::exists(target, ec); ++n) target = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    // The journal files first: a main file without its WAL would lose commits.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        if (!fs::exists(path + suffix, ec)) continue;
+        fs::rename(path + suffix, target + suffix, ec);
+        if (ec) return Status::Error("key-value store '" + path + "': cannot move " + suffix + " aside: " + ec.message());
+    }
+    fs::rename(path, target, ec);
+    if (ec) return Status::Error("key-value store '" + path + "': cannot move aside: " + ec.message());
+    return target;
+}
+
+// ---------------------------------------------------------------- reads
+
+Result<std::optional<std::string>> KeyValueStore::ReadValue(std::string_view key, const char* what) {
+    StatementUse use(stmts_->get);
+    int rc = BindText(stmts_->get, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmts_->get);
+    if (rc == SQLITE_DONE) return std::optional<std::string>();
+    if (rc != SQLITE_ROW) return Error(std::string(what) + " key " + Quoted(key), rc);
+    const char* text = static_cast<const char*>(sqlite3_column_blob(stmts_->get, 0));
+    const int bytes = sqlite3_column_bytes(stmts_->get, 0);
+    return std::optional<std::string>(std::string(text ? text : "", text ? static_cast<std::size_t>(bytes) : 0));
+}
+
+Result<std::optional<std::string>> KeyValueStore::Get(std::string_view key) {
+    return ReadValue(key, "cannot read");
+}
+
+Result<bool> KeyValueStore::Has(std::string_view key) {
+    StatementUse use(stmts_->has);
+    int rc = BindText(stmts_->has, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmts_->has);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    return Error("cannot look up key " + Quoted(key), rc);
+}
+
+Result<std::vector<std::string>> KeyValueStore::Keys() { return KeysWithPrefix({}); }
+
+Result<std::vector<std::string>> KeyValueStore::KeysWithPrefix(std::string_view prefix) {
+    StatementUse use(stmts_->keys);
+    std::vector<std::string> keys;
+    int rc;
+    while ((rc = sqlite3_step(stmts_->keys)) == SQLITE_ROW) {
+        const char* text = static_cast<const char*>(sqlite3_column_blob(stmts_->keys, 0));
+        const int bytes = sqlite3_column_bytes(stmts_->keys, 0);
+        std::string key(text ? text : "", text ? static_cast<std::size_t>(bytes) : 0);
+        if (key.compare(0, prefix.size(), prefix) == 0) keys.push_back(std::move(key));
+    }
+    if (rc != SQLITE_DONE) return Error("cannot list keys", rc);
+    // SQLite orders TEXT by memcmp, which is byte order already; sort anyway
+    // so the promise holds whatever collation the file declares.
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// ---------------------------------------------------------------- writes
+
+Status KeyValueStore::RunWrite(sqlite3_stmt* stmt, const std::string& what) {
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) return Error(what, rc);
+    return Status::Ok();
+}
+
+Status KeyValueStore::Set(std::string_view key, std::string_view value) {
+    StatementUse use(stmts_->set);
+    int rc = BindText(stmts_->set, 1, key);
+    if (rc == SQLITE_OK) rc = BindText(stmts_->set, 2, value);
+    if (rc != SQLITE_OK) return Error("cannot write key " + Quoted(key), rc);
+    return RunWrite(stmts_->set, "cannot write key " + Quoted(key));
+}
+
+Status KeyValueStore::Delete(std::string_view key) {
+    StatementUse use(stmts_->del);
+    const int rc = BindText(stmts_->del, 1, key);
+    if (rc != SQLITE_OK) return Error("cannot delete key " + Quoted(key), rc);
+    return RunWrite(stmts_->del, "cannot delete key " + Quoted(key));
+}
+
+Status KeyValueStore::CopyInTransaction(std::string_view from, std::string_view to, bool removeSource) {
+    const std::string what = std::string(removeSource ? "cannot rename key " : "cannot copy key ") + Quoted(from) +
+                             " to " + Quoted(to);
+    Result<bool> exists = Has(from);
+    if (!exists) return exists.status();
+    if (!*exists) return Status::Error("key-value store '" + path_ + "': " + what + ": no such key");
+    if (from == to) return Status::Ok();
+    {
+        StatementUse use(stmts_->copy);
+        int rc = BindText(stmts_->copy, 1, from);
+        if (rc == SQLITE_OK) rc = BindText(stmts_->copy, 2, to);
+        if (rc != SQLITE_OK) return Error(what, rc);
+        if (Status s = RunWrite(stmts_->copy, what); !s) return s;
+    }
+    if (removeSource) {
+        StatementUse use(stmts_->del);
+        const int rc = BindText(stmts_->del, 1, from);
+        if (rc != SQLITE_OK) return Error(what, rc);
+        if (Status s = RunWrite(stmts_->del, what); !s) return s;
+    }
+    return Status::Ok();
+}
+
+Status KeyValueStore::Transaction(const std::string& what, const std::function<Status()>& body) {
+    {
+        StatementUse use(stmts_->begin);
+        if (Status s = RunWrite(stmts_->begin, what + ": cannot begin a transaction"); !s) return s;
+    }
+    Status result = body();
+    if (result) {
+        StatementUse use(stmts_->commit);
+        result = RunWrite(stmts_->commit, what + ": cannot commit");
+    }
+    if (!result && !sqlite3_get_autocommit(db_)) {
+        // Still inside the transaction: undo everything it wrote.
+        StatementUse use(stmts_->rollback);
+        sqlite3_step(stmts_->rollback);
+    }
+    return result;
+}
+
+Status KeyValueStore::Copy(std::string_view from, std::string_view to) {
+    return Transaction("copy", [&] { return CopyInTransaction(from, to, false); });
+}
+
+Status KeyValueStore::Rename(std::string_view from, std::string_view to) {
+    return Transaction("rename", [&] { return CopyInTransaction(from, to, true); });
+}
+
+Status KeyValueStore::Write(const KeyValueBatch& batch) {
+    if (batch.empty()) return Status::Ok();
+    const std::string what = "batch of " + std::to_string(batch.size()) + " changes";
+    return Transaction(what, [&]() -> Status {
+        for (std::size_t i = 0; i < batch.ops_.size(); ++i) {
+            const KeyValueBatch::Op& op = batch.ops_[i];
+            Status s;
+            switch (op.kind) {
+                case KeyValueBatch::Kind::Set: s = Set(op.key, op.value); break;
+                case KeyValueBatch::Kind::Delete: s = Delete(op.key); break;
+                case KeyValueBatch::Kind::Copy: s = CopyInTransaction(op.key, op.value, false); break;
+                case KeyValueBatch::Kind::Rename: s = CopyInTransaction(op.key, op.value, true); break;
+            }
+            if (!s) {
+                return Status::Error(s.message() + " (change " + std::to_string(i + 1) + " of " + what +
+                                     "; nothing of the batch was written)");
+            }
+        }
+        return Status::Ok();
+    });
+}
+
+}  // namespace engine

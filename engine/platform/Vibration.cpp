@@ -1,0 +1,21 @@
+#include "engine/platform/Vibration.h"
+
+#include <string>
+
+#include "engine/platform/PlatformLog.h"
+
+namespace engine {
+
+void Vibration::Vibrate(VibrationStyle style) {
+    if (!enabled_) return;
+    ++played_;
+    Play(style);
+}
+
+void LogVibration::Play(VibrationStyle style) {
+    PlatformLog(PlatformLogLevel::Info, style == VibrationStyle::Standard
+                                            ? std::string("vibrate: standard")
+                                            : "vibrate: short (" + std::to_string(kShortVibrationMs) + " ms)");
+}
+
+}  // namespace engine

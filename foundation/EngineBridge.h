@@ -1,0 +1,52 @@
+// The one place where the foundation library meets the engine: the console,
+// stack capture, the shared random source and the clocks of the frame loop.
+//
+// STAND-IN: until the engine core (engine/core) provides its log sink, its
+// stack capture, its seeded random source and its clock, these functions are
+// implemented here on the standard library. When the engine core lands, the
+// bodies in EngineBridge.cpp forward to it and nothing else changes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Quarn::Bridge {
+
+// The three kinds of entry of the engine console.
+enum class ConsoleEntry { Plain, Warning, Error };
+
+// Writes one entry to the engine console; safe from any thread.
+void ConsoleWrite(ConsoleEntry entry, std::string_view text);
+
+// Replaces where console entries go (tests capture them); an empty hook
+// restores the default sink. Safe from any thread.
+using ConsoleHook = std::function<void(ConsoleEntry, std::string_view)>;
+void SetConsoleHook(ConsoleHook hook);
+
+// Makes sure the console's state exists (the logger calls it before it
+// starts its worker, so the console outlives the logger at exit).
+void EnsureConsole();
+
+// Captures the calling thread's stack, leaving out `skipFrames` frames above
+// the caller; one frame a line.
+std::string CaptureStackTrace(int skipFrames);
+
+// The engine's shared seeded random source: integers over [min, max) (an
+// empty range yields min), floats over [min, max], unit floats over [0, 1].
+int RandomRange(int min, int max);
+float RandomRange(float min, float max);
+float RandomValue();
+void RandomSeed(uint64_t seed);
+
+// Clocks of the frame loop: real seconds since the application started,
+// and seconds of scaled game time. Tests may drive both.
+double RealtimeSinceStartup();
+float GameTime();
+// Test and headless control of the two clocks: once set, the clock reads the
+// given value until cleared with a negative value.
+void SetRealtimeOverride(double seconds);
+void SetGameTimeOverride(float seconds);
+
+}  // namespace Quarn::Bridge

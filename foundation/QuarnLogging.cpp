@@ -1,0 +1,328 @@
+#include "foundation/QuarnLogging.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+
+#include "foundation/EngineBridge.h"
+
+namespace Quarn {
+
+QuarnLogItem QuarnLogItem::Create_Cacheable(std::string formatStr) {
+    QuarnLogItem item;
+    item.formatStr = std::move(formatStr);
+    item.colorInfo = QuarnLogItemPool::DefaultColor;
+    return item;
+}
+
+// ---- item pool ----
+
+void QuarnLogItemPool::Refill(QuarnLogItem& item) {
+    item.colorInfo = DefaultColor;
+    item.LogTag.clear();
+    item.LogLevel = DefaultLevel;
+    item.stackTrace.reset();
+}
+
+QuarnLogItem QuarnLogItemPool::GetLogItemFromCache(std::string str) {
+    QuarnLogItem item;
+    if (m_CacheQueue[0].TryDequeue(item)) {
+        item.formatStr = std::move(str);
+        item.argsArray.reset();
+        Refill(item);
+        return item;
+    }
+    return QuarnLogItem::Create_Cacheable(std::move(str));
+}
+
+void QuarnLogItemPool::ReturnToPool(QuarnLogItem item) {
+    size_t slot = 0;
+    if (item.argsArray) {
+        size_t n = item.argsArray->size();
+        if (n < 1 || n > 3) {
+            Bridge::ConsoleWrite(Bridge::ConsoleEntry::Error,
+                                 "[PushBackLogItem] itemToPush.argsArray.Length Unknown Exception:");
+            return;
+        }
+        slot = n;
+    }
+    m_CacheQueue[slot].Enqueue(std::move(item));
+}
+
+// ---- default output ----
+
+std::string ColorToHtmlRGB(const engine::Color& c) {
+    auto byte = [](float v) {
+        float clamped = std::clamp(v, 0.0f, 1.0f);
+        return static_cast<int>(std::nearbyint(clamped * 255.0f));
+    };
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (float v : {c.r, c.g, c.b}) {
+        int b = byte(v);
+        out += hex[(b >> 4) & 15];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
+void QuarnLoggerDefault::Render(const QuarnLogItem& item, std::string& out) {
+    if (!item.LogTag.empty()) {
+        out += '[';
+        out += item.LogTag;
+        out += ']';
+    }
+    const bool colored = item.colorInfo.a != -1.0f;
+    if (colored) {
+        out += "<color=#";
+        out += ColorToHtmlRGB(item.colorInfo);
+        out += '>';
+    }
+    if (item.argsArray) {
+        AppendComposite(out, item.formatStr, *item.argsArray);
+    } else {
+        out += item.formatStr;
+    }
+    if (colored) out += "</color>";
+    if (item.stackTrace) {
+        out += '\n';
+        out += "堆栈信息:\n";
+        out += *item.stackTrace;
+        out += '\n';
+    }
+}
+
+void QuarnLoggerDefault::ProcessLogItem(const QuarnLogItem& item) {
+    theBuilder.clear();
+    try {
+        Render(item, theBuilder);
+    } catch (const std::exception& e) {
+        theBuilder += "[QuarnLogger]输出时StringFromat异常: ";
+        theBuilder += e.what();
+        Bridge::ConsoleWrite(Bridge::ConsoleEntry::Error, theBuilder);
+        throw;
+    }
+    switch (item.LogLevel) {
+        case QuarnLogLevel::Info:
+            Bridge::ConsoleWrite(Bridge::ConsoleEntry::Plain, theBuilder);
+            break;
+        case QuarnLogLevel::Error:
+            Bridge::ConsoleWrite(Bridge::ConsoleEntry::Error, theBuilder);
+            break;
+        case QuarnLogLevel::Warning:
+            Bridge::ConsoleWrite(Bridge::ConsoleEntry::Warning, theBuilder);
+            break;
+        default:
+            break;  // unknown level: nothing is written
+    }
+}
+
+// ---- logger ----
+
+std::atomic<bool> QuarnLogging::GlobalEnableStackTrace{true};
+
+namespace {
+
+struct LoggerHolder {
+    std::mutex mutex;
+    std::atomic<QuarnLogging*> instance{nullptr};
+    std::unique_ptr<QuarnLogging> owned;
+    ~LoggerHolder() {
+        // Process exit: drain and join before the console goes away.
+        QuarnLogging* p = instance.exchange(nullptr);
+        if (p) p->Shutdown();
+        owned.reset();
+    }
+};
+
+LoggerHolder& Holder() {
+    static LoggerHolder holder;
+    return holder;
+}
+
+}  // namespace
+
+QuarnLogItemPool& QuarnLogging::LogItemPool() {
+    static QuarnLogItemPool pool;
+    return pool;
+}
+
+QuarnLogging& QuarnLogging::Instance() {
+    LoggerHolder& h = Holder();
+    QuarnLogging* p = h.instance.load(std::memory_order_acquire);
+    if (p) return *p;
+    std::lock_guard lock(h.mutex);
+    p = h.instance.load(std::memory_order_relaxed);
+    if (!p) {
+        GlobalEnableStackTrace.store(true);
+        h.owned.reset(new QuarnLogging(true));
+        p = h.owned.get();
+        h.instance.store(p, std::memory_order_release);
+    }
+    return *p;
+}
+
+void QuarnLogging::ResetForTests(bool startWorker) {
+    LoggerHolder& h = Holder();
+    std::lock_guard lock(h.mutex);
+    if (h.owned) h.owned->Shutdown();
+    h.instance.store(nullptr, std::memory_order_release);
+    h.owned.reset();
+    GlobalEnableStackTrace.store(true);
+    h.owned.reset(new QuarnLogging(startWorker));
+    h.instance.store(h.owned.get(), std::memory_order_release);
+}
+
+QuarnLogging::QuarnLogging(bool startWorker) {
+    // The console and the item pool must exist before the worker runs and
+    // must outlive the logger at exit.
+    Bridge::EnsureConsole();
+    (void)LogItemPool();
+    m_QuarnLoggers.push_back(std::make_unique<QuarnLoggerDefault>());
+    for (auto& logger : m_QuarnLoggers) logger->Initialize();
+    if (startWorker) {
+        m_HasWorker = true;
+        m_Worker = std::thread([this] { WorkerLoop(); });
+    }
+}
+
+QuarnLogging::~QuarnLogging() { Shutdown(); }
+
+int QuarnLogging::UpdateFrame() {
+    int taken = 0;
+    try {
+        for (auto& logger : m_QuarnLoggers) logger->Update();
+        for (int i = 0; i < FRAME_PROCESS_COUNT_MAX; ++i) {
+            QuarnLogItem item;
+            if (!m_LogItemQueue.TryDequeue(item)) break;
+            ++taken;
+            for (auto& logger : m_QuarnLoggers) logger->ProcessLogItem(item);
+            LogItemPool().ReturnToPool(std::move(item));
+        }
+    } catch (const std::exception& e) {
+        Bridge::ConsoleWrite(Bridge::ConsoleEntry::Error,
+                             std::string("[QuarnLogging] UpdateFrame: Log线程内部发生异常 :") + e.what());
+    } catch (...) {
+        Bridge::ConsoleWrite(Bridge::ConsoleEntry::Error, "[QuarnLogging] UpdateFrame: Log线程内部发生异常 :unknown");
+    }
+    return taken;
+}
+
+void QuarnLogging::WorkerLoop() {
+    for (;;) {
+        UpdateFrame();
+        std::unique_lock lock(m_StopMutex);
+        if (m_StopSignal.wait_for(lock, std::chrono::milliseconds(TICK_THREAD_SLEEP_TIME), [this] { return m_Stopping; })) {
+            break;
+        }
+    }
+    // Stopping: write what is still queued, pass after pass, without pausing.
+    while (UpdateFrame() > 0) {
+    }
+}
+
+void QuarnLogging::Shutdown() {
+    std::lock_guard once(m_ShutdownMutex);
+    if (m_ShutDown.load()) return;
+    {
+        std::lock_guard lock(m_StopMutex);
+        m_Stopping = true;
+    }
+    m_StopSignal.notify_all();
+    if (m_Worker.joinable()) m_Worker.join();
+    m_ShutDown.store(true, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    DrainLate();
+}
+
+void QuarnLogging::DrainLate() {
+    std::lock_guard lock(m_LateMutex);
+    while (UpdateFrame() > 0) {
+    }
+}
+
+void QuarnLogging::Enqueue(QuarnLogItem& item, bool enableStackTrace) {
+    m_LogItemQueue.Enqueue(std::move(item));
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (m_ShutDown.load(std::memory_order_seq_cst)) DrainLate();
+}
+
+namespace {
+// The trace leaves out this helper's caller (the push operation) and the log
+// system adapter or library function above it.
+inline std::shared_ptr<const std::string> MaybeTrace(bool enableStackTrace) {
+    if (enableStackTrace && QuarnLogging::GlobalEnableStackTrace.load(std::memory_order_relaxed)) {
+        return std::make_shared<const std::string>(Bridge::CaptureStackTrace(3));
+    }
+    return nullptr;
+}
+}  // namespace
+
+void QuarnLogging::PushLoggingMessage(QuarnLogItem item, bool enableStackTrace) {
+    item.stackTrace = MaybeTrace(enableStackTrace);
+    Enqueue(item, enableStackTrace);
+}
+void QuarnLogging::PushLoggingMessage(QuarnLogItem item, engine::Color theColor, bool enableStackTrace) {
+    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.colorInfo = theColor;
+    Enqueue(item, enableStackTrace);
+}
+void QuarnLogging::PushLoggingMessage(QuarnLogItem item, engine::Color theColor, QuarnLogLevel logLevel,
+                                      bool enableStackTrace) {
+    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.colorInfo = theColor;
+    item.LogLevel = logLevel;
+    Enqueue(item, enableStackTrace);
+}
+void QuarnLogging::PushLoggingMessage(QuarnLogItem item, QuarnLogLevel logLevel, bool enableStackTrace) {
+    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.LogLevel = logLevel;
+    Enqueue(item, enableStackTrace);
+}
+void QuarnLogging::PushLoggingMessage(QuarnLogItem item, engine::Color theColor, QuarnLogLevel logLevel,
+                                      std::string_view logTag, bool enableStackTrace) {
+    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.colorInfo = theColor;
+    item.LogLevel = logLevel;
+    item.LogTag = std::string(logTag);
+    Enqueue(item, enableStackTrace);
+}
+
+void QuarnLogging::PushLoggingMessageT(std::string_view tag, QuarnLogItem item, bool enableStackTrace) {
+    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.LogTag = std::string(tag);
+    Enqueue(item, enableStackTrace);
+}
+void QuarnLogging::PushLoggingMessageT(std::string_view tag, QuarnLogItem item, engine::Color theColor,
+                                       bool enableStackTrace) {
+    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.LogTag = std::string(tag);
+    item.colorInfo = theColor;
+    Enqueue(item, enableStackTrace);
+}
+void QuarnLogging::PushLoggingMessageT(std::string_view tag, QuarnLogItem item, engine::Color theColor,
+                                       QuarnLogLevel logLevel, bool enableStackTrace) {
+    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.LogTag = std::string(tag);
+    item.colorInfo = theColor;
+    item.LogLevel = logLevel;
+    Enqueue(item, enableStackTrace);
+}
+void QuarnLogging::PushLoggingMessageT(std::string_view tag, QuarnLogItem item, QuarnLogLevel logLevel,
+                                       bool enableStackTrace) {
+    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.LogTag = std::string(tag);
+    item.LogLevel = logLevel;
+    Enqueue(item, enableStackTrace);
+}
+void QuarnLogging::PushLoggingMessageT(std::string_view, QuarnLogItem item, engine::Color theColor,
+                                       QuarnLogLevel logLevel, std::string_view logTag, bool enableStackTrace) {
+    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.LogTag = std::string(logTag);  // replaces the leading tag
+    item.colorInfo = theColor;
+    item.LogLevel = logLevel;
+    Enqueue(item, enableStackTrace);
+}
+
+}  // namespace Quarn

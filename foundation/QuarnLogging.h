@@ -1,0 +1,175 @@
+// The process-wide threaded logger. Producers on any thread take a log item
+// from the item pool, fill it and push it; one background worker writes at
+// most FRAME_PROCESS_COUNT_MAX items a pass to the engine console and sleeps
+// TICK_THREAD_SLEEP_TIME milliseconds between passes. At shutdown the worker
+// drains the queue and is joined, so nothing queued is lost.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "foundation/CompositeFormat.h"
+#include "foundation/QuarnThreadSafeQueue.h"
+
+namespace Quarn {
+
+enum class QuarnLogLevel : int32_t { Info = 0, Error = 1, Warning = 2 };
+
+// Format arguments of an item; shared by the copies of one item and reused by
+// the item pool for the next item with as many arguments.
+using QuarnLogArgs = std::shared_ptr<std::vector<std::string>>;
+
+struct QuarnLogItem {
+    std::string formatStr;
+    QuarnLogArgs argsArray;                         // none: the text is written literally
+    engine::Color colorInfo{-1.0f, -1.0f, -1.0f, -1.0f};  // alpha -1: no colour
+    std::string LogTag;                             // empty: no tag
+    QuarnLogLevel LogLevel = QuarnLogLevel::Info;
+    std::shared_ptr<const std::string> stackTrace;  // none: no trace
+
+    static QuarnLogItem Create_Cacheable(std::string formatStr);
+    template <class... A>
+        requires(sizeof...(A) >= 1 && sizeof...(A) <= 3)
+    static QuarnLogItem Create_Cacheable(std::string formatStr, const A&... args) {
+        QuarnLogItem item = Create_Cacheable(std::move(formatStr));
+        item.argsArray = std::make_shared<std::vector<std::string>>(std::vector<std::string>{ToText(args)...});
+        return item;
+    }
+};
+
+// Recycles log items by their argument count (0 to 3); no size limit.
+class QuarnLogItemPool {
+public:
+    static constexpr engine::Color DefaultColor{-1.0f, -1.0f, -1.0f, -1.0f};
+    static constexpr QuarnLogLevel DefaultLevel = QuarnLogLevel::Info;
+
+    QuarnLogItem GetLogItemFromCache(std::string str);
+    template <class... A>
+        requires(sizeof...(A) >= 1 && sizeof...(A) <= 3)
+    QuarnLogItem GetLogItemFromCache(std::string str, const A&... args) {
+        constexpr size_t n = sizeof...(A);
+        QuarnLogItem item;
+        if (m_CacheQueue[n].TryDequeue(item) && item.argsArray && item.argsArray->size() == n) {
+            item.formatStr = std::move(str);
+            size_t i = 0;
+            (((*item.argsArray)[i++] = ToText(args)), ...);
+            Refill(item);
+            return item;
+        }
+        return QuarnLogItem::Create_Cacheable(std::move(str), args...);
+    }
+
+    // Gives an item back for reuse; an argument array of a length other than
+    // none, 1, 2 or 3 is reported on the console and the item dropped.
+    void ReturnToPool(QuarnLogItem item);
+
+    size_t CachedCount(size_t argCount) { return argCount < 4 ? m_CacheQueue[argCount].Count() : 0; }
+
+private:
+    static void Refill(QuarnLogItem& item);
+    std::array<QuarnThreadSafeQueue<QuarnLogItem>, 4> m_CacheQueue;  // m_CacheQueueArg0..3
+};
+
+// One output of the logger; called only from the worker.
+class IQuarnLogger {
+public:
+    virtual ~IQuarnLogger() = default;
+    virtual void Initialize() = 0;
+    virtual void Update() = 0;
+    virtual void SetLoggerEnabled(bool state) = 0;
+    virtual void ProcessLogItem(const QuarnLogItem& item) = 0;
+};
+
+// Renders an item into one line and writes it to the engine console.
+class QuarnLoggerDefault : public IQuarnLogger {
+public:
+    void Initialize() override {}
+    void Update() override {}
+    void SetLoggerEnabled(bool) override {}
+    void ProcessLogItem(const QuarnLogItem& item) override;
+
+    // The line an item renders to (without writing it); throws
+    // FormatException when its format does not match its arguments.
+    static void Render(const QuarnLogItem& item, std::string& out);
+
+private:
+    std::string theBuilder;
+};
+
+// Six upper-case hexadecimal digits of a colour's red, green and blue.
+std::string ColorToHtmlRGB(const engine::Color& c);
+
+class QuarnLogging {
+public:
+    static constexpr int TICK_THREAD_SLEEP_TIME = 33;
+    static constexpr int FRAME_PROCESS_COUNT_MAX = 16;
+
+    // The logger, set up on first use; the set-up starts the worker.
+    static QuarnLogging& Instance();
+    static QuarnLogItemPool& LogItemPool();
+    static std::atomic<bool> GlobalEnableStackTrace;
+
+    ~QuarnLogging();
+    QuarnLogging(const QuarnLogging&) = delete;
+    QuarnLogging& operator=(const QuarnLogging&) = delete;
+
+    void PushLoggingMessage(QuarnLogItem item, bool enableStackTrace);
+    void PushLoggingMessage(QuarnLogItem item, engine::Color theColor, bool enableStackTrace);
+    void PushLoggingMessage(QuarnLogItem item, engine::Color theColor, QuarnLogLevel logLevel, bool enableStackTrace);
+    void PushLoggingMessage(QuarnLogItem item, QuarnLogLevel logLevel, bool enableStackTrace);
+    void PushLoggingMessage(QuarnLogItem item, engine::Color theColor, QuarnLogLevel logLevel, std::string_view logTag,
+                            bool enableStackTrace);
+
+    void PushLoggingMessageT(std::string_view tag, QuarnLogItem item, bool enableStackTrace);
+    void PushLoggingMessageT(std::string_view tag, QuarnLogItem item, engine::Color theColor, bool enableStackTrace);
+    void PushLoggingMessageT(std::string_view tag, QuarnLogItem item, engine::Color theColor, QuarnLogLevel logLevel,
+                             bool enableStackTrace);
+    void PushLoggingMessageT(std::string_view tag, QuarnLogItem item, QuarnLogLevel logLevel, bool enableStackTrace);
+    void PushLoggingMessageT(std::string_view tag, QuarnLogItem item, engine::Color theColor, QuarnLogLevel logLevel,
+                             std::string_view logTag, bool enableStackTrace);
+
+    // One pass of the worker: updates the outputs and writes at most
+    // FRAME_PROCESS_COUNT_MAX items. Returns how many items it took.
+    int UpdateFrame();
+
+    // Stops the worker after it has written every queued item, and joins it.
+    // Items pushed afterwards are written on the pushing thread.
+    void Shutdown();
+
+    size_t QueuedCount() { return m_LogItemQueue.Count(); }
+    bool HasWorker() const { return m_HasWorker; }
+
+    // Replaces the logger with a fresh one (the old one is shut down first).
+    // Without a worker the queue is written only by explicit UpdateFrame
+    // calls, so tests can step passes.
+    static void ResetForTests(bool startWorker);
+
+private:
+    explicit QuarnLogging(bool startWorker);
+    void Enqueue(QuarnLogItem& item, bool enableStackTrace);
+    void WorkerLoop();
+    void DrainLate();
+
+    QuarnThreadSafeQueue<QuarnLogItem> m_LogItemQueue{QuarnThreadQueueType::Lock};
+    std::vector<std::unique_ptr<IQuarnLogger>> m_QuarnLoggers;
+
+    bool m_HasWorker = false;
+    std::thread m_Worker;
+    std::mutex m_StopMutex;
+    std::condition_variable m_StopSignal;
+    bool m_Stopping = false;
+    std::mutex m_ShutdownMutex;
+    std::atomic<bool> m_ShutDown{false};
+    std::mutex m_LateMutex;  // serialises writes made after shutdown
+};
+
+}  // namespace Quarn

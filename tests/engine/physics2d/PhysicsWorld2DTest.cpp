@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/physics2d/Layers.h"
+#include "engine/physics2d/PhysicsWorld2D.h"
+
+using namespace engine;
+
+namespace {
+
+ColliderDesc2D Desc(ShapeDef2D shape, Vector2 pos, float angle = 0.0f, int layer = 0, bool trigger = false,
+                    Vector2 scale = {1, 1}) {
+    ColliderDesc2D d;
+    d.shape = shape;
+    d.pose.position = pos;
+    d.pose.angle = angle;
+    d.pose.scale = scale;
+    d.layer = layer;
+    d.isTrigger = trigger;
+    return d;
+}
+
+const ShapeDef2D kUnitCircle = ShapeDef2D::Circle(0.5f);
+const ShapeDef2D kVerticalCapsule = ShapeDef2D::Capsule({1.0f, 3.0f});  // radius 0.5, segment +-1
+
+struct PairCase {
+    const char* name;
+    ColliderDesc2D a, b;
+    bool overlap;
+    float distance;  // expected gap (0 when overlapping)
+};
+
+}  // namespace
+
+TEST(PhysicsWorld2DShapes, PairsOfShapesOverlapAndDistance) {
+    const PairCase cases[] = {
+        {"circles apart", Desc(kUnitCircle, {0, 0}), Desc(kUnitCircle, {2, 0}), false, 1.0f},
+        {"circles touching", Desc(kUnitCircle, {0, 0}), Desc(kUnitCircle, {1, 0}), true, 0.0f},
+        {"circles nested", Desc(ShapeDef2D::Circle(2), {0, 0}), Desc(kUnitCircle, {0.2f, 0}), true, 0.0f},
+        {"circle scaled by larger axis", Desc(kUnitCircle, {0, 0}, 0, 0, false, {3, 1}), Desc(kUnitCircle, {1.9f, 0}),
+         true, 0.0f},
+        {"circle offset", Desc(ShapeDef2D::Circle(0.5f, {2, 0}), {0, 0}), Desc(kUnitCircle, {3.5f, 0}), false, 0.5f},
+        {"circle beside capsule side", Desc(kVerticalCapsule, {0, 0}), Desc(kUnitCircle, {1.5f, 0.9f}), false,
+         0.5f},
+        {"circle over capsule cap", Desc(kVerticalCapsule, {0, 0}), Desc(kUnitCircle, {0, 1.9f}), true, 0.0f},
+        {"circle off capsule cap", Desc(kVerticalCapsule, {0, 0}), Desc(kUnitCircle, {0, 3.0f}), false, 1.0f},
+        {"horizontal capsule", Desc(ShapeDef2D::Capsule({3, 1}, CapsuleDirection2D::Horizontal), {0, 0}),
+         Desc(kUnitCircle, {1.9f, 0}), true, 0.0f},
+        {"rotated capsule", Desc(kVerticalCapsule, {0, 0}, 90.0f), Desc(kUnitCircle, {2.4f, 0}), false, 0.4f},
+        {"short capsule is a circle", Desc(ShapeDef2D::Capsule({2, 1}), {0, 0}), Desc(kUnitCircle, {0, 1.6f}),
+         false, 0.1f},
+        {"capsules crossing", Desc(kVerticalCapsule, {0, 0}), Desc(kVerticalCapsule, {0, 0}, 90.0f), true, 0.0f},
+        {"box and circle apart", Desc(ShapeDef2D::Box({2, 2}), {0, 0}), Desc(kUnitCircle, {2, 0}), false, 0.5f},
+        {"box corner and circle", Desc(ShapeDef2D::Box({2, 2}), {0, 0}), Desc(kUnitCircle, {1.3f, 1.3f}), true,
+         0.0f},
+        {"rotated box reaches further", Desc(ShapeDef2D::Box({2, 2}), {0, 0}, 45.0f), Desc(kUnitCircle, {1.8f, 0}),
+         true, 0.0f},
+        {"boxes apart", Desc(ShapeDef2D::Box({1, 1}), {0, 0}), Desc(ShapeDef2D::Box({1, 1}), {1.25f, 0}), false,
+         0.25f},
+        {"box scaled", Desc(ShapeDef2D::Box({1, 1}), {0, 0}, 0, 0, false, {4, 1}), Desc(kUnitCircle, {2.4f, 0}),
+         true, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld2D w;
+        ColliderId a = w.Create(c.a), b = w.Create(c.b);
+        EXPECT_EQ(w.Overlaps(a, b), c.overlap);
+        EXPECT_EQ(w.Overlaps(b, a), c.overlap);
+        EXPECT_NEAR(w.Distance(a, b), c.distance, 1e-4f);
+    }
+}
+
+TEST(PhysicsWorld2DQueries, OverlapCircleFiltersByMaskAndTriggersAndReportsClosestPoints) {
+    PhysicsWorld2D w;
+    int unit = LayerMask::NameToLayer("Unit");
+    int bullet = LayerMask::NameToLayer("Bullet");
+    ColliderId far = w.Create(Desc(kUnitCircle, {1.2f, 0}, 0, unit));
+    ColliderId near = w.Create(Desc(kVerticalCapsule, {-0.8f, 0}, 0, unit));
+    ColliderId trig = w.Create(Desc(kUnitCircle, {0, 0.5f}, 0, unit, true));
+    ColliderId other = w.Create(Desc(kUnitCircle, {0, 0}, 0, bullet));
+    ColliderId off = w.Create(Desc(kUnitCircle, {5, 5}, 0, unit));
+    ColliderId disabled = w.Create(Desc(kUnitCircle, {0, 0}, 0, unit));
+    w.SetEnabled(disabled, false);
+
+    std::vector<OverlapHit2D> hits;
+    uint32_t unitMask = LayerMask::GetMask({"Unit"});
+    ASSERT_EQ(w.OverlapCircle({0, 0}, 0.8f, QueryFilter2D::Mask(unitMask), hits), 3);
+    EXPECT_EQ(hits[0].collider, far) << "results come in creation order";
+    EXPECT_EQ(hits[1].collider, near);
+    EXPECT_EQ(hits[2].collider, trig);
+    EXPECT_NEAR(hits[0].distance, 0.7f, 1e-5f);
+    EXPECT_NEAR(hits[0].closestPoint.x, 0.7f, 1e-5f);
+    EXPECT_NEAR(hits[1].distance, 0.3f, 1e-5f);
+    EXPECT_NEAR(hits[1].closestPoint.x, -0.3f, 1e-5f);
+    EXPECT_EQ(hits[2].distance, 0.0f) << "the centre lies inside";
+
+    ASSERT_EQ(w.OverlapCircle({0, 0}, 0.8f, QueryFilter2D::Mask(unitMask, false), hits), 2);
+    EXPECT_EQ(w.OverlapCircle({0, 0}, 0.8f, QueryFilter2D::Mask(unitMask), hits, 1), 1);
+    EXPECT_EQ(hits[0].collider, far);
+    ASSERT_EQ(w.OverlapCircle({0, 0}, 0.8f, QueryFilter2D::Mask(LayerMask::GetMask({"Bullet"})), hits), 1);
+    EXPECT_EQ(hits[0].collider, other);
+    EXPECT_EQ(w.OverlapCircle({0, 0}, 0.8f, QueryFilter2D::Mask(0), hits), 0);
+    EXPECT_EQ(w.OverlapCircle({0, 0}, 0.8f, QueryFilter2D::Mask(LayerMask::GetMask({"NoSuchLayer"})), hits), 0);
+    (void)off;
+}
+
+TEST(PhysicsWorld2DQueries, OverlapPointOnCellBoxes) {
+    PhysicsWorld2D w;
+    std::vector<ColliderId> cells;
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) cells.push_back(w.Create(Desc(ShapeDef2D::Box({1, 1}), {float(x), float(y)})));
+    struct Case {
+        Vector2 p;
+        int cell;  // -1: none
+    };
+    const Case cases[] = {{{0, 0}, 0}, {{1.2f, 2.3f}, 5}, {{2.45f, -0.45f}, 6}, {{3.6f, 0}, -1}, {{-0.6f, 1}, -1}};
+    std::vector<ColliderId> hits;
+    for (const auto& c : cases) {
+        w.OverlapPoint(c.p, {}, hits);
+        if (c.cell < 0) {
+            EXPECT_TRUE(hits.empty());
+        } else {
+            ASSERT_EQ(hits.size(), 1u);
+            EXPECT_EQ(hits[0], cells[c.cell]);
+            EXPECT_TRUE(w.OverlapPoint(cells[c.cell], c.p));
+        }
+    }
+    // A rotated box: the corner region of its bounds is outside it.
+    ColliderId diamond = w.Create(Desc(ShapeDef2D::Box({2, 2}), {10, 10}, 45.0f));
+    EXPECT_TRUE(w.OverlapPoint(diamond, {11.3f, 10}));
+    EXPECT_FALSE(w.OverlapPoint(diamond, {10.9f, 10.9f}));
+    EXPECT_TRUE(w.OverlapPoint(diamond, {10.6f, 10.6f}));
+}
+
+TEST(PhysicsWorld2DQueries, ClosestPointOnEachShape) {
+    PhysicsWorld2D w;
+    ColliderId box = w.Create(Desc(ShapeDef2D::Box({2, 2}), {0, 0}));
+    ColliderId cap = w.Create(Desc(kVerticalCapsule, {10, 0}));
+    EXPECT_EQ(w.ClosestPoint(box, {0.5f, 0.5f}), (Vector2{0.5f, 0.5f}));
+    Vector2 p = w.ClosestPoint(box, {3, 0.5f});
+    EXPECT_NEAR(p.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 0.5f, 1e-5f);
+    p = w.ClosestPoint(cap, {10, 5});
+    EXPECT_NEAR(p.x, 10.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 1.5f, 1e-5f);
+    EXPECT_EQ(w.ClosestPoint(ColliderId{}, {4, 4}), (Vector2{4, 4}));
+}
+
+TEST(PhysicsWorld2DQueries, ShapeCastSortsLimitsAndMeasuresHits) {
+    PhysicsWorld2D w;
+    int move = LayerMask::NameToLayer("UnitMove");
+    // Walkers queued along +x; the caster starts at the origin.
+    ColliderId self = w.Create(Desc(kUnitCircle, {0, 0}, 0, move));
+    ColliderId c3 = w.Create(Desc(kUnitCircle, {6, 0}, 0, move));
+    ColliderId c1 = w.Create(Desc(kUnitCircle, {2, 0}, 0, move));
+    ColliderId overlapping = w.Create(Desc(kUnitCircle, {0.5f, 0.5f}, 0, move));
+    ColliderId c2 = w.Create(Desc(ShapeDef2D::Box({1, 1}), {4, 0.8f}, 0, move));
+    ColliderId otherLayer = w.Create(Desc(kUnitCircle, {3, 0}, 0, 0));
+    ColliderId beside = w.Create(Desc(kUnitCircle, {3, 1.2f}, 0, move));  // out of the swept path
+    (void)otherLayer;
+    (void)beside;
+    std::vector<CastHit2D> hits;
+    QueryFilter2D mask = QueryFilter2D::Mask(LayerMask::MaskOf(move));
+    ASSERT_EQ(w.Cast(self, {1, 0}, 10.0f, mask, hits), 4);
+    EXPECT_EQ(hits[0].collider, overlapping);
+    EXPECT_EQ(hits[0].distance, 0.0f);
+    EXPECT_EQ(hits[1].collider, c1);
+    EXPECT_NEAR(hits[1].distance, 1.0f, 1e-3f);
+    EXPECT_NEAR(hits[1].point.x, 1.5f, 1e-3f);
+    EXPECT_NEAR(hits[1].normal.x, -1.0f, 1e-3f);
+    EXPECT_NEAR(hits[1].centroid.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(hits[1].fraction, 0.1f, 1e-4f);
+    EXPECT_EQ(hits[2].collider, c2);
+    // The circle meets the box's corner region: from x = 3.5 the box spans y 0.3..1.3.
+    EXPECT_NEAR(hits[2].distance, 3.5f - 0.4f, 1e-3f);
+    EXPECT_EQ(hits[3].collider, c3);
+    EXPECT_NEAR(hits[3].distance, 5.0f, 1e-3f);
+    for (size_t i = 1; i < hits.size(); ++i) EXPECT_LE(hits[i - 1].distance, hits[i].distance);
+
+    EXPECT_EQ(w.Cast(self, {1, 0}, 10.0f, mask, hits, 2), 2);
+    EXPECT_EQ(hits[1].collider, c1) << "the limit keeps the nearest hits";
+    EXPECT_EQ(w.Cast(self, {1, 0}, 0.9f, mask, hits), 1) << "short cast reaches only the overlapping one";
+    EXPECT_EQ(w.Cast(self, {-1, 0}, 10.0f, mask, hits), 1);
+    // Direction need not be normalised; a zero direction tests overlap only.
+    EXPECT_EQ(w.Cast(self, {5, 0}, 10.0f, mask, hits), 4);
+    EXPECT_EQ(w.Cast(self, {0, 0}, 10.0f, mask, hits), 1);
+}
+
+TEST(PhysicsWorld2DQueries, BoxCastAgainstBoxIsExact) {
+    PhysicsWorld2D w;
+    ColliderId wall = w.Create(Desc(ShapeDef2D::Box({1, 4}), {5, 0}));
+    std::vector<CastHit2D> hits;
+    Pose2D start;
+    ASSERT_EQ(w.CastShape(ShapeDef2D::Box({1, 1}), start, {1, 0}, 10.0f, {}, hits), 1);
+    EXPECT_EQ(hits[0].collider, wall);
+    EXPECT_NEAR(hits[0].distance, 4.0f, 2e-3f);
+    EXPECT_NEAR(hits[0].normal.x, -1.0f, 1e-3f);
+}
+
+namespace {
+
+struct Recorder {
+    PhysicsWorld2D& world;
+    std::vector<std::string> log;
+    std::vector<ColliderId> ids;
+    std::vector<std::string> names;
+    std::function<void(const TriggerEvent2D&)> hook;
+
+    std::string Name(ColliderId id) const {
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] == id) return names[i];
+        return "?";
+    }
+    ColliderId Add(const std::string& name, ColliderDesc2D d) {
+        ColliderId id = world.Create(d);
+        ids.push_back(id);
+        names.push_back(name);
+        return id;
+    }
+    void Attach() {
+        world.SetEventSink([this](const TriggerEvent2D& e) {
+            const char* k = e.kind == TriggerEventKind::Enter ? "enter" : e.kind == TriggerEventKind::Exit ? "exit" : "stay";
+            log.push_back(Name(e.self) + " " + k + " " + Name(e.other));
+            if (hook) hook(e);
+        });
+    }
+};
+
+}  // namespace
+
+TEST(PhysicsWorld2DTriggers, EnterStayExitInStableOrder) {
+    PhysicsWorld2D w;
+    Recorder r{w};
+    r.Attach();
+    ColliderId bullet = r.Add("bullet", Desc(kUnitCircle, {10, 0}, 0, 0, true));
+    ColliderId unitA = r.Add("A", Desc(kVerticalCapsule, {0, 0}));
+    ColliderId unitB = r.Add("B", Desc(kVerticalCapsule, {0.8f, 0}));
+    r.Add("solid", Desc(kUnitCircle, {0.3f, 0}));  // two solids never make a contact
+    w.SetReportStay(bullet, true);
+    w.Step();
+    EXPECT_TRUE(r.log.empty());
+    w.SetPose(bullet, {{0.4f, 0}});
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"bullet enter A", "A enter bullet", "bullet enter B", "B enter bullet",
+                                               "bullet enter solid", "solid enter bullet"}));
+    r.log.clear();
+    w.SetPose(bullet, {{1.6f, 0}});
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"bullet exit A", "A exit bullet", "bullet exit solid",
+                                               "solid exit bullet", "bullet stay B"}));
+    r.log.clear();
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"bullet stay B"}));
+    ASSERT_EQ(w.Contacts().size(), 1u);
+    EXPECT_EQ(w.Contacts()[0], (std::pair<ColliderId, ColliderId>{bullet, unitB}));
+    (void)unitA;
+}
+
+TEST(PhysicsWorld2DTriggers, LayerMatrixAndTwoTriggers) {
+    PhysicsWorld2D w;
+    Recorder r{w};
+    r.Attach();
+    r.Add("t1", Desc(kUnitCircle, {0, 0}, 0, 1, true));
+    r.Add("t2", Desc(kUnitCircle, {0.5f, 0}, 0, 2, true));
+    r.Add("s", Desc(kUnitCircle, {-0.8f, 0}, 0, 3));
+    w.SetLayerCollision(1, 3, false);
+    EXPECT_FALSE(w.LayersCollide(3, 1));
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"t1 enter t2", "t2 enter t1"}));
+    r.log.clear();
+    w.SetLayerCollision(1, 3, true);
+    w.SetLayerCollision(1, 2, false);
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"t1 exit t2", "t2 exit t1", "t1 enter s", "s enter t1"}));
+}
+
+TEST(PhysicsWorld2DTriggers, DestroyedInsideCallbackSkipsItsEventsAndTellsTheOthers) {
+    PhysicsWorld2D w;
+    Recorder r{w};
+    r.Attach();
+    ColliderId bullet = r.Add("bullet", Desc(kUnitCircle, {0, 0}, 0, 0, true));
+    ColliderId a = r.Add("A", Desc(kUnitCircle, {0.5f, 0}));
+    ColliderId b = r.Add("B", Desc(kUnitCircle, {-0.5f, 0}));
+    ColliderId c = r.Add("C", Desc(kUnitCircle, {0, 0.5f}));
+    // The first hit kills the bullet (its last hit point).
+    r.hook = [&](const TriggerEvent2D& e) {
+        if (e.self == a && e.kind == TriggerEventKind::Enter) w.Destroy(bullet);
+    };
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"bullet enter A", "A enter bullet", "A exit bullet"}))
+        << "A, told of the enter, hears the exit at once; B and C were never told of it and hear nothing";
+    EXPECT_FALSE(w.IsValid(bullet));
+    r.log.clear();
+    w.Step();
+    EXPECT_TRUE(r.log.empty());
+    (void)b;
+    (void)c;
+}
+
+TEST(PhysicsWorld2DTriggers, DisabledInsideCallbackThenReenabled) {
+    PhysicsWorld2D w;
+    Recorder r{w};
+    r.Attach();
+    ColliderId t = r.Add("T", Desc(kUnitCircle, {0, 0}, 0, 0, true));
+    ColliderId a = r.Add("A", Desc(kUnitCircle, {0.5f, 0}));
+    ColliderId b = r.Add("B", Desc(kUnitCircle, {-0.5f, 0}));
+    r.hook = [&](const TriggerEvent2D& e) {
+        if (e.self == t && e.other == a && e.kind == TriggerEventKind::Enter) w.SetEnabled(b, false);
+    };
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"T enter A", "A enter T"}))
+        << "B was disabled before its pair was told: no event for it";
+    r.hook = nullptr;
+    r.log.clear();
+    w.SetEnabled(b, true);
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"T enter B", "B enter T"}));
+    r.log.clear();
+    // Disabling outside a step: the other side hears the exit synchronously.
+    w.SetEnabled(a, false);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"T exit A"}));
+    r.log.clear();
+    w.Step();
+    EXPECT_TRUE(r.log.empty());
+}
+
+TEST(PhysicsWorld2DTriggers, ExitsOfAColliderDestroyedDuringExitDeliveryAreSentOnce) {
+    PhysicsWorld2D w;
+    Recorder r{w};
+    r.Attach();
+    ColliderId t = r.Add("T", Desc(kUnitCircle, {0, 0}, 0, 0, true));
+    ColliderId a = r.Add("A", Desc(kUnitCircle, {0.5f, 0}));
+    ColliderId b = r.Add("B", Desc(kUnitCircle, {-0.5f, 0}));
+    w.Step();
+    r.log.clear();
+    w.SetPose(t, {{20, 0}});
+    r.hook = [&](const TriggerEvent2D& e) {
+        if (e.self == t && e.other == a && e.kind == TriggerEventKind::Exit) w.Destroy(t);
+    };
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"T exit A", "A exit T", "B exit T"}));
+    (void)b;
+}
+
+TEST(PhysicsWorld2DTriggers, BroadPhaseFindsTheSamePairsAsBruteForce) {
+    PhysicsWorld2D w;
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<float> pos(-20.0f, 20.0f), ang(0.0f, 360.0f);
+    std::vector<ColliderId> movers;
+    for (int i = 0; i < 200; ++i) movers.push_back(w.Create(Desc(ShapeDef2D::Circle(0.3f), {pos(rng), pos(rng)}, 0, 0, true)));
+    for (int i = 0; i < 60; ++i) w.Create(Desc(ShapeDef2D::Capsule({0.8f, 2.0f}), {pos(rng), pos(rng)}, ang(rng)));
+    for (int i = 0; i < 20; ++i) w.Create(Desc(ShapeDef2D::Box({1.5f, 0.7f}), {pos(rng), pos(rng)}, ang(rng)));
+    for (int frame = 0; frame < 5; ++frame) {
+        for (auto id : movers) {
+            Pose2D p = w.Pose(id);
+            p.position += Vector2{pos(rng), pos(rng)} * 0.05f;
+            w.SetPose(id, p);
+        }
+        w.Step();
+        EXPECT_EQ(static_cast<int>(w.Contacts().size()), w.CountTriggerPairsBruteForce());
+    }
+    EXPECT_GT(w.Contacts().size(), 0u);
+}
+
+TEST(PhysicsWorld2DTriggers, InvalidIdsAreIgnored) {
+    PhysicsWorld2D w;
+    ColliderId a = w.Create(Desc(kUnitCircle, {0, 0}));
+    w.Destroy(a);
+    w.Destroy(a);
+    w.SetPose(a, {{1, 1}});
+    w.SetEnabled(a, true);
+    EXPECT_FALSE(w.IsValid(a));
+    ColliderId b = w.Create(Desc(kUnitCircle, {0, 0}));
+    EXPECT_EQ(b.index, a.index);
+    EXPECT_NE(b, a) << "a reused slot gets a new generation";
+    EXPECT_EQ(w.Count(), 1);
+    std::vector<CastHit2D> hits;
+    EXPECT_EQ(w.Cast(a, {1, 0}, 5, {}, hits), 0);
+    // Non-finite input does not poison the tree.
+    w.SetPose(b, {{std::nanf(""), INFINITY}});
+    std::vector<OverlapHit2D> over;
+    EXPECT_EQ(w.OverlapCircle({0, 0}, 0.1f, {}, over), 1);
+}
+
+TEST(LayerMaskTest, NamesMasksAndUnknownLayers) {
+    LayerMask::ResetForTests();
+    EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
+    int unit = LayerMask::NameToLayer("Unit");
+    ASSERT_GE(unit, 0);
+    EXPECT_EQ(LayerMask::LayerToName(unit), "Unit");
+    EXPECT_EQ(LayerMask::NameToLayer("Missing"), -1);
+    EXPECT_EQ(LayerMask::MaskOf(-1), 1u << 31);
+    EXPECT_EQ(LayerMask::GetMask({"Unit", "Missing"}), (1u << unit) | (1u << 31));
+    LayerMask::SetLayerName(30, "Custom");
+    EXPECT_EQ(LayerMask::NameToLayer("Custom"), 30);
+    LayerMask::ResetForTests();
+    EXPECT_EQ(LayerMask::NameToLayer("Custom"), -1);
+    EXPECT_TRUE(LayerMask::Contains(1u << 5, 5));
+    EXPECT_FALSE(LayerMask::Contains(0xFFFFFFFFu, -1));
+}
