@@ -20,6 +20,8 @@ struct ScalerCase {
     float scale;  // expected scale factor on a 540 x 960 screen
 };
 
+void PrintTo(const ScalerCase& c, std::ostream* os) { *os << c.name; }
+
 class AnchoringTest : public UITest, public ::testing::WithParamInterface<ScalerCase> {};
 
 // The same layout under two reference resolutions lands where the scale factor says.
