@@ -109,6 +109,8 @@ TEST_F(SceneTest, SoftwareRendererDrawsTheSceneToPng) {
     auto centre = at(270, 480);
     EXPECT_FALSE(near(centre, {20, 30, 60}));
     SDL_FreeSurface(img);
+    // GAME_SCREENSHOT=<file.png> keeps a copy of the picture.
+    if (const char* keep = std::getenv("GAME_SCREENSHOT"); keep && *keep) std::filesystem::copy_file(file, keep, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(file);
 }
 
