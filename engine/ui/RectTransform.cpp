@@ -163,3 +163,41 @@ bool RectTransform::ContainsWorldPoint(Vector2 world) const {
 }
 
 }  // namespace engine
+
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screen,
+                                                              const Camera* camera, Vector3& world) {
+    if (!rect) return false;
+    if (!camera) {
+        world = {screen.x, screen.y, rect->position().z};
+        return true;
+    }
+    // Orthographic cameras look along +z: the ray meets the rectangle's plane at its depth.
+    float depth = rect->position().z - camera->transform()->position().z;
+    world = camera->ScreenToWorldPoint({screen.x, screen.y, depth});
+    return true;
+}
+
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screen,
+                                                              const Camera* camera, Vector2& local) {
+    Vector3 world;
+    if (!ScreenPointToWorldPointInRectangle(rect, screen, camera, world)) return false;
+    local = rect->InverseTransformPoint(world).xy();
+    return true;
+}
+
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screen, const Camera* camera) {
+    Vector2 local;
+    if (!ScreenPointToLocalPointInRectangle(rect, screen, camera, local)) return false;
+    Rect r = rect->rect();
+    return local.x >= r.x && local.x <= r.xMax() && local.y >= r.y && local.y <= r.yMax();
+}
+
+Vector2 RectTransformUtility::WorldToScreenPoint(const Camera* camera, Vector3 world) {
+    return camera ? camera->WorldToScreenPoint(world).xy() : world.xy();
+}
+
+}  // namespace engine

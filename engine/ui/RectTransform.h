@@ -83,3 +83,24 @@ private:
 };
 
 }  // namespace engine
+
+namespace engine {
+
+class Camera;
+
+// Screen-point helpers for rectangles (drag and drop, hit tests). `camera` is
+// the canvas's event camera; null for overlay canvases (screen = UI world).
+class RectTransformUtility {
+public:
+    // Whether the screen point lies inside the rectangle.
+    static bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint, const Camera* camera = nullptr);
+    // The screen point on the rectangle's plane, in its local space; false when it cannot be found.
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint, const Camera* camera,
+                                                   Vector2& localPoint);
+    // The screen point on the rectangle's plane, in world space.
+    static bool ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screenPoint, const Camera* camera,
+                                                   Vector3& worldPoint);
+    static Vector2 WorldToScreenPoint(const Camera* camera, Vector3 worldPoint);
+};
+
+}  // namespace engine

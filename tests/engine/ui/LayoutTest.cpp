@@ -94,6 +94,44 @@ TEST_F(UITest, RectTransformFollowsDirectLocalMovesAndOffsets) {
     EXPECT_NEAR(rt->rect().width, 50, 1e-4);
 }
 
+TEST_F(UITest, ScreenPointsInRectanglesWithAndWithoutACamera) {
+    GameObject* canvas = MakeCanvas({1080, 1920}, 0.5f);  // scale 0.5
+    RectTransform* rt = MakeRect("a", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {100, 0});
+    Frame();
+    Vector2 local;
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, {320, 480}, nullptr, local));
+    EXPECT_NEAR(local.x, 0, 1e-3);
+    EXPECT_NEAR(local.y, 0, 1e-3);
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, {370, 505}, nullptr, local));
+    EXPECT_NEAR(local.x, 100, 1e-3);  // 50 screen pixels = 100 canvas units
+    EXPECT_NEAR(local.y, 50, 1e-3);
+    EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(rt, {370, 505}));
+    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(rt, {371, 505}));
+
+    // A camera canvas: the same layout seen through an orthographic camera.
+    GameObject* camGo = GameObject::Create("Cam");
+    camGo->transform()->SetPosition({3, 4, -10});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->orthographicSize = 4.8f;
+    auto* c = canvas->GetComponent<Canvas>();
+    c->renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+    c->worldCamera = cam;
+    c->planeDistance = 10;
+    Frame();
+    EXPECT_NEAR(c->WorldToScreenPoint(rt->position()).x, 320, 1e-2);
+    EXPECT_NEAR(c->WorldToScreenPoint(rt->position()).y, 480, 1e-2);
+    EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(rt, {369, 504}, cam));
+    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(rt, {372, 504}, cam));
+    // Clicks reach graphics on camera canvases too.
+    MakeEventSystem();
+    rt->gameObject()->AddComponent<Image>();
+    rt->gameObject()->AddComponent<ClickProbe>();
+    Pointer(0, PointerPhase::Down, {360, 500});
+    Pointer(0, PointerPhase::Up, {360, 500});
+    Frame();
+    EXPECT_EQ(Joined(), "a.click");
+}
+
 struct LayoutCase {
     const char* name;
     int kind;  // 0 horizontal, 1 vertical, 2 grid
