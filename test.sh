@@ -14,4 +14,9 @@ fi
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
+log=build/asan/ctest-output.log
+status=0
+ctest --preset asan -j "$jobs" 2>&1 | tee "$log" || status=$?
+# Repeat CTest's summary so it is the closing line.
+grep -E '^[0-9]+% tests passed' "$log" | tail -n 1
+exit "$status"

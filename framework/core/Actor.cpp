@@ -1,0 +1,97 @@
+#include "framework/core/Actor.h"
+
+#include "framework/core/World.h"
+
+void ActorComponent<void>::PhaseBegin(Actor* actor) {
+    m_actor = actor;
+    m_inited = true;
+    m_trans = transform();
+    m_go = gameObject();
+    BaseInitBegin();
+    OnInitBegin();
+}
+
+void ActorComponent<void>::PhaseIniting() {
+    BaseIniting();
+    OnIniting();
+}
+
+void ActorComponent<void>::PhaseEnd() { OnInitEnd(); }
+
+void ActorComponent<void>::PhaseRelease() {
+    OnRelease();
+    BaseRelease();
+    m_inited = false;
+}
+
+void ActorComponent<void>::OnDestroy() {
+    if (m_actor) m_actor->RemoveUpdater(this);
+}
+
+void Actor::InitGuid() { guid = nextGuid++; }
+
+void Actor::InitActor(World* world) {
+    if (inited) return;
+    InitGuid();
+    m_world = world;
+    m_updateProcesser = UpdateProcesser{};
+    OnInit();
+    std::vector<ActorComponent<>*> comps = gameObject()->GetComponents<ActorComponent<>>();
+    for (ActorComponent<>* c : comps) {
+        m_updateProcesser.AddUpdater(c);
+        c->PhaseBegin(this);
+    }
+    for (ActorComponent<>* c : comps) c->PhaseIniting();
+    for (ActorComponent<>* c : comps) c->PhaseEnd();
+    inited = true;
+    SetRuning(true);
+    LateInit();
+}
+
+void Actor::ReleaseActor() {
+    if (!inited) return;
+    inited = false;
+    SetRuning(false);
+    for (ActorComponent<>* c : gameObject()->GetComponents<ActorComponent<>>()) c->PhaseRelease();
+    OnRelease();
+    ReleaseSelf();
+}
+
+void Actor::OnRelease() {
+    std::vector<std::function<void()>> motions;
+    motions.swap(motionList);
+    for (auto& cancel : motions)
+        if (cancel) cancel();
+}
+
+void Actor::ActorUpdate(float delta) {
+    if (!inited) return;
+    OnUpdate(delta);
+    m_updateProcesser.OnUpdate(delta);
+}
+void Actor::ActorLateUpdate(float delta) {
+    if (!inited) return;
+    OnLateUpdate(delta);
+    m_updateProcesser.OnLateUpdate(delta);
+}
+void Actor::ActorFixedUpdate(float delta) {
+    if (!inited) return;
+    OnFixedUpdate(delta);
+    m_updateProcesser.OnFixedUpdate(delta);
+}
+void Actor::ActorLateFixedUpdate(float delta) {
+    if (!inited) return;
+    OnLateFixedUpdate(delta);
+    m_updateProcesser.OnLateFixedUpdate(delta);
+}
+
+void Actor::Awake() {
+    if (AutoAddToWorld() && World::Current()) World::Current()->AddActor(this);
+}
+
+void Actor::OnDestroy() {
+    if (AutoRemoveToWorld() && m_world) m_world->RemoveActor(this);
+    // Whatever the actor's kind, a destroyed actor leaves the world's lists.
+    if (m_world) m_world->ForgetActor(this);
+    OnActorDestory();
+}

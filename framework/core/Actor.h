@@ -1,0 +1,106 @@
+// The base of everything the world ticks: a guid, a life of initialisation and
+// release, its own UpdateProcesser for its components, and the value
+// animations it owns.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "framework/core/ActorComponent.h"
+#include "framework/core/EGameModeType.h"
+#include "framework/core/UpdateProcesser.h"
+
+class World;
+
+class Actor : public engine::Component {
+public:
+    Actor() = default;
+    // A copy (a spawned instance of a template) keeps the designer state only.
+    Actor(const Actor& o) : engine::Component(o), m_player(o.m_player) {}
+
+    virtual bool AutoAddToWorld() const { return true; }
+    virtual bool AutoRemoveToWorld() const { return true; }
+    virtual bool Runing() const { return m_runing; }
+    virtual void SetRuning(bool value) { m_runing = value; }
+    virtual void ReleaseSelf() {}
+    virtual void OnInit() {}
+    virtual void LateInit() {}
+    // Cancels the owned value animations that still run.
+    virtual void OnRelease();
+    virtual void OnActorDestory() {}
+    virtual void OnUpdate(float delta) {}
+    virtual void OnFixedUpdate(float delta) {}
+    virtual void OnLateUpdate(float delta) {}
+    virtual void OnLateFixedUpdate(float delta) {}
+    virtual E_Player Player() const { return m_player; }
+    virtual void SetPlayer(E_Player p) { m_player = p; }
+    virtual float MoveSpeed() const { return 0.0f; }
+    virtual float Radius() const { return 0.0f; }
+
+    void InitActor(World* world);
+    void ReleaseActor();
+
+    void ActorUpdate(float delta);
+    void ActorLateUpdate(float delta);
+    void ActorFixedUpdate(float delta);
+    void ActorLateFixedUpdate(float delta);
+
+    template <class T>
+    void AddUpdater(T* updater) { m_updateProcesser.AddUpdater(updater); }
+    template <class T>
+    void RemoveUpdater(T* updater) { m_updateProcesser.RemoveUpdater(updater); }
+    const UpdateProcesser& Processer() const { return m_updateProcesser; }
+
+    // A value animation owned by the actor, given as the call that cancels it.
+    // STAND-IN for the tween library's handle: the call must be harmless for
+    // an animation that has finished.
+    void AddMotion(std::function<void()> cancel) { motionList.push_back(std::move(cancel)); }
+
+    static void ClearGuid() { nextGuid = 1; }
+    static int NextGuid() { return nextGuid; }
+
+    int GUID() const { return guid; }
+    bool Inited() const { return inited; }
+    World* CurrentWorld() const { return m_world; }
+    virtual bool IsGameMode() const { return false; }
+
+    void Awake() override;
+    void OnDestroy() override;
+
+protected:
+    virtual void InitGuid();
+    void SetGuid(int value) { guid = value; }
+
+private:
+    friend class World;
+    static inline int nextGuid = 1;
+
+    bool inited = false;
+    bool m_runing = false;
+    int guid = 0;
+    World* m_world = nullptr;
+    std::vector<std::function<void()>> motionList;
+    UpdateProcesser m_updateProcesser;
+    E_Player m_player = E_Player::P2;
+};
+
+// An actor with a view animated by the engine's animation controller.
+class Pawn : public Actor {
+public:
+    Pawn() = default;
+    Pawn(const Pawn& o) : Actor(o), m_anim(o.m_anim) {}
+    // STAND-IN for the animation controller reference: the presentation issue
+    // gives the component type; until then any component of the view.
+    engine::Component* Animator() const { return m_anim; }
+    void SetAnimator(engine::Component* anim) { m_anim = anim; }
+
+private:
+    engine::Component* m_anim = nullptr;
+};
+
+template <class T>
+World* ActorComponent<T>::CurrentWorld() const {
+    return m_owner ? static_cast<const Actor*>(m_owner)->CurrentWorld() : nullptr;
+}

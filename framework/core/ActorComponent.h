@@ -1,0 +1,78 @@
+// Components of an actor: initialised in three phases with their siblings
+// (every sibling finishes a phase before any starts the next) and released
+// with the actor. A component takes part in the actor's passes by
+// implementing IUpdate, ILateUpdate, IFixedUpdate or ILateFixedUpdate; its
+// Enabled() (switched on and initialised) serves those interfaces.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "framework/core/IUpdate.h"
+
+class Actor;
+class World;
+
+template <class T = void>
+class ActorComponent;
+
+template <>
+class ActorComponent<void> : public engine::Component, public virtual IPassMember {
+public:
+    bool Enabled() const override { return enabled() && m_inited; }
+
+    virtual void OnInitBegin() {}
+    virtual void OnIniting() {}
+    virtual void OnInitEnd() {}
+    virtual void OnRelease() {}
+
+    engine::Transform* Trans() const { return m_trans; }
+    void SetTrans(engine::Transform* t) { m_trans = t; }
+    engine::GameObject* GO() const { return m_go; }
+    void SetGO(engine::GameObject* go) { m_go = go; }
+    bool Inited() const { return m_inited; }
+    // The actor that initialised this component (on the same object).
+    Actor* OwnerActor() const { return m_actor; }
+
+    // A destroyed component leaves its actor's pass lists.
+    void OnDestroy() override;
+
+protected:
+    ActorComponent() = default;
+    // Copies (template instances) start uninitialised.
+    ActorComponent(const ActorComponent& o) : engine::Component(o) {}
+
+    // Base steps of each phase, run by the actor before the phase hook; the
+    // typed bases use them so that a subclass overriding a hook cannot lose them.
+    virtual void BaseInitBegin() {}
+    virtual void BaseIniting() {}
+    virtual void BaseRelease() {}
+
+private:
+    friend class Actor;
+    void PhaseBegin(Actor* actor);
+    void PhaseIniting();
+    void PhaseEnd();
+    void PhaseRelease();
+
+    engine::Transform* m_trans = nullptr;
+    engine::GameObject* m_go = nullptr;
+    Actor* m_actor = nullptr;
+    bool m_inited = false;
+};
+
+// A component of an actor of class T: Owner is the T on the same object, set
+// in the first phase before any sibling's OnIniting.
+template <class T>
+class ActorComponent : public ActorComponent<void> {
+public:
+    T* Owner() const { return m_owner; }
+    World* CurrentWorld() const;
+
+protected:
+    ActorComponent() = default;
+    ActorComponent(const ActorComponent& o) : ActorComponent<void>(o) {}
+    void BaseInitBegin() override { m_owner = gameObject()->template GetComponent<T>(); }
+
+private:
+    T* m_owner = nullptr;
+};

@@ -1,0 +1,74 @@
+#include "framework/core/FrameworkStartup.h"
+
+#include "engine/assets/FieldReader.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "framework/core/BattleSys_GamePrefabPool.h"
+#include "framework/core/DataTableModule.h"
+#include "framework/core/EnterLoading.h"
+#include "framework/core/FrameworkLog.h"
+#include "framework/core/GameInstance.h"
+#include "framework/core/GameMode_LoadingStandIn.h"
+#include "framework/core/GameModule_Asset.h"
+#include "framework/core/GameModule_GlobalVar.h"
+#include "framework/core/GamePlayModule.h"
+#include "framework/core/GameSettingModule.h"
+#include "framework/core/GameSystemModule.h"
+#include "framework/core/NetworkCheck.h"
+#include "framework/core/SaveDataModule.h"
+#include "framework/core/SoundModule.h"
+#include "framework/core/SpriteAssetModule.h"
+#include "framework/core/TimerModule.h"
+#include "framework/core/UIModule.h"
+#include "framework/core/World.h"
+
+void EnterLoading::Start() {
+    engine::SceneManager::LoadScene(kLoadingScene, engine::LoadSceneMode::Single);
+}
+
+void AutoAwake::ReadFields(engine::FieldReader& reader) {
+    reader.Read("theObject1", m_path1);
+    reader.Read("theObject2", m_path2);
+}
+
+void AutoAwake::Awake() {
+    if (!theObject1 && !m_path1.empty()) theObject1 = engine::GameObject::Find(m_path1);
+    if (!theObject2 && !m_path2.empty()) theObject2 = engine::GameObject::Find(m_path2);
+    if (theObject1) theObject1->SetActive(true);
+    if (theObject2) theObject2->SetActive(false);
+}
+
+void GameMode_LoadingStandIn::InitGameMode() {
+    ++s_entered;
+    FrameworkLog::Info("loading game mode entered; the loading step tree is not built yet");
+}
+
+void FrameworkStartup::RegisterComponents() {
+    using engine::RegisterComponentType;
+    RegisterComponentType<GameInstance>("GameInstance");
+    RegisterComponentType<World>("World");
+    RegisterComponentType<EnterLoading>("EnterLoading");
+    RegisterComponentType<AutoAwake>("AutoAwake");
+    RegisterComponentType<NetworkCheck>("NetworkCheck");
+    RegisterComponentType<GameMode_LoadingStandIn>("GameMode_LoadingStandIn");
+    RegisterComponentType<SpriteAssetModule>("SpriteAssetModule");
+    RegisterComponentType<DataTableModule>("DataTableModule");
+    RegisterComponentType<SoundModule>("SoundModule");
+    RegisterComponentType<UIModule>("UIModule");
+    RegisterComponentType<GameSystemModule>("GameSystemModule");
+    RegisterComponentType<SaveDataModule>("SaveDataModule");
+    RegisterComponentType<GameModule_Asset>("GameModule_Asset");
+    RegisterComponentType<GameModule_GlobalVar>("GameModule_GlobalVar");
+    RegisterComponentType<BattleSys_GamePrefabPool>("BattleSys_GamePrefabPool");
+    RegisterComponentType<GamePlayModule>("GamePlayModule");
+    RegisterComponentType<TimerModule>("TimerModule");
+    RegisterComponentType<CheatModule>("CheatModule");
+    RegisterComponentType<GameSettingModule>("GameSettingModule");
+}
+
+void FrameworkStartup::Boot() {
+    RegisterComponents();
+    engine::GameObject* entry = engine::GameObject::Create("EnterLoading");
+    entry->AddComponent<EnterLoading>();
+}

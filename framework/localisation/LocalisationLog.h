@@ -1,0 +1,8 @@
+// Where localisation writes its errors (LogUtil).
+#pragma once
+
+#include <string_view>
+
+namespace LocalisationLog {
+void Error(std::string_view text);
+}

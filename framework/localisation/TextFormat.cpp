@@ -1,0 +1,80 @@
+#include "framework/localisation/TextFormat.h"
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "framework/localisation/LocalisationLog.h"
+
+std::string FloatText(float value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    if (value == 0.0f) return "0";  // also -0
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(value));
+    return buf;
+}
+
+namespace {
+
+void ReportOnce(std::string_view format) {
+    static std::mutex m;
+    static std::set<std::string, std::less<>> seen;
+    std::lock_guard lock(m);
+    if (seen.find(format) != seen.end()) return;
+    seen.emplace(format);
+    LocalisationLog::Error("text format placeholder without argument: \"" + std::string(format) + "\"");
+}
+
+}  // namespace
+
+std::string FormatText(std::string_view format, std::initializer_list<LangArg> args) {
+    std::vector<const LangArg*> list;
+    for (const LangArg& a : args) list.push_back(&a);
+    std::string out;
+    out.reserve(format.size() + 16);
+    bool bad = false;
+    for (size_t i = 0; i < format.size();) {
+        char c = format[i];
+        if (c == '{') {
+            if (i + 1 < format.size() && format[i + 1] == '{') {
+                out += '{';
+                i += 2;
+                continue;
+            }
+            size_t close = format.find('}', i + 1);
+            if (close == std::string_view::npos) {
+                bad = true;
+                out.append(format.substr(i));
+                break;
+            }
+            std::string_view inner = format.substr(i + 1, close - i - 1);
+            // index, optionally followed by ",alignment" or ":format" (both ignored)
+            size_t n = 0, digits = 0;
+            while (digits < inner.size() && inner[digits] >= '0' && inner[digits] <= '9' && digits < 6) {
+                n = n * 10 + static_cast<size_t>(inner[digits] - '0');
+                ++digits;
+            }
+            bool wellFormed = digits > 0 && (digits == inner.size() || inner[digits] == ',' || inner[digits] == ':');
+            if (wellFormed && n < list.size()) {
+                out += list[n]->Text();
+            } else {
+                bad = true;
+                out.append(format.substr(i, close - i + 1));
+            }
+            i = close + 1;
+            continue;
+        }
+        if (c == '}' && i + 1 < format.size() && format[i + 1] == '}') {
+            out += '}';
+            i += 2;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    if (bad) ReportOnce(format);
+    return out;
+}

@@ -1,0 +1,696 @@
+// The shipped content loads with the real reader in every user-group folder,
+// and every reference between tables and every rule the game's readers rely
+// on holds. Each failure lists the broken links by table, row and field.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "tests/content/ContentFixture.h"
+
+using namespace cfg;
+using content::ContentTest;
+using content::Links;
+using content::V;
+
+namespace {
+
+// Highest number of extra bullets a battle can reach: the cards
+// AddIntensifyBulletberEvent_1 (one bullet) and _2 (two) may each be picked once.
+constexpr int kMaxExtraBullets = 3;
+constexpr int kMergeLevels = 5;  // merge levels 0..4
+
+// Cards the offer keeps out in some situations (by buff key).
+const std::set<std::string> kSituationalBuffs = {"BFHW10004", "BFHW10005", "BFHW10012", "BFHW10018"};
+
+std::string S(int v) { return std::to_string(v); }
+
+bool Has(int32_t tag, E_TagType bit) { return (tag & V(bit)) != 0; }
+
+// Item ids stand for themselves in rewards, costs and drops.
+template <class List>
+void NeedItems(Links& l, const Tables& t, const List& list, const std::string& where) {
+    for (const auto& e : list)
+        l.Need(t.TblItem.GetOrDefault(e.Id) != nullptr, where + ": item '" + e.Id + "' has no row in TblItem");
+}
+
+}  // namespace
+
+// --------------------------------------------------------------------------
+// Loading
+
+TEST_P(ContentTest, FolderHoldsExactlyTheSixtyTableFiles) {
+    const auto folder = std::filesystem::path(content::DataRoot()) / GetParam().name;
+    auto texts = ReadTableFolder(folder);
+    ASSERT_TRUE(texts.has_value()) << folder;
+    Links l = MakeLinks();
+    std::set<std::string> expected(std::begin(Tables::kFiles), std::end(Tables::kFiles));
+    for (const auto& f : expected) l.Need(texts->count(f) == 1, "missing file " + f + ".json");
+    for (const auto& [name, text] : *texts) l.Need(expected.count(name) == 1, "unknown table file " + name + ".json");
+    EXPECT_LINKS_OK(l);
+}
+
+TEST_P(ContentTest, EveryTableHasRows) {
+    Links l = MakeLinks();
+#define CONTENT_NON_EMPTY(tbl) l.Need(!T().tbl.DataList().empty(), #tbl ": no rows");
+    CONTENT_NON_EMPTY(TblCard) CONTENT_NON_EMPTY(TblRelic) CONTENT_NON_EMPTY(TblTrigger) CONTENT_NON_EMPTY(TblTeach)
+    CONTENT_NON_EMPTY(TblBullet) CONTENT_NON_EMPTY(TblBulletX) CONTENT_NON_EMPTY(TblEmitterGroup) CONTENT_NON_EMPTY(TblUnit)
+    CONTENT_NON_EMPTY(TblSkill) CONTENT_NON_EMPTY(TblBuff) CONTENT_NON_EMPTY(TblLanguage) CONTENT_NON_EMPTY(TblLangNum)
+    CONTENT_NON_EMPTY(TblAudio) CONTENT_NON_EMPTY(TblFxAudio) CONTENT_NON_EMPTY(TblRollTalentProp)
+    CONTENT_NON_EMPTY(TblRollTalentLevel) CONTENT_NON_EMPTY(TblGPUInfo) CONTENT_NON_EMPTY(TblLevel)
+    CONTENT_NON_EMPTY(TblLevelWave) CONTENT_NON_EMPTY(TblLadderRank) CONTENT_NON_EMPTY(TblPlayerLevel)
+    CONTENT_NON_EMPTY(TblCurrency) CONTENT_NON_EMPTY(TblPile) CONTENT_NON_EMPTY(TblTalent) CONTENT_NON_EMPTY(TblTalent2)
+    CONTENT_NON_EMPTY(TblItem) CONTENT_NON_EMPTY(TblDrop) CONTENT_NON_EMPTY(TblChapterBox) CONTENT_NON_EMPTY(TblWave)
+    CONTENT_NON_EMPTY(TblGroup) CONTENT_NON_EMPTY(TblPass) CONTENT_NON_EMPTY(TblTower) CONTENT_NON_EMPTY(TblHero)
+    CONTENT_NON_EMPTY(TblFourthMerge) CONTENT_NON_EMPTY(TblQualityConfig) CONTENT_NON_EMPTY(TblTowerUp)
+    CONTENT_NON_EMPTY(TblHeroUp) CONTENT_NON_EMPTY(TblHeroSkill) CONTENT_NON_EMPTY(TblCombine)
+    CONTENT_NON_EMPTY(TblShopBox) CONTENT_NON_EMPTY(TblShopDailyConfig) CONTENT_NON_EMPTY(TblShopGoldConfig)
+    CONTENT_NON_EMPTY(TblRoleBoxLevelConfig) CONTENT_NON_EMPTY(TblShopChapterBoxConfig)
+    CONTENT_NON_EMPTY(TblDailyTaskConfig) CONTENT_NON_EMPTY(TblMainTaskConfig) CONTENT_NON_EMPTY(TblActivityTaskConfig)
+    CONTENT_NON_EMPTY(TblGachaCardConfig) CONTENT_NON_EMPTY(TblUnitRewardsConfig) CONTENT_NON_EMPTY(TblVFX)
+    CONTENT_NON_EMPTY(TblGachaCardTypeConfig) CONTENT_NON_EMPTY(TblGachaCardWeight) CONTENT_NON_EMPTY(TblCdkeyConfig)
+    CONTENT_NON_EMPTY(TblSignInConfig) CONTENT_NON_EMPTY(TblRewardWallConfig) CONTENT_NON_EMPTY(TblCarnivalDailyTaskConfig)
+    CONTENT_NON_EMPTY(TblCarnivalActivityTaskConfig) CONTENT_NON_EMPTY(TblTalentTree)
+#undef CONTENT_NON_EMPTY
+    EXPECT_LINKS_OK(l);
+}
+
+// --------------------------------------------------------------------------
+// Towers, collection levels, fourth merges
+
+TEST_P(ContentTest, TowersNameTheirUnitPiecesPartnersAndTexts) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    for (const auto& tw : t.TblTower.DataList()) {
+        const std::string w = "TblTower " + S(tw.Id);
+        l.Need(t.TblUnit.GetById(tw.Id) != nullptr, w + ": no TblUnit row with the tower's id");
+        const ItemConfig* piece = t.TblItem.GetOrDefault(tw.PieceId);
+        l.Need(piece != nullptr, w + " pieceId: item '" + tw.PieceId + "' missing");
+        if (piece) l.Need(piece->ItemType == E_ItemType::Fragment, w + ": piece item is not a Fragment item");
+        for (int32_t g : tw.AppendTowerIDList) {
+            const TowerConfig* gain = t.TblTower.GetOrDefault(g);
+            l.Need(gain && gain->IsGainTower, w + " AppendTowerIDList: " + S(g) + " is no gain tower");
+        }
+        if (tw.UnlockType == E_UnlockType::Level)
+            l.Need(tw.UnlockParam >= 1 && tw.UnlockParam <= int(t.TblPass.DataList().size()),
+                   w + ": unlock level " + S(tw.UnlockParam) + " is no level");
+        l.Need(tw.ExpendCount > 0, w + ": a hand card needs a positive price");
+        int variants = 0;
+        for (const auto& f : t.TblFourthMerge.DataList()) variants += f.TowerId == tw.Id;
+        if (!tw.IsGainTower)
+            l.Need(int(tw.AppendTowerIDList.size()) >= variants,
+                   w + ": AppendTowerIDList needs an entry per fourth-merge variant (" + S(variants) + ")");
+        // The collection's level 1 row carries the base attack and range.
+        bool level1 = false;
+        for (const auto& u : t.TblTowerUp.DataList()) level1 |= u.TowerId == tw.Id && u.Level == 1;
+        l.Need(level1, w + ": no TblTowerUp row for level 1");
+    }
+    // The four carry slots fill from the bag-shown towers; the first four in
+    // unlock order should be playable at once.
+    std::vector<const TowerConfig*> shown;
+    for (const auto& tw : t.TblTower.DataList())
+        if (tw.IsBagDisplay && !tw.IsGainTower) shown.push_back(&tw);
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const TowerConfig* a, const TowerConfig* b) { return a->UnlockParam < b->UnlockParam; });
+    l.Need(shown.size() >= 4, "TblTower: fewer than four attacking towers for the carry slots");
+    for (std::size_t i = 0; i < shown.size() && i < 4; ++i)
+        l.Need(shown[i]->UnlockType == E_UnlockType::None,
+               "TblTower " + S(shown[i]->Id) + ": carried at start but locked");
+    EXPECT_LINKS_OK(l);
+}
+
+TEST_P(ContentTest, TowerLevelsChainAndCostItemsExist) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    for (const auto& u : t.TblTowerUp.DataList()) {
+        const std::string w = "TblTowerUp " + S(u.Id);
+        l.Need(t.TblTower.GetOrDefault(u.TowerId) != nullptr, w + ": tower " + S(u.TowerId) + " missing");
+        l.Need(u.NextLevelId <= 0 || t.TblTowerUp.GetOrDefault(u.NextLevelId) != nullptr,
+               w + ": nextLevelId " + S(u.NextLevelId) + " missing");
+        if (u.NextLevelId > 0)
+            if (const auto* next = t.TblTowerUp.GetOrDefault(u.NextLevelId))
+                l.Need(next->TowerId == u.TowerId && next->Level == u.Level + 1,
+                       w + ": nextLevelId is not the same tower's next level");
+        l.Need(u.UpgradeCost.empty() || u.UpgradeCost.size() == 2,
+               w + ": upgradeCost needs the currency and the pieces");
+        NeedItems(l, t, u.UpgradeCost, w + " upgradeCost");
+        // A row that can be upgraded needs a row for the level it leads to.
+        if (u.UpgradeCost.size() >= 2) l.Need(u.NextLevelId > 0, w + ": upgradable without a next level");
+    }
+    for (const auto& f : t.TblFourthMerge.DataList()) {
+        const std::string w = "TblFourthMerge " + S(f.Id);
+        l.Need(t.TblTower.GetOrDefault(f.TowerId) != nullptr, w + ": tower " + S(f.TowerId) + " missing");
+        l.Need(f.UnlockLevel >= 1, w + ": unlock level below 1");
+    }
+    for (const auto& u : t.TblHeroUp.DataList()) {
+        const std::string w = "TblHeroUp " + S(u.Id);
+        l.Need(t.TblHero.GetOrDefault(u.TowerId) != nullptr, w + ": hero " + S(u.TowerId) + " missing");
+        l.Need(u.NextLevelId <= 0 || t.TblHeroUp.GetOrDefault(u.NextLevelId) != nullptr, w + ": next level missing");
+        NeedItems(l, t, u.UpgradeCost, w + " upgradeCost");
+    }
+    for (const auto& s : t.TblHeroSkill.DataList()) {
+        const std::string w = "TblHeroSkill " + S(s.Id);
+        l.Need(t.TblHero.GetOrDefault(s.TowerId) != nullptr, w + ": hero " + S(s.TowerId) + " missing");
+        l.Need(t.TblBuff.GetById(s.BuffId) != nullptr, w + ": buff " + S(s.BuffId) + " missing");
+    }
+    EXPECT_LINKS_OK(l);
+}
+
+// --------------------------------------------------------------------------
+// Merge table, emitter groups, emitter bullets
+
+TEST_P(ContentTest, MergeTableCoversEveryReachableStep) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    for (const auto& tw : t.TblTower.DataList()) {
+        int variants = 0;
+        for (const auto& f : t.TblFourthMerge.DataList()) variants += f.TowerId == tw.Id;
+        for (int h = 0; h < kMergeLevels; ++h) {
+            const int subs = h >= 3 ? std::max(1, variants) : 1;
+            for (int s = 0; s < subs; ++s)
+                for (int b = 0; b <= kMaxExtraBullets; ++b) {
+                    const CombineConfig* row = t.TblCombine.Get(tw.Id, h, s, b);
+                    const std::string w = "TblCombine (" + S(tw.Id) + "," + S(h) + "," + S(s) + "," + S(b) + ")";
+                    l.Need(row != nullptr, w + ": missing, the battle reaches this step");
+                    if (row && !tw.IsGainTower)
+                        l.Need(!row->EmitterGroupList.empty(), w + ": an attacking tower step fires nothing");
+                }
+        }
+    }
+    for (const auto& c : t.TblCombine.DataList()) {
+        const std::string w = "TblCombine (" + S(c.TowerId) + "," + S(c.Hierarchy) + "," + S(c.SubHierarchy) + "," +
+                              S(c.AddBulletNumber) + ")";
+        l.Need(t.TblTower.GetOrDefault(c.TowerId) != nullptr, w + ": tower missing");
+        l.Need(c.Hierarchy >= 0 && c.Hierarchy < kMergeLevels, w + ": merge level outside 0..4");
+        std::set<int> slots;
+        for (const auto& g : c.EmitterGroupList) {
+            l.Need(t.TblEmitterGroup.GetOrDefault(g.GroupId) != nullptr, w + ": emitter group '" + g.GroupId + "' missing");
+            l.Need(slots.insert(g.GroupIndex).second, w + ": group slot " + S(g.GroupIndex) + " configured twice");
+        }
+    }
+    EXPECT_LINKS_OK(l);
+}
+
+TEST_P(ContentTest, EmitterGroupsAndBulletsResolve) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    for (const auto& g : t.TblEmitterGroup.DataList()) {
+        const std::string w = "TblEmitterGroup " + g.Id;
+        l.Need(!g.Emitters.empty(), w + ": no emitters, the group never fires");
+        std::set<int> slots;
+        for (const auto& e : g.Emitters) {
+            l.Need(!e.EmitterId.empty(), w + ": emitter without a pattern name");
+            l.Need(t.TblBulletX.GetOrDefault(e.BulletId) != nullptr, w + ": bullet '" + e.BulletId + "' missing");
+            l.Need(e.SlotIndex >= 0 && slots.insert(e.SlotIndex).second, w + ": slot " + S(e.SlotIndex) + " bad or repeated");
+        }
+        l.Need(g.AllowTargetTag != E_TagType::None, w + ": a zero target mask reaches only untagged units");
+    }
+    l.Need(t.TblBulletX.GetOrDefault("Bullet_Circle_300") != nullptr, "TblBulletX: the mine bullet 'Bullet_Circle_300' missing");
+    for (const auto& b : t.TblBulletX.DataList()) {
+        const std::string w = "TblBulletX " + b.Id;
+        if (!b.DeathCreateBullet.empty()) {
+            l.Need(t.TblBulletX.GetOrDefault(b.DeathCreateBullet) != nullptr,
+                   w + ": DeathCreateBullet '" + b.DeathCreateBullet + "' missing");
+            l.Need(!b.CreateBulletEmitterConfig.empty(), w + ": DeathCreateBullet without an emitter pattern");
+            l.Need(b.DeathCreateBullet != b.Id, w + ": bursts into itself forever");
+        }
+        for (const auto& k : b.HitBuff) l.Need(t.TblBuff.GetByKey(k) != nullptr, w + ": HitBuff '" + k + "' missing");
+        if (!b.HitVFX.empty())
+            l.Need(t.TblVFX.GetOrDefault(b.HitVFX) != nullptr, w + ": HitVFX '" + b.HitVFX + "' missing");
+        l.Need(b.DamageCD > 0.0f, w + ": damageCD must be positive");
+    }
+    for (const auto& b : t.TblBullet.DataList()) {
+        const std::string w = "TblBullet " + b.Id;
+        if (!b.Aoe.empty()) l.Need(t.TblBullet.GetOrDefault(b.Aoe) != nullptr, w + ": aoe '" + b.Aoe + "' missing");
+        for (const auto& k : b.BuffList) l.Need(t.TblBuff.GetByKey(k) != nullptr, w + ": buff '" + k + "' missing");
+    }
+    for (const auto& b : t.TblBuff.DataList())
+        l.Need(b.ActionId == "Buffs/" + b.Key + ".asset", "TblBuff " + b.Key + ": actionId is not 'Buffs/<key>.asset'");
+    EXPECT_LINKS_OK(l);
+}
+
+// --------------------------------------------------------------------------
+// Units and their rewards
+
+TEST_P(ContentTest, UnitsNameExistingBuffsSkillsAndTemplates) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    for (const auto& u : t.TblUnit.DataList()) {
+        const std::string w = "TblUnit " + u.Key;
+        for (const auto& k : u.Buffs) l.Need(t.TblBuff.GetByKey(k) != nullptr, w + ": buff '" + k + "' missing");
+        for (const auto& k : u.Skills) l.Need(t.TblSkill.GetOrDefault(k) != nullptr, w + ": skill '" + k + "' missing");
+        l.Need(!u.ResPath.empty(), w + ": no template address");
+        l.Need(!u.ActionGroup.empty(), w + ": no action group");
+        const int32_t tag = V(u.Tag);
+        if (u.Key.rfind("Obstacle", 0) == 0) l.Need(Has(tag, E_TagType::Obstacle), w + ": an obstacle key without the Obstacle tag");
+        if (Has(tag, E_TagType::Obstacle)) l.Need(u.Key.rfind("Obstacle", 0) == 0, w + ": obstacle key must begin with 'Obstacle'");
+    }
+    for (const auto& r : t.TblUnitRewardsConfig.DataList()) {
+        const std::string w = "TblUnitRewardsConfig " + S(r.ObstacleID);
+        l.Need(t.TblUnit.GetById(r.ObstacleID) != nullptr, w + ": unit missing");
+        l.Need(r.CrystalNumber.size() >= 2, w + ": CrystalNumber needs two entries");
+        if (r.CrystalNumber.size() >= 2) l.Need(r.CrystalNumber[0] <= r.CrystalNumber[1], w + ": crystal range reversed");
+        for (float x : r.WeightList) l.Need(x >= 0.0f, w + ": negative weight");
+        // Outcome i >= 1 draws a tower's merge level from the weights: at most 5 levels.
+        l.Need(r.WeightList.size() <= std::size_t(kMergeLevels), w + ": more weights than merge levels");
+    }
+    // Every obstacle a wave places has a reward row, so clearing it pays.
+    for (const auto& u : t.TblUnit.DataList())
+        if (Has(V(u.Tag), E_TagType::Obstacle))
+            l.Need(t.TblUnitRewardsConfig.GetOrDefault(u.Id) != nullptr, "TblUnit " + u.Key + ": obstacle without reward row");
+    EXPECT_LINKS_OK(l);
+}
+
+// --------------------------------------------------------------------------
+// Levels, waves, groups, chapter boxes
+
+TEST_P(ContentTest, StagesWavesAndGroupsResolve) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    const int levels = int(t.TblPass.DataList().size());
+    l.Need(levels >= 20, "TblPass: fewer than 20 levels");
+    for (int n = 1; n <= levels; ++n) l.Need(t.TblPass.GetOrDefault(n) != nullptr, "TblPass: level " + S(n) + " missing");
+    for (const auto& p : t.TblPass.DataList()) {
+        const std::string w = "TblPass " + S(p.Id);
+        l.Need(t.TblLevel.GetOrDefault(p.Id) != nullptr, w + ": no TblLevel row");
+        l.Need(t.TblShopChapterBoxConfig.GetOrDefault(p.Id) != nullptr, w + ": no shop chapter box");
+        l.Need(!p.WaveIDArray.empty(), w + ": no waves");
+        l.Need(!p.MapID.empty(), w + ": no map");
+        l.Need(p.CrystalNumber > 0, w + ": no starting crystals");
+        for (int32_t wid : p.WaveIDArray) l.Need(t.TblWave.GetOrDefault(wid) != nullptr, w + ": wave " + S(wid) + " missing");
+        for (const auto& d : p.Drop) l.Need(t.TblDrop.GetOrDefault(d.Id) != nullptr, w + " Drop: drop '" + d.Id + "' missing");
+    }
+    for (const auto& wv : t.TblWave.DataList()) {
+        const std::string w = "TblWave " + S(wv.Id);
+        l.Need(!wv.Groups.empty(), w + ": no groups");
+        for (int32_t g : wv.Groups) l.Need(t.TblGroup.GetOrDefault(g) != nullptr, w + ": group " + S(g) + " missing");
+        const std::size_t n = wv.ObstacleDisplayTime.size();
+        l.Need(wv.ObstacleIds.size() >= n && wv.ObstacleDuration.size() >= n, w + ": obstacle lists shorter than the times");
+        l.Need(std::is_sorted(wv.ObstacleDisplayTime.begin(), wv.ObstacleDisplayTime.end()), w + ": obstacle times not ascending");
+        for (int32_t o : wv.ObstacleIds) {
+            const UnitConfig* u = t.TblUnit.GetById(o);
+            l.Need(u && Has(V(u->Tag), E_TagType::Obstacle), w + ": obstacle " + S(o) + " is no obstacle unit");
+        }
+        l.Need(wv.Interval >= 0.0f, w + ": negative start interval");
+    }
+    for (const auto& g : t.TblGroup.DataList()) {
+        const std::string w = "TblGroup " + S(g.Id);
+        const UnitConfig* m = t.TblUnit.GetByKey(g.MonsterId);
+        l.Need(m != nullptr, w + ": monster '" + g.MonsterId + "' missing");
+        if (m) l.Need(!Has(V(m->Tag), E_TagType::Obstacle) && !Has(V(m->Tag), E_TagType::Tower), w + ": spawns a non-monster");
+        for (const auto& k : g.ZumaMonsterList) {
+            const UnitConfig* b = t.TblUnit.GetByKey(k);
+            l.Need(b != nullptr, w + ": chain member '" + k + "' missing");
+            if (b) l.Need(b->Tag == E_TagType::ZumaLittle, w + ": chain member '" + k + "' is not tagged ZumaLittle");
+        }
+        const bool chain = !g.ZumaMonsterList.empty() && !g.ZumaNumberList.empty();
+        if (chain && m) l.Need(Has(V(m->Tag), E_TagType::CanNotTarget), w + ": a chain head must not be targetable");
+        for (int32_t c : g.ZumaNumberList) l.Need(c >= 1, w + ": a chain entry with no members");
+        l.Need(g.Number >= 1, w + ": spawns nobody");
+        l.Need(g.Interval > 0.0f, w + ": needs a positive interval");
+        l.Need(g.Delay >= 0.0f, w + ": negative delay");
+        // Chapter 1 maps up to level 5 have one road, every later map two.
+        l.Need(g.Path >= 0 && g.Path <= 1, w + ": road " + S(g.Path) + " is not on the maps");
+        if (g.Id / 10000 <= 5) l.Need(g.Path == 0, w + ": the maps of levels 1..5 have one road");
+    }
+    // Every group belongs to a wave that some stage plays.
+    std::unordered_set<int32_t> used;
+    for (const auto& p : t.TblPass.DataList())
+        for (int32_t wid : p.WaveIDArray)
+            if (const auto* wv = t.TblWave.GetOrDefault(wid)) used.insert(wv->Groups.begin(), wv->Groups.end());
+    for (const auto& g : t.TblGroup.DataList()) l.Need(used.count(g.Id) == 1, "TblGroup " + S(g.Id) + ": played by no wave");
+    EXPECT_LINKS_OK(l);
+}
+
+TEST_P(ContentTest, LevelRowsChapterBoxesAndLevelWavesResolve) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    const int levels = int(t.TblPass.DataList().size());
+    for (const auto& lv : t.TblLevel.DataList()) {
+        const std::string w = "TblLevel " + S(lv.Id);
+        l.Need(!lv.WaveList.empty(), w + ": empty waveList");
+        for (const auto& k : lv.WaveList)
+            l.Need(k.empty() || t.TblLevelWave.GetOrDefault(k) != nullptr, w + ": level wave '" + k + "' missing");
+        l.Need(!lv.Bg.empty() && !lv.NineSliced.empty(), w + ": battle background missing");
+        l.Need(lv.LoseCount > 0, w + ": no lives");
+    }
+    for (const auto& lw : t.TblLevelWave.DataList())
+        for (const auto& u : lw.UnitList)
+            l.Need(t.TblUnit.GetByKey(u.Id) != nullptr, "TblLevelWave " + lw.Id + ": unit '" + u.Id + "' missing");
+    for (int k = 1; k <= 3 * levels; ++k)
+        l.Need(t.TblChapterBox.GetOrDefault(k) != nullptr, "TblChapterBox: box " + S(k) + " of level " + S((k + 2) / 3) + " missing");
+    for (const auto& b : t.TblChapterBox.DataList()) {
+        l.Need(!b.Rewards.empty(), "TblChapterBox " + S(b.Id) + ": no rewards");
+        NeedItems(l, t, b.Rewards, "TblChapterBox " + S(b.Id));
+    }
+    for (const auto& b : t.TblShopChapterBoxConfig.DataList()) NeedItems(l, t, b.Rewards, "TblShopChapterBoxConfig " + S(b.Id));
+    EXPECT_LINKS_OK(l);
+}
+
+TEST_P(ContentTest, DifficultyRisesAcrossTheLevels) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    auto monsters = [&](const PassConfig& p) {
+        long n = 0;
+        for (int32_t wid : p.WaveIDArray)
+            if (const auto* wv = t.TblWave.GetOrDefault(wid))
+                for (int32_t gid : wv->Groups)
+                    if (const auto* g = t.TblGroup.GetOrDefault(gid)) {
+                        long chain = 0;
+                        for (int32_t c : g->ZumaNumberList) chain += c;
+                        n += g->ZumaMonsterList.empty() ? g->Number : long(g->Number) * chain;
+                    }
+        return n;
+    };
+    const PassConfig* prev = nullptr;
+    for (int n = 1; n <= int(t.TblPass.DataList().size()); ++n) {
+        const PassConfig* p = t.TblPass.GetOrDefault(n);
+        if (!p) continue;
+        if (prev) {
+            l.Need(p->HPFactor >= prev->HPFactor, "TblPass " + S(n) + ": monster HP factor falls");
+            l.Need(p->WaveIDArray.size() >= prev->WaveIDArray.size(), "TblPass " + S(n) + ": fewer waves than the level before");
+            l.Need(monsters(*p) >= monsters(*prev) * 9 / 10, "TblPass " + S(n) + ": far fewer monsters than the level before");
+        }
+        prev = p;
+    }
+    // Chains and bosses belong to the content.
+    int chains = 0, bosses = 0;
+    for (const auto& g : t.TblGroup.DataList()) {
+        chains += !g.ZumaMonsterList.empty();
+        if (const auto* m = t.TblUnit.GetByKey(g.MonsterId)) bosses += m->Tag == E_TagType::Boss;
+    }
+    l.Need(chains > 0, "TblGroup: no chain groups");
+    l.Need(bosses > 0, "TblGroup: no boss groups");
+    EXPECT_LINKS_OK(l);
+}
+
+// --------------------------------------------------------------------------
+// Items and drops
+
+TEST_P(ContentTest, ItemsAndDropPoolsResolve) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    std::unordered_set<std::string> pieces, startPieces;
+    for (const auto& tw : t.TblTower.DataList()) {
+        pieces.insert(tw.PieceId);
+        if (tw.UnlockType == E_UnlockType::None) startPieces.insert(tw.PieceId);
+    }
+    // Pools that are drawn for pieces of owned towers only.
+    std::unordered_set<std::string> pieceDrops;
+    for (const auto& p : t.TblPass.DataList())
+        for (const auto& d : p.Drop) pieceDrops.insert(d.Id);
+    for (const auto& r : t.TblRoleBoxLevelConfig.DataList()) pieceDrops.insert(r.DropId);
+    for (const auto& s : t.TblGlobal.OnlineRewardTowers()) pieceDrops.insert(s.Id);
+    for (const auto& it : t.TblItem.DataList()) {
+        const std::string w = "TblItem " + it.Id;
+        if (!it.DropId.empty()) {
+            l.Need(t.TblDrop.GetOrDefault(it.DropId) != nullptr, w + ": drop '" + it.DropId + "' missing");
+            pieceDrops.insert(it.DropId);
+        }
+        if (it.ItemType == E_ItemType::Tower) l.Need(t.TblTower.GetOrDefault(it.TowerId) != nullptr, w + ": tower " + S(it.TowerId) + " missing");
+        l.Need(!it.ResPath.empty(), w + ": no icon");
+    }
+    for (const auto& d : t.TblDrop.DataList()) {
+        const std::string w = "TblDrop " + d.Id;
+        l.Need(d.Pool.size() == d.Weights.size(), w + ": pool and weights differ in length");
+        long sum = 0;
+        for (int32_t x : d.Weights) {
+            l.Need(x >= 0, w + ": negative weight");
+            sum += x;
+        }
+        l.Need(sum > 0, w + ": weights sum to 0, every draw fails");
+        for (const auto& i : d.Pool) l.Need(t.TblItem.GetOrDefault(i) != nullptr, w + ": item '" + i + "' missing");
+        if (pieceDrops.count(d.Id)) {
+            bool starter = false;
+            for (std::size_t k = 0; k < d.Pool.size(); ++k) {
+                l.Need(pieces.count(d.Pool[k]) == 1, w + ": '" + d.Pool[k] + "' is no tower piece in an owned-pieces pool");
+                starter |= k < d.Weights.size() && d.Weights[k] > 0 && startPieces.count(d.Pool[k]);
+            }
+            l.Need(starter, w + ": no piece of a starting tower, so a new player's draws come up empty");
+        }
+    }
+    // Every item type the ledger resolves by type has an item.
+    for (E_ItemType type : {E_ItemType::Coin, E_ItemType::Diamond, E_ItemType::Essence, E_ItemType::Exp, E_ItemType::Activity,
+                            E_ItemType::WeekActivity, E_ItemType::Boom, E_ItemType::IceBoom, E_ItemType::Stamina,
+                            E_ItemType::CarnivalActivity, E_ItemType::Gem}) {
+        bool found = false;
+        for (const auto& it : t.TblItem.DataList()) found |= it.ItemType == type;
+        l.Need(found, "TblItem: no item of type " + std::string(EnumName(type)));
+    }
+    // Items the code names.
+    for (const char* id : {"IN00001", "IN00002", "IN00006", "IA00003", "IA00004", "IT00011"})
+        l.Need(t.TblItem.GetOrDefault(id) != nullptr, std::string("TblItem: item '") + id + "' named by the game missing");
+    for (E_Currency c : {E_Currency::Exp, E_Currency::Coin, E_Currency::Token})
+        l.Need(t.TblCurrency.GetOrDefault(c) != nullptr, "TblCurrency: no row for " + std::string(EnumName(c)));
+    EXPECT_LINKS_OK(l);
+}
+
+// --------------------------------------------------------------------------
+// Three-for-one cards and the handbook
+
+TEST_P(ContentTest, OfferCardsResolveAndTheOfferNeverRunsDry) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    const int levels = int(t.TblGachaCardWeight.DataList().size());
+    for (int n = 0; n < levels; ++n)
+        l.Need(t.TblGachaCardWeight.GetOrDefault(n) != nullptr, "TblGachaCardWeight: level " + S(n) + " missing (levels are 0..N-1)");
+    l.Need(t.TblGachaCardConfig.DataList().size() >= 24, "TblGachaCardConfig: fewer than 24 cards");
+    std::set<int32_t> kinds;
+    for (const auto& c : t.TblGachaCardConfig.DataList()) {
+        const std::string w = "TblGachaCardConfig " + c.Id;
+        l.Need(t.TblGachaCardTypeConfig.GetByCardType(c.CardType) != nullptr, w + ": card type " + S(V(c.CardType)) + " has no limit row");
+        l.Need(c.BuffId.empty() || t.TblBuff.GetByKey(c.BuffId) != nullptr, w + ": buff '" + c.BuffId + "' missing");
+        l.Need(c.Level >= 0 && c.Level < levels, w + ": level " + S(c.Level) + " is never drawn");
+        kinds.insert(V(c.CardType));
+    }
+    l.Need(kinds.size() == std::size_t(V(E_GachaCardType::All)), "TblGachaCardConfig: not every card kind has a card");
+    // The offer needs three distinct cards; from level 0 (a normal offer) and
+    // from level 2 (the redraw) there must be three that no limit or
+    // situation takes away.
+    for (int low : {0, 2}) {
+        int endless = 0;
+        for (const auto& c : t.TblGachaCardConfig.DataList()) {
+            const auto* type = t.TblGachaCardTypeConfig.GetByCardType(c.CardType);
+            const auto* weight = t.TblGachaCardWeight.GetOrDefault(c.Level);
+            endless += c.Level >= low && weight && weight->Weight > 0 && type && type->UseCount <= 0 &&
+                       !kSituationalBuffs.count(c.BuffId);
+        }
+        l.Need(endless >= 3, "TblGachaCardConfig: fewer than three never-exhausted cards from level " + S(low));
+    }
+    for (const auto& c : t.TblCard.DataList()) {
+        const std::string w = "TblCard " + S(c.Id);
+        l.Need((V(c.Tag) & V(E_TagType::Race)) != 0, w + ": no race bit, the handbook never shows it");
+        for (const auto& k : c.UnitKeyList) l.Need(t.TblUnit.GetByKey(k) != nullptr, w + ": unit '" + k + "' missing");
+    }
+    for (const auto& r : t.TblRelic.DataList()) {
+        l.Need((V(r.Tag) & V(E_TagType::Race)) != 0, "TblRelic " + S(r.Id) + ": no race bit");
+        l.Need(t.TblCard.GetById(r.Id) == nullptr, "TblRelic " + S(r.Id) + ": id also used by a card");
+    }
+    for (const auto& k : t.TblGlobal.RaceBaseKey()) l.Need(t.TblCard.GetByKey(k) != nullptr, "TblGlobal RaceBaseKey: card '" + k + "' missing");
+    for (const auto& p : t.TblPile.DataList()) l.Need(t.TblUnit.GetByKey(p.UnitId) != nullptr, "TblPile " + p.Id + ": unit missing");
+    EXPECT_LINKS_OK(l);
+}
+
+// --------------------------------------------------------------------------
+// Global settings
+
+TEST_P(ContentTest, GlobalSettingsHoldWhatTheirReadersNeed) {
+    const auto& t = T();
+    const auto& g = t.TblGlobal;
+    Links l = MakeLinks();
+    for (const auto& s : g.OnlineRewardTowers()) l.Need(t.TblDrop.GetOrDefault(s.Id) != nullptr, "TblGlobal OnlineRewardTowers: drop '" + s.Id + "' missing");
+    NeedItems(l, t, g.OnlineRewards(), "TblGlobal OnlineRewards");
+    for (const auto& [id, count] : g.RankListRewards()) l.Need(t.TblItem.GetOrDefault(id) != nullptr, "TblGlobal RankListRewards: item '" + id + "' missing");
+    l.Need(!g.DiamondDropRealCountList().empty() && g.DiamondDropRealCountList().size() == g.DiamondDropShowCountList().size(),
+           "TblGlobal: DiamondDrop lists empty or of different lengths");
+    l.Need(std::is_sorted(g.DiamondDropRealCountList().begin(), g.DiamondDropRealCountList().end()), "TblGlobal: DiamondDropRealCountList not ascending");
+    l.Need(g.RewardWallRefreshTime().size() >= 2, "TblGlobal: RewardWallRefreshTime needs hour and minute");
+    l.Need(g.PlayerLives() > 0 && g.StaminaMax() > 0 && g.RecoveryStaminaInterval() > 0, "TblGlobal: lives and stamina must be positive");
+    l.Need(g.StartGamePassStamina() <= g.InitialStamina(), "TblGlobal: the initial stamina cannot pay the first level");
+    l.Need(g.DragingTimeScale() > 0.0f && g.DragingTimeScale() <= 1.0f, "TblGlobal: DragingTimeScale outside (0, 1]");
+    l.Need(g.GameSystemRefreshDate() >= 0 && g.GameSystemRefreshDate() < 24, "TblGlobal: daily reset hour outside 0..23");
+    int prevKey = -1;
+    for (const auto& [level, scale] : g.UnitScaleMap()) {
+        l.Need(level > prevKey, "TblGlobal unitScaleMap: levels not ascending");
+        prevKey = level;
+    }
+    for (const auto* list : {&g.TalRerollCost0(), &g.TalRerollCost1(), &g.TalRerollCost2(), &g.StartCurrency()})
+        for (const auto& c : *list)
+            l.Need(t.TblCurrency.GetOrDefault(c.Id) != nullptr, "TblGlobal: currency " + S(V(c.Id)) + " has no TblCurrency row");
+    EXPECT_LINKS_OK(l);
+}
+
+// --------------------------------------------------------------------------
+// Shop
+
+TEST_P(ContentTest, ShopBoxesGoodsAndChipLevelsResolve) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    for (const auto& b : t.TblShopBox.DataList()) {
+        const std::string w = "TblShopBox " + b.Id;
+        l.Need(b.KeyId.empty() || t.TblItem.GetOrDefault(b.KeyId) != nullptr, w + ": key item '" + b.KeyId + "' missing");
+        for (const auto* list : {&b.Rewards, &b.Rewards1}) {
+            double sum = 0;
+            for (const auto& x : *list) sum += x.FloatValue;
+            l.Need(std::fabs(sum - 1.0) < 1e-4, w + ": draw probabilities do not add up to 1");
+        }
+        l.Need(b.Price > 0, w + ": opening costs nothing");
+    }
+    const auto& levels = t.TblRoleBoxLevelConfig.DataList();
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const std::string w = "TblRoleBoxLevelConfig " + S(levels[i].Level);
+        l.Need(levels[i].Level == int(i) + 1, w + ": levels must run 1, 2, 3... in file order");
+        l.Need(levels[i].Exp > 0, w + ": a level that lasts no opening");
+        l.Need(levels[i].RewardCount > 0, w + ": draws nothing");
+        l.Need(t.TblDrop.GetOrDefault(levels[i].DropId) != nullptr, w + ": drop '" + levels[i].DropId + "' missing");
+    }
+    auto goods = [&](const auto& table, const char* name) {
+        bool first = false;
+        for (const auto& r : table.DataList()) {
+            const std::string w = std::string(name) + " " + r.Id;
+            first |= r.FirstShow != 0;
+            if (r.CurrencyType != E_CurrencyType::Ad)
+                l.Need(t.TblItem.GetOrDefault(r.CurrencyId) != nullptr, w + ": price item '" + r.CurrencyId + "' missing");
+            l.Need(t.TblDrop.GetOrDefault(r.Rewards) != nullptr, w + ": drop '" + r.Rewards + "' missing");
+            l.Need(r.NextShop.empty() || table.GetOrDefault(r.NextShop) != nullptr, w + ": NextShop '" + r.NextShop + "' missing");
+            l.Need(r.NextShop != r.Id, w + ": refills itself");
+            l.Need(r.Factor.X < r.Factor.Y, w + ": empty discount range");
+            l.Need(r.Factor.X >= 0 && r.Factor.Y <= 10, w + ": discount outside 0..9");
+            l.Need(r.BuyCountMax > 0, w + ": grants nothing");
+        }
+        l.Need(first, std::string(name) + ": no row fills a slot when the list is built");
+    };
+    goods(t.TblShopDailyConfig, "TblShopDailyConfig");
+    goods(t.TblShopGoldConfig, "TblShopGoldConfig");
+    for (const auto& c : t.TblCdkeyConfig.DataList()) NeedItems(l, t, c.Rewards, "TblCdkeyConfig " + c.Id);
+    EXPECT_LINKS_OK(l);
+}
+
+// --------------------------------------------------------------------------
+// Tasks
+
+TEST_P(ContentTest, TasksRewardExistingItemsInOrder) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    bool daily = false, weekly = false;
+    for (const auto& r : t.TblDailyTaskConfig.DataList()) {
+        NeedItems(l, t, r.RewardsList, "TblDailyTaskConfig " + r.Id);
+        l.Need(r.ConditionValues > 0, "TblDailyTaskConfig " + r.Id + ": no target");
+        daily |= r.RefreshDays == 1;
+        weekly |= r.RefreshDays == 7;
+    }
+    l.Need(daily && weekly, "TblDailyTaskConfig: needs daily and weekly tasks");
+    for (const auto& r : t.TblActivityTaskConfig.DataList()) {
+        NeedItems(l, t, r.RewardsList, "TblActivityTaskConfig " + r.Id);
+        const E_ItemType want = r.RefreshDays == 1 ? E_ItemType::Activity : E_ItemType::WeekActivity;
+        l.Need(r.Item == want, "TblActivityTaskConfig " + r.Id + ": counts the wrong activity item");
+    }
+    for (const auto& r : t.TblMainTaskConfig.DataList()) NeedItems(l, t, r.RewardsList, "TblMainTaskConfig " + r.Id);
+    int prevDay = 0;
+    for (const auto& r : t.TblCarnivalDailyTaskConfig.DataList()) {
+        const std::string w = "TblCarnivalDailyTaskConfig " + r.Id;
+        NeedItems(l, t, r.RewardsList, w);
+        l.Need(r.RefreshDays >= prevDay && r.RefreshDays >= 1 && r.RefreshDays <= 7, w + ": days must ascend within 1..7");
+        prevDay = r.RefreshDays;
+    }
+    l.Need(prevDay == 7, "TblCarnivalDailyTaskConfig: the event needs tasks up to day 7");
+    int prevNumber = 0;
+    for (const auto& r : t.TblCarnivalActivityTaskConfig.DataList()) {
+        const std::string w = "TblCarnivalActivityTaskConfig " + r.Id;
+        NeedItems(l, t, r.RewardsList, w);
+        l.Need(r.Number >= prevNumber, w + ": numbers must ascend");
+        l.Need(r.Item == E_ItemType::CarnivalActivity, w + ": counts the wrong item");
+        prevNumber = r.Number;
+        if (r.IsSuperReward) {
+            const ItemConfig* first = r.RewardsList.empty() ? nullptr : t.TblItem.GetOrDefault(r.RewardsList[0].Id);
+            l.Need(first && first->ItemType == E_ItemType::Tower, w + ": a grand reward's first item must be a tower item");
+        }
+    }
+    EXPECT_LINKS_OK(l);
+}
+
+// --------------------------------------------------------------------------
+// Sign-in, rewards wall, talents, player levels, ladder
+
+TEST_P(ContentTest, SignInWallTalentsAndLevelsFollowTheirReaders) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    for (int d = 1; d <= 5; ++d) {
+        const SignInConfig* r = t.TblSignInConfig.GetOrDefault("SignIn_" + S(d));
+        l.Need(r != nullptr, "TblSignInConfig: day 'SignIn_" + S(d) + "' missing");
+        if (r) {
+            l.Need(r->Items.size() >= 3, "TblSignInConfig SignIn_" + S(d) + ": fewer than three rewards for the day's slots");
+            NeedItems(l, t, r->Items, "TblSignInConfig SignIn_" + S(d));
+        }
+    }
+    l.Need(t.TblRewardWallConfig.DataList().size() >= 6, "TblRewardWallConfig: fewer than six entries");
+    for (const auto& r : t.TblRewardWallConfig.DataList()) {
+        l.Need(!r.RewardList.empty(), "TblRewardWallConfig " + S(r.ID) + ": no rewards");
+        NeedItems(l, t, r.RewardList, "TblRewardWallConfig " + S(r.ID));
+    }
+    const auto& chain = t.TblTalent.DataList();
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        l.Need(chain[i].Id == int(i) + 1, "TblTalent " + S(chain[i].Id) + ": ids must be 1, 2, 3... in file order");
+        l.Need(chain[i].Cost > 0, "TblTalent " + S(chain[i].Id) + ": free step");
+        if (i > 0) l.Need(chain[i].AccentLevel >= chain[i - 1].AccentLevel, "TblTalent " + S(chain[i].Id) + ": unlock level falls");
+    }
+    const auto& tree = t.TblTalentTree.DataList();
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        l.Need(tree[i].Id == int(i) + 1, "TblTalentTree " + S(tree[i].Id) + ": ids must be 1, 2, 3... in file order");
+        l.Need(t.TblItem.GetOrDefault(tree[i].CostKey) != nullptr, "TblTalentTree " + S(tree[i].Id) + ": cost item '" + tree[i].CostKey + "' missing");
+    }
+    l.Need(t.TblRollTalentLevel.GetOrDefault(0) != nullptr, "TblRollTalentLevel: no price for the first floor");
+    for (const auto& r : t.TblRollTalentLevel.DataList())
+        for (const auto& c : r.Cost) l.Need(t.TblCurrency.GetOrDefault(c.Id) != nullptr, "TblRollTalentLevel " + S(r.Id) + ": currency missing");
+    long weights = 0;
+    for (const auto& r : t.TblRollTalentProp.DataList()) {
+        l.Need(r.Weight >= 0, "TblRollTalentProp " + S(V(r.PropertyType)) + ": negative weight");
+        weights += r.Weight;
+    }
+    l.Need(weights > 0, "TblRollTalentProp: weights sum to 0");
+    const int top = int(t.TblPlayerLevel.DataList().size());
+    for (int n = 1; n <= top; ++n) {
+        const PlayerLevelConfig* r = t.TblPlayerLevel.GetOrDefault(n);
+        l.Need(r != nullptr, "TblPlayerLevel: level " + S(n) + " missing");
+        if (r && n >= 2) l.Need(r->Exp > 0, "TblPlayerLevel " + S(n) + ": a level needing no experience stops the climb");
+    }
+    const int ranks = int(t.TblLadderRank.DataList().size());
+    for (int n = 0; n < ranks; ++n) l.Need(t.TblLadderRank.GetOrDefault(n) != nullptr, "TblLadderRank: rank " + S(n) + " missing");
+    for (const auto& r : t.TblTeach.DataList()) l.Need(!r.Script.empty(), "TblTeach " + r.Key + ": no script");
+    for (const char* id : {"20004", "20005"}) l.Need(t.TblAudio.GetOrDefault(id) != nullptr, std::string("TblAudio: sound '") + id + "' missing");
+    EXPECT_LINKS_OK(l);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ContentTest, ::testing::ValuesIn(content::kFolders), content::FolderName);
+
+// --------------------------------------------------------------------------
+// The group folders are variants of one content: same tables, same rows.
+
+TEST(ContentFolders, GroupFoldersHoldTheSameRowsAsTheBase) {
+    const auto& base = content::LoadFolder(content::kFolders[0]);
+    ASSERT_TRUE(base.Ok()) << base.error;
+    for (int i = 1; i < 3; ++i) {
+        const auto& other = content::LoadFolder(content::kFolders[i]);
+        ASSERT_TRUE(other.Ok()) << other.error;
+        const auto& a = *base.tables;
+        const auto& b = *other.tables;
+        Links l(content::kFolders[i].name);
+#define CONTENT_SAME_COUNT(tbl) \
+    l.Need(a.tbl.DataList().size() == b.tbl.DataList().size(), #tbl ": row count differs from Tables");
+        CONTENT_SAME_COUNT(TblUnit) CONTENT_SAME_COUNT(TblTower) CONTENT_SAME_COUNT(TblCombine) CONTENT_SAME_COUNT(TblPass)
+        CONTENT_SAME_COUNT(TblWave) CONTENT_SAME_COUNT(TblGroup) CONTENT_SAME_COUNT(TblItem) CONTENT_SAME_COUNT(TblDrop)
+        CONTENT_SAME_COUNT(TblGachaCardConfig) CONTENT_SAME_COUNT(TblLanguage) CONTENT_SAME_COUNT(TblDailyTaskConfig)
+        CONTENT_SAME_COUNT(TblShopDailyConfig) CONTENT_SAME_COUNT(TblTalent) CONTENT_SAME_COUNT(TblBuff)
+#undef CONTENT_SAME_COUNT
+        for (const auto& it : a.TblItem.DataList())
+            l.Need(b.TblItem.GetOrDefault(it.Id) != nullptr, "TblItem " + it.Id + ": missing in this folder");
+        for (const auto& p : a.TblPass.DataList())
+            if (const auto* q = b.TblPass.GetOrDefault(p.Id))
+                l.Need(q->WaveIDArray == p.WaveIDArray, "TblPass " + S(p.Id) + ": different waves than Tables");
+        EXPECT_LINKS_OK(l);
+    }
+}

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "framework/events/EventModule.h"
+#include "framework/localisation/LanguageHelper.h"
+#include "framework/localisation/LanguageUtil.h"
+
+namespace {
+
+class LocalisationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EventModule::Reset();
+        LanguageUtil::Reset();
+        LanguageTables::Reset();
+        LanguageSettings::Set(std::nullopt);
+    }
+    void TearDown() override { SetUp(); }
+
+    static void LoadTables(bool withHK = true) {
+        LanguageDataMap texts;
+        texts["Title_Tips"] = {"Title_Tips", "提示", "提示(繁)", "Tips"};
+        texts["UI_Game_NameXCount"] = {"UI_Game_NameXCount", "{0}x{1}", "{0}×{1}", "{0} x{1}"};
+        texts["Lang_English"] = {"Lang_English", "英语", "英語", "English"};
+        texts["Broken"] = {"Broken", "{0} and {3}", "", "{0} and {3} {"};
+        std::vector<LangNumConfig> rows{
+            {"ZH_CN", {1, 10000, 100000000}, {"", "万", "亿"}},
+            {"EN", {1, 1000, 1000000, 1000000000}, {"", "K", "M", "B"}},
+        };
+        if (withHK) rows.push_back({"ZH_HK", {1, 10000}, {"", "萬"}});
+        LanguageTables::Set(std::move(texts), std::move(rows));
+    }
+};
+
+TEST_F(LocalisationTest, DefaultSystemAnswersKeysWithThemselves) {
+    EXPECT_EQ(LanguageUtil::GetText("Title_Tips"), "Title_Tips");
+    EXPECT_EQ(LanguageUtil::GetFormatText("UI_Game_NameXCount", 1), "UI_Game_NameXCount");
+    EXPECT_EQ(LanguageUtil::GetFormatText("X {0}", 1, 2), "X {0}");
+}
+
+TEST_F(LocalisationTest, LanguageChoosesColumn) {
+    LoadTables();
+    struct Case {
+        SystemLanguage lang;
+        const char* expected;
+    } cases[] = {
+        {SystemLanguage::Chinese, "提示"},
+        {SystemLanguage::ChineseSimplified, "提示"},
+        {SystemLanguage::ChineseTraditional, "提示(繁)"},
+        {SystemLanguage::English, "Tips"},
+        {SystemLanguage::Japanese, "Tips"},
+        {SystemLanguage::Unknown, "Tips"},
+    };
+    for (const Case& c : cases) {
+        LanguageUtil::SetCurLanguage(c.lang);
+        EXPECT_EQ(LanguageUtil::GetText("Title_Tips"), c.expected) << SystemLanguageName(c.lang);
+        EXPECT_EQ(LanguageUtil::GetText("NoSuchKey"), "NoSuchKey");
+    }
+}
+
+TEST_F(LocalisationTest, FormattedLookups) {
+    LoadTables();
+    LanguageUtil::SetCurLanguage(SystemLanguage::English);
+    EXPECT_EQ(LanguageUtil::GetFormatText("UI_Game_NameXCount", "Coin", 5), "Coin x5");
+    // A key without a row comes back unformatted through LanguageUtil...
+    EXPECT_EQ(LanguageUtil::GetFormatText("Missing {0}", 7), "Missing {0}");
+    // ...and formatted through LanguageHelper.
+    EXPECT_EQ(LanguageHelper::GetFormatText("Missing {0}", 7), "Missing 7");
+    EXPECT_EQ(LanguageHelper::GetFormatText("{0}-{1}-{2}", 1, 2.5f, true), "1-2.5-True");
+    // An unmatched placeholder is left as written, never throws.
+    EXPECT_EQ(LanguageUtil::GetFormatText("Broken", "a"), "a and {3} {");
+    EXPECT_EQ(LanguageHelper::GetFormatText("{{literal}} {0}", "x"), "{literal} x");
+}
+
+TEST_F(LocalisationTest, LanguageChangeBroadcastsEvenForTheSameLanguage) {
+    LoadTables();
+    int changes = 0;
+    auto l = GameEventDeliver<E_GameEvent::LanguageChange>::FromClosure([&] { ++changes; });
+    EventModule::AddListener<E_GameEvent::LanguageChange>(l);
+    LanguageUtil::SetCurLanguage(SystemLanguage::English);
+    const LanguageSystem* first = &LanguageUtil::System();
+    LanguageUtil::SetCurLanguage(SystemLanguage::English);
+    EXPECT_EQ(changes, 2);
+    EXPECT_NE(first, nullptr);
+}
+
+TEST_F(LocalisationTest, FailedChangeKeepsOldSystemAndBroadcastsNothing) {
+    int changes = 0;
+    auto l = GameEventDeliver<E_GameEvent::LanguageChange>::FromClosure([&] { ++changes; });
+    EventModule::AddListener<E_GameEvent::LanguageChange>(l);
+    // No tables yet.
+    EXPECT_THROW(LanguageUtil::SetCurLanguage(SystemLanguage::English), std::runtime_error);
+    EXPECT_EQ(LanguageUtil::GetText("Title_Tips"), "Title_Tips");
+    // Tables without the traditional Chinese number row.
+    LoadTables(/*withHK=*/false);
+    LanguageUtil::SetCurLanguage(SystemLanguage::English);
+    EXPECT_THROW(LanguageUtil::SetCurLanguage(SystemLanguage::ChineseTraditional), std::runtime_error);
+    EXPECT_EQ(LanguageUtil::GetText("Title_Tips"), "Tips");
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(LocalisationTest, CurLanguageNeedsTheSettingsDocument) {
+    EXPECT_THROW(LanguageUtil::CurLanguage(), std::logic_error);
+    LanguageSettings::Set(SystemLanguage::ChineseTraditional);
+    EXPECT_EQ(LanguageUtil::CurLanguage(), SystemLanguage::ChineseTraditional);
+}
+
+TEST_F(LocalisationTest, NumberAbbreviationTable) {
+    LoadTables();
+    struct Case {
+        SystemLanguage lang;  // Unknown: the default system
+        float num;
+        const char* expected;
+    } cases[] = {
+        {SystemLanguage::Unknown, 999.0f, "999"},
+        {SystemLanguage::Unknown, 1000.0f, "1K"},
+        {SystemLanguage::Unknown, 1550.0f, "1.5K"},
+        {SystemLanguage::Unknown, -1550.0f, "-1.6K"},
+        {SystemLanguage::Unknown, 0.5f, "0"},
+        {SystemLanguage::Unknown, -0.5f, "-1"},
+        {SystemLanguage::Unknown, 0.0f, "0"},
+        {SystemLanguage::Unknown, 12.0f, "12"},
+        {SystemLanguage::Unknown, 2500000.0f, "2.5M"},
+        {SystemLanguage::Unknown, 3000000000.0f, "3B"},
+        {SystemLanguage::English, 1999.0f, "1.9K"},
+        {SystemLanguage::English, 1000000.0f, "1M"},
+        {SystemLanguage::ChineseSimplified, 9999.0f, "9999"},
+        {SystemLanguage::ChineseSimplified, 12345.0f, "1.2万"},
+        {SystemLanguage::ChineseSimplified, 250000000.0f, "2.5亿"},
+        {SystemLanguage::ChineseTraditional, 10000.0f, "1萬"},
+    };
+    for (const Case& c : cases) {
+        LanguageUtil::Reset();
+        if (c.lang != SystemLanguage::Unknown) LanguageUtil::SetCurLanguage(c.lang);
+        EXPECT_EQ(LanguageUtil::System().GetFormatNum(c.num), c.expected)
+            << SystemLanguageName(c.lang) << " " << c.num;
+    }
+    LanguageUtil::Reset();
+    EXPECT_EQ(LanguageUtil::GetFormatNum(1550), "1.5K");
+}
+
+enum class TestTag : int { Common = 1, Legend = 16, Human = 32 };
+std::string_view EnumMemberName(TestTag t) {
+    switch (t) {
+        case TestTag::Common: return "Common";
+        case TestTag::Legend: return "Legend";
+        case TestTag::Human: return "Human";
+    }
+    return "";
+}
+
+TEST_F(LocalisationTest, HelperKeys) {
+    LoadTables();
+    LanguageUtil::SetCurLanguage(SystemLanguage::Chinese);
+    EXPECT_EQ(LanguageHelper::GetLangKey(SystemLanguage::English), "Lang_English");
+    EXPECT_EQ(LanguageUtil::GetText(LanguageHelper::GetLangKey(SystemLanguage::English)), "英语");
+    EXPECT_EQ(LanguageHelper::GetTagKey(TestTag::Legend), "Quality_Legend");
+    EXPECT_EQ(LanguageHelper::GetTagKey(TestTag::Human), "CardTag_Human");
+    EXPECT_EQ(LanguageHelper::GetPropKey(TestTag::Common), "Prop_Common");
+    EXPECT_EQ(LanguageHelper::GetCurrencyKey(TestTag::Common), "Currency_Common");
+    EXPECT_STREQ(LanguageHelper::Title_Tips, "Title_Tips");
+}
+
+}  // namespace
