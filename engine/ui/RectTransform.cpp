@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/FieldReader.h"
+
 namespace engine {
 
 RectTransform::RectTransform(const RectTransform& o)
@@ -47,6 +49,10 @@ void RectTransform::ApplyAnchoredPosition() {
 
 void RectTransform::OnLocalChanged() {
     if (m_applying) return;
+    if (m_holdAnchored) {
+        ++m_rectVersion;
+        return;
+    }
     // Someone moved the node directly (a tween of the local position): follow it.
     Vector2 ref = AnchorReference();
     Vector3 lp = localPosition();
@@ -56,7 +62,21 @@ void RectTransform::OnLocalChanged() {
 
 void RectTransform::OnParentChanged() { ApplyAnchoredPosition(); }
 
-void RectTransform::Reanchor() { ApplyAnchoredPosition(); }
+void RectTransform::Reanchor() {
+    m_holdAnchored = false;
+    ApplyAnchoredPosition();
+}
+
+void RectTransform::Awake() { Reanchor(); }
+
+void RectTransform::ReadFields(FieldReader& r) {
+    r.Read("anchorMin", m_anchorMin);
+    r.Read("anchorMax", m_anchorMax);
+    r.Read("pivot", m_pivot);
+    r.Read("sizeDelta", m_sizeDelta);
+    if (r.Read("anchoredPosition", m_anchoredPosition)) m_holdAnchored = true;
+    ++m_rectVersion;
+}
 
 void RectTransform::SetAnchorMin(Vector2 v) {
     m_anchorMin = v;

@@ -57,6 +57,9 @@ public:
     // Bumped whenever this rectangle's size or placement changes.
     uint32_t rectVersion() const { return m_rectVersion; }
 
+    void Awake() override;
+    void ReadFields(FieldReader& reader) override;
+
 protected:
     RectTransform(const RectTransform& other);
     void OnLocalChanged() override;
@@ -72,6 +75,9 @@ private:
     Vector2 m_sizeDelta{100, 100};
     Vector2 m_anchoredPosition;
     bool m_applying = false;
+    // Set while a template builds the node: its anchored position wins over
+    // the plain local position the builder applies afterwards.
+    bool m_holdAnchored = false;
     uint32_t m_rectVersion = 0;
 };
 

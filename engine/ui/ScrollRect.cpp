@@ -4,6 +4,7 @@
 
 #include "engine/assets/FieldReader.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -224,7 +225,20 @@ void ScrollRect::LateUpdate() {
     m_hasPrev = true;
 }
 
+void ScrollRect::Awake() {
+    auto resolve = [&](const std::string& path, WeakRef<RectTransform>& out, const char* field) {
+        if (path.empty() || out.Get()) return;
+        auto* rt = dynamic_cast<RectTransform*>(transform()->Find(path));
+        if (rt) out = rt;
+        else Log::Error("ScrollRect on \"" + gameObject()->name() + "\": " + field + " \"" + path + "\" names no rectangle below it");
+    };
+    resolve(contentPath, content, "content");
+    resolve(viewportPath, viewport, "viewport");
+}
+
 void ScrollRect::ReadFields(FieldReader& r) {
+    r.Read("content", contentPath);
+    r.Read("viewport", viewportPath);
     r.Read("horizontal", horizontal);
     r.Read("vertical", vertical);
     r.ReadEnum("movementType", movementType,

@@ -2,12 +2,24 @@
 
 #include "engine/assets/FieldReader.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
 
+namespace {
+Graphic* GraphicAt(Component* self, const std::string& path) {
+    if (path.empty()) return nullptr;
+    Transform* t = self->transform()->Find(path);
+    Graphic* g = t ? t->gameObject()->GetComponent<Graphic>() : nullptr;
+    if (!g) Log::Error(self->typeName() + " on \"" + self->gameObject()->name() + "\": \"" + path + "\" names no graphic below it");
+    return g;
+}
+}  // namespace
+
 void Selectable::Awake() {
+    if (!targetGraphic.Get()) targetGraphic = GraphicAt(this, targetGraphicPath);
     if (!targetGraphic.Get()) targetGraphic = GetComponent<Graphic>();
     UpdateVisual();
 }
@@ -77,6 +89,7 @@ void Selectable::ReadFields(FieldReader& r) {
     r.Read("highlightedColor", colors.highlightedColor);
     r.Read("pressedColor", colors.pressedColor);
     r.Read("disabledColor", colors.disabledColor);
+    r.Read("targetGraphic", targetGraphicPath);
 }
 
 void Button::OnPointerClick(PointerEventData&) {
@@ -120,6 +133,11 @@ void Toggle::OnPointerClick(PointerEventData&) {
     SetIsOn(!m_isOn);
 }
 
+void Toggle::Awake() {
+    Selectable::Awake();
+    if (!graphic.Get()) graphic = GraphicAt(this, graphicPath);
+}
+
 void Toggle::OnEnable() { ApplyGraphic(); }
 
 void Toggle::OnDestroy() {
@@ -129,6 +147,7 @@ void Toggle::OnDestroy() {
 void Toggle::ReadFields(FieldReader& r) {
     Selectable::ReadFields(r);
     r.Read("isOn", m_isOn);
+    r.Read("graphic", graphicPath);
 }
 
 void ToggleGroup::Register(Toggle* t) {
