@@ -20,6 +20,8 @@ public:
     enum class Axis { Horizontal, Vertical };
 
     RectTransform() = default;
+    // Copies placement settings (Instantiate clones through this).
+    RectTransform(const RectTransform& other);
 
     Vector2 anchorMin() const { return m_anchorMin; }
     Vector2 anchorMax() const { return m_anchorMax; }
@@ -61,7 +63,6 @@ public:
     void ReadFields(FieldReader& reader) override;
 
 protected:
-    RectTransform(const RectTransform& other);
     void OnLocalChanged() override;
     void OnParentChanged() override;
 

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIInternal.h"
 
 namespace engine {
 
@@ -225,10 +226,16 @@ void ScrollRect::LateUpdate() {
     m_hasPrev = true;
 }
 
+void ScrollRect::OnCloned(const Component& original) {
+    ui::RemapOnClone(original, content, contentPath);
+    ui::RemapOnClone(original, viewport, viewportPath);
+}
+
 void ScrollRect::Awake() {
     auto resolve = [&](const std::string& path, WeakRef<RectTransform>& out, const char* field) {
         if (path.empty() || out.Get()) return;
-        auto* rt = dynamic_cast<RectTransform*>(transform()->Find(path));
+        GameObject* go = ui::FindBelow(gameObject(), path);
+        auto* rt = go ? dynamic_cast<RectTransform*>(go->transform()) : nullptr;
         if (rt) out = rt;
         else Log::Error("ScrollRect on \"" + gameObject()->name() + "\": " + field + " \"" + path + "\" names no rectangle below it");
     };

@@ -51,6 +51,7 @@ public:
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData& e) override;
     void Awake() override;
+    void OnCloned(const Component& original) override;
     void LateUpdate() override;
     void ReadFields(FieldReader& reader) override;
 

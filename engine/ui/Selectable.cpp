@@ -5,14 +5,15 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UIInternal.h"
 
 namespace engine {
 
 namespace {
 Graphic* GraphicAt(Component* self, const std::string& path) {
     if (path.empty()) return nullptr;
-    Transform* t = self->transform()->Find(path);
-    Graphic* g = t ? t->gameObject()->GetComponent<Graphic>() : nullptr;
+    GameObject* go = ui::FindBelow(self->gameObject(), path);
+    Graphic* g = go ? go->GetComponent<Graphic>() : nullptr;
     if (!g) Log::Error(self->typeName() + " on \"" + self->gameObject()->name() + "\": \"" + path + "\" names no graphic below it");
     return g;
 }
@@ -23,6 +24,8 @@ void Selectable::Awake() {
     if (!targetGraphic.Get()) targetGraphic = GetComponent<Graphic>();
     UpdateVisual();
 }
+
+void Selectable::OnCloned(const Component& original) { ui::RemapOnClone(original, targetGraphic, targetGraphicPath); }
 
 void Selectable::SetInteractable(bool v) {
     if (m_interactable == v) return;
@@ -131,6 +134,16 @@ void Toggle::SetGroup(ToggleGroup* g) {
 void Toggle::OnPointerClick(PointerEventData&) {
     if (!IsInteractable() || !isActiveAndEnabled()) return;
     SetIsOn(!m_isOn);
+}
+
+void Toggle::OnCloned(const Component& original) {
+    Selectable::OnCloned(original);
+    ui::RemapOnClone(original, graphic, graphicPath);
+    // The clone joins the original's group when it is outside the copied tree.
+    if (ToggleGroup* g = m_group.Get()) {
+        m_group.Reset();
+        SetGroup(g);
+    }
 }
 
 void Toggle::Awake() {

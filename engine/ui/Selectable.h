@@ -41,6 +41,7 @@ public:
     bool isPressed() const { return m_pressed; }
 
     void Awake() override;
+    void OnCloned(const Component& original) override;
     void OnPointerDown(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;
     void OnPointerEnter(PointerEventData& e) override;
@@ -80,6 +81,7 @@ public:
 
     void OnPointerClick(PointerEventData& e) override;
     void Awake() override;
+    void OnCloned(const Component& original) override;
     void OnEnable() override;
     void OnDestroy() override;
     void ReadFields(FieldReader& reader) override;

@@ -40,6 +40,11 @@ protected:
         text->alignment = TextAnchor::MiddleCenter;
         Image* icon = MakeImage("Icon", canvas, {200, 200}, {0, 0});
         icon->SetSprite("ui/icon/coin");
+        // A masked list: its item is clipped to the view; a half-transparent group.
+        RectTransform* view = MakeRect("View", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 200}, {0, 400});
+        view->gameObject()->AddComponent<RectMask2D>();
+        MakeImage("Item", view->gameObject(), {300, 300}, {0, 0}, Color::FromBytes(200, 200, 0));
+        view->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
         // A hidden object draws nothing.
         MakeImage("Hidden", canvas, {100, 100}, {0, 0})->gameObject()->SetActive(false);
     }
@@ -105,10 +110,18 @@ TEST_F(SceneTest, SoftwareRendererDrawsTheSceneToPng) {
         }
     EXPECT_GT(white, 20);
     EXPECT_GT(gold, 20);
+    // The masked item (y 205..355): half-transparent yellow inside the view (y 230..330), nothing outside it.
+    auto inside = at(270, 280);
+    EXPECT_NEAR(inside[0], (200 + 20) / 2, 3);
+    EXPECT_NEAR(inside[2], (0 + 60) / 2, 3);
+    EXPECT_TRUE(near(at(270, 218), {20, 30, 60}));  // above the view: clipped
+    EXPECT_TRUE(near(at(270, 342), {20, 30, 60}));  // below it
     // The coin placeholder covers the centre with its own opaque colour.
     auto centre = at(270, 480);
     EXPECT_FALSE(near(centre, {20, 30, 60}));
     SDL_FreeSurface(img);
+    // GAME_SCREENSHOT=<file.png> keeps a copy of the picture.
+    if (const char* keep = std::getenv("GAME_SCREENSHOT"); keep && *keep) std::filesystem::copy_file(file, keep, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(file);
 }
 

@@ -3,7 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+
 #include "engine/assets/Asset.h"
+#include "engine/assets/Assets.h"
 #include "engine/assets/Template.h"
 #include "engine/ui/ClipAnimation.h"
 #include "engine/ui/ScrollRect.h"
@@ -96,6 +99,28 @@ TEST_F(TemplateTest, APageTemplateBuildsAWorkingTree) {
     GameObject* copy = GameObject::Instantiate(*page, canvas->transform());
     Frame();
     EXPECT_NEAR(dynamic_cast<RectTransform*>(copy->transform()->Find("Title"))->worldRect().yMax(), 940, 1e-3);
+}
+
+TEST_F(TemplateTest, ClipsComeFromASharedLibraryFile) {
+    auto root = std::filesystem::temp_directory_path() / "ui-clip-library";
+    std::filesystem::create_directories(root / "ui");
+    std::ofstream(root / "ui" / "clips.json") << R"({"clips": [{"name": "pop", "curves": [{"property": "localScale", "keys": [[0, 0], [0.1, 1]]}]}]})";
+    std::ofstream(root / "ui" / "broken.json") << R"({"clips": [{"name": "pop", "wrapMode": "Never"}]})";
+    Assets::SetRoot(root);
+    Template tpl("ui/Pop", nlohmann::json::parse(R"({"name": "P", "components": [{"type": "ClipAnimation", "clipLibrary": "ui/clips.json"}]})"));
+    GameObject* go = tpl.InstantiateOrThrow();
+    ASSERT_NE(go->GetComponent<ClipAnimation>()->GetClip("pop"), nullptr);
+    for (const char* bad : {"ui/missing.json", "ui/broken.json"}) {
+        nlohmann::json j = nlohmann::json::parse(R"({"name": "P", "components": [{"type": "ClipAnimation"}]})");
+        j["components"][0]["clipLibrary"] = bad;
+        try {
+            Template t("ui/Pop", j);
+            ADD_FAILURE() << bad;
+        } catch (const AssetError& e) {
+            EXPECT_NE(std::string(e.what()).find("clipLibrary"), std::string::npos) << e.what();
+        }
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(TemplateTest, BadFieldsNameTheTemplateObjectAndField) {
