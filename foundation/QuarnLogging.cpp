@@ -144,8 +144,9 @@ LoggerHolder& Holder() {
 }  // namespace
 
 QuarnLogItemPool& QuarnLogging::LogItemPool() {
-    static QuarnLogItemPool pool;
-    return pool;
+    // Never destroyed: the logger's final drain at exit still returns items to it.
+    static QuarnLogItemPool* pool = new QuarnLogItemPool();
+    return *pool;
 }
 
 QuarnLogging& QuarnLogging::Instance() {
