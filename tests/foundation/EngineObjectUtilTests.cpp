@@ -53,9 +53,9 @@ TEST_F(EngineObjectTest, ResetAndSetParent) {
     TransformUtility::SetParent(a->transform(), parent->transform(), true);
     EXPECT_EQ(a->transform()->localPosition(), (engine::Vector3{0, 0, 0}));
     EXPECT_EQ(a->transform()->localScale(), (engine::Vector3{1, 1, 1}));
-    GameObject* doomed = Make("Doomed");
-    engine::DestroyImmediate(doomed);
-    TransformUtility::SetParent(a->transform(), doomed->IsDestroyed() ? nullptr : doomed->transform(), false);
+    engine::WeakRef<GameObject> doomed = Make("Doomed");
+    engine::DestroyImmediate(doomed.Get());
+    TransformUtility::SetParent(a->transform(), doomed ? doomed->transform() : nullptr, false);
     EXPECT_EQ(a->transform()->parent(), nullptr);
 
     GameObject* ui = Make("UI", parent);
