@@ -18,6 +18,7 @@ import argparse
 import json
 import os
 import sys
+import textwrap
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -1217,6 +1218,27 @@ def asset_manifest(tb):
     return "\n".join(lines) + "\n"
 
 
+def size_note(tables, folders):
+    counts = sorted(((len(tables[n]), n) for n in schema.TABLE_NAMES), reverse=True)
+    total = sum(c for c, _ in counts)
+    names = {"TblLanguage": "language", "TblGroup": "spawn groups", "TblCombine": "merge table",
+             "TblEmitterGroup": "emitter groups", "TblWave": "waves", "TblLevelWave": "level waves",
+             "TblBulletX": "emitter bullets", "TblTowerUp": "tower levels"}
+    big = ", ".join(f"{names.get(n, n)} {c}" for c, n in counts[:8])
+    return (f"{len(schema.TABLE_NAMES)} tables and {total} rows per folder ({total * folders} in all). "
+            f"Largest: {big}.")
+
+
+def with_size(readme, note):
+    """The README's size paragraph between its markers, rewritten."""
+    a, b = "<!-- size -->\n", "\n<!-- /size -->"
+    i, j = readme.find(a), readme.find(b)
+    if i < 0 or j < i:
+        return readme
+
+    return readme[:i + len(a)] + "\n".join(textwrap.wrap(note, 78)) + readme[j:]
+
+
 def render(rows):
     """One row per line: diffs stay readable and the files stay small."""
     if not rows:
@@ -1260,15 +1282,19 @@ def main():
                     f.write(text)
         summary.append(f"{folder}: {len(schema.TABLE_NAMES)} tables, {total} rows")
         if folder == "Tables":
-            path = os.path.join(out_dir, "ASSETS.md")
-            text = asset_manifest(tables)
-            if args.check:
-                old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
-                if old != text:
-                    stale.append(path)
-            else:
-                with open(path, "w", encoding="utf-8") as f:
-                    f.write(text)
+            readme = os.path.join(out_dir, "README.md")
+            extra = [(os.path.join(out_dir, "ASSETS.md"), asset_manifest(tables))]
+            if os.path.exists(readme):
+                extra.append((readme, with_size(open(readme, encoding="utf-8").read(),
+                                                size_note(tables, len(PROFILES)))))
+            for path, text in extra:
+                if args.check:
+                    old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+                    if old != text:
+                        stale.append(path)
+                else:
+                    with open(path, "w", encoding="utf-8") as f:
+                        f.write(text)
     print("\n".join(summary))
     if stale:
         sys.exit("out of date (run tools/content/gen_tables.py):\n  " + "\n  ".join(stale))
