@@ -395,9 +395,10 @@ class Gen:
 
     # ------------------------------------------------------------------ levels
     CHAPTER_POOLS = {
-        1: ["Monster_Slime", "Monster_Goblin", "Monster_Bat", "Monster_Wolf", "Monster_Skeleton", "Monster_Orc"],
-        2: ["Monster_Goblin", "Monster_Wolf", "Monster_Skeleton", "Monster_Orc", "Monster_Shaman", "Monster_Golem",
-            "Monster_Bat"],
+        # weakest first: early waves draw from the front, late waves from the back
+        1: ["Monster_Bat", "Monster_Slime", "Monster_Goblin", "Monster_Wolf", "Monster_Skeleton", "Monster_Orc"],
+        2: ["Monster_Bat", "Monster_Goblin", "Monster_Wolf", "Monster_Skeleton", "Monster_Shaman", "Monster_Orc",
+            "Monster_Golem"],
     }
     LEVELS = 20
 
@@ -426,8 +427,12 @@ class Gen:
                 for g in range(n_groups):
                     gid = L * 10000 + (w + 1) * 100 + g + 1
                     group_ids.append(gid)
-                    monster = unlocked[(L - 1 + w * 2 + g) % len(unlocked)]
-                    number = int(4 + d * 0.9 + g * 2)
+                    base = w * len(unlocked) // n_waves
+                    monster = unlocked[(base + g) % len(unlocked)]
+                    # Tougher monsters come in smaller groups.
+                    hp = next(m[4] for m in self.MONSTERS if m[1] == monster)
+                    weight = min(1.3, max(0.35, (90.0 / hp) ** 0.5))
+                    number = max(3, int((4 + d * 0.9 + g * 2) * weight))
                     interval = round(max(0.45, 1.5 - 0.035 * d), 2)
                     groups.append(self.group(gid, g % roads, 0.0 if g == 0 else round(3.0 + g, 1), [], [],
                                              monster, interval, number))
