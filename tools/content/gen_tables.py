@@ -173,7 +173,7 @@ class Gen:
                 "resPath": f"TowerCard/Tower_{tid}.png", "layoutPath": f"TowerLayout/Layout_{tid}.png",
                 "unlockType": tw["ut"], "unlockTip": tip, "unlockParam": tw["up"], "Quality": q + 1,
                 "IsGainTower": tw["gain"], "AppendTowerIDList": append,
-                "expendCount": self.price_crystal(100 + 25 * q),
+                "expendCount": 100 + 25 * q,
                 "overflowFactor": 0.2 if tw["gain"] else 0.15, "recycleFactor": 0.5,
                 "pieceId": piece, "unlockIcon": f"TowerUnlock/Icon_{tid}.png",
                 "unlockBg": f"TowerUnlock/Bg_Quality{q + 1}.png", "IsBagDisplay": True})
@@ -186,7 +186,7 @@ class Gen:
             # Pieces and the tower item that unlocks an item-locked tower.
             t.add(f"Item_Name_{piece}", tw["zh"] + "碎片", tw["en"] + " Chip")
             t.add(f"Item_Desc_{piece}", f"用于升级{tw['zh']}。", f"Used to upgrade the {tw['en']}.")
-            items.append(self.item(piece, q + 1, ITEM["Fragment"], res=f"ItemIcon/Chip_{tid}.png",
+            items.append(self.item(piece, ITEM["Fragment"], res=f"ItemIcon/Chip_{tid}.png",
                                    quality=q + 1, price=10 * (q + 1)))
             # Collection levels 1..10 (gain towers are not upgraded: one row).
             top = 1 if tw["gain"] else 10
@@ -215,9 +215,6 @@ class Gen:
             groups += g
             bulletsx += b
         return towers, units, ups, fourth, combine, groups, bulletsx, items
-
-    def price_crystal(self, value):
-        return int(round(value))
 
     COMMON_FACTOR = [0.0, 1.0, 2.6, 5.5, 11.0]
     EMITTERS_AT = [1, 1, 2, 2, 3]
@@ -509,7 +506,7 @@ class Gen:
                 "Interval": float(interval), "Number": int(number)}
 
     # ------------------------------------------------------------------ items and drops
-    def item(self, iid, name_q, itype, res, quality=1, drop="", tower=0, price=0, icon=""):
+    def item(self, iid, itype, res, quality=1, drop="", tower=0, price=0, icon=""):
         return {"id": iid, "name": f"Item_Name_{iid}", "description": f"Item_Desc_{iid}",
                 "itemQuality": quality, "itemType": itype, "dropId": drop, "TowerId": tower,
                 "pickupBeforeWin": False, "buffId": [], "resPath": res,
@@ -536,21 +533,21 @@ class Gen:
         for iid, itype, q, zh, en, zhd, end in base:
             t.add(f"Item_Name_{iid}", zh, en)
             t.add(f"Item_Desc_{iid}", zhd, end)
-            rows.append(self.item(iid, q, itype, f"ItemIcon/{iid}.png", quality=q,
+            rows.append(self.item(iid, itype, f"ItemIcon/{iid}.png", quality=q,
                                   icon=f"ItemIcon/{iid}_Key.png" if iid.startswith("IK") else ""))
         # Level reward boxes: each stands for draws from a piece pool.
         for iid, drop, q, zh, en in [("IB00001", "DROP_BOX_CHAPTER1", 3, "碎片宝箱", "Chip Chest"),
                                      ("IB00002", "DROP_BOX_CHAPTER2", 4, "高级碎片宝箱", "Grand Chip Chest")]:
             t.add(f"Item_Name_{iid}", zh, en)
             t.add(f"Item_Desc_{iid}", "打开后获得已拥有防御塔的碎片。", "Opens into chips of towers you own.")
-            rows.append(self.item(iid, q, ITEM["None_"], f"ItemIcon/{iid}.png", quality=q, drop=drop))
+            rows.append(self.item(iid, ITEM["None_"], f"ItemIcon/{iid}.png", quality=q, drop=drop))
         rows += piece_items
         # Tower items last: the item-locked towers are granted by these.
         for tw in self.tower_rows():
             iid = f"IW0{tw['id']}"
             t.add(f"Item_Name_{iid}", tw["zh"], tw["en"])
             t.add(f"Item_Desc_{iid}", f"获得后解锁{tw['zh']}。", f"Unlocks the {tw['en']}.")
-            rows.append(self.item(iid, tw["q"] + 1, ITEM["Tower"], f"TowerCard/Tower_{tw['id']}.png",
+            rows.append(self.item(iid, ITEM["Tower"], f"TowerCard/Tower_{tw['id']}.png",
                                   quality=tw["q"] + 1, tower=tw["id"]))
         return rows
 
