@@ -99,7 +99,7 @@ void BM_BareParse(benchmark::State& state) {
     const auto& in = TheInput();
     const auto work = [&] {
         for (const auto& [name, text] : in.texts) {
-            auto doc = nlohmann::json::parse(text);
+            auto doc = nlohmann::json::parse(text.data(), text.data() + text.size());
             benchmark::DoNotOptimize(doc);
         }
     };
@@ -160,12 +160,21 @@ BENCHMARK(BM_LoadTablesFromFolder)->Unit(benchmark::kMillisecond);
 // Console output plus the mean real time of each benchmark, for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration) times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        // one time per benchmark: the median when repeated, else the run itself
+        for (const auto& r : runs) {
+            const auto& name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration && !medians.count(name))
+                times[name] = r.GetAdjustedRealTime();
+        }
+        for (const auto& [name, t] : medians) times[name] = t;
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> medians;
 };
 
 }  // namespace

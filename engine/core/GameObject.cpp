@@ -344,8 +344,7 @@ void GameObject::RunDestroy() {
     // Unlink the root from its parent or scene.
     Transform* p = m_transform->parent();
     if (p) {
-        auto& sib = p->m_children;
-        sib.erase(std::remove(sib.begin(), sib.end(), m_transform), sib.end());
+        EraseFromBack(p->m_children, m_transform);
         m_transform->m_parent = nullptr;
     } else {
         SceneManager::RemoveRoot(this);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Internal.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 
@@ -116,8 +117,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     GameObject* go = gameObject();
     Scene* scene = go->scene();
     if (m_parent) {
-        auto& sib = m_parent->m_children;
-        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+        EraseFromBack(m_parent->m_children, this);
     } else {
         SceneManager::RemoveRoot(go);
     }
