@@ -616,7 +616,8 @@ TEST_P(ContentTest, GlobalSettingsHoldWhatTheirReadersNeed) {
            "TblGlobal: DiamondDrop lists empty or of different lengths");
     l.Need(std::is_sorted(g.DiamondDropRealCountList().begin(), g.DiamondDropRealCountList().end()), "TblGlobal: DiamondDropRealCountList not ascending");
     l.Need(g.RewardWallRefreshTime().size() >= 2, "TblGlobal: RewardWallRefreshTime needs hour and minute");
-    l.Need(g.PlayerLives() > 0 && g.StaminaMax() > 0 && g.RecoveryStaminaInterval() > 0, "TblGlobal: lives and stamina must be positive");
+    l.Need(g.PlayerLives() > 0 && g.StaminaMax() > 0 && g.RecoveryStaminaInterval() > 0 && g.RecoveryStaminaNumber() > 0,
+           "TblGlobal: lives and stamina recovery must be positive (the catch-up divides by them)");
     l.Need(g.StartGamePassStamina() <= g.InitialStamina(), "TblGlobal: the initial stamina cannot pay the first level");
     l.Need(g.DragingTimeScale() > 0.0f && g.DragingTimeScale() <= 1.0f, "TblGlobal: DragingTimeScale outside (0, 1]");
     l.Need(g.GameSystemRefreshDate() >= 0 && g.GameSystemRefreshDate() < 24, "TblGlobal: daily reset hour outside 0..23");
