@@ -2,6 +2,11 @@
 
 #include <stdexcept>
 
+#include <filesystem>
+
+#include "config/tables/TableLoading.h"
+#include "framework/core/DataTableModule.h"
+#include "framework/core/SaveDataModule.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageHelper.h"
 #include "framework/localisation/LanguageUtil.h"
@@ -13,23 +18,27 @@ protected:
     void SetUp() override {
         EventModule::Reset();
         LanguageUtil::Reset();
-        LanguageTables::Reset();
-        LanguageSettings::Set(std::nullopt);
+        DataTableModule::SetTables(nullptr);
+        SaveDataModule::SetDocuments(nullptr, nullptr, nullptr);
     }
     void TearDown() override { SetUp(); }
 
+    // The shipped tables with test rows for the two language tables.
     static void LoadTables(bool withHK = true) {
-        LanguageDataMap texts;
-        texts["Title_Tips"] = {"Title_Tips", "提示", "提示(繁)", "Tips"};
-        texts["UI_Game_NameXCount"] = {"UI_Game_NameXCount", "{0}x{1}", "{0}×{1}", "{0} x{1}"};
-        texts["Lang_English"] = {"Lang_English", "英语", "英語", "English"};
-        texts["Broken"] = {"Broken", "{0} and {3}", "", "{0} and {3} {"};
-        std::vector<LangNumConfig> rows{
-            {"ZH_CN", {1, 10000, 100000000}, {"", "万", "亿"}},
-            {"EN", {1, 1000, 1000000, 1000000000}, {"", "K", "M", "B"}},
-        };
-        if (withHK) rows.push_back({"ZH_HK", {1, 10000}, {"", "萬"}});
-        LanguageTables::Set(std::move(texts), std::move(rows));
+        auto texts = cfg::ReadTableFolder(std::filesystem::path(GAME_DATA_DIR) / "Tables");
+        ASSERT_TRUE(texts.has_value());
+        (*texts)["tbl_tbllanguage"] = R"J([
+            {"Id":"Title_Tips","ZH_CN":"提示","ZH_HK":"提示(繁)","EN":"Tips"},
+            {"Id":"UI_Game_NameXCount","ZH_CN":"{0}x{1}","ZH_HK":"{0}×{1}","EN":"{0} x{1}"},
+            {"Id":"Lang_English","ZH_CN":"英语","ZH_HK":"英語","EN":"English"},
+            {"Id":"Broken","ZH_CN":"{0} and {3}","ZH_HK":"","EN":"{0} and {3} {"}])J";
+        std::string rows = R"([{"lang":"ZH_CN","numList":[1,10000,100000000],"textList":["","万","亿"]},
+                               {"lang":"EN","numList":[1,1000,1000000,1000000000],"textList":["","K","M","B"]})";
+        if (withHK) rows += R"(,{"lang":"ZH_HK","numList":[1,10000],"textList":["","萬"]})";
+        (*texts)["tbl_tbllangnum"] = rows + "]";
+        cfg::TablesLoadResult r = cfg::LoadTablesFromTexts(*texts);
+        ASSERT_TRUE(r.Ok()) << r.error;
+        DataTableModule::SetTables(std::shared_ptr<const cfg::Tables>(std::move(r.tables)));
     }
 };
 
@@ -102,7 +111,9 @@ TEST_F(LocalisationTest, FailedChangeKeepsOldSystemAndBroadcastsNothing) {
 
 TEST_F(LocalisationTest, CurLanguageNeedsTheSettingsDocument) {
     EXPECT_THROW(LanguageUtil::CurLanguage(), std::logic_error);
-    LanguageSettings::Set(SystemLanguage::ChineseTraditional);
+    auto settings = std::make_shared<SettingSaveData>();
+    settings->selectedLanguage = 41;
+    SaveDataModule::SetDocuments(nullptr, nullptr, settings);
     EXPECT_EQ(LanguageUtil::CurLanguage(), SystemLanguage::ChineseTraditional);
 }
 
@@ -137,6 +148,21 @@ TEST_F(LocalisationTest, NumberAbbreviationTable) {
             << SystemLanguageName(c.lang) << " " << c.num;
     }
     LanguageUtil::Reset();
+    EXPECT_EQ(LanguageUtil::GetFormatNum(1550), "1.5K");
+}
+
+// The shipped tables hold a number row for each of the three languages.
+TEST_F(LocalisationTest, ShippedTablesServeEveryLanguage) {
+    auto texts = cfg::ReadTableFolder(std::filesystem::path(GAME_DATA_DIR) / "Tables");
+    ASSERT_TRUE(texts.has_value());
+    cfg::TablesLoadResult r = cfg::LoadTablesFromTexts(*texts);
+    ASSERT_TRUE(r.Ok()) << r.error;
+    DataTableModule::SetTables(std::shared_ptr<const cfg::Tables>(std::move(r.tables)));
+    for (SystemLanguage l : {SystemLanguage::ChineseSimplified, SystemLanguage::ChineseTraditional, SystemLanguage::English}) {
+        ASSERT_NO_THROW(LanguageUtil::SetCurLanguage(l)) << SystemLanguageName(l);
+        EXPECT_EQ(LanguageUtil::GetText("NoSuchKey_xyz"), "NoSuchKey_xyz");
+    }
+    EXPECT_EQ(LanguageUtil::GetFormatNum(999), "999");
     EXPECT_EQ(LanguageUtil::GetFormatNum(1550), "1.5K");
 }
 
