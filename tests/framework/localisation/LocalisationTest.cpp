@@ -189,3 +189,59 @@ TEST_F(LocalisationTest, HelperKeys) {
 }
 
 }  // namespace
+
+// The language label on a scene object, with a text label that records what it shows.
+#include "engine/core/Engine.h"
+#include "framework/localisation/UILanguageLabel.h"
+
+namespace {
+
+class RecordingText : public engine::Component, public ILanguageTextLabel {
+public:
+    std::vector<std::string> shown;
+    void SetLabelText(const std::string& text) override { shown.push_back(text); }
+};
+
+class LanguageLabelTest : public LocalisationTest {
+protected:
+    void SetUp() override {
+        engine::ResetForTests();
+        LocalisationTest::SetUp();
+    }
+    void TearDown() override {
+        engine::ResetForTests();
+        LocalisationTest::TearDown();
+    }
+};
+
+TEST_F(LanguageLabelTest, RefreshesWhenSwitchedOnAndOnEveryLanguageChange) {
+    LoadTables();
+    auto* go = engine::GameObject::CreateUnactivated("Label");
+    auto* text = go->AddComponent<RecordingText>();
+    auto* label = go->AddComponent<UILanguageLabel>();
+    label->key = "Title_Tips";
+    go->FinishCreation();
+    EXPECT_EQ(text->shown, (std::vector<std::string>{"Title_Tips"}));  // default system
+    LanguageUtil::SetCurLanguage(SystemLanguage::English);
+    LanguageUtil::SetCurLanguage(SystemLanguage::English);  // the same language refreshes too
+    LanguageUtil::SetCurLanguage(SystemLanguage::Chinese);
+    EXPECT_EQ(text->shown, (std::vector<std::string>{"Title_Tips", "Tips", "Tips", "提示"}));
+    // Switched off: unsubscribed.
+    label->SetEnabled(false);
+    LanguageUtil::SetCurLanguage(SystemLanguage::English);
+    EXPECT_EQ(text->shown.size(), 4u);
+    EXPECT_EQ(EventModule::ListenerCount(E_GameEvent::LanguageChange), 0);
+    label->SetEnabled(true);
+    EXPECT_EQ(text->shown.back(), "Tips");
+}
+
+TEST_F(LanguageLabelTest, WithoutATextLabelNothingHappens) {
+    LoadTables();
+    auto* go = engine::GameObject::Create("Bare");
+    auto* label = go->AddComponent<UILanguageLabel>();
+    label->key = "Title_Tips";
+    EXPECT_NO_THROW(LanguageUtil::SetCurLanguage(SystemLanguage::English));
+    EXPECT_NO_THROW(label->Refresh());
+}
+
+}  // namespace
