@@ -71,7 +71,7 @@ public:
 };
 
 // Destroys every scene object, stops routines and tasks, clears the clock,
-// input, scheduler, scenes, random source, log sink and application state, and
+// input, scheduler, scenes, random source, log sink, settings and application state, and
 // runs every registered reset hook: each test starts from a clean engine.
 void ResetForTests();
 

@@ -75,11 +75,17 @@ struct TweenNode {
 std::unique_ptr<TweenManager> TweenManager::instance_;
 
 TweenManager& TweenManager::Instance() {
-    if (!instance_) instance_ = std::make_unique<TweenManager>();
+    if (!instance_) {
+        instance_ = std::make_unique<TweenManager>();
+        InstallTweenSystem();
+    }
     return *instance_;
 }
 
-void TweenManager::ResetInstance() { instance_ = std::make_unique<TweenManager>(); }
+void TweenManager::ResetInstance() {
+    instance_ = std::make_unique<TweenManager>();
+    InstallTweenSystem();
+}
 
 TweenManager::TweenManager() = default;
 TweenManager::~TweenManager() = default;

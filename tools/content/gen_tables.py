@@ -909,25 +909,25 @@ class Gen:
                          "rewardsList": [si("IN00002", 50 * n)], "goto": 1, "shareTaskProgress": False})
         carnival = []
         day_tasks = {
-            1: [("CarnivalLoginDay", 1, "累计登录{0}天", "Log in on {0} day(s)"), ("CarnivalLevelFinish", 2, "通关第{0}关", "Clear level {0}"),
+            1: [("CarnivalLoginDay", 1, "累计登录{0}天", "Log in on {0} day(s)"), ("CarnivalLevelFinish", 2, "解锁第{0}关", "Reach level {0}"),
                 ("CarnivalKillMonster", 100, "累计击杀{0}只怪物", "Defeat {0} monsters in total"),
                 ("CarnivalWatchAd", 1, "累计观看{0}次广告", "Watch {0} ad(s) in total")],
-            2: [("CarnivalLoginDay", 2, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 3, "通关第{0}关", "Clear level {0}"),
+            2: [("CarnivalLoginDay", 2, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 3, "解锁第{0}关", "Reach level {0}"),
                 ("CarnivalTowerUP", 2, "累计升级{0}次防御塔", "Upgrade towers {0} times in total"),
                 ("CarnivalGetCoin", 5000, "累计获得{0}金币", "Earn {0} coins in total")],
-            3: [("CarnivalLoginDay", 3, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 4, "通关第{0}关", "Clear level {0}"),
+            3: [("CarnivalLoginDay", 3, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 4, "解锁第{0}关", "Reach level {0}"),
                 ("CarnivalBoxShopBuy", 2, "累计打开{0}次宝箱", "Open {0} boxes in total"),
                 ("CarnivalKillMonster", 500, "累计击杀{0}只怪物", "Defeat {0} monsters in total")],
-            4: [("CarnivalLoginDay", 4, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 6, "通关第{0}关", "Clear level {0}"),
+            4: [("CarnivalLoginDay", 4, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 6, "解锁第{0}关", "Reach level {0}"),
                 ("CarnivalUseDiamond", 200, "累计消耗{0}钻石", "Spend {0} diamonds in total"),
                 ("CarnivalDailyShopBuy", 3, "每日商店累计购买{0}次", "Buy {0} times in the daily shop in total")],
-            5: [("CarnivalLoginDay", 5, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 7, "通关第{0}关", "Clear level {0}"),
+            5: [("CarnivalLoginDay", 5, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 7, "解锁第{0}关", "Reach level {0}"),
                 ("CarnivalKillBoss", 1, "累计击杀{0}个首领", "Defeat {0} boss(es) in total"),
                 ("CarnivalBuyPower", 1, "累计购买{0}次体力", "Buy stamina {0} time(s) in total")],
-            6: [("CarnivalLoginDay", 6, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 9, "通关第{0}关", "Clear level {0}"),
+            6: [("CarnivalLoginDay", 6, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 9, "解锁第{0}关", "Reach level {0}"),
                 ("CarnivalTowerUP", 8, "累计升级{0}次防御塔", "Upgrade towers {0} times in total"),
                 ("CarnivalWatchAd", 8, "累计观看{0}次广告", "Watch {0} ads in total")],
-            7: [("CarnivalLoginDay", 7, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 11, "通关第{0}关", "Clear level {0}"),
+            7: [("CarnivalLoginDay", 7, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 11, "解锁第{0}关", "Reach level {0}"),
                 ("CarnivalKillBoss", 2, "累计击杀{0}个首领", "Defeat {0} bosses in total"),
                 ("CarnivalGetCoin", 30000, "累计获得{0}金币", "Earn {0} coins in total")],
         }
@@ -1095,7 +1095,7 @@ class Gen:
             "talRerollCost2": [cs(CUR_COIN, self.price(400)), cs(CUR_TOKEN, 1)],
             "UnitSearchRange": 8.0, "battleEndDestoyUnitDelay": 1.0,
             "unitScaleMap": [[0, 1.0], [2, 1.1], [4, 1.25]], "unitHudScaleRate": 1.0,
-            "reviewModeHideUnits": ["Boss_DragonLord"], "meleeRangedAtkRangeThreshold": 1.5, "pileValueTolerance": 10,
+            "reviewModeHideUnits": [], "meleeRangedAtkRangeThreshold": 1.5, "pileValueTolerance": 10,
             "bomberSkillInterval": 3.0, "playerFormationStartPos": -4.0, "enemyFormationStartPos": 4.0,
             "enemySpawnPos": 8.0, "formationSize": [3.0, 3.0], "formationInterval": 1.0, "rangeCategory": [1.5, 4.0, 8.0],
             "squarePadding": 0.1, "battleStartDelay": 1.0, "demonTowerStartUnitNum": 3, "demonTowerNumAddByDead": 1,
@@ -1112,7 +1112,7 @@ class Gen:
             "RaceStartCard": [["Card_Human_Base", "Card_Human_Rally"], ["Card_Mage_Base", "Card_Mage_Rally"],
                               ["Card_Demon_Base", "Card_Demon_Rally"]],
             "GachaCardRate": [[0.6, 0.3, 0.1], [0.5, 0.35, 0.15], [0.4, 0.4, 0.2]],
-            "startCurrency": [cs(CUR_EXP, 0), cs(CUR_COIN, self.r(500)), cs(CUR_TOKEN, 0)],
+            "startCurrency": [cs(CUR_EXP, 0), cs(CUR_COIN, self.r(2000)), cs(CUR_TOKEN, 5)],
             "PlayerLives": p["lives"], "FOVSize": 9.6, "gameSystemRefreshDate": 5,
             "DiamondDropShowCountList": [3, 5, 8, 12], "DiamondDropRealCountList": [10, 50, 200, 1000],
             "MinesDamage": 300.0, "MinesCritRate": 0.1, "MinesCritDamageFactor": 1.5, "MinesAdsorbDis": 1.5,
@@ -1174,6 +1174,49 @@ class Gen:
         return tb
 
 
+def asset_manifest(tb):
+    """The designer assets and templates the tables name, by list and
+    address, for the subsystems that author them."""
+    emitters = {}
+    for g in tb["TblEmitterGroup"]:
+        for e in g["emitters"]:
+            emitters.setdefault(e["EmitterId"], set()).add(e["bulletId"])
+    for b in tb["TblBulletX"]:
+        if b["CreateBulletEmitterConfig"]:
+            emitters.setdefault(b["CreateBulletEmitterConfig"], set()).add(b["DeathCreateBullet"])
+    emitters.setdefault("StayForever", set()).add("Bullet_Circle_300")
+    lines = ["# Designer assets named by the tables", "",
+             "Generated by tools/content/gen_tables.py; every name below is looked up at run time.", "",
+             "## Buff behaviours (asset list \"Buffs\")", "", "| asset key | buff id | what it does |", "|---|---|---|"]
+    cards = {c["buffId"]: c for c in tb["TblGachaCardConfig"]}
+    lang = {r["Id"]: r for r in tb["TblLanguage"]}
+    for b in tb["TblBuff"]:
+        what = b["description"]
+        if b["key"] in cards:
+            what = f"card {cards[b['key']]['id']} ({GACHA_TYPES[cards[b['key']]['cardType']]}): " + \
+                lang[cards[b["key"]]["desc"]]["EN"]
+        lines.append(f"| {b['actionId']} | {b['id']} | {what} |")
+    lines += ["", "## Emitter patterns (asset list \"Emitters\")", "", "| asset | bullets fired |", "|---|---|"]
+    for name in sorted(emitters):
+        lines.append(f"| Emitters/{name}.asset | {', '.join(sorted(emitters[name]))} |")
+    lines += ["", "## Templates", "", "| address | used by |", "|---|---|"]
+    for u in tb["TblUnit"]:
+        lines.append(f"| {u['resPath']} | unit {u['id']} {u['key']} (action group {u['actionGroup']}) |")
+    for p in tb["TblPass"]:
+        roads = 1 if p["id"] <= 5 else 2
+        lines.append(f"| {p['MapID']} | level {p['id']} map, {roads} road(s) |")
+    for b in tb["TblBulletX"]:
+        if b["resPath"]:
+            lines.append(f"| {b['resPath']} | emitter bullet {b['id']} |")
+    for v in tb["TblVFX"]:
+        lines.append(f"| {v['resPath']} | effect {v['key']} |")
+    lines += ["", "## Tutorial scripts (list \"ScriptConfig\")", ""]
+    lines += [f"- {t['script']} (tutorial {t['id']} {t['key']})" for t in tb["TblTeach"]]
+    lines += ["", "## Sounds", ""]
+    lines += [f"- {a['id']}: {a['resPath']}" for a in tb["TblAudio"]]
+    return "\n".join(lines) + "\n"
+
+
 def render(rows):
     """One row per line: diffs stay readable and the files stay small."""
     if not rows:
@@ -1216,6 +1259,16 @@ def main():
                 with open(path, "w", encoding="utf-8") as f:
                     f.write(text)
         summary.append(f"{folder}: {len(schema.TABLE_NAMES)} tables, {total} rows")
+        if folder == "Tables":
+            path = os.path.join(out_dir, "ASSETS.md")
+            text = asset_manifest(tables)
+            if args.check:
+                old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+                if old != text:
+                    stale.append(path)
+            else:
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text)
     print("\n".join(summary))
     if stale:
         sys.exit("out of date (run tools/content/gen_tables.py):\n  " + "\n  ".join(stale))

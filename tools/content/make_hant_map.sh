@@ -12,7 +12,7 @@ python3 - "$tmp" <<'PY' > "$tmp/chars.txt"
 import json, os, sys
 chars = set()
 d = os.path.join(sys.argv[1], "out", "Tables")
-for name in os.listdir(d):
+for name in sorted(n for n in os.listdir(d) if n.endswith(".json")):
     for row in json.load(open(os.path.join(d, name), encoding="utf-8")):
         for v in row.values() if isinstance(row, dict) else []:
             if isinstance(v, str):

@@ -351,16 +351,28 @@ TEST(PhysicsWorld2DTriggers, BroadPhaseFindsTheSamePairsAsBruteForce) {
     std::uniform_real_distribution<float> pos(-20.0f, 20.0f), ang(0.0f, 360.0f);
     std::vector<ColliderId> movers;
     for (int i = 0; i < 200; ++i) movers.push_back(w.Create(Desc(ShapeDef2D::Circle(0.3f), {pos(rng), pos(rng)}, 0, 0, true)));
-    for (int i = 0; i < 60; ++i) w.Create(Desc(ShapeDef2D::Capsule({0.8f, 2.0f}), {pos(rng), pos(rng)}, ang(rng)));
-    for (int i = 0; i < 20; ++i) w.Create(Desc(ShapeDef2D::Box({1.5f, 0.7f}), {pos(rng), pos(rng)}, ang(rng)));
-    for (int frame = 0; frame < 5; ++frame) {
+    std::vector<ColliderId> solids;
+    for (int i = 0; i < 60; ++i)
+        solids.push_back(w.Create(Desc(ShapeDef2D::Capsule({0.8f, 2.0f}), {pos(rng), pos(rng)}, ang(rng))));
+    for (int i = 0; i < 20; ++i)
+        solids.push_back(w.Create(Desc(ShapeDef2D::Box({1.5f, 0.7f}), {pos(rng), pos(rng)}, ang(rng))));
+    std::uniform_int_distribution<int> pick(0, 199), pickSolid(0, 79);
+    for (int frame = 0; frame < 40; ++frame) {
         for (auto id : movers) {
             Pose2D p = w.Pose(id);
-            p.position += Vector2{pos(rng), pos(rng)} * 0.05f;
+            p.position += Vector2{pos(rng), pos(rng)} * (frame % 7 == 0 ? 0.5f : 0.02f);  // now and then a jump
             w.SetPose(id, p);
         }
+        // Switch things around: disable and enable, trigger flags, solids moving.
+        ColliderId m = movers[static_cast<size_t>(pick(rng))];
+        w.SetEnabled(m, !w.IsEnabled(m));
+        ColliderId s = solids[static_cast<size_t>(pickSolid(rng))];
+        w.SetTrigger(s, !w.IsTrigger(s));
+        Pose2D sp = w.Pose(solids[static_cast<size_t>(pickSolid(rng))]);
+        sp.position.x += 0.3f;
+        w.SetPose(solids[static_cast<size_t>(pickSolid(rng))], sp);
         w.Step();
-        EXPECT_EQ(static_cast<int>(w.Contacts().size()), w.CountTriggerPairsBruteForce());
+        ASSERT_EQ(static_cast<int>(w.Contacts().size()), w.CountTriggerPairsBruteForce()) << "frame " << frame;
     }
     EXPECT_GT(w.Contacts().size(), 0u);
 }

@@ -433,3 +433,30 @@ TEST_F(TweenTest, CustomCurveEase) {
     Step(0.25f);
     EXPECT_FLOAT_EQ(v, 5.0f);
 }
+
+TEST_F(TweenTest, SettingsRecordsBuildTweensAndSequences) {
+    // A speed curve of two settings played one after the other, as patterns hold them.
+    TweenSettings<float> accelerate{0.0f, 4.0f, 1.0f, Ease::Linear};
+    TweenSettings<float> slowDown{4.0f, 2.0f, 0.5f, Ease::Linear};
+    slowDown.delay = 0.5f;
+    TweenSettings<float> copy = slowDown;
+    EXPECT_EQ(copy, slowDown);
+    copy.customEaseCurve = AnimationCurve::Linear(0, 0, 1, 1);
+    EXPECT_NE(copy, slowDown);
+    float speed = -1.0f;
+    Sequence s = tm().CreateSequence();
+    s.Append(tm().Create(accelerate, [&](float v) { speed = v; }));
+    s.Append(tm().Create(slowDown, [&](float v) { speed = v; }));
+    EXPECT_FLOAT_EQ(s.Duration(), 2.0f);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(speed, 2.0f);
+    Step(1.0f);
+    EXPECT_FLOAT_EQ(speed, 4.0f) << "the second waits out its delay";
+    Step(0.25f);
+    EXPECT_FLOAT_EQ(speed, 3.0f);
+    TweenSettings<Vector3> scale{{0.5f, 0.5f, 0.5f}, {1, 1, 1}, 1.0f};
+    scale.bindOnCreate = true;
+    Vector3 applied;
+    tm().Create(scale, [&](Vector3 v) { applied = v; });
+    EXPECT_EQ(applied, (Vector3{0.5f, 0.5f, 0.5f})) << "bound at once";
+}
