@@ -477,8 +477,10 @@ Component* GameObject::FindComponentAnywhere(bool includeInactive, Predicate pre
 }
 
 namespace {
-GameObject* CloneTree(const GameObject& src, Transform* parent) {
-    GameObject* dst = GameObject::CreateUnactivated(src.name(), parent);
+// The root of the copy holds back hooks until the whole copy exists; objects
+// below it are created under it and so stay quiet too.
+GameObject* CloneTree(const GameObject& src, Transform* parent, bool isRoot) {
+    GameObject* dst = isRoot ? GameObject::CreateUnactivated(src.name(), parent) : GameObject::Create(src.name(), parent);
     dst->SetTag(src.tag());
     dst->SetLayer(src.layer());
     dst->SetActive(src.activeSelf());
@@ -499,7 +501,7 @@ GameObject* CloneTree(const GameObject& src, Transform* parent) {
     // Local placement (a replaced transform took the default placement of the one it replaced).
     dst->transform()->SetLocalPositionAndRotation(src.transform()->localPosition(), src.transform()->localRotation());
     dst->transform()->SetLocalScale(src.transform()->localScale());
-    for (Transform* k : src.transform()->children()) CloneTree(*k->gameObject(), dst->transform());
+    for (Transform* k : src.transform()->children()) CloneTree(*k->gameObject(), dst->transform(), false);
     return dst;
 }
 }  // namespace
@@ -509,7 +511,7 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
         Log::Error("Instantiate: the original object is destroyed");
         return nullptr;
     }
-    GameObject* copy = CloneTree(original, nullptr);
+    GameObject* copy = CloneTree(original, nullptr, true);
     if (parent) copy->transform()->SetParent(parent, worldPositionStays);
     if (!parent || !worldPositionStays) {
         // Root copies keep the original's world placement, like the engine.
@@ -528,7 +530,7 @@ GameObject* GameObject::Instantiate(const GameObject& original, Vector3 position
         Log::Error("Instantiate: the original object is destroyed");
         return nullptr;
     }
-    GameObject* copy = CloneTree(original, nullptr);
+    GameObject* copy = CloneTree(original, nullptr, true);
     if (parent) copy->transform()->SetParent(parent, false);
     copy->transform()->SetPosition(position);
     copy->transform()->SetRotation(rotation);
@@ -537,6 +539,11 @@ GameObject* GameObject::Instantiate(const GameObject& original, Vector3 position
 }
 
 size_t GameObject::liveCount() { return ObjectRegistry::liveCount(); }
+
+void GameObject::SetName(std::string name) {
+    for (Component* c : m_componentList) c->m_name = name;
+    m_name = std::move(name);
+}
 
 void GameObject::DontDestroyOnLoad() {
     if (IsDestroyed()) return;

@@ -33,6 +33,8 @@ public:
 
     Transform* transform() const { return m_transform; }
     Scene* scene() const;
+    // Renames the object (its components report the same name).
+    void SetName(std::string name) override;
 
     bool activeSelf() const { return m_activeSelf; }
     bool activeInHierarchy() const { return m_activeInHierarchy; }

@@ -394,6 +394,8 @@ TEST_F(InstantiateTest, CopyIsAFreshIndependentTree) {
     auto* kid = GameObject::Create("Kid", src->transform());
     kid->AddComponent<Recorder>("K");
     kid->SetActive(false);
+    auto* awake = GameObject::Create("Awake", src->transform());
+    awake->AddComponent<Recorder>("W");
     Journal().clear();
 
     GameObject* copy = GameObject::Instantiate(*src);
@@ -408,11 +410,15 @@ TEST_F(InstantiateTest, CopyIsAFreshIndependentTree) {
     EXPECT_EQ(cc->clonedFrom.Get(), src);
     cc->count = 1;
     EXPECT_EQ(src->GetComponent<Counter>()->count, 7);
-    ASSERT_EQ(copy->transform()->childCount(), 1);
+    ASSERT_EQ(copy->transform()->childCount(), 2);
     GameObject* copyKid = copy->transform()->GetChild(0)->gameObject();
     EXPECT_NE(copyKid, kid);
     EXPECT_FALSE(copyKid->activeSelf());
-    EXPECT_EQ(JoinJournal(), "");  // the inactive child's copy runs no hooks
+    EXPECT_TRUE(copy->transform()->GetChild(1)->gameObject()->activeInHierarchy());
+    // Hooks run once the copy is complete; the inactive child's copy runs none.
+    EXPECT_EQ(JoinJournal(), "W.Awake W.OnEnable");
+    copy->SetName("Renamed");
+    EXPECT_EQ(cc->name(), "Renamed");
 
     auto* parent = GameObject::Create("Parent");
     parent->transform()->SetLocalPosition({10, 0, 0});
