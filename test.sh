@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 ./scripts/setup.sh
 jobs=$(nproc)
 
-if [ -f fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
+if [ -n "$(find fuzz -name CMakeLists.txt 2>/dev/null | head -n 1)" ] && command -v clang++ >/dev/null; then
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs"
   ctest --preset fuzz -j "$jobs"

@@ -7,7 +7,7 @@
 #include <climits>
 #include <mutex>
 
-#include "engine/platform/PlatformLog.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -346,7 +346,7 @@ void HttpClient::Poll(int waitMs) {
             t->callback(t->response);
         } catch (...) {
             if (!firstError) firstError = std::current_exception();
-            PlatformLog(PlatformLogLevel::Error, "HTTP completion callback threw for GET " + ForMessage(t->request.url));
+            Log::Error("HTTP completion callback threw for GET " + ForMessage(t->request.url));
         }
     }
     delivering_.clear();

@@ -1,5 +1,7 @@
 #include "engine/platform/PlatformServices.h"
 
+#include "engine/core/Engine.h"
+
 namespace engine {
 namespace {
 
@@ -12,11 +14,28 @@ std::unique_ptr<PlatformServices>& Slot() {
 
 PlatformServices::PlatformServices() : vibration_(std::make_unique<LogVibration>()) {}
 
+// Systems and reset hooks outlive engine resets, so they are added once per
+// process and look the instance up when they run.
+static void RegisterWithEngine() {
+    if (Engine::HasSystem(PlatformServices::kHttpSystemName)) return;
+    // After the input systems (order 0), before the frame's scripts: HTTP
+    // callbacks run where the game's per-frame code can react in the same frame.
+    Engine::AddSystem(FramePhase::Input, PlatformServices::kHttpSystemName, [] {
+        if (PlatformServices* services = PlatformServices::Current()) services->Update();
+    }, 100);
+    Engine::AddResetHook("platform", [] { PlatformServices::ResetInstance(); });
+}
+
 PlatformServices& PlatformServices::Instance() {
     auto& slot = Slot();
-    if (!slot) slot.reset(new PlatformServices());
+    if (!slot) {
+        slot.reset(new PlatformServices());
+        RegisterWithEngine();
+    }
     return *slot;
 }
+
+PlatformServices* PlatformServices::Current() { return Slot().get(); }
 
 void PlatformServices::ResetInstance() { Slot().reset(); }
 

@@ -3,7 +3,10 @@
 // has one instance (static Instance), which tests reset.
 //
 // The app opens the store with the save path of its settings (--save) at
-// start-up and calls Update() once per frame, which polls HTTP.
+// start-up. Creating the instance registers the engine system
+// "platform.http" in the Input phase of every frame, which runs Update()
+// (HTTP completions), and a reset hook, so engine::ResetForTests() also
+// resets the platform services.
 #pragma once
 
 #include <memory>
@@ -25,6 +28,10 @@ public:
     // Drops the instance (pending HTTP requests without callbacks, the store
     // closed); the next Instance() starts clean.
     static void ResetInstance();
+    // The instance if one exists, else null (never creates one).
+    static PlatformServices* Current();
+
+    static constexpr const char* kHttpSystemName = "platform.http";
 
     // Opens the save store; replaces (closes) a store opened earlier. On
     // failure no store is open and the error is returned.
@@ -43,7 +50,8 @@ public:
     // Headless runs (tests, --headless): addresses are logged, not opened.
     void SetHeadless(bool headless) { urlOpener_.SetLaunchEnabled(!headless); }
 
-    // Per-frame work on the main thread: HTTP completions.
+    // Per-frame work on the main thread: HTTP completions. Run by the frame
+    // loop's system; a driver without the engine loop may call it itself.
     void Update() { http_.Poll(0); }
 
 private:

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/platform/PlatformLog.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
@@ -115,7 +115,7 @@ Status UrlOpener::ValidateUrl(std::string_view url) {
 Status UrlOpener::Open(std::string_view url) const {
     if (Status valid = ValidateUrl(url); !valid) return valid;
     if (!launchEnabled_) {
-        PlatformLog(PlatformLogLevel::Info, "open address (not launched): " + std::string(url));
+        Log::Info("open address (not launched): " + std::string(url));
         return Status::Ok();
     }
     const std::string path = ResolveProgram(program_);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/platform/PlatformLog.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -13,9 +13,8 @@ void Vibration::Vibrate(VibrationStyle style) {
 }
 
 void LogVibration::Play(VibrationStyle style) {
-    PlatformLog(PlatformLogLevel::Info, style == VibrationStyle::Standard
-                                            ? std::string("vibrate: standard")
-                                            : "vibrate: short (" + std::to_string(kShortVibrationMs) + " ms)");
+    Log::Info(style == VibrationStyle::Standard ? std::string("vibrate: standard")
+                                                : "vibrate: short (" + std::to_string(kShortVibrationMs) + " ms)");
 }
 
 }  // namespace engine

@@ -31,7 +31,7 @@ private:
 };
 
 // Desktop backend: a desktop has no vibration motor, so each vibration is
-// written to the platform log at info level and counted.
+// written to the engine log at info level and counted.
 class LogVibration final : public Vibration {
 protected:
     void Play(VibrationStyle style) override;

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "engine/platform/PlatformLog.h"
+#include "LoopbackHttpServer.h"
+#include "TempDir.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/platform/SafeArea.h"
 #include "engine/platform/Vibration.h"
 
@@ -11,17 +17,17 @@ namespace engine {
 namespace {
 
 TEST(Vibration, DesktopBackendLogsEachStyleAndHonoursDisable) {
-    std::vector<std::string> lines;
-    SetPlatformLogSink([&](PlatformLogLevel level, std::string_view text) {
-        EXPECT_EQ(level, PlatformLogLevel::Info);
-        lines.emplace_back(text);
-    });
+    LogCapture log;
     LogVibration vibration;
     vibration.Vibrate(VibrationStyle::Standard);
     vibration.Vibrate(VibrationStyle::Short);
     vibration.SetEnabled(false);
     vibration.Vibrate(VibrationStyle::Standard);
-    SetPlatformLogSink({});
+    std::vector<std::string> lines;
+    for (const auto& e : log.entries()) {
+        EXPECT_EQ(e.level, LogLevel::Info);
+        lines.push_back(e.text);
+    }
     EXPECT_EQ(lines, (std::vector<std::string>{"vibrate: standard", "vibrate: short (40 ms)"}));
     EXPECT_EQ(vibration.playedCount(), 2u);
 }
@@ -36,22 +42,10 @@ TEST(SafeArea, FixedRectangles) {
     EXPECT_EQ(area.GetMenuButtonRect(), (Rect{0.9f, 0.9f, 0.1f, 0.1f}));
 }
 
-}  // namespace
-}  // namespace engine
-
-#include "TempDir.h"
-#include "engine/platform/PlatformServices.h"
-
-namespace engine {
-namespace {
-
 class PlatformServicesTest : public ::testing::Test {
 protected:
-    void SetUp() override { PlatformServices::ResetInstance(); }
-    void TearDown() override {
-        PlatformServices::ResetInstance();
-        SetPlatformLogSink({});
-    }
+    void SetUp() override { engine::ResetForTests(); }
+    void TearDown() override { engine::ResetForTests(); }
 };
 
 TEST_F(PlatformServicesTest, StoreOpensFromSettingsAndResetCloses) {
@@ -69,18 +63,21 @@ TEST_F(PlatformServicesTest, StoreOpensFromSettingsAndResetCloses) {
 
     ASSERT_TRUE(services.OpenStore({.path = dir / "save.db"}).ok());
     EXPECT_EQ(*services.store()->Get("SettingData"), std::optional<std::string>("{}"));
-    PlatformServices::ResetInstance();
+
+    // The engine's reset takes the platform services with it.
+    engine::ResetForTests();
+    EXPECT_EQ(PlatformServices::Current(), nullptr);
     EXPECT_EQ(PlatformServices::Instance().store(), nullptr);
 }
 
 TEST_F(PlatformServicesTest, HeadlessOpenerLogsInsteadOfLaunching) {
-    std::vector<std::string> lines;
-    SetPlatformLogSink([&](PlatformLogLevel, std::string_view text) { lines.emplace_back(text); });
+    LogCapture log;
     auto& services = PlatformServices::Instance();
     services.SetHeadless(true);
     EXPECT_TRUE(services.urlOpener().Open("https://example.invalid/page").ok());
     EXPECT_FALSE(services.urlOpener().Open("file:///etc/passwd").ok());
-    EXPECT_EQ(lines, std::vector<std::string>{"open address (not launched): https://example.invalid/page"});
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].text, "open address (not launched): https://example.invalid/page");
 }
 
 TEST_F(PlatformServicesTest, DeviceFactsAreReadOnce) {
@@ -88,6 +85,28 @@ TEST_F(PlatformServicesTest, DeviceFactsAreReadOnce) {
     const DeviceInfo* first = &services.device();
     EXPECT_EQ(first, &services.device());
     EXPECT_GE(first->processorCount, 1);
+}
+
+TEST_F(PlatformServicesTest, FrameLoopDeliversHttpCompletionsInsideAFrame) {
+    test::LoopbackHttpServer server([](const test::ServerRequest&) { return test::ServerReply{200, {}, "pong", 0}; });
+    auto& services = PlatformServices::Instance();
+    EXPECT_TRUE(Engine::HasSystem(PlatformServices::kHttpSystemName));
+    int calls = 0;
+    bool inFrame = false;
+    std::string body;
+    services.http().Get({.url = server.Url("/ping")}, [&](const HttpResponse& r) {
+        ++calls;
+        inFrame = Engine::InFrame();
+        body = r.body;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (calls == 0 && std::chrono::steady_clock::now() < deadline) {
+        Engine::Tick(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the server is a real socket
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(inFrame);
+    EXPECT_EQ(body, "pong");
 }
 
 }  // namespace

@@ -312,6 +312,29 @@ TEST(KeyValueStore, LockedDatabaseGivesClearErrorAndRecovers) {
     EXPECT_FALSE(*store->Has("theirs"));
 }
 
+TEST(KeyValueStore, OpenWhileAnotherProgramHoldsTheFileGivesClearError) {
+    TempDir dir;
+    const std::string path = dir / "save.db";
+    // Another program uses the file with a rollback journal and holds an
+    // exclusive lock: nobody else may even read.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE t(x); BEGIN EXCLUSIVE; INSERT INTO t VALUES(1);", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    KeyValueStoreSettings settings{.path = path, .busyTimeoutMs = 50};
+    auto store = KeyValueStore::Open(settings);
+    ASSERT_FALSE(store.ok());
+    EXPECT_NE(store.message().find("'" + path + "'"), std::string::npos) << store.message();
+    EXPECT_NE(store.message().find("locked"), std::string::npos) << store.message();
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    store = KeyValueStore::Open(settings);
+    ASSERT_TRUE(store.ok()) << store.message();
+    EXPECT_TRUE((*store)->Set("k", "v").ok());
+}
+
 TEST(KeyValueStore, TwoStoresOnDifferentPathsAreIndependentAcrossThreads) {
     TempDir dir;
     auto a = MustOpen(dir / "a.db");
