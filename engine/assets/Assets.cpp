@@ -137,7 +137,8 @@ std::shared_ptr<Asset> FromCache(std::type_index kind, const std::string& addres
     auto it = A().cache.find(address);
     if (it == A().cache.end() || !it->second) return nullptr;
     // A cached asset of another kind does not count.
-    if (std::type_index(typeid(*it->second)) != kind) return nullptr;
+    const Asset& cached = *it->second;
+    if (std::type_index(typeid(cached)) != kind) return nullptr;
     return it->second;
 }
 
@@ -274,7 +275,7 @@ bool LoadSceneFile(const std::string& name, Scene&, std::string& error) {
                 std::string err;
                 auto t = std::dynamic_pointer_cast<Template>(Assets::LoadNowFor(typeid(Template), node["template"].get<std::string>(), err));
                 if (!t) throw AssetError(where + ": " + err);
-                GameObject* go = Template::Build(t->json(), nullptr, "template \"" + t->name() + "\"");
+                GameObject* go = t->InstantiateUnfinished(nullptr);
                 try {
                     ApplyOverrides(go, node, where);
                 } catch (...) {

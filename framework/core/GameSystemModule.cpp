@@ -82,9 +82,9 @@ void GameSystemModule::OnUpdate(float) {
 
 void GameSystemModule::CheckResetNewDay() {
     GameSaveData* game = SaveDataModule::GameSave();
-    const StandInTables* tables = DataTableModule::Tables();
+    const cfg::Tables* tables = DataTableModule::Tables();
     if (game == nullptr || tables == nullptr) return;
-    if (!TimeUtil::IsNewDayAndHour(tables->TblGlobal.GameSystemRefreshDate, game->LastRefreshDay_TimeStap)) return;
+    if (!TimeUtil::IsNewDayAndHour(tables->TblGlobal.GameSystemRefreshDate(), game->LastRefreshDay_TimeStap)) return;
     for (size_t i = 0; i < m_subSystems.size(); ++i) m_subSystems[i]->OnNewDayReset();
     game->LastRefreshDay_TimeStap = TimeUtil::GetCurrentTime(ETimeUnit::DAYS);
     game->ByteRwardRecord = 0;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "foundation/LanguageText.h"
+#include "framework/core/SaveDataModule.h"
 #include "framework/events/EventModule.h"
 
 namespace {
@@ -13,9 +14,9 @@ std::unique_ptr<LanguageSystem>& Current() {
 }  // namespace
 
 SystemLanguage LanguageUtil::CurLanguage() {
-    auto lang = LanguageSettings::SelectedLanguage();
-    if (!lang) throw std::logic_error("settings document is not loaded: no selected language");
-    return *lang;
+    const SettingSaveData* settings = SaveDataModule::SettingSave();
+    if (!settings) throw std::logic_error("the settings document is not loaded: no selected language");
+    return static_cast<SystemLanguage>(settings->selectedLanguage);
 }
 
 void LanguageUtil::SetCurLanguage(SystemLanguage value) {

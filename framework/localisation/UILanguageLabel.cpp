@@ -28,3 +28,7 @@ void UILanguageLabel::Refresh() {
     }
     if (m_labelComponent && _tmp) _tmp->SetLabelText(LanguageUtil::GetText(key));
 }
+
+#include "engine/core/ComponentRegistry.h"
+
+void LocalisationStartup::RegisterComponents() { engine::RegisterComponentType<UILanguageLabel>("UILanguageLabel"); }

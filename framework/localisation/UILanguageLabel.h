@@ -33,3 +33,8 @@ private:
     engine::WeakRef<engine::Component> m_labelComponent;
     ILanguageTextLabel* _tmp = nullptr;
 };
+
+namespace LocalisationStartup {
+// Component types of localisation by name, for templates and scenes.
+void RegisterComponents();
+}

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -54,6 +57,29 @@ protected:
 
     static void Frame(int n = 1, float delta = 1.0f / 60.0f) {
         for (int i = 0; i < n; ++i) engine::Engine::Tick(delta);
+    }
+
+    // The shipped tables with some texts replaced (file name -> JSON text).
+    static std::shared_ptr<const cfg::Tables> ShippedTables(const std::map<std::string, std::string>& overrides = {}) {
+        auto texts = cfg::ReadTableFolder(std::filesystem::path(GAME_DATA_DIR) / "Tables");
+        if (!texts) {
+            ADD_FAILURE() << "shipped tables not readable";
+            return nullptr;
+        }
+        for (const auto& [file, text] : overrides) (*texts)[file] = text;
+        cfg::TablesLoadResult r = cfg::LoadTablesFromTexts(*texts);
+        if (!r.Ok()) {
+            ADD_FAILURE() << "shipped tables do not load: " << r.error;
+            return nullptr;
+        }
+        return std::shared_ptr<const cfg::Tables>(std::move(r.tables));
+    }
+    // tbl_tblglobal with one field changed.
+    static std::string GlobalWith(const std::string& field, const nlohmann::json& value) {
+        std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Tables" / "tbl_tblglobal.json");
+        nlohmann::json rows = nlohmann::json::parse(in);
+        rows[0][field] = value;
+        return rows.dump();
     }
 
     // Puts a template in the asset cache under `address`.

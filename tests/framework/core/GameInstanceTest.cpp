@@ -3,6 +3,7 @@
 
 #include "CoreFixture.h"
 #include "framework/core/BattleSys_GamePrefabPool.h"
+#include "framework/core/EnterLoading.h"
 #include "framework/core/GameModule_Asset.h"
 #include "framework/core/GameModule_GlobalVar.h"
 #include "framework/core/GamePlayModule.h"
@@ -225,6 +226,21 @@ TEST_F(GameInstanceTest, StartUpServicesAreCalledInOrder) {
     EXPECT_EQ(calls, (Journal{"platform", "ads", "analytics", "loading_page_show"}));
     Frame();
     EXPECT_EQ(calls.back(), "see_gamescreen_succ");
+}
+
+TEST_F(GameInstanceTest, AutoAwakeSwitchesItsTwoObjects) {
+    auto* on = engine::GameObject::Create("On");
+    on->SetActive(false);
+    auto* off = engine::GameObject::Create("Off");
+    auto* go = engine::GameObject::CreateUnactivated("Switch");
+    auto* a = go->AddComponent<AutoAwake>();
+    a->theObject1 = on;
+    a->theObject2 = off;
+    go->FinishCreation();
+    EXPECT_TRUE(on->activeSelf());
+    EXPECT_FALSE(off->activeSelf());
+    // Unset references are skipped.
+    EXPECT_NO_THROW(engine::GameObject::Create("Empty")->AddComponent<AutoAwake>());
 }
 
 // The whole start-up as the game binary runs it: the entry component loads

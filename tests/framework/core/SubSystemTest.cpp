@@ -93,8 +93,9 @@ TEST_F(SubSystemTest, NewDayCheckAcrossTheResetHour) {
     GameSystemModule* host = MakeHost();
     auto game = std::make_shared<GameSaveData>();
     auto channel = std::make_shared<ChannelSaveData>();
-    auto tables = std::make_shared<StandInTables>();
-    tables->TblGlobal.GameSystemRefreshDate = 5;
+    auto tables = ShippedTables({{"tbl_tblglobal", GlobalWith("gameSystemRefreshDate", 5)}});
+    ASSERT_NE(tables, nullptr);
+    ASSERT_EQ(tables->TblGlobal.GameSystemRefreshDate(), 5);
     const int64_t today = 20814;  // 2026-12-27 in whole UTC days
     game->LastRefreshDay_TimeStap = today - 1;
     game->ByteRwardRecord = 3;
