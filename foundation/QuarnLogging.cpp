@@ -144,8 +144,9 @@ LoggerHolder& Holder() {
 }  // namespace
 
 QuarnLogItemPool& QuarnLogging::LogItemPool() {
-    static QuarnLogItemPool pool;
-    return pool;
+    // Never destroyed: the logger's final drain at exit still returns items to it.
+    static QuarnLogItemPool* pool = new QuarnLogItemPool();
+    return *pool;
 }
 
 QuarnLogging& QuarnLogging::Instance() {
@@ -249,11 +250,11 @@ void QuarnLogging::Enqueue(QuarnLogItem& item, bool enableStackTrace) {
 }
 
 namespace {
-// The trace leaves out this helper's caller (the push operation) and the log
-// system adapter or library function above it.
-inline std::shared_ptr<const std::string> MaybeTrace(bool enableStackTrace) {
+// The trace leaves out this helper, the push operation and the two frames of
+// the log system adapter (or of the library function and its helper) above it.
+[[gnu::noinline]] std::shared_ptr<const std::string> MaybeTrace(bool enableStackTrace) {
     if (enableStackTrace && QuarnLogging::GlobalEnableStackTrace.load(std::memory_order_relaxed)) {
-        return std::make_shared<const std::string>(Bridge::CaptureStackTrace(3));
+        return std::make_shared<const std::string>(Bridge::CaptureStackTrace(4));
     }
     return nullptr;
 }

@@ -257,6 +257,7 @@ int App::Run(const AppOptions& options, const std::function<void()>& onStarted) 
     const auto start = Clock::now();
     auto last = start;
     Fingers fingers;
+    int vsync = -1;
     while (!Application::isQuitRequested() && !g_signalled && (options.frames < 0 || g_frames < options.frames)) {
         if (g_headless) {
             Engine::Tick(options.headlessDelta);
@@ -267,9 +268,13 @@ int App::Run(const AppOptions& options, const std::function<void()>& onStarted) 
             float delta = std::chrono::duration<float>(now - last).count();
             last = now;
             Engine::Tick(delta, std::chrono::duration<double>(now - start).count());
+            if (Application::vSyncCount() != vsync) {
+                vsync = Application::vSyncCount();
+                SDL_RenderSetVSync(g_renderer, vsync > 0 ? 1 : 0);
+            }
             SDL_RenderPresent(g_renderer);
             int fps = Application::targetFrameRate();
-            if (fps > 0) {
+            if (fps > 0 && vsync == 0) {
                 auto frameEnd = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
                 auto left = frameEnd - Clock::now();
                 if (left > std::chrono::milliseconds(1)) std::this_thread::sleep_for(left - std::chrono::milliseconds(1));

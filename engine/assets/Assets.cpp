@@ -275,7 +275,7 @@ bool LoadSceneFile(const std::string& name, Scene&, std::string& error) {
                 std::string err;
                 auto t = std::dynamic_pointer_cast<Template>(Assets::LoadNowFor(typeid(Template), node["template"].get<std::string>(), err));
                 if (!t) throw AssetError(where + ": " + err);
-                GameObject* go = Template::Build(t->json(), nullptr, "template \"" + t->name() + "\"");
+                GameObject* go = t->InstantiateUnfinished(nullptr);
                 try {
                     ApplyOverrides(go, node, where);
                 } catch (...) {

@@ -34,7 +34,7 @@ struct NodeSettings {
     Vector3 scale = Vector3::one();
 };
 
-NodeSettings ReadNode(const nlohmann::json& node, const std::string& context) {
+NodeSettings ReadNode(const nlohmann::json& node, const std::string& context, bool warn) {
     FieldReader r(node, context);
     NodeSettings s;
     r.Read("active", s.active);
@@ -53,14 +53,14 @@ NodeSettings ReadNode(const nlohmann::json& node, const std::string& context) {
     for (auto it = node.begin(); it != node.end(); ++it) {
         bool known = false;
         for (const char* k : kNodeKeys) known = known || it.key() == k;
-        if (!known) Log::Warning(context + ": unknown field \"" + it.key() + "\" ignored");
+        if (!known && warn) Log::Warning(context + ": unknown field \"" + it.key() + "\" ignored");
     }
     return s;
 }
 
 // Creates one component from its entry and reads its fields (not yet attached).
 std::unique_ptr<Component> MakeComponent(const nlohmann::json& entry, size_t index, const std::string& objectContext,
-                                         const ComponentRegistry::Entry** typeOut) {
+                                         const ComponentRegistry::Entry** typeOut, bool warn) {
     std::string where = "components[" + std::to_string(index) + "]";
     if (!entry.is_object()) throw AssetError(objectContext + ", field \"" + where + "\" must be a JSON object");
     auto t = entry.find("type");
@@ -85,7 +85,8 @@ std::unique_ptr<Component> MakeComponent(const nlohmann::json& entry, size_t ind
     } catch (const std::exception& e) {
         throw AssetError(context + ": " + e.what());
     }
-    for (const std::string& k : r.UnreadKeys()) Log::Warning(context + ": unknown field \"" + k + "\" ignored");
+    if (warn)
+        for (const std::string& k : r.UnreadKeys()) Log::Warning(context + ": unknown field \"" + k + "\" ignored");
     *typeOut = type;
     return c;
 }
@@ -94,40 +95,41 @@ void Validate(const nlohmann::json& node, const std::string& source, const std::
     std::string name = NodeName(node, source, parentPath);
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     std::string context = ObjectContext(source, path);
-    ReadNode(node, context);
+    ReadNode(node, context, true);
     if (auto it = node.find("components"); it != node.end())
         for (size_t i = 0; i < it->size(); ++i) {
             const ComponentRegistry::Entry* type = nullptr;
-            MakeComponent((*it)[i], i, context, &type);
+            MakeComponent((*it)[i], i, context, &type, true);
         }
     if (auto it = node.find("children"); it != node.end())
         for (const auto& child : *it) Validate(child, source, path);
 }
 
+// `warn`: report unknown fields (templates were checked, and warned, when they loaded).
 GameObject* BuildNode(const nlohmann::json& node, Transform* parent, const std::string& source,
-                      const std::string& parentPath, bool isRoot) {
+                      const std::string& parentPath, bool isRoot, bool warn) {
     std::string name = NodeName(node, source, parentPath);
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     std::string context = ObjectContext(source, path);
-    NodeSettings s = ReadNode(node, context);
+    NodeSettings s = ReadNode(node, context, warn);
     // The root holds back every hook until the tree is complete; children are
     // created below it, so they stay quiet too.
     GameObject* go = isRoot ? GameObject::CreateUnactivated(name, parent) : GameObject::Create(name, parent);
     try {
-    go->SetTag(s.tag);
-    go->SetLayer(s.layer);
-    if (auto it = node.find("components"); it != node.end())
-        for (size_t i = 0; i < it->size(); ++i) {
-            const ComponentRegistry::Entry* type = nullptr;
-            std::unique_ptr<Component> c = MakeComponent((*it)[i], i, context, &type);
-            go->AddComponent(std::move(c), *type->type);
-        }
-    Transform* t = go->transform();
-    t->SetLocalPositionAndRotation(s.position, s.rotation);
-    t->SetLocalScale(s.scale);
-    if (auto it = node.find("children"); it != node.end())
-        for (const auto& child : *it) BuildNode(child, t, source, path, false);
-    go->SetActive(s.active);
+        go->SetTag(s.tag);
+        go->SetLayer(s.layer);
+        if (auto it = node.find("components"); it != node.end())
+            for (size_t i = 0; i < it->size(); ++i) {
+                const ComponentRegistry::Entry* type = nullptr;
+                std::unique_ptr<Component> c = MakeComponent((*it)[i], i, context, &type, warn);
+                go->AddComponent(std::move(c), *type->type);
+            }
+        Transform* t = go->transform();
+        t->SetLocalPositionAndRotation(s.position, s.rotation);
+        t->SetLocalScale(s.scale);
+        if (auto it = node.find("children"); it != node.end())
+            for (const auto& child : *it) BuildNode(child, t, source, path, false, warn);
+        go->SetActive(s.active);
     } catch (...) {
         if (isRoot) DestroyImmediate(go);  // nothing of a failed build stays behind
         throw;
@@ -141,13 +143,17 @@ Template::Template(std::string name, nlohmann::json root) : m_name(std::move(nam
 }
 
 GameObject* Template::Build(const nlohmann::json& node, Transform* parent, const std::string& context) {
-    return BuildNode(node, parent, context, "", true);
+    return BuildNode(node, parent, context, "", true, true);
 }
 
 GameObject* Template::InstantiateOrThrow(Transform* parent) const {
-    GameObject* root = Build(m_root, parent, "template \"" + m_name + "\"");
+    GameObject* root = BuildNode(m_root, parent, "template \"" + m_name + "\"", "", true, false);
     root->FinishCreation();
     return root;
+}
+
+GameObject* Template::InstantiateUnfinished(Transform* parent) const {
+    return BuildNode(m_root, parent, "template \"" + m_name + "\"", "", true, false);
 }
 
 GameObject* Template::Instantiate(Transform* parent) const {
@@ -161,7 +167,7 @@ GameObject* Template::Instantiate(Transform* parent) const {
 
 GameObject* Template::Instantiate(Vector3 position, Quaternion rotation, Transform* parent) const {
     try {
-        GameObject* root = Build(m_root, parent, "template \"" + m_name + "\"");
+        GameObject* root = BuildNode(m_root, parent, "template \"" + m_name + "\"", "", true, false);
         root->transform()->SetPosition(position);
         root->transform()->SetRotation(rotation);
         root->FinishCreation();

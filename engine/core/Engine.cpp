@@ -220,6 +220,7 @@ struct AppState {
     bool paused = false;
     bool quitNotified = false;
     int targetFrameRate = 60;
+    int vSyncCount = 0;
     int nextListener = 1;
     std::vector<std::pair<int, std::function<void(bool)>>> focus, pause;
     std::vector<std::pair<int, Application::Listener>> quitListeners;
@@ -244,6 +245,8 @@ void Application::Quit() { A().quit = true; }
 bool Application::isQuitRequested() { return A().quit; }
 int Application::targetFrameRate() { return A().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { A().targetFrameRate = fps; }
+int Application::vSyncCount() { return A().vSyncCount; }
+void Application::SetVSyncCount(int count) { A().vSyncCount = count < 0 ? 0 : count; }
 bool Application::isFocused() { return A().focused; }
 bool Application::isPaused() { return A().paused; }
 

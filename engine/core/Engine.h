@@ -55,6 +55,9 @@ public:
     static bool isQuitRequested();
     static int targetFrameRate();            // default 60
     static void SetTargetFrameRate(int fps);  // <= 0: as fast as possible
+    // 0: no vertical sync (default; the driver paces to targetFrameRate), 1: sync to the display.
+    static int vSyncCount();
+    static void SetVSyncCount(int count);
     static bool isFocused();
     static bool isPaused();
 

@@ -172,6 +172,7 @@ GameObject* GameObject::CreateUnactivated(std::string name, Transform* parent) {
     if (parent) {
         go->m_transform->m_parent = parent;
         parent->m_children.push_back(go->m_transform);
+        parent->OnChildrenChanged();
     } else {
         SceneManager::AddRoot(SceneManager::GetActiveScene(), go);
     }
@@ -306,7 +307,10 @@ void GameObject::RemoveComponentNow(Component* c) {
     }
     DeactivateComponent(c);
     c->StopAllCoroutines();
-    if (c->m_awoken) CallHook(c, &Component::OnDestroy, "OnDestroy");
+    if (c->m_awoken) {
+        c->m_awoken = false;  // once, even if OnDestroy destroys it again
+        CallHook(c, &Component::OnDestroy, "OnDestroy");
+    }
     if (c->IsDestroyed()) return;
     c->MarkDestroyed();
     auto it = std::find(m_componentList.begin(), m_componentList.end(), c);
@@ -321,12 +325,17 @@ void GameObject::RemoveComponentNow(Component* c) {
 }
 
 void GameObject::RunDestroy() {
-    if (IsDestroyed()) return;
+    if (IsDestroyed() || m_destroying) return;
+    m_destroying = true;
     // Subtree in pre-order.
     std::vector<GameObject*> tree;
-    tree.push_back(this);
-    for (size_t i = 0; i < tree.size(); ++i)
-        for (Transform* k : tree[i]->m_transform->m_children) tree.push_back(k->gameObject());
+    auto collect = [&] {
+        tree.clear();
+        tree.push_back(this);
+        for (size_t i = 0; i < tree.size(); ++i)
+            for (Transform* k : tree[i]->m_transform->m_children) tree.push_back(k->gameObject());
+    };
+    collect();
     for (GameObject* g : tree) g->MarkDestroyPending();
     // Leave the hierarchy: OnDisable of every active component, parents first.
     if (m_activeInHierarchy) {
@@ -338,14 +347,20 @@ void GameObject::RunDestroy() {
         for (Component* c : g->m_componentList) c->StopAllCoroutines();
     for (GameObject* g : tree) {
         std::vector<Component*> comps = g->m_componentList;
-        for (Component* c : comps)
-            if (c->m_awoken && !c->IsDestroyed()) CallHook(c, &Component::OnDestroy, "OnDestroy");
+        for (Component* c : comps) {
+            if (!c->m_awoken || c->IsDestroyed()) continue;
+            c->m_awoken = false;  // once
+            CallHook(c, &Component::OnDestroy, "OnDestroy");
+        }
     }
+    // Hooks may have added or moved children: end what is below now.
+    collect();
     // Unlink the root from its parent or scene.
     Transform* p = m_transform->parent();
     if (p) {
         EraseFromBack(p->m_children, m_transform);
         m_transform->m_parent = nullptr;
+        if (!p->IsDestroyed()) p->OnChildrenChanged();
     } else {
         SceneManager::RemoveRoot(this);
     }

@@ -177,6 +177,7 @@ private:
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;
     bool m_suppressed = false;  // under construction (CreateUnactivated)
+    bool m_destroying = false;
     int32_t m_registryIndex = -1;
     int32_t m_rootIndex = -1;
 };

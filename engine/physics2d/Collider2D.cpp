@@ -24,8 +24,9 @@ struct PhysicsState {
 };
 
 PhysicsState& P() {
-    static PhysicsState s;
-    return s;
+    // Never destroyed: colliders freed during static teardown still reach it.
+    static PhysicsState* s = new PhysicsState();
+    return *s;
 }
 
 void EnsureWorld() {

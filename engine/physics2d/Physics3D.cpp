@@ -14,8 +14,8 @@ namespace engine {
 namespace {
 
 std::vector<Collider3D*>& Registered() {
-    static std::vector<Collider3D*> list;
-    return list;
+    static auto* list = new std::vector<Collider3D*>();  // never destroyed (static teardown)
+    return *list;
 }
 
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -65,10 +65,11 @@ void RenderSystem::Install() {
         1000000);
 }
 
-void RenderSystem::AttachRenderer(SDL_Renderer* renderer) {
+void RenderSystem::AttachRenderer(SDL_Renderer* renderer, bool clearsFrame) {
     offscreen_.reset();
     sdl_.reset();
     backend_ = nullptr;
+    clearsFrame_ = clearsFrame;
     if (!renderer) return;
     sdl_ = std::make_unique<SdlBackend>(renderer);
     backend_ = sdl_.get();
@@ -92,6 +93,7 @@ void RenderSystem::SetBackend(RenderBackend* backend) {
     sdl_.reset();
     offscreen_.reset();
     backend_ = backend;
+    clearsFrame_ = true;
 }
 
 int RenderSystem::AddOverlayPass(int order, Pass pass) {

@@ -37,8 +37,10 @@ public:
     void Install();
     bool installed() const { return systemId_ != 0; }
 
-    // Draws through an SDL renderer owned by the caller (the window's).
-    void AttachRenderer(SDL_Renderer* renderer);
+    // Draws through an SDL renderer owned by the caller. The window driver
+    // clears and presents its renderer itself, so by default this system does
+    // not clear (pass true for a renderer nobody else clears).
+    void AttachRenderer(SDL_Renderer* renderer, bool clearsFrame = false);
     // Draws into a window-less software surface of this size (headless screenshots).
     bool AttachOffscreen(int width, int height);
     // Draws into a backend owned by the caller (tests: a HeadlessBackend).

@@ -226,8 +226,16 @@ struct SdlBackend::Impl : TextMeasurer {
         return &sprites.emplace(key, s).first->second;
     }
 
+    // Untextured shapes gather into one triangle list, drawn before anything else.
+    void FlushIfLarge() {
+        if (geo.vertices.size() > 60000) Flush();
+    }
+
     void Flush(SDL_Texture* tex = nullptr) {
-        if (geo.indices.empty()) return;
+        if (geo.indices.empty()) {
+            geo.Clear();
+            return;
+        }
         sdlVerts.resize(geo.vertices.size());
         for (size_t i = 0; i < geo.vertices.size(); ++i) {
             const Vertex& v = geo.vertices[i];
@@ -263,6 +271,7 @@ Vector2Int SdlBackend::OutputSize() const {
 }
 
 void SdlBackend::BeginFrame(Color clear) {
+    impl_->geo.Clear();
     SDL_Color c = ToSdl(clear);
     SDL_RenderSetClipRect(impl_->r, nullptr);
     SDL_SetRenderDrawColor(impl_->r, c.r, c.g, c.b, c.a);
@@ -270,36 +279,40 @@ void SdlBackend::BeginFrame(Color clear) {
     SDL_SetRenderDrawBlendMode(impl_->r, SDL_BLENDMODE_BLEND);
 }
 
-void SdlBackend::EndFrame() { SDL_RenderFlush(impl_->r); }
+void SdlBackend::EndFrame() {
+    impl_->Flush();
+    SDL_RenderFlush(impl_->r);
+}
 
 void SdlBackend::FillCircle(Vector2 c, float radius, Color color) {
     tess::Circle(impl_->geo, c, radius, color);
-    impl_->Flush();
+    impl_->FlushIfLarge();
 }
 void SdlBackend::StrokeCircle(Vector2 c, float radius, float width, Color color) {
     tess::Ring(impl_->geo, c, radius, width, color);
-    impl_->Flush();
+    impl_->FlushIfLarge();
 }
 void SdlBackend::FillRoundedRect(Rect rect, float radius, Color color) {
     auto pts = tess::RoundedRectPoints(rect, radius);
     tess::ConvexPolygon(impl_->geo, pts, color);
-    impl_->Flush();
+    impl_->FlushIfLarge();
 }
 void SdlBackend::StrokeRoundedRect(Rect rect, float radius, float width, Color color) {
     auto pts = tess::RoundedRectPoints(rect, radius);
     tess::ClosedStroke(impl_->geo, pts, width, color);
-    impl_->Flush();
+    impl_->FlushIfLarge();
 }
 void SdlBackend::DrawLine(Vector2 a, Vector2 b, float width, Color color) {
     tess::Line(impl_->geo, a, b, width, color);
-    impl_->Flush();
+    impl_->FlushIfLarge();
 }
 void SdlBackend::FillPolygon(std::span<const Vector2> points, Color color) {
     tess::ConvexPolygon(impl_->geo, points, color);
-    impl_->Flush();
+    impl_->FlushIfLarge();
 }
 
 void SdlBackend::DrawSprite(const SpriteDraw& s) {
+    impl_->Flush();
     const Impl::SpriteTex* t = impl_->Sprite(s.address);
     if (!t) return;
     SDL_Color c = ToSdl(s.tint);
@@ -312,6 +325,7 @@ void SdlBackend::DrawSprite(const SpriteDraw& s) {
 }
 
 void SdlBackend::DrawMesh(std::string_view address, std::span<const Vertex> vertices, std::span<const int> indices) {
+    impl_->Flush();
     SDL_Texture* tex = nullptr;
     if (!address.empty()) {
         const Impl::SpriteTex* t = impl_->Sprite(address);
@@ -323,13 +337,18 @@ void SdlBackend::DrawMesh(std::string_view address, std::span<const Vertex> vert
     }
     impl_->geo.vertices.assign(vertices.begin(), vertices.end());
     impl_->geo.indices.clear();
-    for (int i : indices)
-        if (i >= 0 && static_cast<size_t>(i) < vertices.size()) impl_->geo.indices.push_back(i);
-    impl_->geo.indices.resize(impl_->geo.indices.size() / 3 * 3);
+    // Triangles naming a vertex that does not exist are dropped whole.
+    const int n = static_cast<int>(vertices.size());
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        int a = indices[t], b = indices[t + 1], c = indices[t + 2];
+        if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
+        impl_->geo.indices.insert(impl_->geo.indices.end(), {a, b, c});
+    }
     impl_->Flush(tex);
 }
 
 void SdlBackend::DrawText(std::string_view text, Rect box, const TextStyle& style) {
+    impl_->Flush();
     TextLayout layout = LayoutText(text, box, style, *impl_);
     for (const PlacedRun& run : layout.runs) {
         if (run.text.empty()) continue;
@@ -346,6 +365,7 @@ void SdlBackend::DrawText(std::string_view text, Rect box, const TextStyle& styl
 }
 
 void SdlBackend::SetClip(std::optional<Rect> rect) {
+    impl_->Flush();
     if (!rect) {
         SDL_RenderSetClipRect(impl_->r, nullptr);
         return;
@@ -358,6 +378,7 @@ void SdlBackend::SetClip(std::optional<Rect> rect) {
 }
 
 bool SdlBackend::SaveScreenshot(const std::filesystem::path& file, std::string* error) {
+    impl_->Flush();
     return SaveRendererPng(impl_->r, file, error);
 }
 

@@ -121,7 +121,7 @@ public:
     Sequence() = default;
 
     Sequence& Append(TweenHandle tween);            // after everything so far
-    Sequence& Join(TweenHandle tween);              // at the start of the last appended item
+    Sequence& Join(TweenHandle tween);              // at the start of the last item added (tween, interval or callback)
     Sequence& Insert(float atTime, TweenHandle tween);
     Sequence& AppendInterval(float seconds);
     Sequence& PrependInterval(float seconds);       // shifts everything later

@@ -112,6 +112,22 @@ void UpdateTree(Transform* t) {
 }  // namespace
 
 namespace ui {
+std::string PathBelow(const GameObject* root, const GameObject* target) {
+    if (!root || !target) return {};
+    if (root == target) return ".";
+    std::string path;
+    for (const Transform* t = target->transform(); t; t = t->parent()) {
+        if (t == root->transform()) return path;
+        path = path.empty() ? t->gameObject()->name() : t->gameObject()->name() + "/" + path;
+    }
+    return {};
+}
+GameObject* FindBelow(GameObject* root, const std::string& path) {
+    if (!root || path.empty()) return nullptr;
+    if (path == ".") return root;
+    Transform* t = root->transform()->Find(path);
+    return t ? t->gameObject() : nullptr;
+}
 Rect ScreenToPixelRect(Rect screen) {
     return {screen.x, Screen::height() - screen.yMax(), screen.width, screen.height};
 }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/Assets.h"
 #include "engine/assets/FieldReader.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -234,6 +235,18 @@ void ClipAnimation::ReadFields(FieldReader& r) {
     r.Read("defaultClip", defaultClip);
     r.Read("useUnscaledTime", useUnscaledTime);
     r.Read("speed", speed);
+    // Clips shared by several templates live in a JSON file by address.
+    std::string library;
+    if (r.Read("clipLibrary", library) && !library.empty()) {
+        std::string error;
+        auto asset = Assets::LoadNow<JsonAsset>(library, &error);
+        if (!asset) r.Fail("clipLibrary", "cannot load \"" + library + "\": " + error);
+        try {
+            for (auto& c : AnimationClip::ListFromJson(asset->data(), library)) AddClip(std::move(c));
+        } catch (const std::runtime_error& e) {
+            r.Fail("clipLibrary", e.what());
+        }
+    }
     nlohmann::json clips;
     if (r.Read("clips", clips)) {
         try {

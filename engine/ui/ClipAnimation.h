@@ -12,6 +12,10 @@
 // image), active (on at >= 0.5). `path` names a descendant ("a/b"), empty for
 // the player's own object. A clip that is not looping ends after `length`:
 // it samples its last frame, stops playing and raises onClipEnd.
+//
+// Template fields: "clips" (a list of clips), "clipLibrary" (the address of a
+// JSON file holding such a list, shared by templates), "playAutomatically",
+// "defaultClip", "useUnscaledTime", "speed".
 #pragma once
 
 #include <string>

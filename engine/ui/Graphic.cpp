@@ -147,7 +147,7 @@ void Image::SetNativeSize() {
 void Image::ReadFields(FieldReader& r) {
     Graphic::ReadFields(r);
     r.Read("sprite", sprite);
-    r.ReadEnum("type", type,
+    r.ReadEnum("imageType", type,
                {{"Simple", Type::Simple}, {"Sliced", Type::Sliced}, {"Tiled", Type::Tiled}, {"Filled", Type::Filled}});
     r.ReadEnum("fillMethod", fillMethod,
                {{"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical},

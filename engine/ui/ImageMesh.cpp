@@ -218,24 +218,23 @@ void GenerateFilledMesh(VertexHelper& vh, Rect r, const SpriteInfo* sprite, cons
         return;
     }
     if (p.fillMethod == FillMethod::Radial180) {
+        // Per origin (Bottom, Left, Top, Right): the half swept first clockwise and
+        // the second one, as (x0, x1, y0, y1) fractions, and the pivot corner of each
+        // half (0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right).
+        struct Half { float fx0, fx1, fy0, fy1; int corner; };
+        static const Half kHalves[4][2] = {
+            {{0, 0.5f, 0, 1, 3}, {0.5f, 1, 0, 1, 0}},    // Bottom: left, then right
+            {{0, 1, 0.5f, 1, 0}, {0, 1, 0, 0.5f, 1}},    // Left: top, then bottom
+            {{0.5f, 1, 0, 1, 1}, {0, 0.5f, 0, 1, 2}},    // Top: right, then left
+            {{0, 1, 0, 0.5f, 2}, {0, 1, 0.5f, 1, 3}},    // Right: bottom, then top
+        };
         for (int side = 0; side < 2; ++side) {
-            float fx0, fx1, fy0, fy1;
-            if (origin > 1) {
-                fx0 = side == 0 ? 0.0f : 0.5f;
-                fx1 = side == 0 ? 0.5f : 1.0f;
-                fy0 = 0;
-                fy1 = 1;
-            } else {
-                fx0 = 0;
-                fx1 = 1;
-                fy0 = side == 0 ? 0.5f : 0.0f;
-                fy1 = side == 0 ? 1.0f : 0.5f;
-            }
+            const Half& h = kHalves[origin][side];
             Vector2 qxy[4], quv[4];
-            sub(fx0, fx1, fy0, fy1, qxy, quv);
+            sub(h.fx0, h.fx1, h.fy0, h.fy1, qxy, quv);
+            // Clockwise fills the first half first; anticlockwise the second.
             float val = p.fillClockwise ? fill * 2 - side : fill * 2 - (1 - side);
-            if (RadialCut(qxy, quv, Clamp01(val), p.fillClockwise, (side + origin + 3) % 4))
-                AddQuad(vh, qxy, quv, p.color);
+            if (RadialCut(qxy, quv, Clamp01(val), p.fillClockwise, h.corner)) AddQuad(vh, qxy, quv, p.color);
         }
         return;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/FieldReader.h"
+
 namespace engine {
 
 RectTransform::RectTransform(const RectTransform& o)
@@ -47,6 +49,10 @@ void RectTransform::ApplyAnchoredPosition() {
 
 void RectTransform::OnLocalChanged() {
     if (m_applying) return;
+    if (m_holdAnchored) {
+        ++m_rectVersion;
+        return;
+    }
     // Someone moved the node directly (a tween of the local position): follow it.
     Vector2 ref = AnchorReference();
     Vector3 lp = localPosition();
@@ -56,7 +62,21 @@ void RectTransform::OnLocalChanged() {
 
 void RectTransform::OnParentChanged() { ApplyAnchoredPosition(); }
 
-void RectTransform::Reanchor() { ApplyAnchoredPosition(); }
+void RectTransform::Reanchor() {
+    m_holdAnchored = false;
+    ApplyAnchoredPosition();
+}
+
+void RectTransform::Awake() { Reanchor(); }
+
+void RectTransform::ReadFields(FieldReader& r) {
+    r.Read("anchorMin", m_anchorMin);
+    r.Read("anchorMax", m_anchorMax);
+    r.Read("pivot", m_pivot);
+    r.Read("sizeDelta", m_sizeDelta);
+    if (r.Read("anchoredPosition", m_anchoredPosition)) m_holdAnchored = true;
+    ++m_rectVersion;
+}
 
 void RectTransform::SetAnchorMin(Vector2 v) {
     m_anchorMin = v;
@@ -140,6 +160,44 @@ bool RectTransform::ContainsWorldPoint(Vector2 world) const {
     Vector3 local = InverseTransformPoint({world.x, world.y, position().z});
     Rect r = rect();
     return local.x >= r.x && local.x <= r.xMax() && local.y >= r.y && local.y <= r.yMax();
+}
+
+}  // namespace engine
+
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screen,
+                                                              const Camera* camera, Vector3& world) {
+    if (!rect) return false;
+    if (!camera) {
+        world = {screen.x, screen.y, rect->position().z};
+        return true;
+    }
+    // Orthographic cameras look along +z: the ray meets the rectangle's plane at its depth.
+    float depth = rect->position().z - camera->transform()->position().z;
+    world = camera->ScreenToWorldPoint({screen.x, screen.y, depth});
+    return true;
+}
+
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screen,
+                                                              const Camera* camera, Vector2& local) {
+    Vector3 world;
+    if (!ScreenPointToWorldPointInRectangle(rect, screen, camera, world)) return false;
+    local = rect->InverseTransformPoint(world).xy();
+    return true;
+}
+
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screen, const Camera* camera) {
+    Vector2 local;
+    if (!ScreenPointToLocalPointInRectangle(rect, screen, camera, local)) return false;
+    Rect r = rect->rect();
+    return local.x >= r.x && local.x <= r.xMax() && local.y >= r.y && local.y <= r.yMax();
+}
+
+Vector2 RectTransformUtility::WorldToScreenPoint(const Camera* camera, Vector3 world) {
+    return camera ? camera->WorldToScreenPoint(world).xy() : world.xy();
 }
 
 }  // namespace engine

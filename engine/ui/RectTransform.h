@@ -20,6 +20,8 @@ public:
     enum class Axis { Horizontal, Vertical };
 
     RectTransform() = default;
+    // Copies placement settings (Instantiate clones through this).
+    RectTransform(const RectTransform& other);
 
     Vector2 anchorMin() const { return m_anchorMin; }
     Vector2 anchorMax() const { return m_anchorMax; }
@@ -57,8 +59,10 @@ public:
     // Bumped whenever this rectangle's size or placement changes.
     uint32_t rectVersion() const { return m_rectVersion; }
 
+    void Awake() override;
+    void ReadFields(FieldReader& reader) override;
+
 protected:
-    RectTransform(const RectTransform& other);
     void OnLocalChanged() override;
     void OnParentChanged() override;
 
@@ -72,7 +76,31 @@ private:
     Vector2 m_sizeDelta{100, 100};
     Vector2 m_anchoredPosition;
     bool m_applying = false;
+    // Set while a template builds the node: its anchored position wins over
+    // the plain local position the builder applies afterwards.
+    bool m_holdAnchored = false;
     uint32_t m_rectVersion = 0;
+};
+
+}  // namespace engine
+
+namespace engine {
+
+class Camera;
+
+// Screen-point helpers for rectangles (drag and drop, hit tests). `camera` is
+// the canvas's event camera; null for overlay canvases (screen = UI world).
+class RectTransformUtility {
+public:
+    // Whether the screen point lies inside the rectangle.
+    static bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint, const Camera* camera = nullptr);
+    // The screen point on the rectangle's plane, in its local space; false when it cannot be found.
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint, const Camera* camera,
+                                                   Vector2& localPoint);
+    // The screen point on the rectangle's plane, in world space.
+    static bool ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screenPoint, const Camera* camera,
+                                                   Vector3& worldPoint);
+    static Vector2 WorldToScreenPoint(const Camera* camera, Vector3 worldPoint);
 };
 
 }  // namespace engine

@@ -4,9 +4,11 @@
 
 #include "engine/assets/FieldReader.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIInternal.h"
 
 namespace engine {
 
@@ -224,7 +226,26 @@ void ScrollRect::LateUpdate() {
     m_hasPrev = true;
 }
 
+void ScrollRect::OnCloned(const Component& original) {
+    ui::RemapOnClone(original, content, contentPath);
+    ui::RemapOnClone(original, viewport, viewportPath);
+}
+
+void ScrollRect::Awake() {
+    auto resolve = [&](const std::string& path, WeakRef<RectTransform>& out, const char* field) {
+        if (path.empty() || out.Get()) return;
+        GameObject* go = ui::FindBelow(gameObject(), path);
+        auto* rt = go ? dynamic_cast<RectTransform*>(go->transform()) : nullptr;
+        if (rt) out = rt;
+        else Log::Error("ScrollRect on \"" + gameObject()->name() + "\": " + field + " \"" + path + "\" names no rectangle below it");
+    };
+    resolve(contentPath, content, "content");
+    resolve(viewportPath, viewport, "viewport");
+}
+
 void ScrollRect::ReadFields(FieldReader& r) {
+    r.Read("content", contentPath);
+    r.Read("viewport", viewportPath);
     r.Read("horizontal", horizontal);
     r.Read("vertical", vertical);
     r.ReadEnum("movementType", movementType,

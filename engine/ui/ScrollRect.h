@@ -3,6 +3,8 @@
 // scrollable range (0 = left / bottom).
 #pragma once
 
+#include <string>
+
 #include "engine/core/Object.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UIEvent.h"
@@ -29,6 +31,8 @@ public:
     float decelerationRate = 0.135f;
     float scrollSensitivity = 1.0f;
     UIEvent<Vector2> onValueChanged;
+    // Template references: paths below this object, resolved when it wakes.
+    std::string contentPath, viewportPath;
 
     Vector2 velocity() const { return m_velocity; }
     void SetVelocity(Vector2 v) { m_velocity = v; }
@@ -46,6 +50,8 @@ public:
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData& e) override;
+    void Awake() override;
+    void OnCloned(const Component& original) override;
     void LateUpdate() override;
     void ReadFields(FieldReader& reader) override;
 

@@ -2,15 +2,30 @@
 
 #include "engine/assets/FieldReader.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UIInternal.h"
 
 namespace engine {
 
+namespace {
+Graphic* GraphicAt(Component* self, const std::string& path) {
+    if (path.empty()) return nullptr;
+    GameObject* go = ui::FindBelow(self->gameObject(), path);
+    Graphic* g = go ? go->GetComponent<Graphic>() : nullptr;
+    if (!g) Log::Error(self->typeName() + " on \"" + self->gameObject()->name() + "\": \"" + path + "\" names no graphic below it");
+    return g;
+}
+}  // namespace
+
 void Selectable::Awake() {
+    if (!targetGraphic.Get()) targetGraphic = GraphicAt(this, targetGraphicPath);
     if (!targetGraphic.Get()) targetGraphic = GetComponent<Graphic>();
     UpdateVisual();
 }
+
+void Selectable::OnCloned(const Component& original) { ui::RemapOnClone(original, targetGraphic, targetGraphicPath); }
 
 void Selectable::SetInteractable(bool v) {
     if (m_interactable == v) return;
@@ -77,6 +92,7 @@ void Selectable::ReadFields(FieldReader& r) {
     r.Read("highlightedColor", colors.highlightedColor);
     r.Read("pressedColor", colors.pressedColor);
     r.Read("disabledColor", colors.disabledColor);
+    r.Read("targetGraphic", targetGraphicPath);
 }
 
 void Button::OnPointerClick(PointerEventData&) {
@@ -120,6 +136,21 @@ void Toggle::OnPointerClick(PointerEventData&) {
     SetIsOn(!m_isOn);
 }
 
+void Toggle::OnCloned(const Component& original) {
+    Selectable::OnCloned(original);
+    ui::RemapOnClone(original, graphic, graphicPath);
+    // The clone joins the original's group when it is outside the copied tree.
+    if (ToggleGroup* g = m_group.Get()) {
+        m_group.Reset();
+        SetGroup(g);
+    }
+}
+
+void Toggle::Awake() {
+    Selectable::Awake();
+    if (!graphic.Get()) graphic = GraphicAt(this, graphicPath);
+}
+
 void Toggle::OnEnable() { ApplyGraphic(); }
 
 void Toggle::OnDestroy() {
@@ -129,6 +160,7 @@ void Toggle::OnDestroy() {
 void Toggle::ReadFields(FieldReader& r) {
     Selectable::ReadFields(r);
     r.Read("isOn", m_isOn);
+    r.Read("graphic", graphicPath);
 }
 
 void ToggleGroup::Register(Toggle* t) {

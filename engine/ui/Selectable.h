@@ -1,6 +1,7 @@
 // Interactive controls: buttons and toggles with colour-tint feedback.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -31,6 +32,7 @@ public:
     Transition transition = Transition::ColorTint;
     ColorBlock colors;
     WeakRef<Graphic> targetGraphic;  // empty: the graphic on this object
+    std::string targetGraphicPath;   // template reference: a path below this object
 
     bool interactable() const { return m_interactable; }
     void SetInteractable(bool v);
@@ -39,6 +41,7 @@ public:
     bool isPressed() const { return m_pressed; }
 
     void Awake() override;
+    void OnCloned(const Component& original) override;
     void OnPointerDown(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;
     void OnPointerEnter(PointerEventData& e) override;
@@ -67,6 +70,7 @@ class ToggleGroup;
 class Toggle : public Selectable, public IPointerClickHandler {
 public:
     WeakRef<Graphic> graphic;  // the check mark, shown while on
+    std::string graphicPath;   // template reference: a path below this object
     UIEvent<bool> onValueChanged;
 
     bool isOn() const { return m_isOn; }
@@ -76,6 +80,8 @@ public:
     void SetGroup(ToggleGroup* g);
 
     void OnPointerClick(PointerEventData& e) override;
+    void Awake() override;
+    void OnCloned(const Component& original) override;
     void OnEnable() override;
     void OnDestroy() override;
     void ReadFields(FieldReader& reader) override;

@@ -16,6 +16,11 @@ public:
     using Listener = std::function<void(Args...)>;
     using Handle = int;
 
+    UIEvent() = default;
+    // A copy (a cloned component) starts without listeners: they belong to the original.
+    UIEvent(const UIEvent&) {}
+    UIEvent& operator=(const UIEvent&) { return *this; }
+
     Handle AddListener(Listener fn) {
         Handle h = next_++;
         entries_->push_back({h, std::make_shared<Listener>(std::move(fn)), true});

@@ -453,17 +453,25 @@ TEST_P(ContentTest, LevelRowsChapterBoxesAndLevelWavesResolve) {
 TEST_P(ContentTest, DifficultyRisesAcrossTheLevels) {
     const auto& t = T();
     Links l = MakeLinks();
-    auto monsters = [&](const PassConfig& p) {
-        long n = 0;
+    // The hit points a stage sends in all, with its HP factor applied.
+    auto totalHp = [&](const PassConfig& p) {
+        double hp = 0;
+        auto unitHp = [&](const std::string& key) {
+            const UnitConfig* u = t.TblUnit.GetByKey(key);
+            return u ? double(u->HpMax) : 0.0;
+        };
         for (int32_t wid : p.WaveIDArray)
             if (const auto* wv = t.TblWave.GetOrDefault(wid))
                 for (int32_t gid : wv->Groups)
                     if (const auto* g = t.TblGroup.GetOrDefault(gid)) {
-                        long chain = 0;
-                        for (int32_t c : g->ZumaNumberList) chain += c;
-                        n += g->ZumaMonsterList.empty() ? g->Number : long(g->Number) * chain;
+                        if (g->ZumaMonsterList.empty()) {
+                            hp += g->Number * unitHp(g->MonsterId);
+                            continue;
+                        }
+                        for (std::size_t k = 0; k < g->ZumaMonsterList.size() && k < g->ZumaNumberList.size(); ++k)
+                            hp += double(g->Number) * g->ZumaNumberList[k] * unitHp(g->ZumaMonsterList[k]);
                     }
-        return n;
+        return hp * (1.0 + p.HPFactor);
     };
     const PassConfig* prev = nullptr;
     for (int n = 1; n <= int(t.TblPass.DataList().size()); ++n) {
@@ -472,7 +480,7 @@ TEST_P(ContentTest, DifficultyRisesAcrossTheLevels) {
         if (prev) {
             l.Need(p->HPFactor >= prev->HPFactor, "TblPass " + S(n) + ": monster HP factor falls");
             l.Need(p->WaveIDArray.size() >= prev->WaveIDArray.size(), "TblPass " + S(n) + ": fewer waves than the level before");
-            l.Need(monsters(*p) >= monsters(*prev) * 9 / 10, "TblPass " + S(n) + ": far fewer monsters than the level before");
+            l.Need(totalHp(*p) >= totalHp(*prev) * 0.9, "TblPass " + S(n) + ": sends far fewer hit points than the level before");
         }
         prev = p;
     }
@@ -608,7 +616,8 @@ TEST_P(ContentTest, GlobalSettingsHoldWhatTheirReadersNeed) {
            "TblGlobal: DiamondDrop lists empty or of different lengths");
     l.Need(std::is_sorted(g.DiamondDropRealCountList().begin(), g.DiamondDropRealCountList().end()), "TblGlobal: DiamondDropRealCountList not ascending");
     l.Need(g.RewardWallRefreshTime().size() >= 2, "TblGlobal: RewardWallRefreshTime needs hour and minute");
-    l.Need(g.PlayerLives() > 0 && g.StaminaMax() > 0 && g.RecoveryStaminaInterval() > 0, "TblGlobal: lives and stamina must be positive");
+    l.Need(g.PlayerLives() > 0 && g.StaminaMax() > 0 && g.RecoveryStaminaInterval() > 0 && g.RecoveryStaminaNumber() > 0,
+           "TblGlobal: lives and stamina recovery must be positive (the catch-up divides by them)");
     l.Need(g.StartGamePassStamina() <= g.InitialStamina(), "TblGlobal: the initial stamina cannot pay the first level");
     l.Need(g.DragingTimeScale() > 0.0f && g.DragingTimeScale() <= 1.0f, "TblGlobal: DragingTimeScale outside (0, 1]");
     l.Need(g.GameSystemRefreshDate() >= 0 && g.GameSystemRefreshDate() < 24, "TblGlobal: daily reset hour outside 0..23");

@@ -53,9 +53,22 @@ TEST_F(EngineObjectTest, ResetAndSetParent) {
     TransformUtility::SetParent(a->transform(), parent->transform(), true);
     EXPECT_EQ(a->transform()->localPosition(), (engine::Vector3{0, 0, 0}));
     EXPECT_EQ(a->transform()->localScale(), (engine::Vector3{1, 1, 1}));
-    GameObject* doomed = Make("Doomed");
-    engine::DestroyImmediate(doomed);
-    TransformUtility::SetParent(a->transform(), doomed->IsDestroyed() ? nullptr : doomed->transform(), false);
+    // A parent destroyed during this frame (its memory lives to the frame's end) counts as none.
+    struct DestroyThenParent : engine::Component {
+        GameObject* doomed = nullptr;
+        Transform* child = nullptr;
+        void Update() override {
+            if (!doomed) return;
+            Transform* t = doomed->transform();
+            engine::DestroyImmediate(doomed);
+            TransformUtility::SetParent(child, t, false);
+            doomed = nullptr;
+        }
+    };
+    auto* actor = Make("Actor")->AddComponent<DestroyThenParent>();
+    actor->doomed = Make("Doomed");
+    actor->child = a->transform();
+    Frame();
     EXPECT_EQ(a->transform()->parent(), nullptr);
 
     GameObject* ui = Make("UI", parent);

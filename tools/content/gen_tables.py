@@ -18,6 +18,7 @@ import argparse
 import json
 import os
 import sys
+import textwrap
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -172,7 +173,7 @@ class Gen:
                 "resPath": f"TowerCard/Tower_{tid}.png", "layoutPath": f"TowerLayout/Layout_{tid}.png",
                 "unlockType": tw["ut"], "unlockTip": tip, "unlockParam": tw["up"], "Quality": q + 1,
                 "IsGainTower": tw["gain"], "AppendTowerIDList": append,
-                "expendCount": self.price_crystal(100 + 25 * q),
+                "expendCount": 100 + 25 * q,
                 "overflowFactor": 0.2 if tw["gain"] else 0.15, "recycleFactor": 0.5,
                 "pieceId": piece, "unlockIcon": f"TowerUnlock/Icon_{tid}.png",
                 "unlockBg": f"TowerUnlock/Bg_Quality{q + 1}.png", "IsBagDisplay": True})
@@ -185,7 +186,7 @@ class Gen:
             # Pieces and the tower item that unlocks an item-locked tower.
             t.add(f"Item_Name_{piece}", tw["zh"] + "碎片", tw["en"] + " Chip")
             t.add(f"Item_Desc_{piece}", f"用于升级{tw['zh']}。", f"Used to upgrade the {tw['en']}.")
-            items.append(self.item(piece, q + 1, ITEM["Fragment"], res=f"ItemIcon/Chip_{tid}.png",
+            items.append(self.item(piece, ITEM["Fragment"], res=f"ItemIcon/Chip_{tid}.png",
                                    quality=q + 1, price=10 * (q + 1)))
             # Collection levels 1..10 (gain towers are not upgraded: one row).
             top = 1 if tw["gain"] else 10
@@ -214,9 +215,6 @@ class Gen:
             groups += g
             bulletsx += b
         return towers, units, ups, fourth, combine, groups, bulletsx, items
-
-    def price_crystal(self, value):
-        return int(round(value))
 
     COMMON_FACTOR = [0.0, 1.0, 2.6, 5.5, 11.0]
     EMITTERS_AT = [1, 1, 2, 2, 3]
@@ -394,9 +392,10 @@ class Gen:
 
     # ------------------------------------------------------------------ levels
     CHAPTER_POOLS = {
-        1: ["Monster_Slime", "Monster_Goblin", "Monster_Bat", "Monster_Wolf", "Monster_Skeleton", "Monster_Orc"],
-        2: ["Monster_Goblin", "Monster_Wolf", "Monster_Skeleton", "Monster_Orc", "Monster_Shaman", "Monster_Golem",
-            "Monster_Bat"],
+        # weakest first: early waves draw from the front, late waves from the back
+        1: ["Monster_Bat", "Monster_Slime", "Monster_Goblin", "Monster_Wolf", "Monster_Skeleton", "Monster_Orc"],
+        2: ["Monster_Bat", "Monster_Goblin", "Monster_Wolf", "Monster_Skeleton", "Monster_Shaman", "Monster_Orc",
+            "Monster_Golem"],
     }
     LEVELS = 20
 
@@ -425,8 +424,12 @@ class Gen:
                 for g in range(n_groups):
                     gid = L * 10000 + (w + 1) * 100 + g + 1
                     group_ids.append(gid)
-                    monster = unlocked[(L - 1 + w * 2 + g) % len(unlocked)]
-                    number = int(4 + d * 0.9 + g * 2)
+                    base = w * len(unlocked) // n_waves
+                    monster = unlocked[(base + g) % len(unlocked)]
+                    # Tougher monsters come in smaller groups.
+                    hp = next(m[4] for m in self.MONSTERS if m[1] == monster)
+                    weight = min(1.3, max(0.35, (90.0 / hp) ** 0.5))
+                    number = max(3, int((4 + d * 0.9 + g * 2) * weight))
                     interval = round(max(0.45, 1.5 - 0.035 * d), 2)
                     groups.append(self.group(gid, g % roads, 0.0 if g == 0 else round(3.0 + g, 1), [], [],
                                              monster, interval, number))
@@ -503,7 +506,7 @@ class Gen:
                 "Interval": float(interval), "Number": int(number)}
 
     # ------------------------------------------------------------------ items and drops
-    def item(self, iid, name_q, itype, res, quality=1, drop="", tower=0, price=0, icon=""):
+    def item(self, iid, itype, res, quality=1, drop="", tower=0, price=0, icon=""):
         return {"id": iid, "name": f"Item_Name_{iid}", "description": f"Item_Desc_{iid}",
                 "itemQuality": quality, "itemType": itype, "dropId": drop, "TowerId": tower,
                 "pickupBeforeWin": False, "buffId": [], "resPath": res,
@@ -530,21 +533,21 @@ class Gen:
         for iid, itype, q, zh, en, zhd, end in base:
             t.add(f"Item_Name_{iid}", zh, en)
             t.add(f"Item_Desc_{iid}", zhd, end)
-            rows.append(self.item(iid, q, itype, f"ItemIcon/{iid}.png", quality=q,
+            rows.append(self.item(iid, itype, f"ItemIcon/{iid}.png", quality=q,
                                   icon=f"ItemIcon/{iid}_Key.png" if iid.startswith("IK") else ""))
         # Level reward boxes: each stands for draws from a piece pool.
         for iid, drop, q, zh, en in [("IB00001", "DROP_BOX_CHAPTER1", 3, "碎片宝箱", "Chip Chest"),
                                      ("IB00002", "DROP_BOX_CHAPTER2", 4, "高级碎片宝箱", "Grand Chip Chest")]:
             t.add(f"Item_Name_{iid}", zh, en)
             t.add(f"Item_Desc_{iid}", "打开后获得已拥有防御塔的碎片。", "Opens into chips of towers you own.")
-            rows.append(self.item(iid, q, ITEM["None_"], f"ItemIcon/{iid}.png", quality=q, drop=drop))
+            rows.append(self.item(iid, ITEM["None_"], f"ItemIcon/{iid}.png", quality=q, drop=drop))
         rows += piece_items
         # Tower items last: the item-locked towers are granted by these.
         for tw in self.tower_rows():
             iid = f"IW0{tw['id']}"
             t.add(f"Item_Name_{iid}", tw["zh"], tw["en"])
             t.add(f"Item_Desc_{iid}", f"获得后解锁{tw['zh']}。", f"Unlocks the {tw['en']}.")
-            rows.append(self.item(iid, tw["q"] + 1, ITEM["Tower"], f"TowerCard/Tower_{tw['id']}.png",
+            rows.append(self.item(iid, ITEM["Tower"], f"TowerCard/Tower_{tw['id']}.png",
                                   quality=tw["q"] + 1, tower=tw["id"]))
         return rows
 
@@ -1217,6 +1220,27 @@ def asset_manifest(tb):
     return "\n".join(lines) + "\n"
 
 
+def size_note(tables, folders):
+    counts = sorted(((len(tables[n]), n) for n in schema.TABLE_NAMES), reverse=True)
+    total = sum(c for c, _ in counts)
+    names = {"TblLanguage": "language", "TblGroup": "spawn groups", "TblCombine": "merge table",
+             "TblEmitterGroup": "emitter groups", "TblWave": "waves", "TblLevelWave": "level waves",
+             "TblBulletX": "emitter bullets", "TblTowerUp": "tower levels"}
+    big = ", ".join(f"{names.get(n, n)} {c}" for c, n in counts[:8])
+    return (f"{len(schema.TABLE_NAMES)} tables and {total} rows per folder ({total * folders} in all). "
+            f"Largest: {big}.")
+
+
+def with_size(readme, note):
+    """The README's size paragraph between its markers, rewritten."""
+    a, b = "<!-- size -->\n", "\n<!-- /size -->"
+    i, j = readme.find(a), readme.find(b)
+    if i < 0 or j < i:
+        return readme
+
+    return readme[:i + len(a)] + "\n".join(textwrap.wrap(note, 78)) + readme[j:]
+
+
 def render(rows):
     """One row per line: diffs stay readable and the files stay small."""
     if not rows:
@@ -1260,15 +1284,19 @@ def main():
                     f.write(text)
         summary.append(f"{folder}: {len(schema.TABLE_NAMES)} tables, {total} rows")
         if folder == "Tables":
-            path = os.path.join(out_dir, "ASSETS.md")
-            text = asset_manifest(tables)
-            if args.check:
-                old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
-                if old != text:
-                    stale.append(path)
-            else:
-                with open(path, "w", encoding="utf-8") as f:
-                    f.write(text)
+            readme = os.path.join(out_dir, "README.md")
+            extra = [(os.path.join(out_dir, "ASSETS.md"), asset_manifest(tables))]
+            if os.path.exists(readme):
+                extra.append((readme, with_size(open(readme, encoding="utf-8").read(),
+                                                size_note(tables, len(PROFILES)))))
+            for path, text in extra:
+                if args.check:
+                    old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+                    if old != text:
+                        stale.append(path)
+                else:
+                    with open(path, "w", encoding="utf-8") as f:
+                        f.write(text)
     print("\n".join(summary))
     if stale:
         sys.exit("out of date (run tools/content/gen_tables.py):\n  " + "\n  ".join(stale))

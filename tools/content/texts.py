@@ -2,11 +2,13 @@
 Traditional Chinese and English.
 
 Texts are written in Simplified Chinese and English; the Traditional Chinese
-column is derived character by character through zh_hant_map.py (regenerate
-that map with make_hant_map.sh after adding new characters).
+column comes from zh_hant_texts.py (each text converted whole) and, for texts
+added since, character by character through zh_hant_map.py. Regenerate both
+with make_hant_map.sh after changing texts.
 """
 
 from zh_hant_map import HANT
+from zh_hant_texts import HANT_TEXTS
 
 # Texts the code asks for by key (pages, tips, dialogs, labels). Placeholders
 # {0} and {1} are filled by the formatted lookups.
@@ -220,6 +222,8 @@ TAG_TEXTS = [
 
 
 def to_hant(text):
+    if text in HANT_TEXTS:
+        return HANT_TEXTS[text]
     return "".join(HANT_FIXES.get(ch) or HANT.get(ch, ch) for ch in text)
 
 

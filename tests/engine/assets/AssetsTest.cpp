@@ -293,6 +293,9 @@ TEST_F(AssetsTest, UnknownFieldsAreWarned) {
     Template t("Warn", nlohmann::json::parse(R"({"name": "A", "colour": 1, "components": [{"type": "Gun", "rnage": 2}]})"));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "unknown field \"rnage\""));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "unknown field \"colour\""));
+    log.Clear();
+    ASSERT_NE(t.Instantiate(), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);  // warned once, at load
 }
 
 TEST_F(AssetsTest, SceneFilesLoadByName) {

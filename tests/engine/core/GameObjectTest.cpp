@@ -141,6 +141,21 @@ TEST_F(HookOrderTest, ActivatedDuringPassStartsBeforeItsFirstLateUpdate) {
     EXPECT_EQ(JoinJournal(), "A.FixedUpdate A.Update B.Awake B.OnEnable B.Start A.LateUpdate B.LateUpdate");
 }
 
+TEST_F(HookOrderTest, HooksThatDestroyOrCreateDuringDestructionRunOnce) {
+    Recorder* a = MakeRecorder("A");
+    a->onDestroy = [](Recorder& self) { DestroyImmediate(self.gameObject()); };
+    a->onDisable = [](Recorder& self) { GameObject::Create("LateChild", self.transform()); };
+    Recorder* b = MakeRecorder("B");
+    b->onDestroy = [](Recorder& self) { DestroyImmediate(&self); };
+    Journal().clear();
+    DestroyImmediate(a->gameObject());
+    Destroy(b);
+    Frame();
+    EXPECT_EQ(JoinJournal(), "A.OnDisable A.OnDestroy B.Start B.FixedUpdate B.Update B.LateUpdate B.OnDisable B.OnDestroy");
+    EXPECT_EQ(GameObject::Find("LateChild"), nullptr);
+    EXPECT_EQ(GameObject::liveCount(), 1u);  // B's object, without its component
+}
+
 TEST_F(HookOrderTest, OnDestroyMayDestroyOthersAndHookExceptionsAreLogged) {
     Recorder* a = MakeRecorder("A");
     Recorder* b = MakeRecorder("B");
@@ -363,6 +378,9 @@ TEST_F(LookupTest, FindByNameAndPathAmongActiveObjects) {
 TEST_F(LookupTest, ReplacingTheTransformKeepsHierarchyAndPlacement) {
     struct RectNode : Transform {
         Vector2 size{100, 50};
+        int childChanges = 0, parentChanges = 0;
+        void OnChildrenChanged() override { ++childChanges; }
+        void OnParentChanged() override { ++parentChanges; }
     };
     auto* parent = GameObject::Create("P");
     auto* go = GameObject::Create("G", parent->transform());
@@ -376,6 +394,13 @@ TEST_F(LookupTest, ReplacingTheTransformKeepsHierarchyAndPlacement) {
     EXPECT_EQ(kid->transform()->parent(), rect);
     ExpectNear(rect->localPosition(), {3, 4, 0});
     EXPECT_EQ(go->components().size(), 1u);
+    auto* k2 = GameObject::Create("K2", rect);
+    k2->transform()->SetAsFirstSibling();
+    DestroyImmediate(kid);
+    EXPECT_EQ(rect->childCount(), 1);
+    EXPECT_EQ(rect->childChanges, 3);  // added, reordered, removed
+    rect->SetParent(nullptr);
+    EXPECT_EQ(rect->parentChanges, 1);
 }
 
 class InstantiateTest : public EngineTest {};

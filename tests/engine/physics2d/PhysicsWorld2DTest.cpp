@@ -413,3 +413,37 @@ TEST(LayerMaskTest, NamesMasksAndUnknownLayers) {
     EXPECT_TRUE(LayerMask::Contains(1u << 5, 5));
     EXPECT_FALSE(LayerMask::Contains(0xFFFFFFFFu, -1));
 }
+
+TEST(PhysicsWorld2DQueries, CastDistancesForEveryShapePair) {
+    struct Case {
+        const char* name;
+        ShapeDef2D moving;
+        Pose2D start;
+        ColliderDesc2D target;
+        float distance;  // expected travel along +x before touching
+    };
+    const ShapeDef2D capsuleH = ShapeDef2D::Capsule({2.0f, 1.0f}, CapsuleDirection2D::Horizontal);
+    const Case cases[] = {
+        {"circle to circle", kUnitCircle, {}, Desc(kUnitCircle, {5, 0}), 4.0f},
+        {"circle to capsule side", kUnitCircle, {}, Desc(kVerticalCapsule, {5, 0.8f}), 4.0f},
+        {"circle to box face", kUnitCircle, {}, Desc(ShapeDef2D::Box({2, 2}), {5, 0}), 3.5f},
+        {"capsule to circle", capsuleH, {}, Desc(kUnitCircle, {5, 0}), 3.5f},
+        {"capsule to capsule ends", capsuleH, {}, Desc(capsuleH, {5, 0}), 3.0f},
+        {"box to circle", ShapeDef2D::Box({1, 1}), {}, Desc(kUnitCircle, {5, 0}), 4.0f},
+        {"box to rotated box corner", ShapeDef2D::Box({1, 1}), {}, Desc(ShapeDef2D::Box({1, 1}), {5, 0}, 45.0f),
+         5.0f - 0.5f - 0.70710678f},
+        {"tiny circle to box", ShapeDef2D::Circle(0.001f), {}, Desc(ShapeDef2D::Box({1, 1}), {5, 0}), 4.499f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld2D w;
+        ColliderId target = w.Create(c.target);
+        std::vector<CastHit2D> hits;
+        ASSERT_EQ(w.CastShape(c.moving, c.start, {1, 0}, 10.0f, {}, hits), 1);
+        EXPECT_EQ(hits[0].collider, target);
+        EXPECT_NEAR(hits[0].distance, c.distance, 2e-3f);
+        EXPECT_NEAR(hits[0].centroid.x, c.distance, 2e-3f);
+        // Just short of the contact there is no hit.
+        EXPECT_EQ(w.CastShape(c.moving, c.start, {1, 0}, c.distance - 0.01f, {}, hits), 0);
+    }
+}
