@@ -44,6 +44,12 @@ public:
     void OnLateFixedUpdate(float) override { g_journal.push_back("latefixed:" + label); }
 };
 
+class ThrowingModule : public BaseGameModule<ThrowingModule> {
+public:
+    void InitGameModule() override { throw std::runtime_error("bad module"); }
+    void ReleaseGameModule() override {}
+};
+
 class GameInstanceTest : public CoreFixture {
 protected:
     void SetUp() override {
@@ -226,6 +232,18 @@ TEST_F(GameInstanceTest, StartUpServicesAreCalledInOrder) {
     EXPECT_EQ(calls, (Journal{"platform", "ads", "analytics", "loading_page_show"}));
     Frame();
     EXPECT_EQ(calls.back(), "see_gamescreen_succ");
+}
+
+TEST_F(GameInstanceTest, AFailingModuleEndsModuleCreation) {
+    GameInstance::SetStartupModule<ThrowingModule>(4, "ThrowingModule");
+    auto* go = engine::GameObject::CreateUnactivated("GameInstance");
+    GameInstance* gi = go->AddComponent<GameInstance>();
+    EXPECT_THROW(gi->InitGameModule(), std::runtime_error);
+    // The four modules before it stay; none after it is added; no pass will run.
+    EXPECT_EQ(gi->GameModules().size(), 5u);
+    EXPECT_FALSE(gi->InitFinished());
+    EXPECT_EQ(SaveDataModule::Instance(), nullptr);
+    engine::DestroyImmediate(go);
 }
 
 TEST_F(GameInstanceTest, AutoAwakeSwitchesItsTwoObjects) {
