@@ -1,14 +1,119 @@
 // The game executable. Starts the engine and plays; --headless runs without a window.
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <random>
 #include <string>
 
+#include "engine/app/App.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/EngineSettings.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: gear_defence [options]\n"
+    "  --headless      run without a window (chosen by itself when there is no display)\n"
+    "  --frames N      stop after N frames\n"
+    "  --seed N        seed of the game's random source\n"
+    "  --save PATH     the save database to use (default $XDG_DATA_HOME/gear-defence/save.db)\n"
+    "  --data DIR      the game's data folder (default $GAME_DATA_DIR, else the built-in one)\n"
+    "  --help          show this text\n";
+
+bool ParseNumber(const char* text, long long min, long long& out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < min) return false;
+    out = v;
+    return true;
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "gear_defence: %s\n%s", message.c_str(), kUsage);
+    return 2;
+}
+
+std::string DefaultDataRoot() {
+    if (const char* env = std::getenv("GAME_DATA_DIR"); env && *env) return env;
+#ifdef GAME_DATA_DIR
+    std::error_code ec;
+    if (std::filesystem::is_directory(GAME_DATA_DIR, ec)) return GAME_DATA_DIR;
+#endif
+    return "data";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    engine::EngineSettings& settings = engine::EngineSettings::Instance();
+    settings.savePath = engine::EngineSettings::DefaultSavePath();
+    settings.logPath = engine::EngineSettings::DefaultLogPath();
+    settings.dataRoot = DefaultDataRoot();
+
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::puts("usage: gear_defence [--headless] [--frames N] [--seed N] [--save PATH]");
+        std::string arg = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)name;
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
             return 0;
+        } else if (arg == "--headless") {
+            settings.headless = true;
+        } else if (arg == "--frames") {
+            long long n = 0;
+            if (!ParseNumber(value("--frames"), 0, n)) return Fail("--frames needs a whole number of frames, 0 or more");
+            settings.frames = n;
+        } else if (arg == "--seed") {
+            const char* v = value("--seed");
+            long long n = 0;
+            if (!ParseNumber(v, LLONG_MIN, n)) return Fail("--seed needs a whole number");
+            settings.seed = static_cast<uint64_t>(n);
+            settings.seedGiven = true;
+        } else if (arg == "--save") {
+            const char* v = value("--save");
+            if (!v || !*v) return Fail("--save needs a file path");
+            settings.savePath = v;
+        } else if (arg == "--data") {
+            const char* v = value("--data");
+            if (!v || !*v) return Fail("--data needs a folder");
+            settings.dataRoot = v;
+        } else {
+            return Fail("unknown option " + arg);
         }
     }
-    return 0;
+
+    engine::Log::SetLogFile(settings.logPath);
+    if (!settings.seedGiven) settings.seed = (static_cast<uint64_t>(std::random_device{}()) << 32) | std::random_device{}();
+    engine::Random::InitState(settings.seed);
+    engine::Assets::SetRoot(settings.dataRoot);
+    engine::Log::Info("Gear Defence starting: data " + settings.dataRoot + ", save " + settings.savePath + ", seed " +
+                      std::to_string(settings.seed));
+
+    engine::AppOptions options;
+    options.headless = settings.headless;
+    options.frames = settings.frames;
+    int code = engine::App::Run(options, [] {
+        // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
+        if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
+            engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
+                if (!r.ok) engine::SceneManager::CreateScene("Start");
+            });
+        } else {
+            engine::SceneManager::SetActiveScene(engine::SceneManager::CreateScene("Start"));
+        }
+    });
+    engine::Log::Info("Gear Defence stopped");
+    engine::Log::SetLogFile("");
+    return code;
 }

@@ -49,8 +49,12 @@ public:
     // As Instantiate, but throws AssetError instead of logging.
     GameObject* InstantiateOrThrow(Transform* parent = nullptr) const;
 
+    // The tree with its hooks held back until FinishCreation() (scene files place it first).
+    GameObject* InstantiateUnfinished(Transform* parent) const;
+
     // Builds one node tree from JSON without checking anything first (scene files
-    // use this). `context` names the source in errors. Throws AssetError.
+    // use this); unknown fields are warned. `context` names the source in errors.
+    // Hooks wait for FinishCreation() on the returned root. Throws AssetError.
     static GameObject* Build(const nlohmann::json& node, Transform* parent, const std::string& context);
 
 private:

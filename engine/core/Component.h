@@ -98,7 +98,8 @@ public:
     virtual void OnApplicationPause(bool paused) {}
     virtual void OnApplicationQuit() {}
     // Reads designer fields when built from a template (before Awake). Throw
-    // (FieldReader does) to reject a bad field.
+    // (FieldReader does) to reject a bad field. Only read here: templates are
+    // also checked at load by reading into a component attached to no object.
     virtual void ReadFields(FieldReader& reader) {}
     // After cloning by Instantiate: this is the copy, `original` the source.
     virtual void OnCloned(const Component& original) {}

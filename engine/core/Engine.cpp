@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include "engine/core/EngineSettings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Internal.h"
@@ -113,6 +115,13 @@ void FrameLoop::FlushStarts() {
 void FrameLoop::Frame(float unscaledDelta, double realtime) {
     EngineState& es = E();
     es.inFrame = true;
+    // Memory of objects destroyed at once during the frame is released after it,
+    // so nothing walking a list in this frame meets freed memory.
+    struct DepthGuard {
+        DepthGuard() { ++ObjectRegistry::dispatchDepth(); }
+        ~DepthGuard() { --ObjectRegistry::dispatchDepth(); }
+    };
+    std::optional<DepthGuard> depth(std::in_place);
     SortPhases();
     Time::BeginFrame(unscaledDelta, realtime);
 
@@ -154,6 +163,7 @@ void FrameLoop::Frame(float unscaledDelta, double realtime) {
     ObjectRegistry::ProcessDestroys();
     CompactLists();
     es.inFrame = false;
+    depth.reset();
     if (ObjectRegistry::CanFreeNow()) ObjectRegistry::FreeGraveyard();
 }
 
@@ -210,6 +220,7 @@ struct AppState {
     bool paused = false;
     bool quitNotified = false;
     int targetFrameRate = 60;
+    int vSyncCount = 0;
     int nextListener = 1;
     std::vector<std::pair<int, std::function<void(bool)>>> focus, pause;
     std::vector<std::pair<int, Application::Listener>> quitListeners;
@@ -234,6 +245,8 @@ void Application::Quit() { A().quit = true; }
 bool Application::isQuitRequested() { return A().quit; }
 int Application::targetFrameRate() { return A().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { A().targetFrameRate = fps; }
+int Application::vSyncCount() { return A().vSyncCount; }
+void Application::SetVSyncCount(int count) { A().vSyncCount = count < 0 ? 0 : count; }
 bool Application::isFocused() { return A().focused; }
 bool Application::isPaused() { return A().paused; }
 
@@ -318,6 +331,7 @@ void ResetForTests() {
     Random::ResetForTests();
     Application::ResetForTests();
     Log::ResetForTests();
+    EngineSettings::ResetForTests();
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // The frame. Engine::Tick(delta) runs one frame in this order:
 //
 //   1. clock: Time advances by `delta` (clamped to maximumDeltaTime) x timeScale
-//   2. Input phase systems; input queued by the driver becomes this frame's input;
+//   2. input queued by the driver becomes this frame's input (Input::BeginFrame);
+//      Input phase systems (UI events, HTTP polling, asset completions at order 100);
 //      then main-thread posts (Scheduler::Post), scene loads and unloads
 //   3. fixed steps, as many as the accumulator holds (at most maximumDeltaTime's worth):
 //        pending Starts, FixedStep systems (physics), components' FixedUpdate,
@@ -54,6 +55,9 @@ public:
     static bool isQuitRequested();
     static int targetFrameRate();            // default 60
     static void SetTargetFrameRate(int fps);  // <= 0: as fast as possible
+    // 0: no vertical sync (default; the driver paces to targetFrameRate), 1: sync to the display.
+    static int vSyncCount();
+    static void SetVSyncCount(int count);
     static bool isFocused();
     static bool isPaused();
 
@@ -70,7 +74,7 @@ public:
 };
 
 // Destroys every scene object, stops routines and tasks, clears the clock,
-// input, scheduler, scenes, random source, log sink and application state, and
+// input, scheduler, scenes, random source, log sink, settings and application state, and
 // runs every registered reset hook: each test starts from a clean engine.
 void ResetForTests();
 

@@ -172,6 +172,7 @@ GameObject* GameObject::CreateUnactivated(std::string name, Transform* parent) {
     if (parent) {
         go->m_transform->m_parent = parent;
         parent->m_children.push_back(go->m_transform);
+        parent->OnChildrenChanged();
     } else {
         SceneManager::AddRoot(SceneManager::GetActiveScene(), go);
     }
@@ -306,7 +307,10 @@ void GameObject::RemoveComponentNow(Component* c) {
     }
     DeactivateComponent(c);
     c->StopAllCoroutines();
-    if (c->m_awoken) CallHook(c, &Component::OnDestroy, "OnDestroy");
+    if (c->m_awoken) {
+        c->m_awoken = false;  // once, even if OnDestroy destroys it again
+        CallHook(c, &Component::OnDestroy, "OnDestroy");
+    }
     if (c->IsDestroyed()) return;
     c->MarkDestroyed();
     auto it = std::find(m_componentList.begin(), m_componentList.end(), c);
@@ -321,12 +325,17 @@ void GameObject::RemoveComponentNow(Component* c) {
 }
 
 void GameObject::RunDestroy() {
-    if (IsDestroyed()) return;
+    if (IsDestroyed() || m_destroying) return;
+    m_destroying = true;
     // Subtree in pre-order.
     std::vector<GameObject*> tree;
-    tree.push_back(this);
-    for (size_t i = 0; i < tree.size(); ++i)
-        for (Transform* k : tree[i]->m_transform->m_children) tree.push_back(k->gameObject());
+    auto collect = [&] {
+        tree.clear();
+        tree.push_back(this);
+        for (size_t i = 0; i < tree.size(); ++i)
+            for (Transform* k : tree[i]->m_transform->m_children) tree.push_back(k->gameObject());
+    };
+    collect();
     for (GameObject* g : tree) g->MarkDestroyPending();
     // Leave the hierarchy: OnDisable of every active component, parents first.
     if (m_activeInHierarchy) {
@@ -338,15 +347,20 @@ void GameObject::RunDestroy() {
         for (Component* c : g->m_componentList) c->StopAllCoroutines();
     for (GameObject* g : tree) {
         std::vector<Component*> comps = g->m_componentList;
-        for (Component* c : comps)
-            if (c->m_awoken && !c->IsDestroyed()) CallHook(c, &Component::OnDestroy, "OnDestroy");
+        for (Component* c : comps) {
+            if (!c->m_awoken || c->IsDestroyed()) continue;
+            c->m_awoken = false;  // once
+            CallHook(c, &Component::OnDestroy, "OnDestroy");
+        }
     }
+    // Hooks may have added or moved children: end what is below now.
+    collect();
     // Unlink the root from its parent or scene.
     Transform* p = m_transform->parent();
     if (p) {
-        auto& sib = p->m_children;
-        sib.erase(std::remove(sib.begin(), sib.end(), m_transform), sib.end());
+        EraseFromBack(p->m_children, m_transform);
         m_transform->m_parent = nullptr;
+        if (!p->IsDestroyed()) p->OnChildrenChanged();
     } else {
         SceneManager::RemoveRoot(this);
     }
@@ -478,8 +492,10 @@ Component* GameObject::FindComponentAnywhere(bool includeInactive, Predicate pre
 }
 
 namespace {
-GameObject* CloneTree(const GameObject& src, Transform* parent) {
-    GameObject* dst = GameObject::CreateUnactivated(src.name(), parent);
+// The root of the copy holds back hooks until the whole copy exists; objects
+// below it are created under it and so stay quiet too.
+GameObject* CloneTree(const GameObject& src, Transform* parent, bool isRoot) {
+    GameObject* dst = isRoot ? GameObject::CreateUnactivated(src.name(), parent) : GameObject::Create(src.name(), parent);
     dst->SetTag(src.tag());
     dst->SetLayer(src.layer());
     dst->SetActive(src.activeSelf());
@@ -500,7 +516,7 @@ GameObject* CloneTree(const GameObject& src, Transform* parent) {
     // Local placement (a replaced transform took the default placement of the one it replaced).
     dst->transform()->SetLocalPositionAndRotation(src.transform()->localPosition(), src.transform()->localRotation());
     dst->transform()->SetLocalScale(src.transform()->localScale());
-    for (Transform* k : src.transform()->children()) CloneTree(*k->gameObject(), dst->transform());
+    for (Transform* k : src.transform()->children()) CloneTree(*k->gameObject(), dst->transform(), false);
     return dst;
 }
 }  // namespace
@@ -510,7 +526,7 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
         Log::Error("Instantiate: the original object is destroyed");
         return nullptr;
     }
-    GameObject* copy = CloneTree(original, nullptr);
+    GameObject* copy = CloneTree(original, nullptr, true);
     if (parent) copy->transform()->SetParent(parent, worldPositionStays);
     if (!parent || !worldPositionStays) {
         // Root copies keep the original's world placement, like the engine.
@@ -529,7 +545,7 @@ GameObject* GameObject::Instantiate(const GameObject& original, Vector3 position
         Log::Error("Instantiate: the original object is destroyed");
         return nullptr;
     }
-    GameObject* copy = CloneTree(original, nullptr);
+    GameObject* copy = CloneTree(original, nullptr, true);
     if (parent) copy->transform()->SetParent(parent, false);
     copy->transform()->SetPosition(position);
     copy->transform()->SetRotation(rotation);
@@ -538,6 +554,11 @@ GameObject* GameObject::Instantiate(const GameObject& original, Vector3 position
 }
 
 size_t GameObject::liveCount() { return ObjectRegistry::liveCount(); }
+
+void GameObject::SetName(std::string name) {
+    for (Component* c : m_componentList) c->m_name = name;
+    m_name = std::move(name);
+}
 
 void GameObject::DontDestroyOnLoad() {
     if (IsDestroyed()) return;

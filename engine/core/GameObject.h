@@ -33,6 +33,8 @@ public:
 
     Transform* transform() const { return m_transform; }
     Scene* scene() const;
+    // Renames the object (its components report the same name).
+    void SetName(std::string name) override;
 
     bool activeSelf() const { return m_activeSelf; }
     bool activeInHierarchy() const { return m_activeInHierarchy; }
@@ -175,6 +177,7 @@ private:
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;
     bool m_suppressed = false;  // under construction (CreateUnactivated)
+    bool m_destroying = false;
     int32_t m_registryIndex = -1;
     int32_t m_rootIndex = -1;
 };

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -65,6 +66,18 @@ public:
     static const std::vector<std::unique_ptr<GameObject>>& all();
     static int& dispatchDepth();
 };
+
+// Removes one pointer from an ordered list, searching from the back (recently
+// added objects are the ones most often removed).
+template <class T>
+bool EraseFromBack(std::vector<T*>& list, const T* item) {
+    for (size_t i = list.size(); i-- > 0;)
+        if (list[i] == item) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+    return false;
+}
 
 // Calls one hook, logging an exception it throws (naming the component and object).
 void CallHook(Component* c, void (Component::*hook)(), const char* hookName);

@@ -32,7 +32,7 @@ std::suspend_always Routine::promise_type::yield_value(WaitForSeconds w) {
 }
 std::suspend_always Routine::promise_type::yield_value(WaitForSecondsRealtime w) {
     wait = WaitKind::RealTime;
-    resumeAt = Time::realtimeSinceStartupAsDouble() + static_cast<double>(w.seconds);
+    resumeAt = Time::unscaledTimeAsDouble() + static_cast<double>(w.seconds);
     yieldFrame = Time::frameCount();
     return {};
 }
@@ -163,7 +163,7 @@ bool Ready(Routine::promise_type& p) {
         case Routine::WaitKind::ScaledTime:
             return Time::timeAsDouble() >= p.resumeAt;
         case Routine::WaitKind::RealTime:
-            return Time::realtimeSinceStartupAsDouble() >= p.resumeAt;
+            return Time::unscaledTimeAsDouble() >= p.resumeAt;
         case Routine::WaitKind::Until:
             return p.predicate && p.predicate();
         case Routine::WaitKind::While:

@@ -5,7 +5,7 @@
 //   Routine Blink() {
 //       co_yield nullptr;                      // one frame
 //       co_yield WaitForSeconds(0.5f);         // scaled seconds (time scale 0 holds it)
-//       co_yield WaitForSecondsRealtime(1.0f); // real seconds
+//       co_yield WaitForSecondsRealtime(1.0f); // real (unscaled) seconds
 //       co_yield WaitForFrames(3);
 //       co_yield WaitUntil([&] { return ready; });
 //       co_yield Other();                      // a nested routine; resumes when it ends

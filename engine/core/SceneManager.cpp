@@ -119,16 +119,17 @@ int SceneManager::pendingOperations() { return static_cast<int>(S().pending.size
 
 namespace {
 void DestroySceneObjects(Scene* scene) {
-    std::vector<GameObject*> roots = scene->GetRootGameObjects();
-    for (GameObject* g : roots)
-        if (IsAlive(g)) DestroyImmediate(g);
+    std::vector<WeakRef<GameObject>> roots(scene->GetRootGameObjects().begin(), scene->GetRootGameObjects().end());
+    for (auto& g : roots)
+        if (GameObject* go = g.Get()) DestroyImmediate(go);
 }
 
 void Unload(Scene* scene) {
     auto& s = S();
-    DestroySceneObjects(scene);
+    // Leave the scene first, so objects made while it goes land in a loaded one.
     s.loaded.erase(std::remove(s.loaded.begin(), s.loaded.end(), scene), s.loaded.end());
     if (s.active == scene) s.active = s.loaded.empty() ? nullptr : s.loaded.front();
+    for (int guard = 0; guard < 16 && scene->rootCount() > 0; ++guard) DestroySceneObjects(scene);
 }
 }  // namespace
 
@@ -212,9 +213,7 @@ void SceneManager::AddRoot(Scene* scene, GameObject* go) {
 void SceneManager::RemoveRoot(GameObject* go) {
     Scene* scene = go->m_scene;
     if (!scene) return;
-    auto& roots = scene->m_roots;
-    auto it = std::find(roots.begin(), roots.end(), go);
-    if (it != roots.end()) roots.erase(it);
+    EraseFromBack(scene->m_roots, go);
     go->m_scene = nullptr;
 }
 

@@ -86,11 +86,13 @@ template <class T>
 struct TaskState : TaskStateBase {
     std::optional<T> value;
     T TakeResult() {
+        if (!done) throw std::logic_error("task result read before it completed");
         observed = true;
         if (exception) std::rethrow_exception(exception);
         return std::move(*value);
     }
     const T& PeekResult() {
+        if (!done) throw std::logic_error("task result read before it completed");
         observed = true;
         if (exception) std::rethrow_exception(exception);
         return *value;
@@ -99,6 +101,7 @@ struct TaskState : TaskStateBase {
 template <>
 struct TaskState<void> : TaskStateBase {
     void TakeResult() {
+        if (!done) throw std::logic_error("task result read before it completed");
         observed = true;
         if (exception) std::rethrow_exception(exception);
     }

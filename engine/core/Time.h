@@ -1,6 +1,7 @@
 // The clock. The frame loop advances it once per frame; inside fixed steps
 // deltaTime() reads the fixed step length. Scaled values follow timeScale
-// (0 stops them); unscaled ones do not.
+// (0 stops them); unscaled ones do not. Every wait "in real seconds" (routines,
+// tasks, delayed calls) counts unscaled time, so headless runs are deterministic.
 #pragma once
 
 #include <cstdint>

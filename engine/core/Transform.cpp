@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Internal.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 
@@ -60,6 +61,7 @@ void MoveInList(std::vector<T*>& list, T* item, int index) {
 void Transform::SetSiblingIndex(int index) {
     if (m_parent) {
         MoveInList(m_parent->m_children, const_cast<Transform*>(this), index);
+        m_parent->OnChildrenChanged();
     } else if (Scene* s = gameObject()->scene()) {
         MoveInList(s->m_roots, gameObject(), index);
     }
@@ -115,9 +117,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     GameObject* go = gameObject();
     Scene* scene = go->scene();
+    Transform* oldParent = m_parent;
     if (m_parent) {
-        auto& sib = m_parent->m_children;
-        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+        EraseFromBack(m_parent->m_children, this);
     } else {
         SceneManager::RemoveRoot(go);
     }
@@ -133,6 +135,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     ++m_version;
     OnParentChanged();
+    if (oldParent) oldParent->OnChildrenChanged();
+    if (parent) parent->OnChildrenChanged();
     go->UpdateActiveInHierarchy(parent ? parent->gameObject()->activeInHierarchy() : true);
 }
 

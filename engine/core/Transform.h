@@ -83,6 +83,8 @@ protected:
     virtual void OnParentChanged() {}
     // Called after the local placement changed.
     virtual void OnLocalChanged() {}
+    // Called on a parent after a child was added, removed or moved among its siblings.
+    virtual void OnChildrenChanged() {}
 
 private:
     friend class GameObject;

@@ -141,6 +141,21 @@ TEST_F(HookOrderTest, ActivatedDuringPassStartsBeforeItsFirstLateUpdate) {
     EXPECT_EQ(JoinJournal(), "A.FixedUpdate A.Update B.Awake B.OnEnable B.Start A.LateUpdate B.LateUpdate");
 }
 
+TEST_F(HookOrderTest, HooksThatDestroyOrCreateDuringDestructionRunOnce) {
+    Recorder* a = MakeRecorder("A");
+    a->onDestroy = [](Recorder& self) { DestroyImmediate(self.gameObject()); };
+    a->onDisable = [](Recorder& self) { GameObject::Create("LateChild", self.transform()); };
+    Recorder* b = MakeRecorder("B");
+    b->onDestroy = [](Recorder& self) { DestroyImmediate(&self); };
+    Journal().clear();
+    DestroyImmediate(a->gameObject());
+    Destroy(b);
+    Frame();
+    EXPECT_EQ(JoinJournal(), "A.OnDisable A.OnDestroy B.Start B.FixedUpdate B.Update B.LateUpdate B.OnDisable B.OnDestroy");
+    EXPECT_EQ(GameObject::Find("LateChild"), nullptr);
+    EXPECT_EQ(GameObject::liveCount(), 1u);  // B's object, without its component
+}
+
 TEST_F(HookOrderTest, OnDestroyMayDestroyOthersAndHookExceptionsAreLogged) {
     Recorder* a = MakeRecorder("A");
     Recorder* b = MakeRecorder("B");
@@ -363,6 +378,9 @@ TEST_F(LookupTest, FindByNameAndPathAmongActiveObjects) {
 TEST_F(LookupTest, ReplacingTheTransformKeepsHierarchyAndPlacement) {
     struct RectNode : Transform {
         Vector2 size{100, 50};
+        int childChanges = 0, parentChanges = 0;
+        void OnChildrenChanged() override { ++childChanges; }
+        void OnParentChanged() override { ++parentChanges; }
     };
     auto* parent = GameObject::Create("P");
     auto* go = GameObject::Create("G", parent->transform());
@@ -376,6 +394,13 @@ TEST_F(LookupTest, ReplacingTheTransformKeepsHierarchyAndPlacement) {
     EXPECT_EQ(kid->transform()->parent(), rect);
     ExpectNear(rect->localPosition(), {3, 4, 0});
     EXPECT_EQ(go->components().size(), 1u);
+    auto* k2 = GameObject::Create("K2", rect);
+    k2->transform()->SetAsFirstSibling();
+    DestroyImmediate(kid);
+    EXPECT_EQ(rect->childCount(), 1);
+    EXPECT_EQ(rect->childChanges, 3);  // added, reordered, removed
+    rect->SetParent(nullptr);
+    EXPECT_EQ(rect->parentChanges, 1);
 }
 
 class InstantiateTest : public EngineTest {};
@@ -394,6 +419,8 @@ TEST_F(InstantiateTest, CopyIsAFreshIndependentTree) {
     auto* kid = GameObject::Create("Kid", src->transform());
     kid->AddComponent<Recorder>("K");
     kid->SetActive(false);
+    auto* awake = GameObject::Create("Awake", src->transform());
+    awake->AddComponent<Recorder>("W");
     Journal().clear();
 
     GameObject* copy = GameObject::Instantiate(*src);
@@ -408,11 +435,15 @@ TEST_F(InstantiateTest, CopyIsAFreshIndependentTree) {
     EXPECT_EQ(cc->clonedFrom.Get(), src);
     cc->count = 1;
     EXPECT_EQ(src->GetComponent<Counter>()->count, 7);
-    ASSERT_EQ(copy->transform()->childCount(), 1);
+    ASSERT_EQ(copy->transform()->childCount(), 2);
     GameObject* copyKid = copy->transform()->GetChild(0)->gameObject();
     EXPECT_NE(copyKid, kid);
     EXPECT_FALSE(copyKid->activeSelf());
-    EXPECT_EQ(JoinJournal(), "");  // the inactive child's copy runs no hooks
+    EXPECT_TRUE(copy->transform()->GetChild(1)->gameObject()->activeInHierarchy());
+    // Hooks run once the copy is complete; the inactive child's copy runs none.
+    EXPECT_EQ(JoinJournal(), "W.Awake W.OnEnable");
+    copy->SetName("Renamed");
+    EXPECT_EQ(cc->name(), "Renamed");
 
     auto* parent = GameObject::Create("Parent");
     parent->transform()->SetLocalPosition({10, 0, 0});

@@ -203,6 +203,7 @@ TEST_F(TaskTest, CompletionSourceNextFrameAndResults) {
     TaskCompletionSource<int> tcs;
     Task<int> t = Twice(tcs.task());
     EXPECT_FALSE(t.IsCompleted());
+    EXPECT_THROW(t.Result(), std::logic_error);
     Frame();
     tcs.SetResult(21);
     EXPECT_FALSE(t.IsCompleted());  // waits for the next frame

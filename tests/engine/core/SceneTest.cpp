@@ -93,6 +93,26 @@ TEST_F(SceneTest, FailedLoadKeepsCurrentScenesAndReportsTheError) {
     EXPECT_FALSE(ok);
 }
 
+TEST_F(SceneTest, UnloadSurvivesObjectsDestroyingEachOther) {
+    SceneManager::LoadScene("A");
+    Frame();
+    Recorder* first = MakeRecorder("first");
+    Recorder* second = MakeRecorder("second");
+    Recorder* third = MakeRecorder("third");
+    first->onDestroy = [second](Recorder&) { DestroyImmediate(second->gameObject()); };
+    third->onDestroy = [](Recorder&) { MakeRecorder("late"); };  // made while unloading: goes elsewhere
+    Journal().clear();
+    SceneManager::UnloadScene("A");
+    Frame();
+    EXPECT_NE(JoinJournal().find("second.OnDestroy"), std::string::npos);
+    EXPECT_EQ(GameObject::Find("first"), nullptr);
+    EXPECT_EQ(GameObject::Find("second"), nullptr);
+    EXPECT_EQ(GameObject::Find("third"), nullptr);
+    GameObject* late = GameObject::Find("late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_TRUE(late->scene()->isLoaded());
+}
+
 TEST_F(SceneTest, ChildMovedToRootStaysInItsScene) {
     SceneManager::LoadScene("A");
     Frame();
