@@ -16,7 +16,6 @@
 #include "framework/core/GameSettingModule.h"
 #include "framework/core/GameSystemModule.h"
 #include "framework/core/NetworkCheck.h"
-#include "framework/core/SaveDataModule.h"
 #include "framework/core/SoundModule.h"
 #include "framework/core/SpriteAssetModule.h"
 #include "framework/core/TimerModule.h"
@@ -57,7 +56,6 @@ void FrameworkStartup::RegisterComponents() {
     RegisterComponentType<SoundModule>("SoundModule");
     RegisterComponentType<UIModule>("UIModule");
     RegisterComponentType<GameSystemModule>("GameSystemModule");
-    RegisterComponentType<SaveDataModule>("SaveDataModule");
     RegisterComponentType<GameModule_Asset>("GameModule_Asset");
     RegisterComponentType<GameModule_GlobalVar>("GameModule_GlobalVar");
     RegisterComponentType<BattleSys_GamePrefabPool>("BattleSys_GamePrefabPool");
