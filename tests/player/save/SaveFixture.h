@@ -43,7 +43,13 @@ public:
             lines.push_back({e == Quarn::Bridge::ConsoleEntry::Error, std::string(t)});
         });
     }
-    ~LogLines() { Quarn::Bridge::SetConsoleHook(nullptr); }
+    // Writes what is still queued and gives the logger its worker back: items
+    // left in a logger without a worker would be written at process exit.
+    ~LogLines() {
+        Drain();
+        Quarn::Bridge::SetConsoleHook(nullptr);
+        Quarn::QuarnLogging::ResetForTests(true);
+    }
     void Drain() {
         while (Quarn::QuarnLogging::Instance().UpdateFrame() > 0) {
         }
