@@ -1,10 +1,6 @@
-// The one place where the foundation library meets the engine: the console,
-// stack capture, the shared random source and the clocks of the frame loop.
-//
-// STAND-IN: until the engine core (engine/core) provides its log sink, its
-// stack capture, its seeded random source and its clock, these functions are
-// implemented here on the standard library. When the engine core lands, the
-// bodies in EngineBridge.cpp forward to it and nothing else changes.
+// The one place where the foundation library meets the engine core: the
+// console, stack capture, the shared random source and the clocks of the
+// frame loop, all forwarded to engine/core.
 #pragma once
 
 #include <cstdint>
@@ -41,12 +37,8 @@ float RandomValue();
 void RandomSeed(uint64_t seed);
 
 // Clocks of the frame loop: real seconds since the application started,
-// and seconds of scaled game time. Tests may drive both.
+// and seconds of scaled game time.
 double RealtimeSinceStartup();
 float GameTime();
-// Test and headless control of the two clocks: once set, the clock reads the
-// given value until cleared with a negative value.
-void SetRealtimeOverride(double seconds);
-void SetGameTimeOverride(float seconds);
 
 }  // namespace Quarn::Bridge

@@ -2,97 +2,30 @@
 
 #include <utility>
 
+#include "engine/core/Scheduler.h"
+
 namespace Quarn {
+namespace {
 
-MotionScheduler& MotionScheduler::Instance() {
-    static MotionScheduler s;
-    return s;
+MotionHandle FromEngine(engine::Scheduler::Handle h) {
+    if (h == 0) return {};
+    return MotionHandle{0, static_cast<int32_t>(h & 0xffffffffu), static_cast<int32_t>(h >> 32)};
 }
 
-MotionHandle MotionScheduler::Schedule(float delay, std::function<void()> onComplete) {
-    int idx;
-    if (!free_.empty()) {
-        idx = free_.back();
-        free_.pop_back();
-    } else {
-        idx = static_cast<int>(entries_.size());
-        entries_.emplace_back();
-    }
-    Entry& e = entries_[static_cast<size_t>(idx)];
-    e.due = now_ + delay;
-    e.version = nextVersion_++;
-    e.pending = true;
-    e.onComplete = std::move(onComplete);
-    order_.push_back(idx);
-    return MotionHandle{0, idx, e.version};
+engine::Scheduler::Handle ToEngine(const MotionHandle& h) {
+    if (h.storageId < 0) return 0;
+    return (static_cast<uint64_t>(static_cast<uint32_t>(h.version)) << 32) | static_cast<uint32_t>(h.index);
 }
 
-bool MotionScheduler::IsPending(const MotionHandle& h) const {
-    if (h.storageId < 0 || h.index < 0 || static_cast<size_t>(h.index) >= entries_.size()) return false;
-    const Entry& e = entries_[static_cast<size_t>(h.index)];
-    return e.pending && e.version == h.version;
-}
-
-bool MotionScheduler::Cancel(const MotionHandle& h) {
-    if (!IsPending(h)) return false;
-    Entry& e = entries_[static_cast<size_t>(h.index)];
-    e.pending = false;
-    e.onComplete = nullptr;
-    return true;
-}
-
-int MotionScheduler::PendingCount() const {
-    int n = 0;
-    for (const Entry& e : entries_) n += e.pending ? 1 : 0;
-    return n;
-}
-
-void MotionScheduler::Update(float unscaledDelta) {
-    now_ += unscaledDelta;
-    std::vector<int> order;
-    order.swap(order_);
-    std::vector<int> keep;
-    for (size_t i = 0; i < order.size(); ++i) {
-        int idx = order[i];
-        Entry& e = entries_[static_cast<size_t>(idx)];
-        if (!e.pending) {
-            free_.push_back(idx);
-            continue;
-        }
-        if (e.due > now_) {
-            keep.push_back(idx);
-            continue;
-        }
-        e.pending = false;
-        std::function<void()> cb = std::move(e.onComplete);
-        e.onComplete = nullptr;
-        free_.push_back(idx);
-        if (cb) {
-            try {
-                cb();
-            } catch (...) {
-                // Keep the rest: put back what this update has not reached yet.
-                for (size_t j = i + 1; j < order.size(); ++j) keep.push_back(order[j]);
-                keep.insert(keep.end(), order_.begin(), order_.end());
-                order_.swap(keep);
-                throw;
-            }
-        }
-    }
-    keep.insert(keep.end(), order_.begin(), order_.end());
-    order_.swap(keep);
-}
-
-void MotionScheduler::ResetForTests() {
-    now_ = 0.0f;
-    entries_.clear();
-    order_.clear();
-    free_.clear();
-}
+}  // namespace
 
 MotionHandle MotionUtil::SetTimeOut(std::function<void()> action, float delay) {
-    return MotionScheduler::Instance().Schedule(delay, std::move(action));
+    return FromEngine(engine::Scheduler::Delay(delay, std::move(action)));
 }
+
+bool MotionUtil::Cancel(const MotionHandle& handle) { return engine::Scheduler::Cancel(ToEngine(handle)); }
+
+bool MotionUtil::IsPending(const MotionHandle& handle) { return engine::Scheduler::IsPending(ToEngine(handle)); }
 
 void MotionTimer::TimeOut(float timeOut, std::function<void()> cb) {
     if (handler.storageId >= 0) return;  // the first request wins
@@ -102,7 +35,7 @@ void MotionTimer::TimeOut(float timeOut, std::function<void()> cb) {
 
 void MotionTimer::Stop() {
     if (handler.storageId < 0) return;
-    MotionScheduler::Instance().Cancel(handler);
+    MotionUtil::Cancel(handler);
     handler.storageId = -1;
     callback = nullptr;
 }

@@ -17,43 +17,15 @@ struct MotionHandle {
     bool operator==(const MotionHandle&) const = default;
 };
 
-// The scheduler behind SetTimeOut: runs once per frame on unscaled time.
-// STAND-IN for the engine's delayed-call scheduler: the frame loop (or a
-// test) calls Update with the unscaled frame time.
-class MotionScheduler {
-public:
-    static MotionScheduler& Instance();
-    MotionHandle Schedule(float delay, std::function<void()> onComplete);
-    // Cancels a pending call; its callback does not run. False when the
-    // handle is not pending.
-    bool Cancel(const MotionHandle& handle);
-    bool IsPending(const MotionHandle& handle) const;
-    // Advances by unscaled seconds and completes every call that is due,
-    // in the order they were scheduled. Calls scheduled during an update wait
-    // for the next one.
-    void Update(float unscaledDelta);
-    float Now() const { return now_; }
-    int PendingCount() const;
-    void ResetForTests();
-
-private:
-    struct Entry {
-        float due = 0.0f;
-        int32_t version = 0;
-        bool pending = false;
-        std::function<void()> onComplete;
-    };
-    float now_ = 0.0f;
-    int32_t nextVersion_ = 1;
-    std::vector<Entry> entries_;
-    std::vector<int> order_;  // indexes into entries_, in scheduling order
-    std::vector<int> free_;
-};
-
+// Delayed calls on the engine's scheduler: they run in the routine phase of a
+// frame, on unscaled time, ignoring the time scale.
 class MotionUtil {
 public:
     // Runs `action` once, `delay` unscaled seconds from now.
     static MotionHandle SetTimeOut(std::function<void()> action, float delay);
+    // Cancels a pending call (its action does not run); false when none is pending.
+    static bool Cancel(const MotionHandle& handle);
+    static bool IsPending(const MotionHandle& handle);
 };
 
 class ITimer {

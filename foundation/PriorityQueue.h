@@ -56,8 +56,7 @@ public:
     // false and changes nothing.
     bool TryAdd(std::unique_ptr<Item> item) {
         CheckKey(item->key);
-        if (dict.count(item->key)) return false;
-        dict.emplace(item->key, item.get());
+        if (!dict.try_emplace(item->key, item.get()).second) return false;
         float p = item->priority;
         list.push_back(Slot{p, std::move(item)});
         BottomToTopHeapify();

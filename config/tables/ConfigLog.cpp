@@ -1,8 +1,8 @@
 #include "config/tables/ConfigLog.h"
 
-#include <cstdio>
 #include <mutex>
-#include <string>
+
+#include "foundation/LogSystem.h"
 
 namespace cfg {
 namespace {
@@ -20,10 +20,10 @@ void Write(ConfigLogLevel level, std::string_view text) {
         sink(level, text);
         return;
     }
-    std::string line = level == ConfigLogLevel::Error ? "[config] error: " : "[config] ";
-    line.append(text);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    if (level == ConfigLogLevel::Error)
+        LogUtil::Error(text);
+    else
+        LogUtil::Info(text);
 }
 
 }  // namespace

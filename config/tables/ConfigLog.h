@@ -1,10 +1,7 @@
 #pragma once
-// Where the configuration loader writes its log lines.
-//
-// Stand-in for the foundation logger (LogUtil): until that logger exists
-// the lines go to a replaceable sink, by default standard error. When it
-// lands, install a sink that forwards to LogUtil.Info / LogUtil.Error; no
-// other code of the configuration layer logs by itself.
+// Where the configuration loader writes its log lines: by default the
+// foundation logger (LogUtil.Info / LogUtil.Error); tests and tools may
+// install their own sink. No other code of the configuration layer logs.
 #include <functional>
 #include <string_view>
 
@@ -19,7 +16,7 @@ public:
     static void Info(std::string_view text);
     static void Error(std::string_view text);
 
-    // Replaces the sink; an empty sink restores the default (standard error).
+    // Replaces the sink; an empty sink restores the default (LogUtil).
     static void SetSink(Sink sink);
     static void Reset() { SetSink({}); }
 };

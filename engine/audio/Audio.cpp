@@ -10,12 +10,24 @@
 
 #include <cstdio>
 
+#include "engine/assets/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
 namespace engine {
 
 namespace {
 
-// Console lines of the audio service.
-void Report(const char* level, const std::string& text) { std::fprintf(stderr, "[audio] %s: %s\n", level, text.c_str()); }
+void Report(const char* level, const std::string& text) {
+    std::string line = "[audio] " + text;
+    if (std::string(level) == "error") {
+        Log::Error(line);
+    } else {
+        Log::Warning(line);
+    }
+}
 
 float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 
@@ -119,16 +131,73 @@ std::unique_ptr<IAudioBackend> CreateSilentAudioBackend(int maxVoices) {
 
 std::unique_ptr<AudioSystem> AudioSystem::s_instance;
 
+void InstallAudioSystem() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    // The silent backend's clock and the SDL backend's bookkeeping run on
+    // real time: sounds play on while the game's time scale is 0.
+    Engine::AddSystem(FramePhase::AfterUpdate, "audio",
+                      [] { AudioSystem::Instance().Update(Time::unscaledDeltaTime()); });
+    Engine::AddResetHook("audio", [] { AudioSystem::ResetForTests(); });
+}
+
 AudioSystem& AudioSystem::Instance() {
-    if (!s_instance) s_instance = std::make_unique<AudioSystem>();
+    if (!s_instance) {
+        s_instance = std::make_unique<AudioSystem>();
+        InstallAudioSystem();
+    }
     return *s_instance;
 }
 
 void AudioSystem::ResetForTests() { s_instance.reset(); }
 
 AudioSystem::AudioSystem() : m_backend(CreateSilentAudioBackend()) {
-    const char* env = std::getenv("GAME_DATA_DIR");
-    m_root = env && *env ? std::filesystem::path(env) : std::filesystem::path("data");
+    static uint64_t generations = 0;
+    m_generation = ++generations;
+}
+
+std::filesystem::path AudioSystem::dataRoot() const { return m_root.empty() ? Assets::Root() : m_root; }
+
+void RegisterAudioAssetLoader() {
+    Assets::RegisterLoader<AudioClip>({".ogg", ".wav", ".mp3", ".flac"},
+                                      [](const std::string& address, const std::filesystem::path& path) {
+                                          std::string error;
+                                          auto clip = AudioSystem::Instance().backend().LoadFile(address, path, error);
+                                          if (!clip) throw AssetError(error);
+                                          return std::static_pointer_cast<Asset>(clip);
+                                      });
+}
+
+void AudioSystem::LoadClipAsync(const std::string& address, ClipKind kind, std::function<void(AudioClipPtr)> done) {
+    if (auto it = m_cache.find(address); it != m_cache.end()) {
+        if (done) done(it->second);
+        return;
+    }
+    uint64_t generation = m_generation;
+    auto finish = [address, kind, generation, done](AudioClipPtr clip, const std::string& error) {
+        AudioSystem& self = AudioSystem::Instance();
+        if (self.m_generation != generation) return;  // reset meanwhile
+        if (auto it = self.m_cache.find(address); it != self.m_cache.end()) {
+            clip = it->second;  // a synchronous load got there first
+        } else {
+            if (!clip) {
+                if (!error.empty()) Report("error", error + "; using the placeholder of \"" + address + "\"");
+                clip = MakePlaceholderClip(address, kind);
+                self.m_backend->Prepare(*clip);
+            }
+            self.m_cache[address] = clip;
+        }
+        if (done) done(clip);
+    };
+    // Read on a later frame, on the main thread, like every asset load.
+    Scheduler::Post([finish, address] {
+        AudioSystem& self = AudioSystem::Instance();
+        std::string error;
+        AudioClipPtr clip;
+        if (auto path = self.Resolve(address)) clip = self.m_backend->LoadFile(address, *path, error);
+        finish(clip, error);
+    });
 }
 
 AudioSystem::~AudioSystem() {
@@ -172,7 +241,7 @@ std::optional<std::filesystem::path> AudioSystem::Resolve(const std::string& add
     for (const auto& part : rel) {
         if (part == "..") return std::nullopt;
     }
-    std::filesystem::path base = m_root / rel;
+    std::filesystem::path base = dataRoot() / rel;
     std::error_code ec;
     if (rel.has_extension() && std::filesystem::is_regular_file(base, ec)) return base;
     for (const char* ext : {".ogg", ".wav", ".mp3", ".flac"}) {

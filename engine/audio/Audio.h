@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <optional>
@@ -56,6 +57,14 @@ std::unique_ptr<IAudioBackend> CreateSilentAudioBackend(int maxVoices = 32);
 // `error` set, when the device cannot be opened.
 std::unique_ptr<IAudioBackend> CreateSdlMixerBackend(std::string& error, int voices = 32);
 
+// Adds the per-frame audio update (real frame time) and a reset hook to the
+// frame loop, once; AudioSystem::Instance() calls it.
+void InstallAudioSystem();
+
+// Lets the asset system load AudioClip assets (".ogg", ".wav", ".mp3",
+// ".flac") through the current backend.
+void RegisterAudioAssetLoader();
+
 class AudioSystem {
 public:
     static AudioSystem& Instance();
@@ -72,13 +81,18 @@ public:
     void UseBackend(std::unique_ptr<IAudioBackend> backend);
     IAudioBackend& backend() { return *m_backend; }
 
-    // Data root of sound files (default: $GAME_DATA_DIR, else ./data).
+    // Data root of sound files (default: the asset system's root).
     void SetDataRoot(std::filesystem::path root) { m_root = std::move(root); }
-    const std::filesystem::path& dataRoot() const { return m_root; }
+    std::filesystem::path dataRoot() const;
 
     // The clip of an address, loaded once and cached. Never null: a missing
     // or unreadable file gives the placeholder (logged once per address).
     AudioClipPtr LoadClip(const std::string& address, ClipKind kind = ClipKind::Effect);
+    // The same through the asset system: completes on a later frame on the
+    // main thread (at once when cached), with the placeholder when there is
+    // no usable file. `done` always runs exactly once, unless the audio
+    // system is reset first.
+    void LoadClipAsync(const std::string& address, ClipKind kind, std::function<void(AudioClipPtr)> done);
     bool IsCached(const std::string& address) const { return m_cache.count(address) != 0; }
     void ReleaseClip(const std::string& address);
     // The file an address resolves to, if any (and if the address is safe).
@@ -109,6 +123,7 @@ private:
     VoiceId m_music;
     AudioClipPtr m_musicClip;
     float m_musicVolume = 1.0f;
+    uint64_t m_generation = 0;  // bumped on reset, so late loads are dropped
     static std::unique_ptr<AudioSystem> s_instance;
 };
 

@@ -288,6 +288,9 @@ struct PhysicsWorld2D::Impl {
         return unsent;
     }
 
+    std::vector<uint32_t> moved;       // slots whose tree box was (re)inserted since the last step
+    std::vector<Pair> candidatePairs;  // sorted
+
     // Scratch.
     mutable std::vector<int32_t> candidates;
     std::vector<Pair> fresh;
@@ -324,8 +327,9 @@ struct PhysicsWorld2D::Impl {
         b2AABB box = s.world.Aabb();
         if (s.proxy == b2_nullNode) {
             s.proxy = tree.CreateProxy(box, reinterpret_cast<void*>(static_cast<uintptr_t>(index)));
-        } else {
-            tree.MoveProxy(s.proxy, box, s.world.center - oldCenter);
+            moved.push_back(index);
+        } else if (tree.MoveProxy(s.proxy, box, s.world.center - oldCenter)) {
+            moved.push_back(index);  // its enlarged box changed: look for new neighbours
         }
     }
 
@@ -387,7 +391,7 @@ struct PhysicsWorld2D::Impl {
         const Impl& m = *this;
         out.clear();
         if (maxHits <= 0) return 0;
-        distance = std::max(0.0f, Finite(distance));
+        distance = std::isnan(distance) ? 0.0f : std::clamp(distance, 0.0f, PhysicsWorld2D::kMaxCastDistance);
         b2Vec2 dir = Normalized(ToB(Vector2{Finite(direction.x), Finite(direction.y)}), b2Vec2(0.0f, 0.0f));
         if (dir.LengthSquared() == 0.0f) distance = 0.0f;
         b2Vec2 translation = distance * dir;
@@ -436,29 +440,57 @@ struct PhysicsWorld2D::Impl {
         return static_cast<int>(out.size());
     }
 
-    void FindTriggerPairs(std::vector<Pair>& out) {
-        out.clear();
-        for (uint32_t i = 0; i < slots.size(); ++i) {
+    // Candidate pairs: enlarged tree boxes overlapping, at least one of the
+    // two a trigger. A pair only becomes a candidate when one of its proxies
+    // was (re)inserted, as in Box2D's own broad phase, so colliders moving
+    // inside their enlarged boxes cost no tree query.
+    void UpdateCandidates() {
+        if (moved.empty()) return;
+        std::sort(moved.begin(), moved.end());
+        moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+        size_t before = candidatePairs.size();
+        for (uint32_t i : moved) {
+            if (i >= slots.size()) continue;
             const Slot& a = slots[i];
-            if (!a.alive || !a.desc.enabled || !a.desc.isTrigger || a.proxy == b2_nullNode) continue;
-            Query(a.world.Aabb());
+            if (!a.alive || !a.desc.enabled || a.proxy == b2_nullNode) continue;
+            Query(tree.GetFatAABB(a.proxy));
             for (int32_t j32 : candidates) {
                 auto j = static_cast<uint32_t>(j32);
                 if (j == i) continue;
                 const Slot& b = slots[j];
                 if (!b.alive || !b.desc.enabled) continue;
-                if (b.desc.isTrigger && b.serial < a.serial) continue;  // found from b's side
-                if (!Collide(a.desc.layer, b.desc.layer)) continue;
-                if (!ShapesOverlap(a.world, b.world)) continue;
+                if (!a.desc.isTrigger && !b.desc.isTrigger) continue;
                 if (a.serial < b.serial) {
-                    out.push_back({a.serial, b.serial, i, j});
+                    candidatePairs.push_back({a.serial, b.serial, i, j});
                 } else {
-                    out.push_back({b.serial, a.serial, j, i});
+                    candidatePairs.push_back({b.serial, a.serial, j, i});
                 }
             }
         }
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
+        moved.clear();
+        if (candidatePairs.size() == before) return;
+        std::sort(candidatePairs.begin() + static_cast<long>(before), candidatePairs.end());
+        std::inplace_merge(candidatePairs.begin(), candidatePairs.begin() + static_cast<long>(before),
+                           candidatePairs.end());
+        candidatePairs.erase(std::unique(candidatePairs.begin(), candidatePairs.end()), candidatePairs.end());
+    }
+
+    void FindTriggerPairs(std::vector<Pair>& out) {
+        out.clear();
+        UpdateCandidates();
+        size_t keep = 0;
+        for (size_t k = 0; k < candidatePairs.size(); ++k) {
+            const Pair p = candidatePairs[k];
+            const Slot& a = slots[p.lo];
+            const Slot& b = slots[p.hi];
+            if (!a.alive || a.serial != p.loSerial || !b.alive || b.serial != p.hiSerial) continue;
+            if (!a.desc.enabled || !b.desc.enabled || a.proxy == b2_nullNode || b.proxy == b2_nullNode) continue;
+            if (!a.desc.isTrigger && !b.desc.isTrigger) continue;
+            if (!b2TestOverlap(tree.GetFatAABB(a.proxy), tree.GetFatAABB(b.proxy))) continue;
+            candidatePairs[keep++] = p;
+            if (Collide(a.desc.layer, b.desc.layer) && ShapesOverlap(a.world, b.world)) out.push_back(p);
+        }
+        candidatePairs.resize(keep);
     }
 };
 
@@ -540,7 +572,10 @@ void PhysicsWorld2D::SetLayer(ColliderId id, int layer) {
     if (Impl::Slot* s = m_->Get(id)) s->desc.layer = layer;
 }
 void PhysicsWorld2D::SetTrigger(ColliderId id, bool isTrigger) {
-    if (Impl::Slot* s = m_->Get(id)) s->desc.isTrigger = isTrigger;
+    Impl::Slot* s = m_->Get(id);
+    if (!s || s->desc.isTrigger == isTrigger) return;
+    s->desc.isTrigger = isTrigger;
+    if (isTrigger && s->proxy != b2_nullNode) m_->moved.push_back(id.index);  // may pair with solids now
 }
 void PhysicsWorld2D::SetReportStay(ColliderId id, bool reportStay) {
     if (Impl::Slot* s = m_->Get(id)) s->desc.reportStay = reportStay;

@@ -119,6 +119,8 @@ class PhysicsWorld2D {
 public:
     using EventSink = std::function<void(const TriggerEvent2D&)>;
     static constexpr int kNoLimit = std::numeric_limits<int>::max();
+    // Casts longer than this (or infinite) are cut to it.
+    static constexpr float kMaxCastDistance = 1.0e6f;
 
     PhysicsWorld2D();
     ~PhysicsWorld2D();

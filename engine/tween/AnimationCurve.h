@@ -11,6 +11,7 @@ struct Keyframe {
     float value = 0.0f;
     float inTangent = 0.0f;
     float outTangent = 0.0f;
+    bool operator==(const Keyframe&) const = default;
 };
 
 class AnimationCurve {
@@ -31,6 +32,8 @@ public:
     // Value at `time`; before the first key the first value, after the last
     // key the last value, 0 for an empty curve.
     float Evaluate(float time) const;
+
+    bool operator==(const AnimationCurve&) const = default;
 
 private:
     std::vector<Keyframe> keys_;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -75,11 +78,17 @@ struct TweenNode {
 std::unique_ptr<TweenManager> TweenManager::instance_;
 
 TweenManager& TweenManager::Instance() {
-    if (!instance_) instance_ = std::make_unique<TweenManager>();
+    if (!instance_) {
+        instance_ = std::make_unique<TweenManager>();
+        InstallTweenSystem();
+    }
     return *instance_;
 }
 
-void TweenManager::ResetInstance() { instance_ = std::make_unique<TweenManager>(); }
+void TweenManager::ResetInstance() {
+    instance_ = std::make_unique<TweenManager>();
+    InstallTweenSystem();
+}
 
 TweenManager::TweenManager() = default;
 TweenManager::~TweenManager() = default;
@@ -93,9 +102,18 @@ TweenManager::~TweenManager() = default;
 
 namespace {
 
+// Depth of user callbacks being run. While any runs, killed nodes keep
+// their slots: a slot freed and reused inside a callback would make the code
+// that called it act on the new tween.
+int g_callDepth = 0;
+
 void Call(const std::function<void()>& cb) {
     if (cb) {
         auto copy = cb;  // the node's function may be replaced from inside
+        struct Depth {
+            Depth() { ++g_callDepth; }
+            ~Depth() { --g_callDepth; }
+        } depth;
         copy();
     }
 }
@@ -125,7 +143,13 @@ struct TweenOps {
         if (n.kind == TweenNode::Kind::Value) {
             float t = n.duration > 0.0f ? local / n.duration : 1.0f;
             int inc = n.loopType == LoopType::Incremental ? loopIdx : 0;
-            if (n.apply) n.apply(EaseOf(n, t), inc);
+            if (n.apply) {
+                ++g_callDepth;
+                struct Out {
+                    ~Out() { --g_callDepth; }
+                } out;
+                n.apply(EaseOf(n, t), inc);
+            }
         } else {
             bool restart = loopIdx != n.seqLoop && n.loopType != LoopType::Yoyo;
             n.seqLoop = loopIdx;
@@ -353,7 +377,7 @@ void TweenManager::Release(TweenNode& n) {
 }
 
 void TweenManager::Compact() {
-    if (!dirty_ || updating_ > 0) return;
+    if (!dirty_ || updating_ > 0 || g_callDepth > 0) return;
     dirty_ = false;
     active_.erase(std::remove_if(active_.begin(), active_.end(),
                                  [&](uint32_t i) { return !slots_[i]->alive || slots_[i]->nested; }),
@@ -364,16 +388,31 @@ void TweenManager::Compact() {
 }
 
 void TweenManager::Update(float scaledDelta, float unscaledDelta) {
-    ++updating_;
-    TweenOps ops{*this};
-    size_t count = active_.size();
-    for (size_t i = 0; i < count; ++i) {
-        TweenNode* n = slots_[active_[i]].get();
-        if (!n->alive || n->nested || !n->playing) continue;
-        float dt = (n->time == TweenTime::Scaled ? scaledDelta : unscaledDelta) * timeScale;
-        ops.Step(*n, dt);
+    struct Updating {
+        int& n;
+        explicit Updating(int& c) : n(c) { ++n; }
+        ~Updating() { --n; }
+    };
+    {
+        Updating guard(updating_);
+        TweenOps ops{*this};
+        size_t count = active_.size();
+        for (size_t i = 0; i < count; ++i) {
+            TweenNode* n = slots_[active_[i]].get();
+            if (!n->alive || n->nested || !n->playing) continue;
+            float dt = (n->time == TweenTime::Scaled ? scaledDelta : unscaledDelta) * timeScale;
+            // A throwing callback costs its own tween (killed), never the others.
+            try {
+                ops.Step(*n, dt);
+            } catch (const std::exception& e) {
+                Log::Error(std::string("Exception in a tween callback (tween killed): ") + e.what());
+                KillNode(*n, false);
+            } catch (...) {
+                Log::Error("Unknown exception in a tween callback (tween killed)");
+                KillNode(*n, false);
+            }
+        }
     }
-    --updating_;
     Compact();
 }
 
@@ -709,13 +748,17 @@ Sequence& Sequence::Insert(float atTime, TweenHandle tween) {
     if (!c) return *this;
     float start = std::isfinite(atTime) ? std::max(0.0f, atTime) : 0.0f;
     s->items.push_back({c->index, c->version, start, nullptr});
+    s->lastItemStart = start;
     s->duration = std::max(s->duration, start + c->FullLength());
     m.dirty_ = true;
     return *this;
 }
 
 Sequence& Sequence::AppendInterval(float seconds) {
-    if (TweenNode* s = node(); s && std::isfinite(seconds) && seconds > 0.0f) s->duration += seconds;
+    if (TweenNode* s = node(); s && std::isfinite(seconds) && seconds > 0.0f) {
+        s->lastItemStart = s->duration;
+        s->duration += seconds;
+    }
     return *this;
 }
 
@@ -729,7 +772,10 @@ Sequence& Sequence::PrependInterval(float seconds) {
 }
 
 Sequence& Sequence::AppendCallback(std::function<void()> cb) {
-    if (TweenNode* s = node(); s && cb) s->items.push_back({0, 0, s->duration, std::move(cb)});
+    if (TweenNode* s = node(); s && cb) {
+        s->lastItemStart = s->duration;
+        s->items.push_back({0, 0, s->duration, std::move(cb)});
+    }
     return *this;
 }
 
@@ -737,6 +783,7 @@ Sequence& Sequence::InsertCallback(float atTime, std::function<void()> cb) {
     TweenNode* s = node();
     if (!s || !cb) return *this;
     float at = std::isfinite(atTime) ? std::max(0.0f, atTime) : 0.0f;
+    s->lastItemStart = at;
     s->items.push_back({0, 0, at, std::move(cb)});
     s->duration = std::max(s->duration, at);
     return *this;

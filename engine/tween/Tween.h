@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -35,6 +36,7 @@ enum class LoopType : uint8_t {
 // the tween) or the unscaled real time.
 enum class TweenTime : uint8_t { Scaled, Unscaled };
 
+class GameObject;
 class TweenManager;
 struct TweenNode;
 struct TweenOps;
@@ -64,6 +66,9 @@ public:
     // count: 1 plays once, n plays n times, -1 (any negative) loops forever.
     TweenHandle& SetLoops(int count, LoopType type = LoopType::Restart);
     TweenHandle& SetTarget(const void* target);
+    // Binds the tween to a scene object: its target becomes the object and
+    // the tween is killed (without completing) when the object is destroyed.
+    TweenHandle& SetLink(GameObject* object);
     TweenHandle& SetId(std::string id);
     TweenHandle& SetUpdate(TweenTime time);
     TweenHandle& SetTimeScale(float scale);
@@ -116,7 +121,7 @@ public:
     Sequence() = default;
 
     Sequence& Append(TweenHandle tween);            // after everything so far
-    Sequence& Join(TweenHandle tween);              // at the start of the last appended item
+    Sequence& Join(TweenHandle tween);              // at the start of the last item added (tween, interval or callback)
     Sequence& Insert(float atTime, TweenHandle tween);
     Sequence& AppendInterval(float seconds);
     Sequence& PrependInterval(float seconds);       // shifts everything later
@@ -128,6 +133,24 @@ private:
     Sequence(uint32_t index, uint32_t version) : TweenHandle(index, version) {}
 };
 
+// The settings of one value tween as designer data holds them (a record
+// with value equality); TweenManager::Create starts a tween from one.
+template <typename T>
+struct TweenSettings {
+    T startValue{};
+    T endValue{};
+    float duration = 0.0f;
+    Ease ease = Ease::Linear;
+    std::optional<AnimationCurve> customEaseCurve;  // used instead of `ease` when set
+    float delay = 0.0f;
+    int loops = 1;  // -1: endless
+    LoopType loopType = LoopType::Restart;
+    TweenTime time = TweenTime::Scaled;
+    bool bindOnCreate = false;  // apply the start value at once, not at the first step
+
+    bool operator==(const TweenSettings&) const = default;
+};
+
 // Per-type interpolation used by value tweens.
 inline float TweenLerp(float a, float b, float t) { return a + (b - a) * t; }
 inline Vector2 TweenLerp(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }
@@ -135,6 +158,11 @@ inline Vector3 TweenLerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t
 inline Color TweenLerp(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
+
+// Adds the tween step to the frame loop (after the frame's update and
+// routines: scaled and unscaled frame time) and a reset hook, once. The
+// manager's Instance() calls it.
+void InstallTweenSystem();
 
 class TweenManager {
 public:
@@ -154,6 +182,10 @@ public:
     // Value tween from `from` to `to`. T: float, Vector2, Vector3, Color.
     template <typename T>
     TweenHandle To(T from, T to, float duration, std::function<void(std::type_identity_t<T>)> setter);
+    // A value tween from designer settings.
+    template <typename T>
+    TweenHandle Create(const TweenSettings<T>& settings, std::function<void(std::type_identity_t<T>)> setter);
+
     // Value tween whose start is read with `getter` when it starts (after its
     // delay), so it runs from wherever the value stands then.
     template <typename T>
@@ -250,6 +282,19 @@ TweenHandle TweenManager::To(std::function<std::type_identity_t<T>()> getter,
             if (setter) setter(TweenLerp(start, start + delta, p));
         }
     });
+}
+
+template <typename T>
+TweenHandle TweenManager::Create(const TweenSettings<T>& s, std::function<void(std::type_identity_t<T>)> setter) {
+    if (s.bindOnCreate && setter) setter(s.startValue);
+    TweenHandle h = To<T>(s.startValue, s.endValue, s.duration, std::move(setter));
+    h.SetDelay(s.delay).SetLoops(s.loops, s.loopType).SetUpdate(s.time);
+    if (s.customEaseCurve) {
+        h.SetEase(*s.customEaseCurve);
+    } else {
+        h.SetEase(s.ease);
+    }
+    return h;
 }
 
 }  // namespace engine

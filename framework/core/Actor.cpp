@@ -90,8 +90,9 @@ void Actor::Awake() {
 }
 
 void Actor::OnDestroy() {
-    if (AutoRemoveToWorld() && m_world) m_world->RemoveActor(this);
+    World* world = m_world.Get();
+    if (AutoRemoveToWorld() && world) world->RemoveActor(this);
     // Whatever the actor's kind, a destroyed actor leaves the world's lists.
-    if (m_world) m_world->ForgetActor(this);
+    if (world) world->ForgetActor(this);
     OnActorDestory();
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/GameObject.h"
 #include "framework/core/ActorComponent.h"
 #include "framework/core/EGameModeType.h"
 #include "framework/core/UpdateProcesser.h"
@@ -63,7 +64,7 @@ public:
 
     int GUID() const { return guid; }
     bool Inited() const { return inited; }
-    World* CurrentWorld() const { return m_world; }
+    World* CurrentWorld() const { return m_world.Get(); }
     virtual bool IsGameMode() const { return false; }
 
     void Awake() override;
@@ -80,7 +81,7 @@ private:
     bool inited = false;
     bool m_runing = false;
     int guid = 0;
-    World* m_world = nullptr;
+    engine::WeakRef<World> m_world;  // kept after release; empty once the world is gone
     std::vector<std::function<void()>> motionList;
     UpdateProcesser m_updateProcesser;
     E_Player m_player = E_Player::P2;

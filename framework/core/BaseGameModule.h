@@ -34,6 +34,11 @@ public:
     void OnDestroy() override;
 
 protected:
+    // Adds the module to the game instance when there is one.
+    static void RegisterWithGameInstance(BaseGameModule<void>* module);
+
+public:
+protected:
     BaseGameModule() = default;
     BaseGameModule(const BaseGameModule& o) : engine::Component(o) {}
 };
@@ -47,7 +52,9 @@ public:
     bool autoInit = false;
 
     void Awake() override { s_instance = static_cast<T*>(this); }
-    void Start() override;
+    void Start() override {
+        if (autoInit) RegisterWithGameInstance(this);
+    }
     void OnDestroy() override {
         if (s_instance == static_cast<T*>(this)) s_instance = nullptr;
         BaseGameModule<void>::OnDestroy();

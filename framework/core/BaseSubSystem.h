@@ -28,11 +28,18 @@ class BaseSubSystem : public BaseSubSystem<void> {
 public:
     static T* Instance() { return m_instance; }
     // A concrete sub-system calls this from its own InitSystem.
-    void InitSystem() override { m_instance = static_cast<T*>(this); }
+    void InitSystem() override {
+        m_instance = static_cast<T*>(this);
+        m_self = this;
+    }
     ~BaseSubSystem() override {
-        if (m_instance == static_cast<T*>(this)) m_instance = nullptr;
+        if (m_self == this) {
+            m_instance = nullptr;
+            m_self = nullptr;
+        }
     }
 
 private:
     static inline T* m_instance = nullptr;
+    static inline const BaseSubSystem* m_self = nullptr;  // compared in the destructor, where T is gone
 };

@@ -1,11 +1,12 @@
 #include "framework/core/DataTableModule.h"
 
-namespace {
-std::shared_ptr<const StandInTables>& Store() {
-    static std::shared_ptr<const StandInTables> t;
-    return t;
+void DataTableModule::LoadTable(cfg::TableTexts texts) {
+    m_texts = std::move(texts);
+    cfg::Loader loader = [this](const std::string& file) { return LoadJson(file); };
+    auto built = std::make_shared<const cfg::Tables>(loader);
+    s_tables = std::move(built);
 }
-}  // namespace
 
-const StandInTables* DataTableModule::Tables() { return Store().get(); }
-void DataTableModule::SetTables(std::shared_ptr<const StandInTables> tables) { Store() = std::move(tables); }
+nlohmann::json DataTableModule::LoadJson(const std::string& file) const {
+    return cfg::MakeTextLoader(m_texts)(file);
+}

@@ -16,6 +16,10 @@
 #include "framework/core/SpriteAssetModule.h"
 #include "framework/core/UIModule.h"
 
+void BaseGameModule<void>::RegisterWithGameInstance(BaseGameModule<void>* module) {
+    if (GameInstance* gi = GameInstance::Instance()) gi->AddGameModule(module);
+}
+
 void BaseGameModule<void>::OnDestroy() {
     if (GameInstance* gi = GameInstance::Instance()) gi->ForgetModule(this);
 }

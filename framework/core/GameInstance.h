@@ -114,8 +114,3 @@ private:
     bool m_released = false;
     std::vector<Module*> baseGameModules;
 };
-
-template <class T>
-void BaseGameModule<T>::Start() {
-    if (autoInit && GameInstance::Instance()) GameInstance::Instance()->AddGameModule(this);
-}

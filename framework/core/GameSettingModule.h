@@ -28,9 +28,9 @@ public:
     // otherwise High with at least 2048 MB of graphics memory, else Low.
     static E_DevicePerformance Classify(const DeviceFacts& facts);
 
-    // STAND-IN for the platform layer's device facts: the processor count
-    // comes from the standard library, the rest is unknown (0) until the
-    // platform library sets this provider.
+    // The device facts: processor count and memory from the engine's device
+    // information; the engine does not read the processor frequency or the
+    // graphics memory, so those are 0 (which classifies the device Low).
     static std::function<DeviceFacts()>& FactsProvider();
 
     E_DevicePerformance devicePerformance = E_DevicePerformance::Low;

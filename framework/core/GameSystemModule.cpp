@@ -8,7 +8,7 @@
 #include "foundation/TimeUtil.h"
 #include "framework/core/FrameworkLog.h"
 #include "framework/core/GameInstance.h"
-#include "framework/core/PlayerDailyRecords.h"
+#include "framework/core/PlayerRecords.h"
 #include "framework/events/EventModule.h"
 
 namespace {
@@ -83,12 +83,12 @@ void GameSystemModule::OnUpdate(float) {
 }
 
 void GameSystemModule::CheckResetNewDay() {
-    IPlayerDailyRecords* records = IPlayerDailyRecords::Current();
-    const StandInTables* tables = DataTableModule::Tables();
+    IPlayerRecords* records = IPlayerRecords::Current();
+    const cfg::Tables* tables = DataTableModule::Tables();
     if (records == nullptr || tables == nullptr) return;
     std::optional<int64_t> last = records->LastRefreshDay();
     if (!last) return;
-    if (!TimeUtil::IsNewDayAndHour(tables->TblGlobal.GameSystemRefreshDate, *last)) return;
+    if (!TimeUtil::IsNewDayAndHour(tables->TblGlobal.GameSystemRefreshDate(), *last)) return;
     for (size_t i = 0; i < m_subSystems.size(); ++i) m_subSystems[i]->OnNewDayReset();
     records->NewDayReset(TimeUtil::GetCurrentTime(ETimeUnit::DAYS));
 }

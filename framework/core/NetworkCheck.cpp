@@ -1,6 +1,9 @@
 #include "framework/core/NetworkCheck.h"
 
+#include <chrono>
+
 #include "engine/core/Time.h"
+#include "engine/platform/PlatformServices.h"
 #include "framework/core/FrameworkLog.h"
 #include "framework/core/World.h"
 
@@ -10,9 +13,16 @@ bool g_dialogOpen = false;
 NetworkCheckServices Defaults() {
     NetworkCheckServices s;
     s.pingAddress = [] { return std::string(); };
-    s.httpGet = [](const std::string& url, float, int, std::function<void(bool)> done) {
-        FrameworkLog::Error("network check: no HTTP client in this build, request to " + url + " failed");
-        if (done) done(false);
+    // The engine's HTTP client: completes on the main thread in a later frame.
+    s.httpGet = [](const std::string& url, float timeoutSeconds, int redirectLimit, std::function<void(bool)> done) {
+        engine::HttpRequest request;
+        request.url = url;
+        request.timeout = std::chrono::milliseconds(static_cast<int64_t>(timeoutSeconds * 1000.0f));
+        request.maxRedirects = redirectLimit;
+        request.maxBodyBytes = 64 * 1024;
+        engine::PlatformServices::Instance().http().Get(std::move(request), [done = std::move(done)](const engine::HttpResponse& r) {
+            if (done) done(r.ok());
+        });
     };
     s.openNetDisconnectTipsPage = [] {
         FrameworkLog::Info("network check: connection lost");

@@ -8,10 +8,11 @@
 
 #include "engine/core/Component.h"
 
-// STAND-IN for the channel configuration, the platform's HTTP client and the
-// pages: later libraries set these hooks. The defaults: no address (check
-// off), an HTTP client that fails every request, a network-loss dialog that
-// only logs and holds one pause of the world, and a tip that only logs.
+// What the check uses of its neighbours. httpGet is the engine's HTTP client.
+// STAND-IN for the channel configuration and the pages: later libraries set
+// these hooks. The defaults: no address (check off, the desktop build's
+// setting), a network-loss dialog that only logs and holds one pause of the
+// world, and a tip that only logs.
 struct NetworkCheckServices {
     std::function<std::string()> pingAddress;
     // GET url with a time-out and a redirect limit; done(true) on success.

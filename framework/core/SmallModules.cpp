@@ -1,6 +1,6 @@
-#include <thread>
 
 #include "engine/core/Time.h"
+#include "engine/platform/PlatformServices.h"
 #include "framework/core/FrameworkLog.h"
 #include "framework/core/GameSettingModule.h"
 #include "framework/core/TimerModule.h"
@@ -10,7 +10,9 @@ void TimerModule::Update() { timerMgr.RunTime(engine::Time::unscaledDeltaTime())
 std::function<DeviceFacts()>& GameSettingModule::FactsProvider() {
     static std::function<DeviceFacts()> provider = [] {
         DeviceFacts f;
-        f.processorCount = static_cast<int>(std::thread::hardware_concurrency());
+        const engine::DeviceInfo& d = engine::PlatformServices::Instance().device();
+        f.processorCount = d.processorCount;
+        f.systemMemorySize = static_cast<int>(d.systemMemoryMB);
         f.processorType = "unknown";
         f.graphicsDeviceName = "unknown";
         f.graphicsDeviceType = "unknown";

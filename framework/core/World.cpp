@@ -155,8 +155,10 @@ engine::Task<bool> World::ChangeGameMode(EGameModeType targetGameMode, bool allo
     GameModeBase<>* current = CurGameMode();
     if (current && current->GameModeType() == targetGameMode && !allowSame) co_return false;
 
+    engine::WeakRef<World> self(this);
     std::shared_ptr<engine::Template> tpl = co_await GetGameModeByType(targetGameMode);
-    if (!tpl) co_return false;  // logged; the current mode keeps running
+    if (!self) co_return false;  // the world went while the template loaded
+    if (!tpl) co_return false;   // logged; the current mode keeps running
     engine::GameObject* go = tpl->Instantiate(engine::Vector3{0, 0, 0}, engine::Quaternion::identity());
     GameModeBase<>* next = go ? go->GetComponent<GameModeBase<>>() : nullptr;
     if (next == nullptr || next->GameModeType() != targetGameMode) {

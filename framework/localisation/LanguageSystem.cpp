@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "framework/core/DataTableModule.h"
+
 std::string LanguageSystem::GetFormatNum(float num) const {
     for (size_t i = numbers.size(); i-- > 0;) {
         float threshold = static_cast<float>(numbers[i]);
@@ -20,32 +22,33 @@ DefaultLanguageSystem::DefaultLanguageSystem() {
     texts = {"", "K", "M", "B"};
 }
 
-BaseLanguageSystem::BaseLanguageSystem(const char* numberRow, std::string LanguageConfig::*column)
-    : dictionary(LanguageTables::Dictionary()), m_column(column) {
-    if (!dictionary) throw std::runtime_error("language table is not loaded");
-    const LangNumConfig* row = LanguageTables::NumberRow(numberRow);
-    if (!row) throw std::runtime_error(std::string("number format row missing: ") + numberRow);
-    numbers = row->NumList;
+BaseLanguageSystem::BaseLanguageSystem(const char* numberRow, std::string cfg::LanguageConfig::*column)
+    : m_tables(DataTableModule::TablesShared()), m_column(column) {
+    if (!m_tables) throw std::runtime_error("the configuration tables are not loaded: no language table");
+    dictionary = &m_tables->TblLanguage.DataMap();
+    const cfg::LangNumConfig* row = m_tables->TblLangNum.GetOrDefault(numberRow);
+    if (!row) throw std::runtime_error(std::string("tbl_tbllangnum has no row ") + numberRow);
+    numbers.assign(row->NumList.begin(), row->NumList.end());
     texts = row->TextList;
 }
 
-const LanguageConfig* BaseLanguageSystem::Find(const std::string& key) const {
+const cfg::LanguageConfig* BaseLanguageSystem::Find(const std::string& key) const {
     auto it = dictionary->find(key);
-    return it == dictionary->end() ? nullptr : &it->second;
+    return it == dictionary->end() ? nullptr : it->second;
 }
 
 std::string BaseLanguageSystem::GetText(const std::string& key) const {
-    const LanguageConfig* row = Find(key);
+    const cfg::LanguageConfig* row = Find(key);
     return row ? row->*m_column : key;
 }
 
 std::string BaseLanguageSystem::GetFormatText(const std::string& key, const LangArg& arg1) const {
-    const LanguageConfig* row = Find(key);
+    const cfg::LanguageConfig* row = Find(key);
     return row ? FormatText(row->*m_column, {arg1}) : key;
 }
 
 std::string BaseLanguageSystem::GetFormatText(const std::string& key, const LangArg& arg1,
                                               const LangArg& arg2) const {
-    const LanguageConfig* row = Find(key);
+    const cfg::LanguageConfig* row = Find(key);
     return row ? FormatText(row->*m_column, {arg1, arg2}) : key;
 }

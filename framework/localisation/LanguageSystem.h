@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/localisation/LocalisationStandIns.h"
+#include <unordered_map>
+
+#include "config/tables/Tables.h"
 #include "framework/localisation/TextFormat.h"
 
 class LanguageSystem {
@@ -49,23 +51,26 @@ public:
     std::string GetFormatText(const std::string& key, const LangArg& arg1, const LangArg& arg2) const override;
     void OnRelease() override {}
 
-protected:
-    BaseLanguageSystem(const char* numberRow, std::string LanguageConfig::*column);
-    const LanguageConfig* Find(const std::string& key) const;
+    using Dictionary = std::unordered_map<std::string, const cfg::LanguageConfig*>;
 
-    std::shared_ptr<const LanguageDataMap> dictionary;
-    std::string LanguageConfig::*m_column;
+protected:
+    BaseLanguageSystem(const char* numberRow, std::string cfg::LanguageConfig::*column);
+    const cfg::LanguageConfig* Find(const std::string& key) const;
+
+    std::shared_ptr<const cfg::Tables> m_tables;  // keeps the map alive
+    const Dictionary* dictionary = nullptr;       // TblLanguage.DataMap
+    std::string cfg::LanguageConfig::*m_column;
 };
 
 class LanguageSystemZHCN : public BaseLanguageSystem {
 public:
-    LanguageSystemZHCN() : BaseLanguageSystem("ZH_CN", &LanguageConfig::ZHCN) {}
+    LanguageSystemZHCN() : BaseLanguageSystem("ZH_CN", &cfg::LanguageConfig::ZHCN) {}
 };
 class LanguageSystemZHHK : public BaseLanguageSystem {
 public:
-    LanguageSystemZHHK() : BaseLanguageSystem("ZH_HK", &LanguageConfig::ZHHK) {}
+    LanguageSystemZHHK() : BaseLanguageSystem("ZH_HK", &cfg::LanguageConfig::ZHHK) {}
 };
 class LanguageSystemEN : public BaseLanguageSystem {
 public:
-    LanguageSystemEN() : BaseLanguageSystem("EN", &LanguageConfig::EN) {}
+    LanguageSystemEN() : BaseLanguageSystem("EN", &cfg::LanguageConfig::EN) {}
 };

@@ -28,3 +28,16 @@ void UILanguageLabel::Refresh() {
     }
     if (m_labelComponent && _tmp) _tmp->SetLabelText(LanguageUtil::GetText(key));
 }
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+
+void LocalisationStartup::RegisterComponents() {
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        // engine::ResetForTests() puts the default language system back too.
+        engine::Engine::AddResetHook("localisation", [] { LanguageUtil::Reset(); });
+    }
+    engine::RegisterComponentType<UILanguageLabel>("UILanguageLabel");
+}

@@ -33,3 +33,9 @@ private:
     engine::WeakRef<engine::Component> m_labelComponent;
     ILanguageTextLabel* _tmp = nullptr;
 };
+
+namespace LocalisationStartup {
+// Component types of localisation by name, for templates and scenes; also
+// hooks LanguageUtil::Reset into engine::ResetForTests().
+void RegisterComponents();
+}

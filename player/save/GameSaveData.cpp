@@ -8,6 +8,7 @@
 #include "foundation/TimeUtil.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageUtil.h"
+#include "framework/core/DataTableModule.h"
 #include "player/save/NeighbourStandIns.h"
 
 namespace {
@@ -44,7 +45,7 @@ bool GameSaveData::TryReduceCurrency(int32_t id, int32_t count) {
 }
 
 void GameSaveData::CheckPlayerLevelUp() {
-    const cfg::Tables* tables = PlayerTables::Get();
+    const cfg::Tables* tables = DataTableModule::Tables();
     if (tables == nullptr) return;
     bool gained = false;
     for (;;) {
@@ -61,7 +62,7 @@ void GameSaveData::CheckPlayerLevelUp() {
 
 void GameSaveData::BuildTalentCache() {
     if (s_talentCacheBuilt) return;
-    const cfg::Tables* tables = PlayerTables::Get();
+    const cfg::Tables* tables = DataTableModule::Tables();
     if (tables == nullptr) return;
     TalentTypeArray.clear();
     TalentWeightSumArray.clear();
@@ -154,7 +155,7 @@ void GameSaveData::AddWinStar() {
     ++totalWinCount;
     ++winStar;
     if (winningStreak > 2) ++winStar;
-    const cfg::Tables* tables = PlayerTables::Get();
+    const cfg::Tables* tables = DataTableModule::Tables();
     if (tables == nullptr) return;
     const cfg::LadderRankConfig* rank = tables->TblLadderRank.GetOrDefault(ladderRank);
     if (rank != nullptr && winStar >= rank->Star && tables->TblLadderRank.GetOrDefault(ladderRank + 1)) {
@@ -169,7 +170,7 @@ void GameSaveData::RemoveWinStar() {
     if (winStar >= 0) return;
     if (ladderRank > 0) {
         --ladderRank;
-        const cfg::Tables* tables = PlayerTables::Get();
+        const cfg::Tables* tables = DataTableModule::Tables();
         const cfg::LadderRankConfig* rank = tables ? tables->TblLadderRank.GetOrDefault(ladderRank) : nullptr;
         winStar = rank ? rank->Star : 0;
     } else {
@@ -178,7 +179,7 @@ void GameSaveData::RemoveWinStar() {
 }
 
 void GameSaveData::InitPlayerPresonalInfo() {
-    const cfg::Tables* tables = PlayerTables::Get();
+    const cfg::Tables* tables = DataTableModule::Tables();
     if (tables == nullptr) return;
     const cfg::tbl::TblPersonalInfo& info = tables->TblPersonalInfo;
     auto pick = [](const std::vector<std::string>& list) -> std::string {
@@ -215,7 +216,7 @@ void GameSaveData::Login() {
 }
 
 void GameSaveData::InitData() {
-    if (const cfg::Tables* tables = PlayerTables::Get())
+    if (const cfg::Tables* tables = DataTableModule::Tables())
         for (const cfg::CurrencyStruct& c : tables->TblGlobal.StartCurrency()) AddCurrency(c.Id, c.Count);
     if (auto& hook = PlayerHooks::Get().sendRegister) hook();
 }

@@ -1,7 +1,5 @@
 // What the save documents need of neighbours that are not built yet, in one
 // place. STAND-IN for:
-//  - DataTableModule.Tables (the framework's module still holds only its own
-//    stand-in settings): PlayerTables hands out the configuration aggregate;
 //  - the analytics facade and the publisher's tracking (registration report,
 //    play-time hook, the "dau" event), the sound module's two switches and
 //    the device language: PlayerHooks, with quiet defaults;
@@ -16,22 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "config/tables/Tables.h"
-
 class GameSaveData;
-
-class PlayerTables {
-public:
-    // The configuration aggregate; null before the tables are built.
-    static const cfg::Tables* Get() { return Store().get(); }
-    static void Set(std::shared_ptr<const cfg::Tables> tables) { Store() = std::move(tables); }
-
-private:
-    static std::shared_ptr<const cfg::Tables>& Store() {
-        static std::shared_ptr<const cfg::Tables> t;
-        return t;
-    }
-};
 
 struct PlayerHooks {
     // Analytics: the once-only "register_time" property and "ta_register".

@@ -5,6 +5,7 @@
 #include "foundation/LogSystem.h"
 #include "framework/core/GameInstance.h"
 #include "framework/events/EventModule.h"
+#include "framework/core/DataTableModule.h"
 #include "player/save/NeighbourStandIns.h"
 
 void SaveDataModule::Install() {
@@ -36,7 +37,7 @@ void SaveDataModule::InitGameModule() {
     // The module may be initialised before its Awake ran (created and listed
     // in one step): publish it now.
     if (Instance() == nullptr) Awake();
-    IPlayerDailyRecords::Set(this);
+    IPlayerRecords::Set(this);
     if (!m_listening) {
         EventModule::AddListener<E_GameEvent::DataTableLoaded, &SaveDataModule::OnDataTableLoaded>(this);
         m_listening = true;
@@ -51,7 +52,7 @@ void SaveDataModule::InitGameModule() {
     taskStrategy.LoadData();
     channelStrategy.LoadData();
     // Tables already built (a module added late): the first-run entry now.
-    if (PlayerTables::Get()) OnDataTableLoaded();
+    if (DataTableModule::Tables()) OnDataTableLoaded();
 }
 
 void SaveDataModule::OnGameQuit() {
@@ -68,7 +69,7 @@ void SaveDataModule::PreReleaseGameModule() {
 
 void SaveDataModule::OnDestroy() {
     PreReleaseGameModule();
-    if (IPlayerDailyRecords::Current() == this) IPlayerDailyRecords::Set(nullptr);
+    if (IPlayerRecords::Current() == this) IPlayerRecords::Set(nullptr);
     BaseGameModule<SaveDataModule>::OnDestroy();
 }
 
@@ -137,7 +138,7 @@ void SaveDataModule::SaveTogether(const char* what, S&... strategies) {
 }
 
 void SaveDataModule::OnDataTableLoaded() {
-    const cfg::Tables* tables = PlayerTables::Get();
+    const cfg::Tables* tables = DataTableModule::Tables();
     AccountSaveData* account = accountStrategy.Data();
     if (tables == nullptr || account == nullptr) return;
     // The Coin item is the last item row of that type.
@@ -161,4 +162,9 @@ void SaveDataModule::NewDayReset(int64_t day) {
     if (ChannelSaveData* channel = channelStrategy.Data()) channel->alreadyGetCommonUseReward = false;
     game->ByteDailyOnceCdkeyRecord.clear();
     game->LoginRecord = 0;
+}
+
+std::optional<int32_t> SaveDataModule::SelectedLanguage() const {
+    if (const SettingSaveData* s = settingStrategy.Data()) return s->selectedLanguage;
+    return std::nullopt;
 }

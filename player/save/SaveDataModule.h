@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "framework/core/BaseGameModule.h"
-#include "framework/core/PlayerDailyRecords.h"
+#include "framework/core/PlayerRecords.h"
 #include "player/save/DataStrategy.h"
 #include "player/save/GameSaveData.h"
 #include "player/save/ProgressSaveData.h"
 #include "player/save/SaveRecords.h"
 
-class SaveDataModule : public BaseGameModule<SaveDataModule>, public IUpdate, public IPlayerDailyRecords {
+class SaveDataModule : public BaseGameModule<SaveDataModule>, public IUpdate, public IPlayerRecords {
 public:
     static constexpr float kSavePeriod = 5.0f;
     static constexpr size_t kStartupSlot = 5;
@@ -89,9 +89,10 @@ public:
     // Completed multi-document writes (periodic, quit, all) since creation.
     int64_t CompletedBatchSaves() const { return m_batchSaves; }
 
-    // IPlayerDailyRecords.
+    // IPlayerRecords: what the framework reads and writes of the documents.
     std::optional<int64_t> LastRefreshDay() const override;
     void NewDayReset(int64_t day) override;
+    std::optional<int32_t> SelectedLanguage() const override;
 
 private:
     template <class... S>

@@ -7,9 +7,9 @@
 #include "foundation/LogSystem.h"
 #include "foundation/TimeUtil.h"
 #include "framework/events/EventModule.h"
-#include "framework/localisation/LocalisationStandIns.h"
 #include "player/save/DataStrategy.h"
 #include "player/save/GameSaveData.h"
+#include "framework/core/DataTableModule.h"
 #include "player/save/NeighbourStandIns.h"
 #include "player/save/ProgressNeighbours.h"
 #include "player/save/SaveDataModule.h"
@@ -138,7 +138,6 @@ void SettingSaveData::InitData() {
 
 void SettingSaveData::Apply() const {
     if (auto& hook = PlayerHooks::Get().applySound) hook(enableMusic, enableSound);
-    LanguageSettings::Set(static_cast<SystemLanguage>(selectedLanguage));
 }
 
 void SettingSaveData::AfterLoadData() { Apply(); }
@@ -438,7 +437,7 @@ void SignInSaveData::SaveData() {
 namespace {
 std::vector<int32_t> WallTableIds() {
     std::vector<int32_t> ids;
-    if (const cfg::Tables* t = PlayerTables::Get())
+    if (const cfg::Tables* t = DataTableModule::Tables())
         for (const cfg::RewardWallConfig& row : t->TblRewardWallConfig.DataList()) ids.push_back(row.ID);
     return ids;
 }
@@ -447,7 +446,7 @@ int64_t Utc8NowMs() { return Quarn::DataTimeUtil::Utc8Now().Ticks() / Quarn::Tim
 
 void RewardWallSaveData::UpdateNextRefreshTime() {
     RewardWallSaveData* w = WallRecord();
-    const cfg::Tables* t = PlayerTables::Get();
+    const cfg::Tables* t = DataTableModule::Tables();
     if (w == nullptr || t == nullptr) return;
     const cfg::GlobalConfig& g = t->TblGlobal.Data();
     Quarn::DateTime day = Quarn::DataTimeUtil::Utc8Now().Date();
@@ -466,7 +465,7 @@ bool RewardWallSaveData::CheckRefresh() {
 
 void RewardWallSaveData::Init() {
     RewardWallSaveData* w = WallRecord();
-    if (w == nullptr || PlayerTables::Get() == nullptr) return;
+    if (w == nullptr || DataTableModule::Tables() == nullptr) return;
     if (w->displayQueue.empty()) {
         w->claimRecord.Clear();
         std::vector<int32_t> ids = WallTableIds();

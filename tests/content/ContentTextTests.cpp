@@ -26,6 +26,10 @@ const char* const kCodeKeys[] = {
     "JLQ_Unclaimable", "JNH_10001", "CTKJM1003", "CTKJM1004", "CTKJM1005", "CTKJM1006", "CTKJM1007", "CTKJM1008",
     "CTKJM1009", "UI_1016", "UI_1017", "UI_1018", "UI_1035", "UI_1036", "Lang_ChineseSimplified", "Lang_English",
     "Lang_ChineseTraditional", "Currency_Exp", "Currency_Coin", "Currency_Token", "SellAllTower_GetTower",
+    "196", "197", "198", "199", "UI_Start_TotalWinCount", "UI_Gacha_DeckCount", "UI_Gacha_Tips", "UI_GachaCard_Tips",
+    "UI_Gameplay_Stage", "UI_Game_GetItem", "UI_Game_NameXCount", "UI_ContinueTips", "BattleStart",
+    "Quality_Common", "Quality_Uncommon", "Quality_Rare", "Quality_Epic", "Quality_Legend", "CardTag_Human",
+    "CardTag_Mage", "CardTag_Demon", "UserName",
 };
 
 // Keys that take arguments, with how many the code passes.

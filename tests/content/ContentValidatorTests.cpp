@@ -109,17 +109,57 @@ TEST_P(ContentTest, TowersNameTheirUnitPiecesPartnersAndTexts) {
         for (const auto& u : t.TblTowerUp.DataList()) level1 |= u.TowerId == tw.Id && u.Level == 1;
         l.Need(level1, w + ": no TblTowerUp row for level 1");
     }
-    // The four carry slots fill from the bag-shown towers; the first four in
-    // unlock order should be playable at once.
+    // A new collection carries the first four bag-shown towers by unlock
+    // parameter (gain towers included, the sort is not stable): they must be
+    // distinct from the rest, unlocked and attacking, so the first battle has
+    // a full hand. An item-locked tower among them could never be unlocked,
+    // since the tower item only unlocks bag towers.
     std::vector<const TowerConfig*> shown;
     for (const auto& tw : t.TblTower.DataList())
-        if (tw.IsBagDisplay && !tw.IsGainTower) shown.push_back(&tw);
+        if (tw.IsBagDisplay) shown.push_back(&tw);
     std::stable_sort(shown.begin(), shown.end(),
                      [](const TowerConfig* a, const TowerConfig* b) { return a->UnlockParam < b->UnlockParam; });
-    l.Need(shown.size() >= 4, "TblTower: fewer than four attacking towers for the carry slots");
-    for (std::size_t i = 0; i < shown.size() && i < 4; ++i)
-        l.Need(shown[i]->UnlockType == E_UnlockType::None,
-               "TblTower " + S(shown[i]->Id) + ": carried at start but locked");
+    constexpr std::size_t kCarrySlots = 4;
+    l.Need(shown.size() > kCarrySlots, "TblTower: no bag left beyond the four carry slots");
+    for (std::size_t i = 0; i < shown.size() && i < kCarrySlots; ++i) {
+        const std::string w = "TblTower " + S(shown[i]->Id);
+        l.Need(shown[i]->UnlockType == E_UnlockType::None, w + ": carried at start but locked");
+        l.Need(!shown[i]->IsGainTower, w + ": a gain tower carried at start");
+    }
+    if (shown.size() > kCarrySlots)
+        l.Need(shown[kCarrySlots]->UnlockParam > shown[kCarrySlots - 1]->UnlockParam,
+               "TblTower " + S(shown[kCarrySlots]->Id) + ": ties with a carried tower's unlock parameter, the carried set is left to chance");
+    EXPECT_LINKS_OK(l);
+}
+
+TEST_P(ContentTest, LockedTowersAndPiecesCanBeObtained) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    // Every item any reward, drop or code can grant.
+    std::unordered_set<std::string> granted;
+    auto add = [&](const auto& list) {
+        for (const auto& e : list) granted.insert(e.Id);
+    };
+    for (const auto& d : t.TblDrop.DataList()) granted.insert(d.Pool.begin(), d.Pool.end());
+    for (const auto& r : t.TblChapterBox.DataList()) add(r.Rewards);
+    for (const auto& r : t.TblShopChapterBoxConfig.DataList()) add(r.Rewards);
+    for (const auto& r : t.TblDailyTaskConfig.DataList()) add(r.RewardsList);
+    for (const auto& r : t.TblActivityTaskConfig.DataList()) add(r.RewardsList);
+    for (const auto& r : t.TblCarnivalDailyTaskConfig.DataList()) add(r.RewardsList);
+    for (const auto& r : t.TblCarnivalActivityTaskConfig.DataList()) add(r.RewardsList);
+    for (const auto& r : t.TblCdkeyConfig.DataList()) add(r.Rewards);
+    for (const auto& r : t.TblSignInConfig.DataList()) add(r.Items);
+    for (const auto& r : t.TblRewardWallConfig.DataList()) add(r.RewardList);
+    add(t.TblGlobal.OnlineRewards());
+    for (const auto& tw : t.TblTower.DataList()) {
+        const std::string w = "TblTower " + S(tw.Id);
+        l.Need(granted.count(tw.PieceId) == 1, w + ": its pieces are granted nowhere, it can never be upgraded");
+        if (tw.UnlockType != E_UnlockType::Active) continue;
+        bool item = false;
+        for (const auto& it : t.TblItem.DataList())
+            item |= it.ItemType == E_ItemType::Tower && it.TowerId == tw.Id && granted.count(it.Id);
+        l.Need(item, w + ": unlocked by its tower item, which no reward grants");
+    }
     EXPECT_LINKS_OK(l);
 }
 
@@ -230,6 +270,65 @@ TEST_P(ContentTest, EmitterGroupsAndBulletsResolve) {
     }
     for (const auto& b : t.TblBuff.DataList())
         l.Need(b.ActionId == "Buffs/" + b.Key + ".asset", "TblBuff " + b.Key + ": actionId is not 'Buffs/<key>.asset'");
+    EXPECT_LINKS_OK(l);
+}
+
+TEST_P(ContentTest, MergingStrengthensAndTowersCanHitEveryMonster) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    // A higher merge level never weakens the tower, and more extra bullets
+    // never fire fewer emitters.
+    for (const auto& c : t.TblCombine.DataList()) {
+        const std::string w = "TblCombine (" + S(c.TowerId) + "," + S(c.Hierarchy) + "," + S(c.SubHierarchy) + "," +
+                              S(c.AddBulletNumber) + ")";
+        if (c.Hierarchy > 0) {
+            const int sub = c.Hierarchy - 1 >= 3 ? c.SubHierarchy : 0;
+            if (const auto* below = t.TblCombine.Get(c.TowerId, c.Hierarchy - 1, sub, c.AddBulletNumber))
+                l.Need(c.CommonFactor >= below->CommonFactor, w + ": weaker than the level below");
+        }
+        if (c.AddBulletNumber > 0 && !c.EmitterGroupList.empty())
+            if (const auto* fewer = t.TblCombine.Get(c.TowerId, c.Hierarchy, c.SubHierarchy, c.AddBulletNumber - 1)) {
+                auto emitters = [&](const CombineConfig& r) {
+                    std::size_t n = 0;
+                    for (const auto& g : r.EmitterGroupList)
+                        if (const auto* eg = t.TblEmitterGroup.GetOrDefault(g.GroupId)) n += eg->Emitters.size();
+                    return n;
+                };
+                l.Need(emitters(c) >= emitters(*fewer), w + ": an extra bullet fires fewer emitters");
+            }
+    }
+    // Targets are tested "within the mask": every monster a group spawns
+    // (not a chain head) must fit every tower search and every tower bullet.
+    std::set<std::string> targets;
+    for (const auto& g : t.TblGroup.DataList()) {
+        if (g.ZumaMonsterList.empty()) targets.insert(g.MonsterId);
+        targets.insert(g.ZumaMonsterList.begin(), g.ZumaMonsterList.end());
+    }
+    std::set<std::string> towerBullets;
+    for (const auto& g : t.TblEmitterGroup.DataList()) {
+        for (const auto& e : g.Emitters) towerBullets.insert(e.BulletId);
+        for (const auto& key : targets)
+            if (const auto* u = t.TblUnit.GetByKey(key))
+                l.Need((V(u->Tag) & ~V(g.AllowTargetTag)) == 0, "TblEmitterGroup " + g.Id + ": cannot target '" + key + "'");
+    }
+    for (const auto& id : towerBullets)
+        if (const auto* b = t.TblBulletX.GetOrDefault(id))
+            for (const auto& key : targets)
+                if (const auto* u = t.TblUnit.GetByKey(key))
+                    l.Need((V(u->Tag) & ~V(b->AllowTargetTag)) == 0, "TblBulletX " + id + ": cannot hit '" + key + "'");
+    // The fifth merge pairs a tower at level 3 with its gain partner; both
+    // need a fourth-merge option that unlocks the level-5 merge.
+    auto level5 = [&](int32_t tower) {
+        for (const auto& f : t.TblFourthMerge.DataList())
+            if (f.TowerId == tower && f.UnlockFunc == E_UnlockFunc::Level5Merge) return true;
+        return false;
+    };
+    for (const auto& tw : t.TblTower.DataList())
+        if (!tw.AppendTowerIDList.empty()) {
+            l.Need(level5(tw.Id), "TblTower " + S(tw.Id) + ": has gain partners but no Level5Merge option");
+            for (int32_t g : tw.AppendTowerIDList)
+                l.Need(level5(g), "TblTower " + S(g) + ": gain partner without a Level5Merge option");
+        }
     EXPECT_LINKS_OK(l);
 }
 
@@ -354,17 +453,25 @@ TEST_P(ContentTest, LevelRowsChapterBoxesAndLevelWavesResolve) {
 TEST_P(ContentTest, DifficultyRisesAcrossTheLevels) {
     const auto& t = T();
     Links l = MakeLinks();
-    auto monsters = [&](const PassConfig& p) {
-        long n = 0;
+    // The hit points a stage sends in all, with its HP factor applied.
+    auto totalHp = [&](const PassConfig& p) {
+        double hp = 0;
+        auto unitHp = [&](const std::string& key) {
+            const UnitConfig* u = t.TblUnit.GetByKey(key);
+            return u ? double(u->HpMax) : 0.0;
+        };
         for (int32_t wid : p.WaveIDArray)
             if (const auto* wv = t.TblWave.GetOrDefault(wid))
                 for (int32_t gid : wv->Groups)
                     if (const auto* g = t.TblGroup.GetOrDefault(gid)) {
-                        long chain = 0;
-                        for (int32_t c : g->ZumaNumberList) chain += c;
-                        n += g->ZumaMonsterList.empty() ? g->Number : long(g->Number) * chain;
+                        if (g->ZumaMonsterList.empty()) {
+                            hp += g->Number * unitHp(g->MonsterId);
+                            continue;
+                        }
+                        for (std::size_t k = 0; k < g->ZumaMonsterList.size() && k < g->ZumaNumberList.size(); ++k)
+                            hp += double(g->Number) * g->ZumaNumberList[k] * unitHp(g->ZumaMonsterList[k]);
                     }
-        return n;
+        return hp * (1.0 + p.HPFactor);
     };
     const PassConfig* prev = nullptr;
     for (int n = 1; n <= int(t.TblPass.DataList().size()); ++n) {
@@ -373,7 +480,7 @@ TEST_P(ContentTest, DifficultyRisesAcrossTheLevels) {
         if (prev) {
             l.Need(p->HPFactor >= prev->HPFactor, "TblPass " + S(n) + ": monster HP factor falls");
             l.Need(p->WaveIDArray.size() >= prev->WaveIDArray.size(), "TblPass " + S(n) + ": fewer waves than the level before");
-            l.Need(monsters(*p) >= monsters(*prev) * 9 / 10, "TblPass " + S(n) + ": far fewer monsters than the level before");
+            l.Need(totalHp(*p) >= totalHp(*prev) * 0.9, "TblPass " + S(n) + ": sends far fewer hit points than the level before");
         }
         prev = p;
     }
@@ -509,7 +616,8 @@ TEST_P(ContentTest, GlobalSettingsHoldWhatTheirReadersNeed) {
            "TblGlobal: DiamondDrop lists empty or of different lengths");
     l.Need(std::is_sorted(g.DiamondDropRealCountList().begin(), g.DiamondDropRealCountList().end()), "TblGlobal: DiamondDropRealCountList not ascending");
     l.Need(g.RewardWallRefreshTime().size() >= 2, "TblGlobal: RewardWallRefreshTime needs hour and minute");
-    l.Need(g.PlayerLives() > 0 && g.StaminaMax() > 0 && g.RecoveryStaminaInterval() > 0, "TblGlobal: lives and stamina must be positive");
+    l.Need(g.PlayerLives() > 0 && g.StaminaMax() > 0 && g.RecoveryStaminaInterval() > 0 && g.RecoveryStaminaNumber() > 0,
+           "TblGlobal: lives and stamina recovery must be positive (the catch-up divides by them)");
     l.Need(g.StartGamePassStamina() <= g.InitialStamina(), "TblGlobal: the initial stamina cannot pay the first level");
     l.Need(g.DragingTimeScale() > 0.0f && g.DragingTimeScale() <= 1.0f, "TblGlobal: DragingTimeScale outside (0, 1]");
     l.Need(g.GameSystemRefreshDate() >= 0 && g.GameSystemRefreshDate() < 24, "TblGlobal: daily reset hour outside 0..23");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "foundation/EngineBridge.h"
 #include "foundation/LogSystem.h"
 #include "foundation/QuarnLogging.h"
@@ -23,7 +24,9 @@ struct ConsoleLine {
 
 class ConsoleCapture {
 public:
-    ConsoleCapture() {
+    ConsoleCapture() { Install(); }
+    // (Re)installs the capture, after an engine reset dropped it.
+    void Install() {
         Quarn::Bridge::SetConsoleHook([this](ConsoleEntry e, std::string_view t) {
             std::lock_guard lock(mutex_);
             lines_.push_back({e, std::string(t)});
@@ -88,6 +91,24 @@ protected:
         return passes;
     }
     ConsoleCapture console;
+};
+
+// A clean engine and a stepped logger per test.
+class EngineFixture : public LoggerFixture {
+protected:
+    void SetUp() override {
+        engine::ResetForTests();
+        console.Install();
+        LoggerFixture::SetUp();
+    }
+    void TearDown() override {
+        LoggerFixture::TearDown();
+        engine::ResetForTests();
+    }
+    void Frame(float dt = 0.02f) { engine::Engine::Tick(dt); }
+    void Frames(int n, float dt = 0.02f) {
+        for (int i = 0; i < n; ++i) Frame(dt);
+    }
 };
 
 }  // namespace foundation_test

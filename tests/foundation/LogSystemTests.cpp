@@ -14,6 +14,9 @@
 using namespace Quarn;
 using namespace foundation_test;
 
+// Outside the anonymous namespace so its name is exported into the trace.
+[[gnu::noinline]] void CallerOfTheLog() { LogUtil::Info("traced"); }
+
 namespace {
 
 class LogSystemTest : public LoggerFixture {};
@@ -34,6 +37,17 @@ TEST_F(LogSystemTest, LogUtilLinesCarryColourLevelAndTheCallersStack) {
         EXPECT_NE(l.text.find("\n堆栈信息:\n"), std::string::npos);
         EXPECT_EQ(l.text.back(), '\n');
     }
+}
+
+TEST_F(LogSystemTest, TheTraceStartsAtTheFrontEndAndShowsTheCaller) {
+    CallerOfTheLog();
+    Flush();
+    ASSERT_EQ(console.Count(), 1u);
+    std::string text = console.Lines()[0].text;
+    std::string trace = text.substr(text.find("堆栈信息:\n") + std::string("堆栈信息:\n").size());
+    EXPECT_NE(trace.find("CallerOfTheLog"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("PushLoggingMessage"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("QuarnLogSystem"), std::string::npos) << trace;
 }
 
 TEST_F(LogSystemTest, AssertLogsOnlyAFalseConditionAndGoesOn) {

@@ -70,8 +70,8 @@ TEST_F(LoggingTest, RendersEachItemIntoOneConsoleEntry) {
 
 TEST_F(LoggingTest, UnknownLevelStillReturnsItsArgumentsToThePool) {
     auto& pool = QuarnLogging::LogItemPool();
-    size_t before = pool.CachedCount(2);
     QuarnLogItem item = pool.GetLogItemFromCache("{0}{1}", 1, 2);
+    size_t before = pool.CachedCount(2);
     item.LogLevel = static_cast<QuarnLogLevel>(3);
     QuarnLogging::Instance().PushLoggingMessage(item, false);
     Flush();

@@ -1,6 +1,8 @@
 // Keyed timers on their own clock and the one-shot delayed calls.
 #include <gtest/gtest.h>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "foundation/MotionUtil.h"
 #include "foundation/TimerMananger.h"
 
@@ -175,14 +177,24 @@ TEST(ActionTimerManangerTest, TheCallbackIsTheKey) {
     EXPECT_EQ(a.fired, 1);
 }
 
+// Frames of the engine advance the delayed calls on unscaled time.
 class MotionTest : public ::testing::Test {
 protected:
-    void SetUp() override { MotionScheduler::Instance().ResetForTests(); }
-    void TearDown() override { MotionScheduler::Instance().ResetForTests(); }
-    void Advance(float seconds, float step = 0.5f) {
-        for (float t = 0; t < seconds - 1e-4f; t += step) MotionScheduler::Instance().Update(step);
+    void SetUp() override { engine::ResetForTests(); }
+    void TearDown() override { engine::ResetForTests(); }
+    // Steps of a quarter second stay below the clock's longest frame.
+    void Advance(float seconds, float step = 0.25f) {
+        for (float t = 0; t < seconds - 1e-4f; t += step) engine::Engine::Tick(step);
     }
 };
+
+TEST_F(MotionTest, DelayedCallsIgnoreTheTimeScale) {
+    int calls = 0;
+    engine::Time::SetTimeScale(0);
+    MotionUtil::SetTimeOut([&] { ++calls; }, 1);
+    Advance(1);
+    EXPECT_EQ(calls, 1);
+}
 
 TEST_F(MotionTest, SetTimeOutRunsOnceAfterItsDelay) {
     int calls = 0;

@@ -18,6 +18,7 @@ import argparse
 import json
 import os
 import sys
+import textwrap
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -172,7 +173,7 @@ class Gen:
                 "resPath": f"TowerCard/Tower_{tid}.png", "layoutPath": f"TowerLayout/Layout_{tid}.png",
                 "unlockType": tw["ut"], "unlockTip": tip, "unlockParam": tw["up"], "Quality": q + 1,
                 "IsGainTower": tw["gain"], "AppendTowerIDList": append,
-                "expendCount": self.price_crystal(100 + 25 * q),
+                "expendCount": 100 + 25 * q,
                 "overflowFactor": 0.2 if tw["gain"] else 0.15, "recycleFactor": 0.5,
                 "pieceId": piece, "unlockIcon": f"TowerUnlock/Icon_{tid}.png",
                 "unlockBg": f"TowerUnlock/Bg_Quality{q + 1}.png", "IsBagDisplay": True})
@@ -185,7 +186,7 @@ class Gen:
             # Pieces and the tower item that unlocks an item-locked tower.
             t.add(f"Item_Name_{piece}", tw["zh"] + "碎片", tw["en"] + " Chip")
             t.add(f"Item_Desc_{piece}", f"用于升级{tw['zh']}。", f"Used to upgrade the {tw['en']}.")
-            items.append(self.item(piece, q + 1, ITEM["Fragment"], res=f"ItemIcon/Chip_{tid}.png",
+            items.append(self.item(piece, ITEM["Fragment"], res=f"ItemIcon/Chip_{tid}.png",
                                    quality=q + 1, price=10 * (q + 1)))
             # Collection levels 1..10 (gain towers are not upgraded: one row).
             top = 1 if tw["gain"] else 10
@@ -214,9 +215,6 @@ class Gen:
             groups += g
             bulletsx += b
         return towers, units, ups, fourth, combine, groups, bulletsx, items
-
-    def price_crystal(self, value):
-        return int(round(value))
 
     COMMON_FACTOR = [0.0, 1.0, 2.6, 5.5, 11.0]
     EMITTERS_AT = [1, 1, 2, 2, 3]
@@ -394,9 +392,10 @@ class Gen:
 
     # ------------------------------------------------------------------ levels
     CHAPTER_POOLS = {
-        1: ["Monster_Slime", "Monster_Goblin", "Monster_Bat", "Monster_Wolf", "Monster_Skeleton", "Monster_Orc"],
-        2: ["Monster_Goblin", "Monster_Wolf", "Monster_Skeleton", "Monster_Orc", "Monster_Shaman", "Monster_Golem",
-            "Monster_Bat"],
+        # weakest first: early waves draw from the front, late waves from the back
+        1: ["Monster_Bat", "Monster_Slime", "Monster_Goblin", "Monster_Wolf", "Monster_Skeleton", "Monster_Orc"],
+        2: ["Monster_Bat", "Monster_Goblin", "Monster_Wolf", "Monster_Skeleton", "Monster_Shaman", "Monster_Orc",
+            "Monster_Golem"],
     }
     LEVELS = 20
 
@@ -425,8 +424,12 @@ class Gen:
                 for g in range(n_groups):
                     gid = L * 10000 + (w + 1) * 100 + g + 1
                     group_ids.append(gid)
-                    monster = unlocked[(L - 1 + w * 2 + g) % len(unlocked)]
-                    number = int(4 + d * 0.9 + g * 2)
+                    base = w * len(unlocked) // n_waves
+                    monster = unlocked[(base + g) % len(unlocked)]
+                    # Tougher monsters come in smaller groups.
+                    hp = next(m[4] for m in self.MONSTERS if m[1] == monster)
+                    weight = min(1.3, max(0.35, (90.0 / hp) ** 0.5))
+                    number = max(3, int((4 + d * 0.9 + g * 2) * weight))
                     interval = round(max(0.45, 1.5 - 0.035 * d), 2)
                     groups.append(self.group(gid, g % roads, 0.0 if g == 0 else round(3.0 + g, 1), [], [],
                                              monster, interval, number))
@@ -503,7 +506,7 @@ class Gen:
                 "Interval": float(interval), "Number": int(number)}
 
     # ------------------------------------------------------------------ items and drops
-    def item(self, iid, name_q, itype, res, quality=1, drop="", tower=0, price=0, icon=""):
+    def item(self, iid, itype, res, quality=1, drop="", tower=0, price=0, icon=""):
         return {"id": iid, "name": f"Item_Name_{iid}", "description": f"Item_Desc_{iid}",
                 "itemQuality": quality, "itemType": itype, "dropId": drop, "TowerId": tower,
                 "pickupBeforeWin": False, "buffId": [], "resPath": res,
@@ -530,21 +533,21 @@ class Gen:
         for iid, itype, q, zh, en, zhd, end in base:
             t.add(f"Item_Name_{iid}", zh, en)
             t.add(f"Item_Desc_{iid}", zhd, end)
-            rows.append(self.item(iid, q, itype, f"ItemIcon/{iid}.png", quality=q,
+            rows.append(self.item(iid, itype, f"ItemIcon/{iid}.png", quality=q,
                                   icon=f"ItemIcon/{iid}_Key.png" if iid.startswith("IK") else ""))
         # Level reward boxes: each stands for draws from a piece pool.
         for iid, drop, q, zh, en in [("IB00001", "DROP_BOX_CHAPTER1", 3, "碎片宝箱", "Chip Chest"),
                                      ("IB00002", "DROP_BOX_CHAPTER2", 4, "高级碎片宝箱", "Grand Chip Chest")]:
             t.add(f"Item_Name_{iid}", zh, en)
             t.add(f"Item_Desc_{iid}", "打开后获得已拥有防御塔的碎片。", "Opens into chips of towers you own.")
-            rows.append(self.item(iid, q, ITEM["None_"], f"ItemIcon/{iid}.png", quality=q, drop=drop))
+            rows.append(self.item(iid, ITEM["None_"], f"ItemIcon/{iid}.png", quality=q, drop=drop))
         rows += piece_items
         # Tower items last: the item-locked towers are granted by these.
         for tw in self.tower_rows():
             iid = f"IW0{tw['id']}"
             t.add(f"Item_Name_{iid}", tw["zh"], tw["en"])
             t.add(f"Item_Desc_{iid}", f"获得后解锁{tw['zh']}。", f"Unlocks the {tw['en']}.")
-            rows.append(self.item(iid, tw["q"] + 1, ITEM["Tower"], f"TowerCard/Tower_{tw['id']}.png",
+            rows.append(self.item(iid, ITEM["Tower"], f"TowerCard/Tower_{tw['id']}.png",
                                   quality=tw["q"] + 1, tower=tw["id"]))
         return rows
 
@@ -909,25 +912,25 @@ class Gen:
                          "rewardsList": [si("IN00002", 50 * n)], "goto": 1, "shareTaskProgress": False})
         carnival = []
         day_tasks = {
-            1: [("CarnivalLoginDay", 1, "累计登录{0}天", "Log in on {0} day(s)"), ("CarnivalLevelFinish", 2, "通关第{0}关", "Clear level {0}"),
+            1: [("CarnivalLoginDay", 1, "累计登录{0}天", "Log in on {0} day(s)"), ("CarnivalLevelFinish", 2, "解锁第{0}关", "Reach level {0}"),
                 ("CarnivalKillMonster", 100, "累计击杀{0}只怪物", "Defeat {0} monsters in total"),
                 ("CarnivalWatchAd", 1, "累计观看{0}次广告", "Watch {0} ad(s) in total")],
-            2: [("CarnivalLoginDay", 2, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 3, "通关第{0}关", "Clear level {0}"),
+            2: [("CarnivalLoginDay", 2, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 3, "解锁第{0}关", "Reach level {0}"),
                 ("CarnivalTowerUP", 2, "累计升级{0}次防御塔", "Upgrade towers {0} times in total"),
                 ("CarnivalGetCoin", 5000, "累计获得{0}金币", "Earn {0} coins in total")],
-            3: [("CarnivalLoginDay", 3, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 4, "通关第{0}关", "Clear level {0}"),
+            3: [("CarnivalLoginDay", 3, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 4, "解锁第{0}关", "Reach level {0}"),
                 ("CarnivalBoxShopBuy", 2, "累计打开{0}次宝箱", "Open {0} boxes in total"),
                 ("CarnivalKillMonster", 500, "累计击杀{0}只怪物", "Defeat {0} monsters in total")],
-            4: [("CarnivalLoginDay", 4, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 6, "通关第{0}关", "Clear level {0}"),
+            4: [("CarnivalLoginDay", 4, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 6, "解锁第{0}关", "Reach level {0}"),
                 ("CarnivalUseDiamond", 200, "累计消耗{0}钻石", "Spend {0} diamonds in total"),
                 ("CarnivalDailyShopBuy", 3, "每日商店累计购买{0}次", "Buy {0} times in the daily shop in total")],
-            5: [("CarnivalLoginDay", 5, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 7, "通关第{0}关", "Clear level {0}"),
+            5: [("CarnivalLoginDay", 5, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 7, "解锁第{0}关", "Reach level {0}"),
                 ("CarnivalKillBoss", 1, "累计击杀{0}个首领", "Defeat {0} boss(es) in total"),
                 ("CarnivalBuyPower", 1, "累计购买{0}次体力", "Buy stamina {0} time(s) in total")],
-            6: [("CarnivalLoginDay", 6, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 9, "通关第{0}关", "Clear level {0}"),
+            6: [("CarnivalLoginDay", 6, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 9, "解锁第{0}关", "Reach level {0}"),
                 ("CarnivalTowerUP", 8, "累计升级{0}次防御塔", "Upgrade towers {0} times in total"),
                 ("CarnivalWatchAd", 8, "累计观看{0}次广告", "Watch {0} ads in total")],
-            7: [("CarnivalLoginDay", 7, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 11, "通关第{0}关", "Clear level {0}"),
+            7: [("CarnivalLoginDay", 7, "累计登录{0}天", "Log in on {0} days"), ("CarnivalLevelFinish", 11, "解锁第{0}关", "Reach level {0}"),
                 ("CarnivalKillBoss", 2, "累计击杀{0}个首领", "Defeat {0} bosses in total"),
                 ("CarnivalGetCoin", 30000, "累计获得{0}金币", "Earn {0} coins in total")],
         }
@@ -1095,7 +1098,7 @@ class Gen:
             "talRerollCost2": [cs(CUR_COIN, self.price(400)), cs(CUR_TOKEN, 1)],
             "UnitSearchRange": 8.0, "battleEndDestoyUnitDelay": 1.0,
             "unitScaleMap": [[0, 1.0], [2, 1.1], [4, 1.25]], "unitHudScaleRate": 1.0,
-            "reviewModeHideUnits": ["Boss_DragonLord"], "meleeRangedAtkRangeThreshold": 1.5, "pileValueTolerance": 10,
+            "reviewModeHideUnits": [], "meleeRangedAtkRangeThreshold": 1.5, "pileValueTolerance": 10,
             "bomberSkillInterval": 3.0, "playerFormationStartPos": -4.0, "enemyFormationStartPos": 4.0,
             "enemySpawnPos": 8.0, "formationSize": [3.0, 3.0], "formationInterval": 1.0, "rangeCategory": [1.5, 4.0, 8.0],
             "squarePadding": 0.1, "battleStartDelay": 1.0, "demonTowerStartUnitNum": 3, "demonTowerNumAddByDead": 1,
@@ -1112,7 +1115,7 @@ class Gen:
             "RaceStartCard": [["Card_Human_Base", "Card_Human_Rally"], ["Card_Mage_Base", "Card_Mage_Rally"],
                               ["Card_Demon_Base", "Card_Demon_Rally"]],
             "GachaCardRate": [[0.6, 0.3, 0.1], [0.5, 0.35, 0.15], [0.4, 0.4, 0.2]],
-            "startCurrency": [cs(CUR_EXP, 0), cs(CUR_COIN, self.r(500)), cs(CUR_TOKEN, 0)],
+            "startCurrency": [cs(CUR_EXP, 0), cs(CUR_COIN, self.r(2000)), cs(CUR_TOKEN, 5)],
             "PlayerLives": p["lives"], "FOVSize": 9.6, "gameSystemRefreshDate": 5,
             "DiamondDropShowCountList": [3, 5, 8, 12], "DiamondDropRealCountList": [10, 50, 200, 1000],
             "MinesDamage": 300.0, "MinesCritRate": 0.1, "MinesCritDamageFactor": 1.5, "MinesAdsorbDis": 1.5,
@@ -1174,6 +1177,70 @@ class Gen:
         return tb
 
 
+def asset_manifest(tb):
+    """The designer assets and templates the tables name, by list and
+    address, for the subsystems that author them."""
+    emitters = {}
+    for g in tb["TblEmitterGroup"]:
+        for e in g["emitters"]:
+            emitters.setdefault(e["EmitterId"], set()).add(e["bulletId"])
+    for b in tb["TblBulletX"]:
+        if b["CreateBulletEmitterConfig"]:
+            emitters.setdefault(b["CreateBulletEmitterConfig"], set()).add(b["DeathCreateBullet"])
+    emitters.setdefault("StayForever", set()).add("Bullet_Circle_300")
+    lines = ["# Designer assets named by the tables", "",
+             "Generated by tools/content/gen_tables.py; every name below is looked up at run time.", "",
+             "## Buff behaviours (asset list \"Buffs\")", "", "| asset key | buff id | what it does |", "|---|---|---|"]
+    cards = {c["buffId"]: c for c in tb["TblGachaCardConfig"]}
+    lang = {r["Id"]: r for r in tb["TblLanguage"]}
+    for b in tb["TblBuff"]:
+        what = b["description"]
+        if b["key"] in cards:
+            what = f"card {cards[b['key']]['id']} ({GACHA_TYPES[cards[b['key']]['cardType']]}): " + \
+                lang[cards[b["key"]]["desc"]]["EN"]
+        lines.append(f"| {b['actionId']} | {b['id']} | {what} |")
+    lines += ["", "## Emitter patterns (asset list \"Emitters\")", "", "| asset | bullets fired |", "|---|---|"]
+    for name in sorted(emitters):
+        lines.append(f"| Emitters/{name}.asset | {', '.join(sorted(emitters[name]))} |")
+    lines += ["", "## Templates", "", "| address | used by |", "|---|---|"]
+    for u in tb["TblUnit"]:
+        lines.append(f"| {u['resPath']} | unit {u['id']} {u['key']} (action group {u['actionGroup']}) |")
+    for p in tb["TblPass"]:
+        roads = 1 if p["id"] <= 5 else 2
+        lines.append(f"| {p['MapID']} | level {p['id']} map, {roads} road(s) |")
+    for b in tb["TblBulletX"]:
+        if b["resPath"]:
+            lines.append(f"| {b['resPath']} | emitter bullet {b['id']} |")
+    for v in tb["TblVFX"]:
+        lines.append(f"| {v['resPath']} | effect {v['key']} |")
+    lines += ["", "## Tutorial scripts (list \"ScriptConfig\")", ""]
+    lines += [f"- {t['script']} (tutorial {t['id']} {t['key']})" for t in tb["TblTeach"]]
+    lines += ["", "## Sounds", ""]
+    lines += [f"- {a['id']}: {a['resPath']}" for a in tb["TblAudio"]]
+    return "\n".join(lines) + "\n"
+
+
+def size_note(tables, folders):
+    counts = sorted(((len(tables[n]), n) for n in schema.TABLE_NAMES), reverse=True)
+    total = sum(c for c, _ in counts)
+    names = {"TblLanguage": "language", "TblGroup": "spawn groups", "TblCombine": "merge table",
+             "TblEmitterGroup": "emitter groups", "TblWave": "waves", "TblLevelWave": "level waves",
+             "TblBulletX": "emitter bullets", "TblTowerUp": "tower levels"}
+    big = ", ".join(f"{names.get(n, n)} {c}" for c, n in counts[:8])
+    return (f"{len(schema.TABLE_NAMES)} tables and {total} rows per folder ({total * folders} in all). "
+            f"Largest: {big}.")
+
+
+def with_size(readme, note):
+    """The README's size paragraph between its markers, rewritten."""
+    a, b = "<!-- size -->\n", "\n<!-- /size -->"
+    i, j = readme.find(a), readme.find(b)
+    if i < 0 or j < i:
+        return readme
+
+    return readme[:i + len(a)] + "\n".join(textwrap.wrap(note, 78)) + readme[j:]
+
+
 def render(rows):
     """One row per line: diffs stay readable and the files stay small."""
     if not rows:
@@ -1216,6 +1283,20 @@ def main():
                 with open(path, "w", encoding="utf-8") as f:
                     f.write(text)
         summary.append(f"{folder}: {len(schema.TABLE_NAMES)} tables, {total} rows")
+        if folder == "Tables":
+            readme = os.path.join(out_dir, "README.md")
+            extra = [(os.path.join(out_dir, "ASSETS.md"), asset_manifest(tables))]
+            if os.path.exists(readme):
+                extra.append((readme, with_size(open(readme, encoding="utf-8").read(),
+                                                size_note(tables, len(PROFILES)))))
+            for path, text in extra:
+                if args.check:
+                    old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+                    if old != text:
+                        stale.append(path)
+                else:
+                    with open(path, "w", encoding="utf-8") as f:
+                        f.write(text)
     print("\n".join(summary))
     if stale:
         sys.exit("out of date (run tools/content/gen_tables.py):\n  " + "\n  ".join(stale))

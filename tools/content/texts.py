@@ -2,11 +2,13 @@
 Traditional Chinese and English.
 
 Texts are written in Simplified Chinese and English; the Traditional Chinese
-column is derived character by character through zh_hant_map.py (regenerate
-that map with make_hant_map.sh after adding new characters).
+column comes from zh_hant_texts.py (each text converted whole) and, for texts
+added since, character by character through zh_hant_map.py. Regenerate both
+with make_hant_map.sh after changing texts.
 """
 
 from zh_hant_map import HANT
+from zh_hant_texts import HANT_TEXTS
 
 # Texts the code asks for by key (pages, tips, dialogs, labels). Placeholders
 # {0} and {1} are filled by the formatted lookups.
@@ -82,7 +84,7 @@ UI_TEXTS = [
     ("MRSD10002", "剩余刷新次数：{0}", "Refreshes left: {0}"),
     ("ZJLBN10001", "章节奖励", "Chapter Reward"),
     ("ZJLBM10001", "通关第{0}关后可领取", "Claimable after clearing level {0}"),
-    ("UI_1020", "{0}折", "{0}0% price"),
+    ("UI_1020", "{0}折", "Price {0}0%"),
     ("QY10002", "宝箱等级{0}", "Box level {0}"),
     ("ShopBox_SafeTip", "再开{0}次必得高品质碎片", "A high-quality chip within {0} openings"),
     ("Page_Shop", "商店", "Shop"),
@@ -160,6 +162,21 @@ UI_TEXTS = [
     ("Page_Rating", "给我们评分", "Rate Us"),
     ("Rating_Text", "喜欢这个游戏吗？给我们五星好评吧！", "Enjoying the game? Give us five stars!"),
     ("Player_Level", "等级{0}", "Level {0}"),
+    ("UserName", "玩家", "Player"),
+    # Countdown units (days, hours, minutes, seconds) and the LanguageHelper keys
+    ("196", "天", "d "),
+    ("197", "时", "h "),
+    ("198", "分", "m "),
+    ("199", "秒", "s"),
+    ("UI_Start_TotalWinCount", "累计胜利：{0}", "Total wins: {0}"),
+    ("UI_Gacha_DeckCount", "牌库：{0}", "Deck: {0}"),
+    ("UI_Gacha_Tips", "选择一张卡牌", "Choose a card"),
+    ("UI_GachaCard_Tips", "点击卡牌选择", "Tap a card to choose it"),
+    ("UI_Gameplay_Stage", "第{0}关", "Level {0}"),
+    ("UI_Game_GetItem", "获得物品", "Item obtained"),
+    ("UI_Game_NameXCount", "{0} x{1}", "{0} x{1}"),
+    ("UI_ContinueTips", "点击任意位置继续", "Tap anywhere to continue"),
+    ("BattleStart", "战斗开始！", "Battle start!"),
     # Run currencies
     ("Currency_None", "无", "None"),
     ("Currency_Exp", "经验", "Experience"),
@@ -186,8 +203,28 @@ PROPERTY_TEXTS = [
 ]
 
 
+# Where the character map's choice is wrong for the words the game uses.
+HANT_FIXES = {"签": "簽"}
+
+
+# Tag names: "Quality_" + member for the quality bits, "CardTag_" + member otherwise.
+TAG_TEXTS = [
+    ("Quality_Common", "普通", "Common"), ("Quality_Uncommon", "优秀", "Uncommon"), ("Quality_Rare", "稀有", "Rare"),
+    ("Quality_Epic", "史诗", "Epic"), ("Quality_Legend", "传说", "Legendary"),
+    ("CardTag_Human", "人类", "Human"), ("CardTag_Mage", "法师", "Mage"), ("CardTag_Demon", "恶魔", "Demon"),
+    ("CardTag_Unit", "单位", "Unit"), ("CardTag_Building", "建筑", "Building"), ("CardTag_Spell", "法术", "Spell"),
+    ("CardTag_Boss", "首领", "Boss"), ("CardTag_Little", "小怪", "Minion"), ("CardTag_MainTower", "主塔", "Main tower"),
+    ("CardTag_AuxiliaryTower", "辅助塔", "Support tower"), ("CardTag_Tower", "防御塔", "Tower"),
+    ("CardTag_Ground", "地面", "Ground"), ("CardTag_Air", "空中", "Air"), ("CardTag_Summons", "召唤物", "Summon"),
+    ("CardTag_Ranged", "远程", "Ranged"), ("CardTag_Obstacle", "障碍物", "Obstacle"),
+    ("CardTag_ZumaLittle", "蛇节", "Chain segment"),
+]
+
+
 def to_hant(text):
-    return "".join(HANT.get(ch, ch) for ch in text)
+    if text in HANT_TEXTS:
+        return HANT_TEXTS[text]
+    return "".join(HANT_FIXES.get(ch) or HANT.get(ch, ch) for ch in text)
 
 
 class Texts:
@@ -206,6 +243,8 @@ class Texts:
         for key, zh, en in UI_TEXTS:
             hk = zh if key.startswith("Lang_") else None
             self.add(key, zh, en, hk)
+        for key, zh, en in TAG_TEXTS:
+            self.add(key, zh, en)
         for name, zh, en in PROPERTY_TEXTS:
             self.add(f"Prop_{name}", zh, en)
 

@@ -5,6 +5,11 @@
 #include <fstream>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -195,4 +200,69 @@ TEST_F(AudioTest, SdlMixerBackendOnTheDummyDriver) {
     audio().StopAll();
     EXPECT_FALSE(audio().IsPlaying(m));
     EXPECT_FALSE(audio().IsPlaying(v)) << "an old voice id never answers for a reused channel";
+}
+
+TEST(AudioFrameTest, VoicesRunOnRealFrameTimeThroughTheFrameLoop) {
+    engine::ResetForTests();
+    AudioSystem::ResetForTests();
+    AudioSystem& audio = AudioSystem::Instance();
+    VoiceId v = audio.PlayOneShot(MakePlaceholderClip("SFX_Btn", ClipKind::Effect));  // 0.2 s
+    Time::SetTimeScale(0.0f);
+    Engine::Tick(0.1f);
+    EXPECT_TRUE(audio.IsPlaying(v));
+    Engine::Tick(0.15f);
+    EXPECT_FALSE(audio.IsPlaying(v)) << "a paused game does not hold its sounds";
+    engine::ResetForTests();
+}
+
+TEST_F(AudioTest, AsyncLoadsCompleteOnALaterFrameWithFileOrPlaceholder) {
+    engine::ResetForTests();
+    audio().SetDataRoot(root);
+    WriteWav("SFX/SFX_Async.wav", 0.25f);
+    AudioClipPtr file, missing;
+    audio().LoadClipAsync("SFX/SFX_Async", ClipKind::Effect, [&](AudioClipPtr c) { file = c; });
+    audio().LoadClipAsync("SFX/Missing", ClipKind::Effect, [&](AudioClipPtr c) { missing = c; });
+    EXPECT_EQ(file, nullptr);
+    Engine::Tick(0.016f);
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_NEAR(file->length(), 0.25f, 1e-4f);
+    EXPECT_TRUE(missing->isPlaceholder());
+    AudioClipPtr again;
+    audio().LoadClipAsync("SFX/SFX_Async", ClipKind::Effect, [&](AudioClipPtr c) { again = c; });
+    EXPECT_EQ(again, file) << "a cached clip answers at once";
+    // Through the asset system directly, once its loader is registered.
+    RegisterAudioAssetLoader();
+    Assets::SetRoot(root);
+    auto asset = Assets::LoadNow<AudioClip>("SFX/SFX_Async");
+    ASSERT_NE(asset, nullptr);
+    EXPECT_NEAR(asset->length(), 0.25f, 1e-4f);
+    engine::ResetForTests();
+}
+
+TEST(AudioSourceTest, SourcePlaysStopsMutesAndStopsWithItsObject) {
+    engine::ResetForTests();
+    AudioSystem& audio = AudioSystem::Instance();
+    GameObject* go = GameObject::Create("music");
+    auto* src = go->AddComponent<AudioSource>();
+    src->SetClip(audio.LoadClip("BGM_MainMenu", ClipKind::Music));
+    src->SetLoop(true);
+    src->SetVolume(0.7f);
+    src->Play();
+    EXPECT_TRUE(src->isPlaying());
+    src->PlayOneShot(audio.LoadClip("SFX_Btn"), 0.5f);
+    EXPECT_EQ(src->playingOneShots(), 1);
+    Engine::Tick(0.25f);
+    EXPECT_EQ(src->playingOneShots(), 0) << "the 0.2 s shot ended";
+    EXPECT_TRUE(src->isPlaying()) << "the looping clip goes on";
+    src->SetMute(true);
+    EXPECT_TRUE(src->isPlaying());
+    go->SetActive(false);
+    EXPECT_FALSE(src->isPlaying()) << "a disabled source is silent";
+    src->SetPlayOnAwake(true);
+    go->SetActive(true);
+    EXPECT_TRUE(src->isPlaying());
+    DestroyImmediate(go);
+    EXPECT_EQ(audio.backend().PlayingCount(), 0);
+    engine::ResetForTests();
 }

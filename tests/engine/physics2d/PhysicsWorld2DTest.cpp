@@ -351,16 +351,28 @@ TEST(PhysicsWorld2DTriggers, BroadPhaseFindsTheSamePairsAsBruteForce) {
     std::uniform_real_distribution<float> pos(-20.0f, 20.0f), ang(0.0f, 360.0f);
     std::vector<ColliderId> movers;
     for (int i = 0; i < 200; ++i) movers.push_back(w.Create(Desc(ShapeDef2D::Circle(0.3f), {pos(rng), pos(rng)}, 0, 0, true)));
-    for (int i = 0; i < 60; ++i) w.Create(Desc(ShapeDef2D::Capsule({0.8f, 2.0f}), {pos(rng), pos(rng)}, ang(rng)));
-    for (int i = 0; i < 20; ++i) w.Create(Desc(ShapeDef2D::Box({1.5f, 0.7f}), {pos(rng), pos(rng)}, ang(rng)));
-    for (int frame = 0; frame < 5; ++frame) {
+    std::vector<ColliderId> solids;
+    for (int i = 0; i < 60; ++i)
+        solids.push_back(w.Create(Desc(ShapeDef2D::Capsule({0.8f, 2.0f}), {pos(rng), pos(rng)}, ang(rng))));
+    for (int i = 0; i < 20; ++i)
+        solids.push_back(w.Create(Desc(ShapeDef2D::Box({1.5f, 0.7f}), {pos(rng), pos(rng)}, ang(rng))));
+    std::uniform_int_distribution<int> pick(0, 199), pickSolid(0, 79);
+    for (int frame = 0; frame < 40; ++frame) {
         for (auto id : movers) {
             Pose2D p = w.Pose(id);
-            p.position += Vector2{pos(rng), pos(rng)} * 0.05f;
+            p.position += Vector2{pos(rng), pos(rng)} * (frame % 7 == 0 ? 0.5f : 0.02f);  // now and then a jump
             w.SetPose(id, p);
         }
+        // Switch things around: disable and enable, trigger flags, solids moving.
+        ColliderId m = movers[static_cast<size_t>(pick(rng))];
+        w.SetEnabled(m, !w.IsEnabled(m));
+        ColliderId s = solids[static_cast<size_t>(pickSolid(rng))];
+        w.SetTrigger(s, !w.IsTrigger(s));
+        Pose2D sp = w.Pose(solids[static_cast<size_t>(pickSolid(rng))]);
+        sp.position.x += 0.3f;
+        w.SetPose(solids[static_cast<size_t>(pickSolid(rng))], sp);
         w.Step();
-        EXPECT_EQ(static_cast<int>(w.Contacts().size()), w.CountTriggerPairsBruteForce());
+        ASSERT_EQ(static_cast<int>(w.Contacts().size()), w.CountTriggerPairsBruteForce()) << "frame " << frame;
     }
     EXPECT_GT(w.Contacts().size(), 0u);
 }
@@ -400,4 +412,38 @@ TEST(LayerMaskTest, NamesMasksAndUnknownLayers) {
     EXPECT_EQ(LayerMask::NameToLayer("Custom"), -1);
     EXPECT_TRUE(LayerMask::Contains(1u << 5, 5));
     EXPECT_FALSE(LayerMask::Contains(0xFFFFFFFFu, -1));
+}
+
+TEST(PhysicsWorld2DQueries, CastDistancesForEveryShapePair) {
+    struct Case {
+        const char* name;
+        ShapeDef2D moving;
+        Pose2D start;
+        ColliderDesc2D target;
+        float distance;  // expected travel along +x before touching
+    };
+    const ShapeDef2D capsuleH = ShapeDef2D::Capsule({2.0f, 1.0f}, CapsuleDirection2D::Horizontal);
+    const Case cases[] = {
+        {"circle to circle", kUnitCircle, {}, Desc(kUnitCircle, {5, 0}), 4.0f},
+        {"circle to capsule side", kUnitCircle, {}, Desc(kVerticalCapsule, {5, 0.8f}), 4.0f},
+        {"circle to box face", kUnitCircle, {}, Desc(ShapeDef2D::Box({2, 2}), {5, 0}), 3.5f},
+        {"capsule to circle", capsuleH, {}, Desc(kUnitCircle, {5, 0}), 3.5f},
+        {"capsule to capsule ends", capsuleH, {}, Desc(capsuleH, {5, 0}), 3.0f},
+        {"box to circle", ShapeDef2D::Box({1, 1}), {}, Desc(kUnitCircle, {5, 0}), 4.0f},
+        {"box to rotated box corner", ShapeDef2D::Box({1, 1}), {}, Desc(ShapeDef2D::Box({1, 1}), {5, 0}, 45.0f),
+         5.0f - 0.5f - 0.70710678f},
+        {"tiny circle to box", ShapeDef2D::Circle(0.001f), {}, Desc(ShapeDef2D::Box({1, 1}), {5, 0}), 4.499f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld2D w;
+        ColliderId target = w.Create(c.target);
+        std::vector<CastHit2D> hits;
+        ASSERT_EQ(w.CastShape(c.moving, c.start, {1, 0}, 10.0f, {}, hits), 1);
+        EXPECT_EQ(hits[0].collider, target);
+        EXPECT_NEAR(hits[0].distance, c.distance, 2e-3f);
+        EXPECT_NEAR(hits[0].centroid.x, c.distance, 2e-3f);
+        // Just short of the contact there is no hit.
+        EXPECT_EQ(w.CastShape(c.moving, c.start, {1, 0}, c.distance - 0.01f, {}, hits), 0);
+    }
 }

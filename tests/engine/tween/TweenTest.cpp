@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/tween/AnimationCurve.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
@@ -432,4 +433,75 @@ TEST_F(TweenTest, CustomCurveEase) {
     tm().To(0.0f, 10.0f, 1.0f, [&](float x) { v = x; }).SetEase(AnimationCurve::Linear(0, 0, 1, 2));
     Step(0.25f);
     EXPECT_FLOAT_EQ(v, 5.0f);
+}
+
+TEST_F(TweenTest, SettingsRecordsBuildTweensAndSequences) {
+    // A speed curve of two settings played one after the other, as patterns hold them.
+    TweenSettings<float> accelerate{0.0f, 4.0f, 1.0f, Ease::Linear};
+    TweenSettings<float> slowDown{4.0f, 2.0f, 0.5f, Ease::Linear};
+    slowDown.delay = 0.5f;
+    TweenSettings<float> copy = slowDown;
+    EXPECT_EQ(copy, slowDown);
+    copy.customEaseCurve = AnimationCurve::Linear(0, 0, 1, 1);
+    EXPECT_NE(copy, slowDown);
+    float speed = -1.0f;
+    Sequence s = tm().CreateSequence();
+    s.Append(tm().Create(accelerate, [&](float v) { speed = v; }));
+    s.Append(tm().Create(slowDown, [&](float v) { speed = v; }));
+    EXPECT_FLOAT_EQ(s.Duration(), 2.0f);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(speed, 2.0f);
+    Step(1.0f);
+    EXPECT_FLOAT_EQ(speed, 4.0f) << "the second waits out its delay";
+    Step(0.25f);
+    EXPECT_FLOAT_EQ(speed, 3.0f);
+    TweenSettings<Vector3> scale{{0.5f, 0.5f, 0.5f}, {1, 1, 1}, 1.0f};
+    scale.bindOnCreate = true;
+    Vector3 applied;
+    tm().Create(scale, [&](Vector3 v) { applied = v; });
+    EXPECT_EQ(applied, (Vector3{0.5f, 0.5f, 0.5f})) << "bound at once";
+}
+
+TEST_F(TweenTest, SlotKilledAndReusedInsideACallbackIsNotTouchedAfterwards) {
+    // Outside any Update: completing by hand runs OnComplete, which kills its
+    // own tween and starts another; the first tween's end must not reach the new one.
+    float second = 0.0f;
+    TweenHandle next;
+    TweenHandle first = tm().To(0.0f, 1.0f, 1.0f, nullptr);
+    first.OnComplete([&] {
+        first.Kill();
+        next = tm().To(0.0f, 1.0f, 1.0f, [&](float v) { second = v; });
+    });
+    first.Complete();
+    EXPECT_FALSE(first.IsActive());
+    ASSERT_TRUE(next.IsActive()) << "the new tween survived its creator's auto-kill";
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(second, 0.5f);
+}
+
+TEST_F(TweenTest, ThrowingCallbackCostsOnlyItsOwnTween) {
+    engine::LogCapture log;
+    float other = 0.0f;
+    TweenHandle bad = tm().To(0.0f, 1.0f, 1.0f, [](float) { throw std::runtime_error("boom"); });
+    tm().To(0.0f, 1.0f, 1.0f, [&](float v) { other = v; });
+    Step(0.5f);
+    EXPECT_FALSE(bad.IsActive());
+    EXPECT_FLOAT_EQ(other, 0.5f);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "boom"));
+    Step(0.25f);
+    EXPECT_FLOAT_EQ(other, 0.75f);
+    EXPECT_EQ(tm().ActiveCount(), 1) << "the dead tween's slot was freed";
+}
+
+TEST_F(TweenTest, JoinStartsWithTheLastItemAddedIntervalsIncluded) {
+    float a = 0.0f, b = 0.0f;
+    Sequence s = tm().CreateSequence();
+    s.AppendInterval(1.0f).Join(tm().To(0.0f, 1.0f, 1.0f, [&](float v) { a = v; }))  // with the interval: at 0
+        .Append(tm().To(0.0f, 1.0f, 1.0f, [&](float v) { b = v; }));                // after both: at 1
+    EXPECT_FLOAT_EQ(s.Duration(), 2.0f);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(a, 0.5f);
+    EXPECT_EQ(b, 0.0f);
+    Step(1.0f);
+    EXPECT_FLOAT_EQ(b, 0.5f);
 }

@@ -2,6 +2,11 @@
 
 #include <stdexcept>
 
+#include <filesystem>
+
+#include "config/tables/TableLoading.h"
+#include "framework/core/DataTableModule.h"
+#include "framework/core/PlayerRecords.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageHelper.h"
 #include "framework/localisation/LanguageUtil.h"
@@ -13,23 +18,27 @@ protected:
     void SetUp() override {
         EventModule::Reset();
         LanguageUtil::Reset();
-        LanguageTables::Reset();
-        LanguageSettings::Set(std::nullopt);
+        DataTableModule::SetTables(nullptr);
+        IPlayerRecords::Set(nullptr);
     }
     void TearDown() override { SetUp(); }
 
+    // The shipped tables with test rows for the two language tables.
     static void LoadTables(bool withHK = true) {
-        LanguageDataMap texts;
-        texts["Title_Tips"] = {"Title_Tips", "提示", "提示(繁)", "Tips"};
-        texts["UI_Game_NameXCount"] = {"UI_Game_NameXCount", "{0}x{1}", "{0}×{1}", "{0} x{1}"};
-        texts["Lang_English"] = {"Lang_English", "英语", "英語", "English"};
-        texts["Broken"] = {"Broken", "{0} and {3}", "", "{0} and {3} {"};
-        std::vector<LangNumConfig> rows{
-            {"ZH_CN", {1, 10000, 100000000}, {"", "万", "亿"}},
-            {"EN", {1, 1000, 1000000, 1000000000}, {"", "K", "M", "B"}},
-        };
-        if (withHK) rows.push_back({"ZH_HK", {1, 10000}, {"", "萬"}});
-        LanguageTables::Set(std::move(texts), std::move(rows));
+        auto texts = cfg::ReadTableFolder(std::filesystem::path(GAME_DATA_DIR) / "Tables");
+        ASSERT_TRUE(texts.has_value());
+        (*texts)["tbl_tbllanguage"] = R"J([
+            {"Id":"Title_Tips","ZH_CN":"提示","ZH_HK":"提示(繁)","EN":"Tips"},
+            {"Id":"UI_Game_NameXCount","ZH_CN":"{0}x{1}","ZH_HK":"{0}×{1}","EN":"{0} x{1}"},
+            {"Id":"Lang_English","ZH_CN":"英语","ZH_HK":"英語","EN":"English"},
+            {"Id":"Broken","ZH_CN":"{0} and {3}","ZH_HK":"","EN":"{0} and {3} {"}])J";
+        std::string rows = R"([{"lang":"ZH_CN","numList":[1,10000,100000000],"textList":["","万","亿"]},
+                               {"lang":"EN","numList":[1,1000,1000000,1000000000],"textList":["","K","M","B"]})";
+        if (withHK) rows += R"(,{"lang":"ZH_HK","numList":[1,10000],"textList":["","萬"]})";
+        (*texts)["tbl_tbllangnum"] = rows + "]";
+        cfg::TablesLoadResult r = cfg::LoadTablesFromTexts(*texts);
+        ASSERT_TRUE(r.Ok()) << r.error;
+        DataTableModule::SetTables(std::shared_ptr<const cfg::Tables>(std::move(r.tables)));
     }
 };
 
@@ -102,8 +111,14 @@ TEST_F(LocalisationTest, FailedChangeKeepsOldSystemAndBroadcastsNothing) {
 
 TEST_F(LocalisationTest, CurLanguageNeedsTheSettingsDocument) {
     EXPECT_THROW(LanguageUtil::CurLanguage(), std::logic_error);
-    LanguageSettings::Set(SystemLanguage::ChineseTraditional);
+    struct Settings : IPlayerRecords {
+        std::optional<int64_t> LastRefreshDay() const override { return std::nullopt; }
+        void NewDayReset(int64_t) override {}
+        std::optional<int32_t> SelectedLanguage() const override { return 41; }
+    } settings;
+    IPlayerRecords::Set(&settings);
     EXPECT_EQ(LanguageUtil::CurLanguage(), SystemLanguage::ChineseTraditional);
+    IPlayerRecords::Set(nullptr);
 }
 
 TEST_F(LocalisationTest, NumberAbbreviationTable) {
@@ -140,6 +155,21 @@ TEST_F(LocalisationTest, NumberAbbreviationTable) {
     EXPECT_EQ(LanguageUtil::GetFormatNum(1550), "1.5K");
 }
 
+// The shipped tables hold a number row for each of the three languages.
+TEST_F(LocalisationTest, ShippedTablesServeEveryLanguage) {
+    auto texts = cfg::ReadTableFolder(std::filesystem::path(GAME_DATA_DIR) / "Tables");
+    ASSERT_TRUE(texts.has_value());
+    cfg::TablesLoadResult r = cfg::LoadTablesFromTexts(*texts);
+    ASSERT_TRUE(r.Ok()) << r.error;
+    DataTableModule::SetTables(std::shared_ptr<const cfg::Tables>(std::move(r.tables)));
+    for (SystemLanguage l : {SystemLanguage::ChineseSimplified, SystemLanguage::ChineseTraditional, SystemLanguage::English}) {
+        ASSERT_NO_THROW(LanguageUtil::SetCurLanguage(l)) << SystemLanguageName(l);
+        EXPECT_EQ(LanguageUtil::GetText("NoSuchKey_xyz"), "NoSuchKey_xyz");
+    }
+    EXPECT_EQ(LanguageUtil::GetFormatNum(999), "999");
+    EXPECT_EQ(LanguageUtil::GetFormatNum(1550), "1.5K");
+}
+
 enum class TestTag : int { Common = 1, Legend = 16, Human = 32 };
 std::string_view EnumMemberName(TestTag t) {
     switch (t) {
@@ -160,6 +190,62 @@ TEST_F(LocalisationTest, HelperKeys) {
     EXPECT_EQ(LanguageHelper::GetPropKey(TestTag::Common), "Prop_Common");
     EXPECT_EQ(LanguageHelper::GetCurrencyKey(TestTag::Common), "Currency_Common");
     EXPECT_STREQ(LanguageHelper::Title_Tips, "Title_Tips");
+}
+
+}  // namespace
+
+// The language label on a scene object, with a text label that records what it shows.
+#include "engine/core/Engine.h"
+#include "framework/localisation/UILanguageLabel.h"
+
+namespace {
+
+class RecordingText : public engine::Component, public ILanguageTextLabel {
+public:
+    std::vector<std::string> shown;
+    void SetLabelText(const std::string& text) override { shown.push_back(text); }
+};
+
+class LanguageLabelTest : public LocalisationTest {
+protected:
+    void SetUp() override {
+        engine::ResetForTests();
+        LocalisationTest::SetUp();
+    }
+    void TearDown() override {
+        engine::ResetForTests();
+        LocalisationTest::TearDown();
+    }
+};
+
+TEST_F(LanguageLabelTest, RefreshesWhenSwitchedOnAndOnEveryLanguageChange) {
+    LoadTables();
+    auto* go = engine::GameObject::CreateUnactivated("Label");
+    auto* text = go->AddComponent<RecordingText>();
+    auto* label = go->AddComponent<UILanguageLabel>();
+    label->key = "Title_Tips";
+    go->FinishCreation();
+    EXPECT_EQ(text->shown, (std::vector<std::string>{"Title_Tips"}));  // default system
+    LanguageUtil::SetCurLanguage(SystemLanguage::English);
+    LanguageUtil::SetCurLanguage(SystemLanguage::English);  // the same language refreshes too
+    LanguageUtil::SetCurLanguage(SystemLanguage::Chinese);
+    EXPECT_EQ(text->shown, (std::vector<std::string>{"Title_Tips", "Tips", "Tips", "提示"}));
+    // Switched off: unsubscribed.
+    label->SetEnabled(false);
+    LanguageUtil::SetCurLanguage(SystemLanguage::English);
+    EXPECT_EQ(text->shown.size(), 4u);
+    EXPECT_EQ(EventModule::ListenerCount(E_GameEvent::LanguageChange), 0);
+    label->SetEnabled(true);
+    EXPECT_EQ(text->shown.back(), "Tips");
+}
+
+TEST_F(LanguageLabelTest, WithoutATextLabelNothingHappens) {
+    LoadTables();
+    auto* go = engine::GameObject::Create("Bare");
+    auto* label = go->AddComponent<UILanguageLabel>();
+    label->key = "Title_Tips";
+    EXPECT_NO_THROW(LanguageUtil::SetCurLanguage(SystemLanguage::English));
+    EXPECT_NO_THROW(label->Refresh());
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_F(RecordOpsTest, RunCurrenciesAndExperienceLevelUps) {
     levels[0]["id"] = 2, levels[0]["exp"] = 10;
     levels[1]["id"] = 3, levels[1]["exp"] = 20;
     levels[2]["id"] = 4, levels[2]["exp"] = 1000;
-    PlayerTables::Set(MakeTables({{"tbl_tblplayerlevel", levels}}));
+    DataTableModule::SetTables(MakeTables({{"tbl_tblplayerlevel", levels}}));
     GameSaveData g;
     g.SetCurrency(2, 5);
     EXPECT_EQ(g.currencies, (std::vector<int32_t>{0, 0, 5}));
@@ -61,7 +61,7 @@ TEST_F(RecordOpsTest, RollTalentFloorsDrawUnlockedSlotsByWeight) {
     nlohmann::json props = Rows("tbl_tblrolltalentprop", 2);
     props[0]["PropertyType"] = 1, props[0]["Weight"] = 0;
     props[1]["PropertyType"] = 2, props[1]["Weight"] = 5;
-    PlayerTables::Set(MakeTables({{"tbl_tblrolltalentprop", props}}));
+    DataTableModule::SetTables(MakeTables({{"tbl_tblrolltalentprop", props}}));
     GameSaveData g;
     g.AddTalentCount(2);
     ASSERT_EQ(g.rollTalents.size(), 2u);
@@ -100,7 +100,7 @@ TEST_F(RecordOpsTest, LadderStarsAndRanks) {
     nlohmann::json ranks = Rows("tbl_tblladderrank", 2);
     ranks[0]["id"] = 0, ranks[0]["star"] = 3;
     ranks[1]["id"] = 1, ranks[1]["star"] = 5;
-    PlayerTables::Set(MakeTables({{"tbl_tblladderrank", ranks}}));
+    DataTableModule::SetTables(MakeTables({{"tbl_tblladderrank", ranks}}));
     GameSaveData g;
     g.AddWinStar();
     g.AddWinStar();
@@ -181,7 +181,7 @@ TEST_F(RecordOpsTest, SignInOncePerLoginDay) {
 TEST_F(RecordOpsTest, RewardWallFillsRotatesAndRefreshes) {
     nlohmann::json wall = Rows("tbl_tblrewardwallconfig", 8);
     for (int i = 0; i < 8; ++i) wall[i]["ID"] = i + 1;
-    PlayerTables::Set(MakeTables({{"tbl_tblrewardwallconfig", wall}},
+    DataTableModule::SetTables(MakeTables({{"tbl_tblrewardwallconfig", wall}},
                                  {{"RewardWallRefreshInterval", 1}, {"RewardWallRefreshTime", {5, 0}}}));
     // 23:00 on the UTC+8 clock.
     clock->SetUtcNow(Quarn::DateTime::FromParts(2026, 12, 27, 15, 0, 0, 0, Quarn::DateTimeKind::Utc));

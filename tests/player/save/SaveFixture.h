@@ -24,7 +24,8 @@
 #include "foundation/LogSystem.h"
 #include "foundation/QuarnLogging.h"
 #include "framework/events/EventModule.h"
-#include "framework/localisation/LocalisationStandIns.h"
+#include "framework/core/DataTableModule.h"
+#include "framework/localisation/LanguageUtil.h"
 #include "player/save/NeighbourStandIns.h"
 #include "player/save/PlayerPrefsSystem.h"
 #include "player/save/ProgressNeighbours.h"
@@ -100,10 +101,9 @@ protected:
         PlayerHooks::Get().deviceLanguage = [] { return 40; };
         ProgressNeighbours::Reset();
         PlayerPrefsDoor::Reset();
-        PlayerTables::Set(nullptr);
+        DataTableModule::SetTables(nullptr);
         GameSaveData::ResetStatics();
         SaveDataModule::ResetInstance();
-        LanguageSettings::Set(std::nullopt);
         // 2026-12-27 10:00:00 local, UTC+8.
         clock = std::make_unique<Quarn::ManualDateClock>(Quarn::DateTime::FromParts(2026, 12, 27, 2, 0, 0, 0,
                                                                                    Quarn::DateTimeKind::Utc),
@@ -120,7 +120,7 @@ protected:
         engine::ResetForTests();
         EventModule::Reset();
         PlayerPrefsDoor::Reset();
-        PlayerTables::Set(nullptr);
+        DataTableModule::SetTables(nullptr);
         prefs.reset();
         store.reset();
         static Quarn::SystemDateClock system;

@@ -69,7 +69,7 @@ TEST_F(SaveModuleTest, FirstStartWritesEachDocumentWhenItsSaveComes) {
 
     // The tables arrive: the first-run Coin entry takes the Coin item's id
     // and is saved at once.
-    PlayerTables::Set(StartTables());
+    DataTableModule::SetTables(StartTables());
     EventModule::BroadCast<E_GameEvent::DataTableLoaded>();
     EXPECT_EQ(Stored("AccountData"), R"({"accountItemDatas":[{"ResID":"11","ItemCount":100}]})");
 
@@ -116,7 +116,7 @@ TEST_F(SaveModuleTest, FirstStartWritesEachDocumentWhenItsSaveComes) {
 }
 
 TEST_F(SaveModuleTest, StoredTextsLoadBackAndStartsCountLoginDays) {
-    PlayerTables::Set(StartTables());
+    DataTableModule::SetTables(StartTables());
     SaveDataModule* m = StartModule();
     m->gameStrategy.LoadData();
     SaveDataModule::GameSave()->playerSelectedLv = 4;
@@ -193,7 +193,7 @@ TEST_F(SaveModuleTest, EveryDocumentCorruptedStillStartsWithBackups) {
                                               "{\"a\":[}", "{}}", "tru", "{\"level\":1e999}", "{\"displayQueue\":{}}",
                                               "{\"taleantDic\":{\"NoSuchTalent\":1}}"};
     for (size_t i = 0; i < keys.size(); ++i) Put(keys[i], garbage[i]);
-    PlayerTables::Set(StartTables());
+    DataTableModule::SetTables(StartTables());
     SaveDataModule* m = StartModule();
     m->LoadAllData();
     EXPECT_NE(SaveDataModule::GameSave(), nullptr);
@@ -252,7 +252,7 @@ TEST_F(SaveModuleTest, SettingsAreSavedWhenTheyChange) {
     EXPECT_EQ(applied.back(), std::make_pair(false, true));
     EXPECT_EQ(Stored("SettingData"),
               R"({"enableSound":true,"enableMusic":false,"enableVibrate":true,"selectedLanguage":40})");
-    EXPECT_EQ(LanguageSettings::SelectedLanguage(), SystemLanguage::ChineseSimplified);
+    EXPECT_EQ(LanguageUtil::CurLanguage(), SystemLanguage::ChineseSimplified);
 }
 
 // Periodic saves run on scaled game time, driven by the game instance.

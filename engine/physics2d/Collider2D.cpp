@@ -1,0 +1,389 @@
+#include "engine/physics2d/Collider2D.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+
+#include "engine/assets/FieldReader.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+namespace {
+
+struct PhysicsState {
+    std::unique_ptr<PhysicsWorld2D> world;
+    uint64_t epoch = 0;
+    std::vector<Collider2D*> enabled;  // registered colliders, swap-removed
+    bool installed = false;
+};
+
+PhysicsState& P() {
+    // Never destroyed: colliders freed during static teardown still reach it.
+    static PhysicsState* s = new PhysicsState();
+    return *s;
+}
+
+void EnsureWorld() {
+    PhysicsState& s = P();
+    if (s.world) return;
+    s.world = std::make_unique<PhysicsWorld2D>();
+    ++s.epoch;
+    s.world->SetEventSink([](const TriggerEvent2D& e) { Physics2D::Deliver(e); });
+}
+
+template <class Fn>
+void Guarded(Component* receiver, const char* what, Fn fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Exception in ") + receiver->typeName() + "." + what + ": " + e.what());
+    } catch (...) {
+        Log::Error(std::string("Unknown exception in ") + receiver->typeName() + "." + what);
+    }
+}
+
+bool SamePose(const Pose2D& a, const Pose2D& b) {
+    return a.position == b.position && a.angle == b.angle && a.scale == b.scale;
+}
+
+}  // namespace
+
+bool Physics2D::autoSyncTransforms = false;
+
+PhysicsWorld2D& Physics2D::world() {
+    EnsureWorld();
+    return *P().world;
+}
+
+uint64_t Physics2D::epoch() {
+    EnsureWorld();
+    return P().epoch;
+}
+
+void Physics2D::Install() {
+    PhysicsState& s = P();
+    if (s.installed) return;
+    s.installed = true;
+    // Contacts are computed after the components' fixed step, so what they
+    // moved there counts, and delivered before the frame's update.
+    Engine::AddSystem(FramePhase::AfterFixedStep, "physics2d", [] { Physics2D::Simulate(); });
+    Engine::AddResetHook("physics2d", [] { Physics2D::ResetForTests(); });
+}
+
+void Physics2D::ResetForTests() {
+    PhysicsState& s = P();
+    // Colliders still alive keep their old ids; the epoch tells them apart.
+    for (Collider2D* c : s.enabled) {
+        c->m_registryIndex = -1;
+        c->m_id = {};
+    }
+    s.enabled.clear();
+    s.world.reset();
+    EnsureWorld();
+    autoSyncTransforms = false;
+}
+
+void Physics2D::Register(Collider2D* c) {
+    PhysicsState& s = P();
+    if (c->m_registryIndex >= 0) return;
+    c->m_registryIndex = static_cast<int32_t>(s.enabled.size());
+    s.enabled.push_back(c);
+}
+
+void Physics2D::Unregister(Collider2D* c) {
+    PhysicsState& s = P();
+    int32_t i = c->m_registryIndex;
+    if (i < 0 || static_cast<size_t>(i) >= s.enabled.size() || s.enabled[static_cast<size_t>(i)] != c) return;
+    s.enabled[static_cast<size_t>(i)] = s.enabled.back();
+    s.enabled[static_cast<size_t>(i)]->m_registryIndex = i;
+    s.enabled.pop_back();
+    c->m_registryIndex = -1;
+}
+
+void Physics2D::SyncTransforms() {
+    for (Collider2D* c : P().enabled) c->SyncNow();
+}
+
+void Physics2D::Simulate() {
+    SyncTransforms();
+    world().Step();
+}
+
+void Physics2D::IgnoreLayerCollision(int a, int b, bool ignore) { world().SetLayerCollision(a, b, !ignore); }
+bool Physics2D::GetIgnoreLayerCollision(int a, int b) { return !world().LayersCollide(a, b); }
+
+Collider2D* Physics2D::FromId(ColliderId id) { return static_cast<Collider2D*>(world().UserData(id)); }
+
+void Physics2D::Deliver(const TriggerEvent2D& e) {
+    auto* self = static_cast<Collider2D*>(e.selfUserData);
+    auto* other = static_cast<Collider2D*>(e.otherUserData);
+    if (!IsAlive(self) || !IsAlive(other) || !self->gameObject()) return;
+    // Receivers may add, remove or destroy anything, the two colliders
+    // included: hold them weakly and check before each call.
+    WeakRef<Collider2D> selfRef(self), otherRef(other);
+    std::vector<WeakRef<Component>> receivers;
+    for (Component* c : self->gameObject()->components()) {
+        if (dynamic_cast<ITriggerReceiver2D*>(c)) receivers.emplace_back(c);
+    }
+    for (auto& ref : receivers) {
+        Component* c = ref.Get();
+        if (!c || !c->isActiveAndEnabled() || !selfRef || !otherRef) continue;
+        auto* r = dynamic_cast<ITriggerReceiver2D*>(c);
+        switch (e.kind) {
+            case TriggerEventKind::Enter: Guarded(c, "OnTriggerEnter2D", [&] { r->OnTriggerEnter2D(other); }); break;
+            case TriggerEventKind::Stay: Guarded(c, "OnTriggerStay2D", [&] { r->OnTriggerStay2D(other); }); break;
+            case TriggerEventKind::Exit: Guarded(c, "OnTriggerExit2D", [&] { r->OnTriggerExit2D(other); }); break;
+        }
+    }
+}
+
+int Physics2D::OverlapCircle(Vector2 center, float radius, const ContactFilter2D& filter,
+                             std::vector<Collider2D*>& results, int maxHits) {
+    if (autoSyncTransforms) SyncTransforms();
+    std::vector<OverlapHit2D> hits;
+    world().OverlapCircle(center, radius, filter.ToQuery(), hits, maxHits);
+    results.clear();
+    for (auto& h : hits) results.push_back(static_cast<Collider2D*>(h.userData));
+    return static_cast<int>(results.size());
+}
+
+Collider2D* Physics2D::OverlapCircle(Vector2 center, float radius, uint32_t layerMask) {
+    std::vector<Collider2D*> r;
+    OverlapCircle(center, radius, ContactFilter2D::Layers(layerMask), r, 1);
+    return r.empty() ? nullptr : r[0];
+}
+
+int Physics2D::OverlapPoint(Vector2 point, const ContactFilter2D& filter, std::vector<Collider2D*>& results,
+                            int maxHits) {
+    if (autoSyncTransforms) SyncTransforms();
+    std::vector<ColliderId> ids;
+    world().OverlapPoint(point, filter.ToQuery(), ids, maxHits);
+    results.clear();
+    for (auto id : ids) results.push_back(FromId(id));
+    return static_cast<int>(results.size());
+}
+
+Collider2D* Physics2D::OverlapPoint(Vector2 point, uint32_t layerMask) {
+    std::vector<Collider2D*> r;
+    OverlapPoint(point, ContactFilter2D::Layers(layerMask), r, 1);
+    return r.empty() ? nullptr : r[0];
+}
+
+Collider2D* Physics2D::NearestOverlapping(Vector2 point, float radius, const ContactFilter2D& filter) {
+    if (autoSyncTransforms) SyncTransforms();
+    std::vector<OverlapHit2D> hits;
+    world().OverlapCircle(point, radius, filter.ToQuery(), hits);
+    Collider2D* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (auto& h : hits) {
+        if (h.distance < bestDistance) {
+            bestDistance = h.distance;
+            best = static_cast<Collider2D*>(h.userData);
+        }
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------------------
+// Collider2D
+
+Collider2D::Collider2D(const Collider2D& other)
+    : Component(other), m_isTrigger(other.m_isTrigger), m_reportStay(other.m_reportStay), m_offset(other.m_offset) {}
+
+Collider2D::~Collider2D() {
+    // Normally gone already (OnDisable / OnDestroy); a component freed
+    // without its hooks must not leave a dangling entry.
+    Physics2D::Unregister(this);
+    if (m_id.valid() && m_worldEpoch == Physics2D::epoch()) {
+        Physics2D::world().SetUserData(m_id, nullptr);  // nobody hears of a half-destroyed collider
+        Physics2D::world().Destroy(m_id);
+    }
+}
+
+void RegisterPhysics2DComponents() {
+    RegisterComponentType<CircleCollider2D>("CircleCollider2D");
+    RegisterComponentType<BoxCollider2D>("BoxCollider2D");
+    RegisterComponentType<CapsuleCollider2D>("CapsuleCollider2D");
+}
+
+Pose2D Collider2D::CurrentPose() const {
+    Pose2D p;
+    Transform* t = transform();
+    if (!t) return p;
+    Vector3 pos = t->position();
+    p.position = {pos.x, pos.y};
+    p.angle = t->rotation().eulerAngles().z;
+    Vector3 s = t->lossyScale();
+    p.scale = {s.x, s.y};
+    return p;
+}
+
+void Collider2D::Awake() { Physics2D::Install(); }
+
+void Collider2D::OnEnable() {
+    Physics2D::Install();
+    PhysicsWorld2D& w = Physics2D::world();
+    ColliderDesc2D d;
+    d.shape = LocalShape();
+    d.pose = CurrentPose();
+    d.layer = gameObject() ? gameObject()->layer() : 0;
+    d.isTrigger = m_isTrigger;
+    d.reportStay = m_reportStay;
+    d.userData = this;
+    m_id = w.Create(d);
+    m_worldEpoch = Physics2D::epoch();
+    m_lastPose = d.pose;
+    m_lastLayer = d.layer;
+    Physics2D::Register(this);
+}
+
+void Collider2D::OnDisable() {
+    Physics2D::Unregister(this);
+    if (m_id.valid() && m_worldEpoch == Physics2D::epoch()) {
+        // Ends the contacts at once: the others hear their exits now.
+        Physics2D::world().Destroy(m_id);
+    }
+    m_id = {};
+}
+
+void Collider2D::OnDestroy() {
+    Physics2D::Unregister(this);
+    if (m_id.valid() && m_worldEpoch == Physics2D::epoch()) Physics2D::world().Destroy(m_id);
+    m_id = {};
+}
+
+void Collider2D::SyncNow() {
+    if (!m_id.valid() || m_worldEpoch != Physics2D::epoch()) return;
+    PhysicsWorld2D& w = Physics2D::world();
+    Pose2D pose = CurrentPose();
+    if (!SamePose(pose, m_lastPose)) {
+        w.SetPose(m_id, pose);
+        m_lastPose = pose;
+    }
+    int layer = gameObject() ? gameObject()->layer() : 0;
+    if (layer != m_lastLayer) {
+        w.SetLayer(m_id, layer);
+        m_lastLayer = layer;
+    }
+}
+
+void Collider2D::ShapeChanged() {
+    if (m_id.valid() && m_worldEpoch == Physics2D::epoch()) Physics2D::world().SetShape(m_id, LocalShape());
+}
+
+void Collider2D::SetTrigger(bool isTrigger) {
+    m_isTrigger = isTrigger;
+    if (m_id.valid() && m_worldEpoch == Physics2D::epoch()) Physics2D::world().SetTrigger(m_id, isTrigger);
+}
+
+void Collider2D::SetOffset(Vector2 offset) {
+    m_offset = offset;
+    ShapeChanged();
+}
+
+void Collider2D::SetReportStay(bool reportStay) {
+    m_reportStay = reportStay;
+    if (m_id.valid() && m_worldEpoch == Physics2D::epoch()) Physics2D::world().SetReportStay(m_id, reportStay);
+}
+
+bool Collider2D::OverlapPoint(Vector2 point) const {
+    if (!m_id.valid() || m_worldEpoch != Physics2D::epoch()) return false;
+    const_cast<Collider2D*>(this)->SyncNow();
+    return Physics2D::world().OverlapPoint(m_id, point);
+}
+
+Vector2 Collider2D::ClosestPoint(Vector2 point) const {
+    if (!m_id.valid() || m_worldEpoch != Physics2D::epoch()) return point;
+    const_cast<Collider2D*>(this)->SyncNow();
+    return Physics2D::world().ClosestPoint(m_id, point);
+}
+
+bool Collider2D::IsTouching(const Collider2D* other) const {
+    if (!other || !m_id.valid() || !other->m_id.valid() || m_worldEpoch != Physics2D::epoch()) return false;
+    const_cast<Collider2D*>(this)->SyncNow();
+    const_cast<Collider2D*>(other)->SyncNow();
+    return Physics2D::world().Overlaps(m_id, other->m_id);
+}
+
+int Collider2D::Cast(Vector2 direction, const ContactFilter2D& filter, std::vector<RaycastHit2D>& results,
+                     float distance, int maxHits) const {
+    results.clear();
+    if (!m_id.valid() || m_worldEpoch != Physics2D::epoch()) return 0;
+    if (Physics2D::autoSyncTransforms) Physics2D::SyncTransforms();
+    const_cast<Collider2D*>(this)->SyncNow();
+    std::vector<CastHit2D> hits;
+    Physics2D::world().Cast(m_id, direction, distance, filter.ToQuery(), hits, maxHits);
+    for (auto& h : hits) {
+        results.push_back({static_cast<Collider2D*>(h.userData), h.point, h.normal, h.centroid, h.distance,
+                           h.fraction});
+    }
+    return static_cast<int>(results.size());
+}
+
+Aabb2D Collider2D::bounds() const {
+    if (!m_id.valid() || m_worldEpoch != Physics2D::epoch()) return {};
+    const_cast<Collider2D*>(this)->SyncNow();
+    return Physics2D::world().Bounds(m_id);
+}
+
+void Collider2D::ReadFields(FieldReader& r) {
+    r.Read("isTrigger", m_isTrigger);
+    r.Read("offset", m_offset);
+    r.Read("reportStay", m_reportStay);
+}
+
+void CircleCollider2D::ReadFields(FieldReader& r) {
+    Collider2D::ReadFields(r);
+    r.Read("radius", m_radius);
+    if (!(m_radius >= 0.0f) || !std::isfinite(m_radius)) r.Fail("radius", "must be a finite number of 0 or more");
+}
+
+void BoxCollider2D::ReadFields(FieldReader& r) {
+    Collider2D::ReadFields(r);
+    r.Read("size", m_size);
+    if (!(m_size.x >= 0.0f && m_size.y >= 0.0f) || !std::isfinite(m_size.x) || !std::isfinite(m_size.y)) {
+        r.Fail("size", "must be two finite numbers of 0 or more");
+    }
+}
+
+void CapsuleCollider2D::ReadFields(FieldReader& r) {
+    Collider2D::ReadFields(r);
+    r.Read("size", m_size);
+    if (!(m_size.x >= 0.0f && m_size.y >= 0.0f) || !std::isfinite(m_size.x) || !std::isfinite(m_size.y)) {
+        r.Fail("size", "must be two finite numbers of 0 or more");
+    }
+    static const std::map<std::string, CapsuleDirection2D, std::less<>> kNames = {
+        {"Vertical", CapsuleDirection2D::Vertical}, {"Horizontal", CapsuleDirection2D::Horizontal}};
+    r.ReadEnum("direction", m_direction, kNames);
+    if (m_direction != CapsuleDirection2D::Vertical && m_direction != CapsuleDirection2D::Horizontal) {
+        r.Fail("direction", "must be Vertical or Horizontal");
+    }
+}
+
+void CircleCollider2D::SetRadius(float radius) {
+    m_radius = radius;
+    ShapeChanged();
+}
+
+void BoxCollider2D::SetSize(Vector2 size) {
+    m_size = size;
+    ShapeChanged();
+}
+
+void CapsuleCollider2D::SetSize(Vector2 size) {
+    m_size = size;
+    ShapeChanged();
+}
+
+void CapsuleCollider2D::SetDirection(CapsuleDirection2D direction) {
+    m_direction = direction;
+    ShapeChanged();
+}
+
+}  // namespace engine

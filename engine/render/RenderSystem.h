@@ -1,0 +1,134 @@
+// The frame's drawing: every enabled camera draws the world renderers
+// (sprites, shapes, texts, skeletal stand-ins) sorted by sorting layer and
+// order, then the overlay passes (UI canvases) draw on top in pass order.
+// Runs in the frame loop's Render phase once installed. The backend is
+// chosen by the program: the SDL window's renderer, an offscreen software
+// surface (headless screenshots), or the headless recorder (tests).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/render/Camera2D.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/RenderBackend.h"
+
+struct SDL_Renderer;
+
+namespace engine {
+
+class Camera;
+class Renderer;
+class SdlBackend;
+class SoftwareSurface;
+
+class RenderSystem {
+public:
+    static RenderSystem& Instance();
+    static void ResetInstance();
+    ~RenderSystem();
+
+    // Registers the Render-phase system with the frame loop (once).
+    void Install();
+    bool installed() const { return systemId_ != 0; }
+
+    // Draws through an SDL renderer owned by the caller. The window driver
+    // clears and presents its renderer itself, so by default this system does
+    // not clear (pass true for a renderer nobody else clears).
+    void AttachRenderer(SDL_Renderer* renderer, bool clearsFrame = false);
+    // Draws into a window-less software surface of this size (headless screenshots).
+    bool AttachOffscreen(int width, int height);
+    // Draws into a backend owned by the caller (tests: a HeadlessBackend).
+    void SetBackend(RenderBackend* backend);
+    RenderBackend* backend() const { return backend_; }
+    // The SDL backend when one is attached (text measurement, screenshots).
+    SdlBackend* sdlBackend() const { return sdl_.get(); }
+    // Whether this system clears the output at the start of each frame (false
+    // when the window driver clears it).
+    void SetClearsFrame(bool clears) { clearsFrame_ = clears; }
+
+    // Overlay passes run after the cameras, by ascending order.
+    using Pass = std::function<void(RenderBackend&)>;
+    int AddOverlayPass(int order, Pass pass);
+    void RemoveOverlayPass(int id);
+
+    // Draws one frame now (the Render phase calls this).
+    void RenderFrame();
+
+    // Writes the output to PNG at the end of the Render phase of the first frame
+    // whose frame count is >= `frame` (the app's --screenshot option).
+    void ScheduleScreenshot(std::filesystem::path file, int64_t frame);
+    // Writes the output now; false with a reason when the backend cannot.
+    bool SaveScreenshot(const std::filesystem::path& file, std::string* error = nullptr);
+    // The last scheduled screenshot's result: empty while pending or when none was asked.
+    const std::optional<std::string>& screenshotResult() const { return screenshotResult_; }
+
+    // Renderer and camera registration (by the components themselves).
+    void Register(Renderer* r);
+    void Unregister(Renderer* r);
+    void Register(Camera* c);
+    void Unregister(Camera* c);
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    size_t rendererCount() const;
+
+private:
+    RenderSystem() = default;
+    void DrawWorld(RenderBackend& target);
+
+    int systemId_ = 0;
+    int endSystemId_ = 0;
+    RenderBackend* backend_ = nullptr;
+    std::unique_ptr<SoftwareSurface> offscreen_;
+    std::unique_ptr<SdlBackend> sdl_;
+    bool clearsFrame_ = true;
+    struct PassEntry { int id; int order; Pass fn; };
+    std::vector<PassEntry> passes_;
+    int nextPassId_ = 1;
+    std::vector<Renderer*> renderers_;
+    std::vector<Camera*> cameras_;
+    DrawList list_;
+    std::optional<std::filesystem::path> screenshotFile_;
+    int64_t screenshotFrame_ = 0;
+    std::optional<std::string> screenshotResult_;
+};
+
+// A scene camera: an orthographic Camera2D placed by its object's transform.
+// Its screen size follows Screen each frame.
+class Camera : public Component {
+public:
+    float orthographicSize = 5.0f;
+    Rect rect{0, 0, 1, 1};  // normalised viewport
+    Color backgroundColor = Color::FromBytes(49, 77, 121);
+    bool clearBackground = true;
+    float depth = 0.0f;  // cameras draw by ascending depth
+
+    // The first enabled camera whose object is tagged "MainCamera", else the first enabled one.
+    static Camera* main();
+
+    // The Camera2D for the current transform and screen (shake included).
+    const Camera2D& view() const;
+    Camera2D& view();
+    Vector3 WorldToScreenPoint(Vector3 world) const { return Sync().WorldToScreenPoint(world); }
+    Vector3 ScreenToWorldPoint(Vector3 screen) const { return Sync().ScreenToWorldPoint(screen); }
+    Vector3 WorldToViewportPoint(Vector3 world) const { return Sync().WorldToViewportPoint(world); }
+    Vector3 ViewportToWorldPoint(Vector3 v) const { return Sync().ViewportToWorldPoint(v); }
+    void Shake(float duration, float strength, int vibrato = 10, float randomness = 90.0f, bool fadeOut = true) {
+        view_.Shake(duration, strength, vibrato, randomness, fadeOut, static_cast<uint32_t>(GetInstanceID()));
+    }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override;
+    void ReadFields(FieldReader& reader) override;
+
+private:
+    const Camera2D& Sync() const;
+    mutable Camera2D view_;
+};
+
+}  // namespace engine

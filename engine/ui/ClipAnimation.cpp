@@ -1,0 +1,260 @@
+#include "engine/ui/ClipAnimation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/Assets.h"
+#include "engine/assets/FieldReader.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/ui/TweenPlayer.h"
+
+namespace engine {
+
+float AnimationCurve::Evaluate(float t) const {
+    if (keys.empty()) return 0;
+    if (t <= keys.front().time) return keys.front().value;
+    if (t >= keys.back().time) return keys.back().value;
+    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const AnimationKey& k) { return v < k.time; });
+    const AnimationKey& b = *it;
+    const AnimationKey& a = *(it - 1);
+    float span = b.time - a.time;
+    float u = span > 0 ? (t - a.time) / span : 1.0f;
+    switch (interpolation) {
+        case Interpolation::Step: return a.value;
+        case Interpolation::Smooth: u = u * u * (3 - 2 * u); break;
+        case Interpolation::Linear: break;
+    }
+    return a.value + (b.value - a.value) * u;
+}
+
+bool AnimationClip::IsKnownProperty(std::string_view p) {
+    static const char* kKnown[] = {
+        "localPosition.x", "localPosition.y", "localPosition.z", "localScale", "localScale.x", "localScale.y",
+        "localScale.z", "localEulerAngles.z", "anchoredPosition.x", "anchoredPosition.y", "sizeDelta.x",
+        "sizeDelta.y", "color.r", "color.g", "color.b", "color.a", "alpha", "fillAmount", "active"};
+    for (const char* k : kKnown)
+        if (p == k) return true;
+    return false;
+}
+
+AnimationClip AnimationClip::FromJson(const nlohmann::json& j, const std::string& source) {
+    AnimationClip clip;
+    auto fail = [&](const std::string& where, const std::string& problem) -> void {
+        throw std::runtime_error(source + ": clip \"" + clip.name + "\", " + where + " " + problem);
+    };
+    if (!j.is_object()) throw std::runtime_error(source + ": a clip must be an object");
+    if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
+        throw std::runtime_error(source + ": a clip needs a \"name\" text");
+    clip.name = j["name"].get<std::string>();
+    if (j.contains("length")) {
+        if (!j["length"].is_number() || !(j["length"].get<float>() >= 0)) fail("field \"length\"", "must be a number >= 0");
+        clip.length = j["length"].get<float>();
+    }
+    if (j.contains("wrapMode")) {
+        std::string w = j["wrapMode"].is_string() ? j["wrapMode"].get<std::string>() : "";
+        if (w == "Once" || w == "Default") clip.wrapMode = WrapMode::Once;
+        else if (w == "Loop") clip.wrapMode = WrapMode::Loop;
+        else if (w == "PingPong") clip.wrapMode = WrapMode::PingPong;
+        else if (w == "ClampForever") clip.wrapMode = WrapMode::ClampForever;
+        else fail("field \"wrapMode\"", "must be Once, Loop, PingPong or ClampForever");
+    }
+    if (j.contains("curves")) {
+        if (!j["curves"].is_array()) fail("field \"curves\"", "must be a list");
+        for (size_t i = 0; i < j["curves"].size(); ++i) {
+            const auto& c = j["curves"][i];
+            std::string where = "curves[" + std::to_string(i) + "]";
+            if (!c.is_object()) fail(where, "must be an object");
+            AnimationCurve curve;
+            if (c.contains("path")) {
+                if (!c["path"].is_string()) fail(where + ".path", "must be a text");
+                curve.path = c["path"].get<std::string>();
+            }
+            if (!c.contains("property") || !c["property"].is_string()) fail(where + ".property", "is required (a text)");
+            curve.property = c["property"].get<std::string>();
+            if (!IsKnownProperty(curve.property)) fail(where + ".property", "names an unknown property \"" + curve.property + "\"");
+            if (c.contains("interpolation")) {
+                std::string m = c["interpolation"].is_string() ? c["interpolation"].get<std::string>() : "";
+                if (m == "linear") curve.interpolation = AnimationCurve::Interpolation::Linear;
+                else if (m == "step") curve.interpolation = AnimationCurve::Interpolation::Step;
+                else if (m == "smooth") curve.interpolation = AnimationCurve::Interpolation::Smooth;
+                else fail(where + ".interpolation", "must be linear, step or smooth");
+            }
+            if (!c.contains("keys") || !c["keys"].is_array() || c["keys"].empty()) fail(where + ".keys", "must be a non-empty list");
+            for (size_t k = 0; k < c["keys"].size(); ++k) {
+                const auto& key = c["keys"][k];
+                std::string kw = where + ".keys[" + std::to_string(k) + "]";
+                if (!key.is_array() || key.size() != 2 || !key[0].is_number() || !key[1].is_number())
+                    fail(kw, "must be [time, value]");
+                float t = key[0].get<float>(), v = key[1].get<float>();
+                if (!std::isfinite(t) || !std::isfinite(v) || t < 0) fail(kw, "must hold finite numbers, time >= 0");
+                if (!curve.keys.empty() && t < curve.keys.back().time) fail(kw, "is earlier than the key before it");
+                curve.keys.push_back({t, v});
+            }
+            clip.curves.push_back(std::move(curve));
+        }
+    }
+    if (j.contains("events")) {
+        if (!j["events"].is_array()) fail("field \"events\"", "must be a list");
+        for (size_t i = 0; i < j["events"].size(); ++i) {
+            const auto& e = j["events"][i];
+            std::string where = "events[" + std::to_string(i) + "]";
+            if (!e.is_object() || !e.contains("time") || !e["time"].is_number() || !e.contains("name") ||
+                !e["name"].is_string())
+                fail(where, "must be {\"time\": number, \"name\": text}");
+            clip.events.push_back({e["time"].get<float>(), e["name"].get<std::string>()});
+        }
+        std::stable_sort(clip.events.begin(), clip.events.end(),
+                         [](const AnimationEventKey& a, const AnimationEventKey& b) { return a.time < b.time; });
+    }
+    if (clip.length == 0)
+        for (const auto& c : clip.curves) clip.length = std::max(clip.length, c.keys.back().time);
+    return clip;
+}
+
+std::vector<AnimationClip> AnimationClip::ListFromJson(const nlohmann::json& j, const std::string& source) {
+    const nlohmann::json* list = &j;
+    if (j.is_object()) {
+        if (!j.contains("clips")) throw std::runtime_error(source + ": expected a list of clips or {\"clips\": [...]}");
+        list = &j["clips"];
+    }
+    if (!list->is_array()) throw std::runtime_error(source + ": \"clips\" must be a list");
+    std::vector<AnimationClip> out;
+    for (size_t i = 0; i < list->size(); ++i)
+        out.push_back(FromJson((*list)[i], source + " clips[" + std::to_string(i) + "]"));
+    return out;
+}
+
+// ---- ClipAnimation ----
+
+void ClipAnimation::AddClip(AnimationClip clip) {
+    for (auto& c : m_clips)
+        if (c.name == clip.name) {
+            c = std::move(clip);
+            return;
+        }
+    m_clips.push_back(std::move(clip));
+}
+
+const AnimationClip* ClipAnimation::GetClip(std::string_view name) const {
+    for (const auto& c : m_clips)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+bool ClipAnimation::Play(std::string_view name) {
+    m_playing = -1;
+    for (size_t i = 0; i < m_clips.size(); ++i)
+        if (m_clips[i].name == name) m_playing = static_cast<int>(i);
+    if (m_playing < 0) return false;
+    m_time = 0;
+    const AnimationClip& clip = m_clips[m_playing];
+    Apply(clip, 0);
+    // Events at time 0 fire at the start.
+    std::string clipName = clip.name;
+    for (const auto& e : std::vector<AnimationEventKey>(clip.events))
+        if (e.time <= 0) onClipEvent.Invoke(clipName, e.name);
+    return true;
+}
+
+bool ClipAnimation::IsPlaying(std::string_view name) const {
+    return m_playing >= 0 && static_cast<size_t>(m_playing) < m_clips.size() && m_clips[m_playing].name == name;
+}
+
+void ClipAnimation::Stop() { m_playing = -1; }
+
+void ClipAnimation::Stop(std::string_view name) {
+    if (IsPlaying(name)) m_playing = -1;
+}
+
+void ClipAnimation::Sample(std::string_view name, float time) {
+    if (const AnimationClip* c = GetClip(name)) Apply(*c, time);
+}
+
+void ClipAnimation::Apply(const AnimationClip& clip, float time) {
+    for (const auto& curve : clip.curves) {
+        GameObject* target = gameObject();
+        if (!curve.path.empty()) {
+            Transform* t = transform()->Find(curve.path);
+            if (!t) continue;
+            target = t->gameObject();
+        }
+        ApplyUIProperty(target, curve.property, {curve.Evaluate(time), 0, 0, 0}, 1);
+    }
+}
+
+void ClipAnimation::Step(float delta) {
+    if (m_playing < 0 || !(delta >= 0)) return;
+    const AnimationClip& clip = m_clips[m_playing];
+    std::string name = clip.name;
+    float before = m_time;
+    m_time += delta * speed;
+    float len = clip.length;
+    // Events passed this step.
+    for (const auto& e : std::vector<AnimationEventKey>(clip.events)) {
+        if (len > 0 && clip.wrapMode == AnimationClip::WrapMode::Loop) {
+            float a = std::fmod(before, len), b = a + (m_time - before);
+            float et = e.time;
+            if ((et > a && et <= b) || (et + len > a && et + len <= b)) onClipEvent.Invoke(name, e.name);
+        } else if (e.time > before && e.time <= m_time) {
+            onClipEvent.Invoke(name, e.name);
+        }
+        if (!IsPlaying(name)) return;  // a listener stopped or replaced it
+    }
+    switch (clip.wrapMode) {
+        case AnimationClip::WrapMode::Once:
+            if (m_time >= len) {
+                Apply(clip, len);
+                m_playing = -1;
+                onClipEnd.Invoke(name);
+                return;
+            }
+            Apply(clip, m_time);
+            break;
+        case AnimationClip::WrapMode::ClampForever: Apply(clip, std::min(m_time, len)); break;
+        case AnimationClip::WrapMode::Loop: Apply(clip, len > 0 ? std::fmod(m_time, len) : 0); break;
+        case AnimationClip::WrapMode::PingPong: {
+            float t = len > 0 ? std::fmod(m_time, 2 * len) : 0;
+            Apply(clip, t > len ? 2 * len - t : t);
+            break;
+        }
+    }
+}
+
+void ClipAnimation::Start() {
+    if (playAutomatically && !defaultClip.empty() && m_playing < 0) Play(defaultClip);
+}
+
+void ClipAnimation::Update() { Step(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
+
+void ClipAnimation::ReadFields(FieldReader& r) {
+    r.Read("playAutomatically", playAutomatically);
+    r.Read("defaultClip", defaultClip);
+    r.Read("useUnscaledTime", useUnscaledTime);
+    r.Read("speed", speed);
+    // Clips shared by several templates live in a JSON file by address.
+    std::string library;
+    if (r.Read("clipLibrary", library) && !library.empty()) {
+        std::string error;
+        auto asset = Assets::LoadNow<JsonAsset>(library, &error);
+        if (!asset) r.Fail("clipLibrary", "cannot load \"" + library + "\": " + error);
+        try {
+            for (auto& c : AnimationClip::ListFromJson(asset->data(), library)) AddClip(std::move(c));
+        } catch (const std::runtime_error& e) {
+            r.Fail("clipLibrary", e.what());
+        }
+    }
+    nlohmann::json clips;
+    if (r.Read("clips", clips)) {
+        try {
+            for (auto& c : AnimationClip::ListFromJson(clips, r.context())) AddClip(std::move(c));
+        } catch (const std::runtime_error& e) {
+            r.Fail("clips", e.what());
+        }
+    }
+}
+
+}  // namespace engine

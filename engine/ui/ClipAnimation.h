@@ -1,0 +1,105 @@
+// Named clip animations authored as data (JSON), played by the clip player
+// component on an object (page show and hide clips, looping highlights).
+//
+//   {"name": "anim_show", "length": 0.3, "wrapMode": "Once",
+//    "curves": [{"path": "Panel", "property": "localScale.x",
+//                "keys": [[0, 0.8], [0.3, 1.0]], "interpolation": "smooth"}],
+//    "events": [{"time": 0.1, "name": "shine"}]}
+//
+// Properties: localPosition.x|y|z, localScale.x|y|z (or localScale for all
+// three), localEulerAngles.z, anchoredPosition.x|y, sizeDelta.x|y,
+// color.r|g|b|a (the graphic), alpha (the canvas group), fillAmount (the
+// image), active (on at >= 0.5). `path` names a descendant ("a/b"), empty for
+// the player's own object. A clip that is not looping ends after `length`:
+// it samples its last frame, stops playing and raises onClipEnd.
+//
+// Template fields: "clips" (a list of clips), "clipLibrary" (the address of a
+// JSON file holding such a list, shared by templates), "playAutomatically",
+// "defaultClip", "useUnscaledTime", "speed".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/ui/UIEvent.h"
+
+namespace engine {
+
+struct AnimationKey {
+    float time = 0;
+    float value = 0;
+};
+
+struct AnimationCurve {
+    enum class Interpolation { Linear, Step, Smooth };
+    std::string path;
+    std::string property;
+    std::vector<AnimationKey> keys;  // sorted by time
+    Interpolation interpolation = Interpolation::Linear;
+    float Evaluate(float time) const;
+};
+
+struct AnimationEventKey {
+    float time = 0;
+    std::string name;
+};
+
+struct AnimationClip {
+    enum class WrapMode { Once, Loop, PingPong, ClampForever };
+    std::string name;
+    float length = 0;  // seconds; 0 = the last key's time
+    WrapMode wrapMode = WrapMode::Once;
+    std::vector<AnimationCurve> curves;
+    std::vector<AnimationEventKey> events;
+
+    // Parses one clip; throws std::runtime_error naming `source`, the clip and the field.
+    static AnimationClip FromJson(const nlohmann::json& j, const std::string& source);
+    // A list of clips, or an object {"clips": [...]}.
+    static std::vector<AnimationClip> ListFromJson(const nlohmann::json& j, const std::string& source);
+    static bool IsKnownProperty(std::string_view property);
+};
+
+class ClipAnimation : public Component {
+public:
+    bool playAutomatically = false;
+    std::string defaultClip;
+    bool useUnscaledTime = false;
+    float speed = 1.0f;
+    UIEvent<const std::string&> onClipEnd;                       // name of the clip that ended
+    UIEvent<const std::string&, const std::string&> onClipEvent;  // clip, event name
+
+    void AddClip(AnimationClip clip);  // replaces a clip of the same name
+    const AnimationClip* GetClip(std::string_view name) const;
+    size_t clipCount() const { return m_clips.size(); }
+
+    // Starts a clip from its beginning (stopping the others). False, and
+    // nothing plays, when the player holds no clip of that name.
+    bool Play(std::string_view name);
+    bool Play() { return Play(defaultClip); }
+    bool IsPlaying(std::string_view name) const;
+    bool isPlaying() const { return m_playing >= 0; }
+    // Stops without an end signal (the pose stays as sampled).
+    void Stop();
+    void Stop(std::string_view name);
+    float time() const { return m_time; }
+    // Applies a clip's values at a time without playing it.
+    void Sample(std::string_view name, float time);
+    // Advances the playing clip (Update calls this with the frame's delta).
+    void Step(float delta);
+
+    void Start() override;
+    void Update() override;
+    void ReadFields(FieldReader& reader) override;
+
+private:
+    void Apply(const AnimationClip& clip, float time);
+    std::vector<AnimationClip> m_clips;
+    int m_playing = -1;
+    float m_time = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+// The UI's rectangle node: a Transform whose local position follows from
+// anchors (normalised points of the parent rectangle), pivot, size delta and
+// anchored position, as the UI toolkit the game was designed for defines them:
+//
+//   size            = parent size * (anchorMax - anchorMin) + sizeDelta
+//   rect (local)    = (-pivot * size, size)
+//   localPosition   = parent rect min + parent size * lerp(anchorMin, anchorMax, pivot)
+//                     + anchoredPosition
+//
+// Add it with AddComponent<RectTransform>() (it replaces the plain transform).
+#pragma once
+
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class RectTransform : public Transform {
+public:
+    enum class Edge { Left, Right, Top, Bottom };
+    enum class Axis { Horizontal, Vertical };
+
+    RectTransform() = default;
+    // Copies placement settings (Instantiate clones through this).
+    RectTransform(const RectTransform& other);
+
+    Vector2 anchorMin() const { return m_anchorMin; }
+    Vector2 anchorMax() const { return m_anchorMax; }
+    Vector2 pivot() const { return m_pivot; }
+    Vector2 sizeDelta() const { return m_sizeDelta; }
+    Vector2 anchoredPosition() const;
+    void SetAnchorMin(Vector2 v);
+    void SetAnchorMax(Vector2 v);
+    void SetAnchors(Vector2 min, Vector2 max);
+    // The anchored position stays (the rectangle moves around the new pivot).
+    void SetPivot(Vector2 v);
+    void SetSizeDelta(Vector2 v);
+    void SetAnchoredPosition(Vector2 v);
+    Vector2 offsetMin() const;
+    Vector2 offsetMax() const;
+    void SetOffsetMin(Vector2 v);
+    void SetOffsetMax(Vector2 v);
+
+    // Local rectangle (pivot at the origin).
+    Rect rect() const;
+    // Sets the size along an axis (keeping anchors).
+    void SetSizeWithCurrentAnchors(Axis axis, float size);
+    // Corners in world space: bottom-left, top-left, top-right, bottom-right.
+    void GetWorldCorners(Vector3 (&corners)[4]) const;
+    // The world-space bounding rectangle of the corners.
+    Rect worldRect() const;
+    // Whether a screen point lies inside (overlay canvases: screen = world).
+    bool ContainsWorldPoint(Vector2 world) const;
+
+    // The parent's local rectangle; a root without a parent rectangle uses (0,0,0,0).
+    Rect ParentRect() const;
+    // Recomputes the local position from the anchored position (after the
+    // parent rectangle changed). Layout and canvases call this.
+    void Reanchor();
+    // Bumped whenever this rectangle's size or placement changes.
+    uint32_t rectVersion() const { return m_rectVersion; }
+
+    void Awake() override;
+    void ReadFields(FieldReader& reader) override;
+
+protected:
+    void OnLocalChanged() override;
+    void OnParentChanged() override;
+
+private:
+    Vector2 AnchorReference() const;
+    void ApplyAnchoredPosition();
+
+    Vector2 m_anchorMin{0.5f, 0.5f};
+    Vector2 m_anchorMax{0.5f, 0.5f};
+    Vector2 m_pivot{0.5f, 0.5f};
+    Vector2 m_sizeDelta{100, 100};
+    Vector2 m_anchoredPosition;
+    bool m_applying = false;
+    // Set while a template builds the node: its anchored position wins over
+    // the plain local position the builder applies afterwards.
+    bool m_holdAnchored = false;
+    uint32_t m_rectVersion = 0;
+};
+
+}  // namespace engine
+
+namespace engine {
+
+class Camera;
+
+// Screen-point helpers for rectangles (drag and drop, hit tests). `camera` is
+// the canvas's event camera; null for overlay canvases (screen = UI world).
+class RectTransformUtility {
+public:
+    // Whether the screen point lies inside the rectangle.
+    static bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint, const Camera* camera = nullptr);
+    // The screen point on the rectangle's plane, in its local space; false when it cannot be found.
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint, const Camera* camera,
+                                                   Vector2& localPoint);
+    // The screen point on the rectangle's plane, in world space.
+    static bool ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screenPoint, const Camera* camera,
+                                                   Vector3& worldPoint);
+    static Vector2 WorldToScreenPoint(const Camera* camera, Vector3 worldPoint);
+};
+
+}  // namespace engine

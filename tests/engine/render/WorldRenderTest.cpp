@@ -1,0 +1,149 @@
+// Scene cameras and world renderers, drawn through the Render phase.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Time.h"
+#include "engine/render/HeadlessBackend.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/SpriteCatalog.h"
+
+using namespace engine;
+
+namespace {
+
+class WorldRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetForTests();
+        Screen::SetSize(540, 960);
+        SpriteCatalog::ResetInstance();
+        SpriteCatalog::Instance().SetDataRoot(std::filesystem::temp_directory_path() / "world-render-no-images");
+        RenderSystem::Instance().SetBackend(&rec);
+        RenderSystem::Instance().Install();
+        GameObject* camGo = GameObject::Create("Main Camera");
+        camGo->SetTag("MainCamera");
+        camGo->transform()->SetPosition({0, 0, -10});
+        cam = camGo->AddComponent<Camera>();
+        cam->orthographicSize = 4.8f;  // 100 pixels per unit on a 960-high screen
+    }
+    void TearDown() override {
+        ResetForTests();
+        SortingLayers::ResetInstance();
+        SpriteCatalog::ResetInstance();
+        Screen::ResetForTests();
+    }
+    HeadlessBackend rec{{540, 960}};
+    Camera* cam = nullptr;
+};
+
+TEST_F(WorldRenderTest, RenderersDrawByLayerAndOrderThroughTheCamera) {
+    SortingLayers::Instance().Add("Ground");
+    SortingLayers::Instance().Add("Units");
+    auto* unit = GameObject::Create("Unit")->AddComponent<SpriteRenderer>();
+    unit->sprite = "monster/slime";
+    unit->sortingLayerName = "Units";
+    unit->transform()->SetPosition({1, 2, 0});
+    auto* ground = GameObject::Create("Ground")->AddComponent<ShapeRenderer>();
+    ground->shape = ShapeRenderer::Shape::RoundedRect;
+    ground->size = {2, 1};
+    ground->radius = 0.1f;
+    ground->sortingLayerName = "Ground";
+    ground->color = Color::green();
+    auto* range = GameObject::Create("Range")->AddComponent<ShapeRenderer>();
+    range->shape = ShapeRenderer::Shape::Ring;
+    range->radius = 1.5f;
+    range->sortingLayerName = "Units";
+    range->sortingOrder = -1;  // under the unit
+    auto* label = GameObject::Create("Label")->AddComponent<TextRenderer>();
+    label->text = "Lv.3";
+    label->sortingLayerName = "Units";
+    label->sortingOrder = 5;
+    Engine::Tick(1.0f / 60);
+    const auto& l = rec.Lines();
+    ASSERT_EQ(l.size(), 7u) << rec.Record();
+    EXPECT_EQ(l[0].rfind("frame", 0), 0u);
+    EXPECT_EQ(l[1], "clip (0.00,0.00,540.00,960.00)");
+    EXPECT_EQ(l[2], "rrect (170.00,430.00,200.00,100.00) radius=10.00 color=#00FF00FF");
+    EXPECT_EQ(l[3].rfind("ring c=(270.00,480.00) r=150.00", 0), 0u) << l[3];
+    // 128 px placeholder at 100 px per unit... the sprite's own pixels per unit is 100: 1.28 units.
+    EXPECT_EQ(l[4], "sprite \"monster/slime\" (306.00,216.00,128.00,128.00) tint=#FFFFFFFF");
+    EXPECT_EQ(l[5].rfind("text \"Lv.3\"", 0), 0u);
+    EXPECT_EQ(l[6], "clip none");
+
+    // Disabled renderers and inactive objects draw nothing.
+    unit->SetEnabled(false);
+    label->gameObject()->SetActive(false);
+    Engine::Tick(1.0f / 60);
+    EXPECT_EQ(rec.Lines().size(), 5u);
+}
+
+TEST_F(WorldRenderTest, MainCameraConversionsAndShake) {
+    EXPECT_EQ(Camera::main(), cam);
+    Vector3 s = cam->WorldToScreenPoint({1, 2, 0});
+    EXPECT_NEAR(s.x, 370, 1e-3);
+    EXPECT_NEAR(s.y, 680, 1e-3);
+    Vector3 w = cam->ScreenToWorldPoint({370, 680, 10});
+    EXPECT_NEAR(w.x, 1, 1e-4);
+    EXPECT_NEAR(w.y, 2, 1e-4);
+    cam->Shake(0.3f, 0.5f, 20);
+    auto* dot = GameObject::Create("Dot")->AddComponent<ShapeRenderer>();
+    dot->radius = 0.1f;
+    Engine::Tick(1.0f / 60);
+    Engine::Tick(1.0f / 60);
+    EXPECT_NE(rec.Lines()[2].substr(0, 30), "circle c=(270.00,480.00) r=10");
+    for (int i = 0; i < 30; ++i) Engine::Tick(1.0f / 60);
+    EXPECT_EQ(rec.Lines()[2], "circle c=(270.00,480.00) r=10.00 color=#FFFFFFFF");
+    EXPECT_EQ(cam->transform()->position(), (Vector3{0, 0, -10}));
+}
+
+TEST_F(WorldRenderTest, SkeletonStandInPlaysNamedAnimationsOnTracks) {
+    auto* sk = GameObject::Create("Hero")->AddComponent<SkeletonAnimation>();
+    sk->state.skeletonDataAddress = "spine/hero";
+    SkeletonTrack& t = sk->state.SetAnimation(0, "idle", true);
+    EXPECT_EQ(t.animation, "idle");
+    sk->state.SetAnimation(1, "hit", false);
+    for (int i = 0; i < 90; ++i) Engine::Tick(1.0f / 60);  // 1.5 s
+    ASSERT_NE(sk->state.GetCurrent(0), nullptr);
+    EXPECT_FALSE(sk->state.GetCurrent(0)->complete);  // looping
+    EXPECT_TRUE(sk->state.GetCurrent(1)->complete);   // one second, then done
+    sk->state.SetEmptyAnimation(0, 0);
+    EXPECT_EQ(sk->state.GetCurrent(0), nullptr);
+    EXPECT_EQ(sk->state.CurrentAnimationName(), "hit");
+    sk->state.material = SkeletonState::kGreyMaterial;
+    Engine::Tick(1.0f / 60);
+    bool greySprite = false, label = false;
+    for (const auto& line : rec.Lines()) {
+        if (line.find("sprite \"spine/hero\"") == 0 && line.find("tint=#8C8C8CFF") != std::string::npos) greySprite = true;
+        if (line.find("text \"hit\"") == 0) label = true;
+    }
+    EXPECT_TRUE(greySprite) << rec.Record();
+    EXPECT_TRUE(label) << rec.Record();
+    sk->state.ClearTracks();
+    EXPECT_EQ(sk->state.CurrentAnimationName(), "");
+}
+
+TEST_F(WorldRenderTest, ScheduledScreenshotNeedsAPixelBackendAndReportsWhy) {
+    auto file = std::filesystem::temp_directory_path() / "world_render_shot.png";
+    std::filesystem::remove(file);
+    RenderSystem::Instance().ScheduleScreenshot(file, 3);
+    Engine::Tick(1.0f / 60);
+    EXPECT_FALSE(RenderSystem::Instance().screenshotResult().has_value());  // not yet
+    Engine::Tick(1.0f / 60);
+    Engine::Tick(1.0f / 60);
+    ASSERT_TRUE(RenderSystem::Instance().screenshotResult().has_value());
+    EXPECT_NE(*RenderSystem::Instance().screenshotResult(), "ok");  // the recorder has no pixels
+
+    ASSERT_TRUE(RenderSystem::Instance().AttachOffscreen(540, 960));
+    GameObject::Create("Dot")->AddComponent<ShapeRenderer>()->radius = 1;
+    RenderSystem::Instance().ScheduleScreenshot(file, Time::frameCount() + 1);
+    Engine::Tick(1.0f / 60);
+    Engine::Tick(1.0f / 60);
+    EXPECT_EQ(RenderSystem::Instance().screenshotResult().value_or(""), "ok");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove(file);
+}
+
+}  // namespace
