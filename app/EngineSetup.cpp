@@ -48,6 +48,41 @@ void RegisterComponentTypes() {
     LocalisationStartup::RegisterComponents();
 }
 
+// Whether the store failed because its file is damaged (not a database, or
+// a failed integrity check), as KeyValueStore words its errors; locked or
+// unwritable files are not damaged and must not be moved.
+bool IsDamagedStore(const std::string& message) {
+    return message.find("(SQLite code 26)") != std::string::npos ||  // SQLITE_NOTADB
+           message.find("(SQLite code 11)") != std::string::npos ||  // SQLITE_CORRUPT
+           message.find("the database is damaged") != std::string::npos;
+}
+
+// Opens the save store. A damaged file is moved aside (kept for the player,
+// with its -wal and -shm files) and a fresh store started; any other failure
+// (locked by another running game, an unwritable folder) leaves the file
+// alone and stops the start.
+bool OpenSaveStore(engine::PlatformServices& platform, const std::string& path) {
+    engine::KeyValueStoreSettings store;
+    store.path = path;  // empty: the user's default save file
+    engine::Status opened = platform.OpenStore(store);
+    if (opened) return true;
+    if (IsDamagedStore(opened.message()) && !path.empty()) {
+        auto moved = engine::KeyValueStore::MoveAside(path);
+        if (moved) {
+            ReportError("the save database is damaged; it is kept as " + moved.value() +
+                        " and a fresh one is started: " + opened.message());
+            opened = platform.OpenStore(store);
+            if (opened) return true;
+        } else {
+            opened = engine::Status::Error(opened.message() + "; moving it aside failed: " + moved.message());
+        }
+    }
+    ReportError("the save database cannot be opened, so the game does not start (the file is left as it is; "
+                "--save PATH chooses another): " +
+                opened.message());
+    return false;
+}
+
 // Sound and drawing hold SDL objects of the window, which App::Run closes
 // right after the quit notification: let go of them first.
 void DetachOutput() {
@@ -111,12 +146,7 @@ int SetupEngineServices(const AppSetupOptions& options) {
 
     engine::PlatformServices& platform = engine::PlatformServices::Instance();
     platform.SetHeadless(settings.headless);
-    engine::KeyValueStoreSettings store;
-    store.path = settings.savePath;  // empty: the user's default save file
-    if (engine::Status opened = platform.OpenStore(store); !opened) {
-        ReportError("the save database cannot be opened, so the game does not start (the file is left as it is; "
-                    "--save PATH chooses another): " +
-                    opened.message());
+    if (!OpenSaveStore(platform, settings.savePath)) {
         engine::PlatformServices::ResetInstance();
         Quarn::QuarnLogging::Instance().Shutdown();
         return kExitSaveUnavailable;

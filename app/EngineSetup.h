@@ -32,8 +32,9 @@ bool ParseEngineOption(int argc, char** argv, int& i, AppSetupOptions& options, 
 // Before App::Run, with EngineSettings filled in (savePath, headless,
 // frames): registers every library's component types and asset loaders,
 // tells the platform services whether the run is headless, opens the save
-// store at settings.savePath (empty: the user's default) and checks the
-// screenshot options. Returns 0, or an exit code after writing the reason to
+// store at settings.savePath (empty: the user's default; a damaged file is
+// moved aside and kept, a fresh store started; a locked or unwritable one
+// stops the start with kExitSaveUnavailable) and checks the screenshot options. Returns 0, or an exit code after writing the reason to
 // stderr and the log.
 int SetupEngineServices(const AppSetupOptions& options);
 

@@ -18,6 +18,7 @@
 #include "engine/platform/UserPaths.h"
 #include "framework/core/FrameworkStartup.h"
 #include "framework/localisation/UILanguageLabel.h"
+#include "player/save/SaveDataModule.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
         // The game's component types, so the scenes can name them.
         FrameworkStartup::RegisterComponents();
         LocalisationStartup::RegisterComponents();
+        SaveDataModule::Install();
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
