@@ -16,6 +16,7 @@
 #include "engine/core/SceneManager.h"
 #include "framework/core/FrameworkStartup.h"
 #include "framework/localisation/UILanguageLabel.h"
+#include "framework/ui/UIKit.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
         // The game's component types, so the scenes can name them.
         FrameworkStartup::RegisterComponents();
         LocalisationStartup::RegisterComponents();
+        UIKit::RegisterComponents();
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
