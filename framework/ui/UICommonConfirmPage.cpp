@@ -14,6 +14,8 @@ T* FindChild(engine::GameObject* root, const std::string& name) {
     return nullptr;
 }
 bool g_netPauseHeld = false;
+// The world that the dialog paused (a mode switch may replace it meanwhile).
+engine::WeakRef<World> g_pausedWorld;
 }  // namespace
 
 void UICommonConfirmPage::ReadFields(engine::FieldReader& reader) {
@@ -72,6 +74,7 @@ void UICommonConfirmPage::OpenNetDisconnectTipsPage() {
         if (World* w = World::Current()) {
             w->SetIsPause(true);
             g_netPauseHeld = true;
+            g_pausedWorld = w;
         }
     }
     InitParam p;
@@ -88,11 +91,15 @@ void UICommonConfirmPage::OnClickCommonConfirmPageConfirmCallback() {
     if (auto& mark = UIKitStandIns::Get().markExitGame) mark();
     if (g_netPauseHeld) {
         g_netPauseHeld = false;
-        if (World* w = World::Current()) w->SetIsPause(false);
+        if (World* w = g_pausedWorld.Get()) w->SetIsPause(false);
+        g_pausedWorld = nullptr;
     }
     if (UIModule* ui = UIModule::Instance()) ui->ClosePage(E_UIPageType::UI_CommonConfirmPage, false);
     if (auto& restart = UIKitStandIns::Get().restartGame) restart();
 }
 
 bool UICommonConfirmPage::NetDialogHoldsPause() { return g_netPauseHeld; }
-void UICommonConfirmPage::ResetNetDialog() { g_netPauseHeld = false; }
+void UICommonConfirmPage::ResetNetDialog() {
+    g_netPauseHeld = false;
+    g_pausedWorld = nullptr;
+}

@@ -28,6 +28,7 @@
 #include "framework/ui/UIKitStandIns.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UIStandInPage.h"
+#include "framework/localisation/LanguageUtil.h"
 
 // Journal of page hooks and bus events, shared by the test pages.
 inline std::vector<std::string>& Journal() {
