@@ -17,7 +17,7 @@
 #include "framework/core/GameSettingModule.h"
 #include "framework/core/GameSystemModule.h"
 #include "framework/core/NetworkCheck.h"
-#include "framework/core/SaveDataModule.h"
+#include "framework/core/PlayerRecords.h"
 #include "framework/core/SoundModule.h"
 #include "framework/core/SpriteAssetModule.h"
 #include "framework/core/TimerModule.h"
@@ -55,7 +55,7 @@ void FrameworkStartup::ResetForTests() {
     GameInstanceServices::Reset();
     GameSystemModule::ResetSubSystemSlots();
     NetworkCheckServices::Reset();
-    SaveDataModule::SetDocuments(nullptr, nullptr, nullptr);
+    IPlayerRecords::Set(nullptr);
     DataTableModule::SetTables(nullptr);
     GameMode_LoadingStandIn::ResetEnteredCount();
     Actor::ClearGuid();
@@ -78,7 +78,6 @@ void FrameworkStartup::RegisterComponents() {
     RegisterComponentType<DataTableModule>("DataTableModule");
     RegisterComponentType<SoundModule>("SoundModule");
     RegisterComponentType<GameSystemModule>("GameSystemModule");
-    RegisterComponentType<SaveDataModule>("SaveDataModule");
     RegisterComponentType<GameModule_Asset>("GameModule_Asset");
     RegisterComponentType<GameModule_GlobalVar>("GameModule_GlobalVar");
     RegisterComponentType<BattleSys_GamePrefabPool>("BattleSys_GamePrefabPool");

@@ -12,7 +12,6 @@
 #include "framework/core/GameModule_GlobalVar.h"
 #include "framework/core/GamePlayModule.h"
 #include "framework/core/GameSystemModule.h"
-#include "framework/core/SaveDataModule.h"
 #include "framework/core/SoundModule.h"
 #include "framework/core/SpriteAssetModule.h"
 #include "engine/core/ComponentRegistry.h"
@@ -59,7 +58,7 @@ std::array<GameInstance::StartupSlot, 10> GameInstance::DefaultSlots() {
         {"SoundModule", &AddStartupModule<SoundModule>},
         {"UIModule", &AddRegisteredStartupModule<kUIModuleType>},
         {"GameSystemModule", &AddStartupModule<GameSystemModule>},
-        {"SaveDataModule", &AddStartupModule<SaveDataModule>},
+        {"SaveDataModule", nullptr},  // filled by the player data library
         {"GameModule_Asset", &AddStartupModule<GameModule_Asset>},
         {"GameModule_GlobalVar", &AddStartupModule<GameModule_GlobalVar>},
         {"BattleSys_GamePrefabPool", &AddStartupModule<BattleSys_GamePrefabPool>},

@@ -7,7 +7,7 @@
 #include "engine/assets/Template.h"
 #include "foundation/ArrayUtil.h"
 #include "framework/core/DataTableModule.h"
-#include "framework/core/SaveDataModule.h"
+#include "framework/core/PlayerRecords.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/UIKitStandIns.h"
 
@@ -86,8 +86,9 @@ void TableHelper::ResetCache() {
 }
 
 bool PersonalInfoHelper::IsEnglish() {
-    SettingSaveData* s = SaveDataModule::SettingSave();
-    int lang = s ? s->selectedLanguage : 40;
+    IPlayerRecords* records = IPlayerRecords::Current();
+    std::optional<int32_t> selected = records ? records->SelectedLanguage() : std::nullopt;
+    int lang = selected.value_or(40);
     return !(lang == 6 || lang == 40 || lang == 41);
 }
 std::string PersonalInfoHelper::GetRandomFirstName() {

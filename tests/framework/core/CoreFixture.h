@@ -28,7 +28,7 @@
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/GameSystemModule.h"
 #include "framework/core/NetworkCheck.h"
-#include "framework/core/SaveDataModule.h"
+#include "framework/core/PlayerRecords.h"
 #include "framework/core/World.h"
 #include "framework/events/EventModule.h"
 

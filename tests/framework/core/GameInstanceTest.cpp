@@ -82,9 +82,13 @@ TEST_F(GameInstanceTest, StartUpAddsTheTenModulesInOrderWithTheirPasses) {
     EXPECT_FALSE(gi->InitFinished());
     Frame();
     ASSERT_TRUE(gi->InitFinished());
+    // The sixth slot, "SaveDataModule", is filled by the player data library;
+    // the framework alone leaves it empty.
+    EXPECT_EQ(GameInstance::StartupModules()[5].name, "SaveDataModule");
+    EXPECT_EQ(GameInstance::StartupModules()[5].add, nullptr);
     const std::vector<std::string> expected = {
         "SpriteAssetModule", "DataTableModule", "SoundModule",     "UIModule",
-        "GameSystemModule",  "SaveDataModule",  "GameModule_Asset", "GameModule_GlobalVar",
+        "GameSystemModule",  "GameModule_Asset", "GameModule_GlobalVar",
         "BattleSys_GamePrefabPool", "GamePlayModule"};
     ASSERT_EQ(gi->GameModules().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -94,14 +98,13 @@ TEST_F(GameInstanceTest, StartUpAddsTheTenModulesInOrderWithTheirPasses) {
         EXPECT_EQ(m->transform()->parent(), gi->transform());
     }
     EXPECT_EQ(TypesOf(gi->Processer().UpdateList().Members()),
-              (std::vector<std::string>{"GameSystemModule", "SaveDataModule", "GamePlayModule"}));
+              (std::vector<std::string>{"GameSystemModule", "GamePlayModule"}));
     for (const auto& list : {TypesOf(gi->Processer().LateUpdateList().Members()),
                              TypesOf(gi->Processer().FixedUpdateList().Members()),
                              TypesOf(gi->Processer().LateFixedUpdateList().Members())})
         EXPECT_EQ(list, (std::vector<std::string>{"GamePlayModule"}));
     // Module singletons are set, the world exists.
     EXPECT_NE(SoundModule::Instance(), nullptr);
-    EXPECT_NE(SaveDataModule::GameSave(), nullptr);
     ASSERT_NE(World::Current(), nullptr);
 }
 
@@ -243,7 +246,7 @@ TEST_F(GameInstanceTest, AFailingModuleEndsModuleCreation) {
     // The four modules before it stay; none after it is added; no pass will run.
     EXPECT_EQ(gi->GameModules().size(), 5u);
     EXPECT_FALSE(gi->InitFinished());
-    EXPECT_EQ(SaveDataModule::Instance(), nullptr);
+    EXPECT_EQ(GameModule_Asset::Instance(), nullptr);
     engine::DestroyImmediate(go);
 }
 

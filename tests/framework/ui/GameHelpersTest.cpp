@@ -4,10 +4,17 @@
 #include "UIKitFixture.h"
 #include "config/tables/TableLoading.h"
 #include "framework/core/DataTableModule.h"
-#include "framework/core/SaveDataModule.h"
+#include "framework/core/PlayerRecords.h"
 #include "framework/ui/GameHelpers.h"
 
 namespace {
+
+struct FakeRecords : IPlayerRecords {
+    int32_t language = 40;
+    std::optional<int64_t> LastRefreshDay() const override { return std::nullopt; }
+    void NewDayReset(int64_t) override {}
+    std::optional<int32_t> SelectedLanguage() const override { return language; }
+};
 
 class GameHelpersTest : public UIKitFixture {
 protected:
@@ -18,7 +25,7 @@ protected:
     }
     void TearDown() override {
         DataTableModule::SetTables(nullptr);
-        SaveDataModule::SetDocuments(nullptr, nullptr, nullptr);
+        IPlayerRecords::Set(nullptr);
         TableHelper::ResetCache();
         CardHelper::ResetBases();
         UIKitFixture::TearDown();
@@ -133,14 +140,14 @@ TEST_F(GameHelpersTest, TheCurrentWaveClampsItsIndexAndIsCached) {
 
 TEST_F(GameHelpersTest, NamesJoinWithASpaceOnlyInEnglish) {
     ShippedTables();
-    auto setting = std::make_shared<SettingSaveData>();
-    SaveDataModule::SetDocuments(nullptr, nullptr, setting);
+    FakeRecords records;
+    IPlayerRecords::Set(&records);
     for (int lang : {6, 40, 41}) {
-        setting->selectedLanguage = lang;
+        records.language = lang;
         EXPECT_FALSE(PersonalInfoHelper::IsEnglish());
         EXPECT_EQ(PersonalInfoHelper::GetRandomName().find(' '), std::string::npos);
     }
-    setting->selectedLanguage = 10;
+    records.language = 10;
     EXPECT_TRUE(PersonalInfoHelper::IsEnglish());
     EXPECT_NE(PersonalInfoHelper::GetRandomName().find(' '), std::string::npos);
     EXPECT_FALSE(PersonalInfoHelper::GetRandomHeadIcon().empty());
