@@ -7,6 +7,7 @@
 #include "framework/ui/UICommonConfirmPage.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UIStandInPage.h"
+#include "framework/ui/UITips.h"
 
 void UIKit::RegisterComponents() {
     using engine::RegisterComponentType;
@@ -23,4 +24,6 @@ void UIKit::RegisterComponents() {
     RegisterComponentType<UITweenButton>("UITweenButton");
     RegisterComponentType<QuarnButton>("QuarnButton");
     RegisterComponentType<UIButtonAnimation>("UIButtonAnimation");
+    RegisterComponentType<UITips>("UITips");
+    RegisterComponentType<UITipsModule>("UITipsModule");
 }

@@ -238,3 +238,61 @@ TEST_F(ButtonTest, ButtonStatesShowTheObjectsOfTheCurrentState) {
 }
 
 }  // namespace
+
+// ---- tips ----
+
+#include "engine/core/Time.h"
+#include "framework/ui/UITips.h"
+
+namespace {
+
+class TipsTest : public UIKitFixture {
+protected:
+    UITipsModule* MakeTips() {
+        engine::GameObject* go = engine::GameObject::CreateUnactivated("Tips");
+        auto* module = go->AddComponent<UITipsModule>();
+        engine::GameObject* tip = engine::GameObject::Create("Tips", go->transform());
+        tip->AddComponent<engine::RectTransform>();
+        tip->AddComponent<engine::Image>();
+        engine::GameObject* text = engine::GameObject::Create("Text", tip->transform());
+        text->AddComponent<engine::Text>();
+        tip->AddComponent<UITips>();
+        tip->SetActive(false);
+        engine::GameObject* shown = engine::GameObject::Create("Shown", go->transform());
+        module->parent = shown->transform();
+        go->FinishCreation();
+        module->InitGameModule();
+        return module;
+    }
+    static int Visible(UITipsModule* m) {
+        int n = 0;
+        engine::Transform* shown = m->parent.Get();
+        for (int i = 0; i < shown->childCount(); ++i) n += shown->GetChild(i)->gameObject()->activeSelf();
+        return n;
+    }
+};
+
+TEST_F(TipsTest, ATipStaysItsTimeOnScaledClockThenReturnsToThePool) {
+    UITipsModule* m = MakeTips();
+    UITipsModule::ShowTips("你好", 3.0f);
+    EXPECT_EQ(Visible(m), 1);
+    Frame(170, 1.0f / 60.0f);
+    EXPECT_EQ(Visible(m), 1);
+    Frame(20, 1.0f / 60.0f);
+    EXPECT_EQ(Visible(m), 0);
+    EXPECT_EQ(m->IdleCount(), 1);
+}
+
+TEST_F(TipsTest, TheShowTipsEventShowsATipAndNineTipsLeaveEightIdle) {
+    UITipsModule* m = MakeTips();
+    for (int i = 0; i < 9; ++i) EventModule::BroadCast<E_GameEvent::ShowTips>(std::string("tip"), 0.5f);
+    EXPECT_EQ(Visible(m), 9);
+    Frame(60, 1.0f / 60.0f);
+    EXPECT_EQ(Visible(m), 0);
+    EXPECT_EQ(m->IdleCount(), 8);
+    m->ReleaseGameModule();
+    EventModule::BroadCast<E_GameEvent::ShowTips>(std::string("tip"), 0.5f);
+    EXPECT_EQ(Visible(m), 0);
+}
+
+}  // namespace
