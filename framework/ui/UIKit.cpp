@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/ui/UIComponents.h"
+#include "framework/ui/BottomMenu.h"
 #include "framework/ui/UIButtons.h"
 #include "framework/ui/UIClickBlock.h"
 #include "framework/ui/UICommonConfirmPage.h"
@@ -25,5 +26,7 @@ void UIKit::RegisterComponents() {
     RegisterComponentType<QuarnButton>("QuarnButton");
     RegisterComponentType<UIButtonAnimation>("UIButtonAnimation");
     RegisterComponentType<UITips>("UITips");
+    RegisterComponentType<BottomMenu>("BottomMenu");
+    RegisterComponentType<UIMainBottomMenuPage>("UIMainBottomMenuPage");
     RegisterComponentType<UITipsModule>("UITipsModule");
 }

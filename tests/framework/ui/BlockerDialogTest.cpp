@@ -296,3 +296,69 @@ TEST_F(TipsTest, TheShowTipsEventShowsATipAndNineTipsLeaveEightIdle) {
 }
 
 }  // namespace
+
+// ---- bottom menu ----
+
+#include "framework/ui/BottomMenu.h"
+
+namespace {
+
+class BottomMenuTest : public UIKitFixture {
+protected:
+    UIModule* StartWithShippedData() {
+        engine::GameObject* go = engine::GameObject::CreateUnactivated("UIModule");
+        auto* ui = go->AddComponent<UIModule>();
+        ui->SetUIConfig(UIConfig::Load("UI/UIConfig"));
+        go->FinishCreation();
+        ui->InitGameModule();
+        engine::Assets::LoadNow<engine::Template>("MenuCanvas")->InstantiateOrThrow();
+        Frame();
+        return ui;
+    }
+};
+
+TEST_F(BottomMenuTest, OpeningTheMenuSelectsTheDefaultTabAndTabsSwapTheirPages) {
+    UIModule* ui = StartWithShippedData();
+    int refreshes = 0;
+    auto l = GameEventDeliver<E_GameEvent::PlayerInfoUI_Refresh>::FromClosure([&] { ++refreshes; });
+    EventModule::AddListener<E_GameEvent::PlayerInfoUI_Refresh>(l);
+    auto task = ui->OpenPage(E_UIPageType::UI_MainBottomMenu, true);
+    auto* page = dynamic_cast<UIMainBottomMenuPage*>(Await(task));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->bottomMenu, nullptr);
+    BottomMenu* menu = page->bottomMenu;
+    EXPECT_EQ(menu->m_index, 2);
+    EXPECT_FLOAT_EQ(menu->on, 320);  // taken from tab 0's looks
+    EXPECT_FLOAT_EQ(menu->off, 190);
+    EXPECT_EQ(refreshes, 1);
+    Frame(3);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_StartPage), nullptr);
+    EXPECT_TRUE(menu->GetRect(2, true)->gameObject()->activeSelf());
+    EXPECT_FALSE(menu->GetRect(2, false)->gameObject()->activeSelf());
+
+    // Selecting the same tab changes nothing; another tab raises its event at once.
+    menu->Select(2);
+    EXPECT_EQ(refreshes, 1);
+    menu->Select(0);
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(menu->m_index, 0);
+    EXPECT_LT(menu->GetRect(0, true)->rect().width, 320.0f);  // still widening
+    Frame(3);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_ShopPage), nullptr);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_StartPage), nullptr);
+    Frame(60);
+    EXPECT_NEAR(menu->GetRect(0, true)->rect().width, 320.0f, 0.01f);
+    EXPECT_NEAR(menu->GetRect(2, false)->rect().width, 190.0f, 0.01f);
+
+    // A tab beyond the page list moves the selection but opens nothing.
+    page->pagePaths.resize(1);
+    menu->Select(3);
+    EXPECT_EQ(refreshes, 3);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_ShopPage), nullptr);
+
+    // Closing the menu closes the page it opened.
+    ui->ClosePage(page);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_ShopPage), nullptr);
+}
+
+}  // namespace
