@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/ui/UIComponents.h"
 #include "framework/ui/BottomMenu.h"
+#include "framework/ui/SmallComponents.h"
 #include "framework/ui/UIButtons.h"
 #include "framework/ui/UIClickBlock.h"
 #include "framework/ui/UICommonConfirmPage.h"
@@ -27,6 +28,13 @@ void UIKit::RegisterComponents() {
     RegisterComponentType<UIButtonAnimation>("UIButtonAnimation");
     RegisterComponentType<UITips>("UITips");
     RegisterComponentType<BottomMenu>("BottomMenu");
+    RegisterComponentType<CameraHandler>("CameraHandler");
+    RegisterComponentType<CountDown>("CountDown");
+    RegisterComponentType<LevelLock>("LevelLock");
+    RegisterComponentType<MultiScrollItem>("MultiScrollItem");
+    RegisterComponentType<SaveArea>("SaveArea");
+    RegisterComponentType<StayTuned>("StayTuned");
+    RegisterComponentType<Empty4Raycast>("Empty4Raycast");
     RegisterComponentType<UIMainBottomMenuPage>("UIMainBottomMenuPage");
     RegisterComponentType<UITipsModule>("UITipsModule");
 }
