@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/ui/UIComponents.h"
 #include "framework/ui/BottomMenu.h"
+#include "framework/ui/ImageEffects.h"
 #include "framework/ui/SmallComponents.h"
 #include "framework/ui/UIButtons.h"
 #include "framework/ui/UIClickBlock.h"
@@ -35,6 +36,12 @@ void UIKit::RegisterComponents() {
     RegisterComponentType<SaveArea>("SaveArea");
     RegisterComponentType<StayTuned>("StayTuned");
     RegisterComponentType<Empty4Raycast>("Empty4Raycast");
+    RegisterComponentType<ShaderImage>("ShaderImage");
+    RegisterComponentType<FlipImage>("FlipImage");
+    RegisterComponentType<UVscroll>("UVscroll");
+    RegisterComponentType<UITillingTween>("UITillingTween");
+    RegisterComponentType<SimpleSpriteAnimation>("SimpleSpriteAnimation");
+    RegisterComponentType<SpriteAnimationPro>("SpriteAnimationPro");
     RegisterComponentType<UIMainBottomMenuPage>("UIMainBottomMenuPage");
     RegisterComponentType<UITipsModule>("UITipsModule");
 }
