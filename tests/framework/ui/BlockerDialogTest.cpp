@@ -362,3 +362,38 @@ TEST_F(BottomMenuTest, OpeningTheMenuSelectsTheDefaultTabAndTabsSwapTheirPages) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BlockerTest, AMaskLetsClicksThroughItsOwnRectangleOnly) {
+    engine::GameObject* go = engine::GameObject::Create("Mask");
+    auto* rect = go->AddComponent<engine::RectTransform>();
+    rect->SetSizeDelta({100, 100});
+    rect->transform()->SetPosition({200, 200, 0});
+    auto* mask = go->AddComponent<UIMask>();
+    EXPECT_FALSE(mask->IsRaycastLocationValid({200, 200}, nullptr));  // inside: passes through
+    EXPECT_TRUE(mask->IsRaycastLocationValid({400, 400}, nullptr));   // outside: caught
+    mask->SetEnabled(false);
+    EXPECT_FALSE(mask->IsRaycastLocationValid({400, 400}, nullptr));  // disabled: every click passes
+}
+
+TEST_F(DialogTest, CancelClosesThePageAndRunsOnlyTheCancelCallback) {
+    UIModule* ui = StartWithShippedData();
+    int confirms = 0, cancels = 0;
+    UICommonConfirmPage::InitParam p;
+    p.onConfirm = [&] { ++confirms; };
+    p.onCancel = [&] { ++cancels; };
+    p.showCancelAD = true;
+    auto task = ui->OpenPage<UICommonConfirmPage::InitParam>(E_UIPageType::UI_CommonConfirmPage, true, p);
+    auto* page = dynamic_cast<UICommonConfirmPage*>(Await(task));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->imgCancelAD->gameObject()->activeSelf());
+    page->btnCancel->Click();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(confirms, 0);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CommonConfirmPage), nullptr);
+    page->OnClickConfirm();  // both callbacks were cleared
+    EXPECT_EQ(confirms, 0);
+}
+
+}  // namespace
