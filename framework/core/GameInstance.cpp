@@ -8,13 +8,10 @@
 #include "framework/core/DataTableModule.h"
 #include "framework/core/FrameworkLog.h"
 #include "framework/core/GameInstanceServices.h"
-#include "framework/core/GameModule_Asset.h"
 #include "framework/core/GameModule_GlobalVar.h"
 #include "framework/core/GamePlayModule.h"
 #include "framework/core/GameSystemModule.h"
 #include "framework/core/SaveDataModule.h"
-#include "framework/core/SoundModule.h"
-#include "framework/core/SpriteAssetModule.h"
 #include "framework/core/UIModule.h"
 
 void BaseGameModule<void>::RegisterWithGameInstance(BaseGameModule<void>* module) {
@@ -27,13 +24,13 @@ void BaseGameModule<void>::OnDestroy() {
 
 std::array<GameInstance::StartupSlot, 10> GameInstance::DefaultSlots() {
     return {{
-        {"SpriteAssetModule", &AddStartupModule<SpriteAssetModule>},
+        {"SpriteAssetModule", nullptr},  // filled by the asset library
         {"DataTableModule", &AddStartupModule<DataTableModule>},
-        {"SoundModule", &AddStartupModule<SoundModule>},
+        {"SoundModule", nullptr},  // filled by the asset library
         {"UIModule", &AddStartupModule<UIModule>},
         {"GameSystemModule", &AddStartupModule<GameSystemModule>},
         {"SaveDataModule", &AddStartupModule<SaveDataModule>},
-        {"GameModule_Asset", &AddStartupModule<GameModule_Asset>},
+        {"GameModule_Asset", nullptr},  // filled by the asset library
         {"GameModule_GlobalVar", &AddStartupModule<GameModule_GlobalVar>},
         {"BattleSys_GamePrefabPool", &AddStartupModule<BattleSys_GamePrefabPool>},
         {"GamePlayModule", &AddStartupModule<GamePlayModule>},

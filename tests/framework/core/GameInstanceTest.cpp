@@ -4,11 +4,8 @@
 #include "CoreFixture.h"
 #include "framework/core/BattleSys_GamePrefabPool.h"
 #include "framework/core/EnterLoading.h"
-#include "framework/core/GameModule_Asset.h"
 #include "framework/core/GameModule_GlobalVar.h"
 #include "framework/core/GamePlayModule.h"
-#include "framework/core/SoundModule.h"
-#include "framework/core/SpriteAssetModule.h"
 #include "framework/core/TimerModule.h"
 #include "framework/core/UIModule.h"
 
@@ -55,8 +52,8 @@ protected:
         auto* go = engine::GameObject::CreateUnactivated("GameInstance");
         auto* gi = go->AddComponent<GameInstance>();
         if (withSoundChild) {
-            auto* child = engine::GameObject::Create("MySound", go->transform());
-            child->AddComponent<SoundModule>();
+            auto* child = engine::GameObject::Create("MySystem", go->transform());
+            child->AddComponent<GameSystemModule>();
         }
         go->FinishCreation();
         return gi;
@@ -75,9 +72,9 @@ TEST_F(GameInstanceTest, StartUpAddsTheTenModulesInOrderWithTheirPasses) {
     EXPECT_FALSE(gi->InitFinished());
     Frame();
     ASSERT_TRUE(gi->InitFinished());
+    // The slots that the asset library fills stay empty in this library's tests.
     const std::vector<std::string> expected = {
-        "SpriteAssetModule", "DataTableModule", "SoundModule",     "UIModule",
-        "GameSystemModule",  "SaveDataModule",  "GameModule_Asset", "GameModule_GlobalVar",
+        "DataTableModule", "UIModule", "GameSystemModule", "SaveDataModule", "GameModule_GlobalVar",
         "BattleSys_GamePrefabPool", "GamePlayModule"};
     ASSERT_EQ(gi->GameModules().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -93,7 +90,7 @@ TEST_F(GameInstanceTest, StartUpAddsTheTenModulesInOrderWithTheirPasses) {
                              TypesOf(gi->Processer().LateFixedUpdateList().Members())})
         EXPECT_EQ(list, (std::vector<std::string>{"GamePlayModule"}));
     // Module singletons are set, the world exists.
-    EXPECT_NE(SoundModule::Instance(), nullptr);
+    EXPECT_NE(GameSystemModule::Instance(), nullptr);
     EXPECT_NE(SaveDataModule::GameSave(), nullptr);
     ASSERT_NE(World::Current(), nullptr);
 }
@@ -121,8 +118,8 @@ TEST_F(GameInstanceTest, ExistingChildModuleIsUsed) {
     GameInstance* gi = MakeInstance(/*withSoundChild=*/true);
     Frame();
     ASSERT_GE(gi->GameModules().size(), 3u);
-    EXPECT_EQ(gi->GameModules()[2]->gameObject()->name(), "MySound");
-    EXPECT_EQ(gi->transform()->Find("SoundModule_DynamicInstance"), nullptr);
+    EXPECT_EQ(gi->GameModules()[2]->gameObject()->name(), "MySystem");
+    EXPECT_EQ(gi->transform()->Find("GameSystemModule_DynamicInstance"), nullptr);
 }
 
 TEST_F(GameInstanceTest, AddingModules) {
