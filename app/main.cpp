@@ -15,6 +15,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "framework/core/FrameworkStartup.h"
+#include "framework/loading/LoadingStartup.h"
 #include "framework/localisation/UILanguageLabel.h"
 
 namespace {
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
         // The game's component types, so the scenes can name them.
         FrameworkStartup::RegisterComponents();
         LocalisationStartup::RegisterComponents();
+        // The asset, platform and loading libraries (the real loading mode).
+        LoadingStartup::Install();
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {

@@ -1,0 +1,88 @@
+#include "framework/loading/LoadingNeighbours.h"
+
+#include "foundation/LogSystem.h"
+#include "framework/core/SaveDataModule.h"
+
+const char* LoadingDocumentName(LoadingDocument doc) {
+    switch (doc) {
+        case LoadingDocument::Channel: return "ChannelData";
+        case LoadingDocument::Game: return "GameData";
+        case LoadingDocument::Setting: return "SettingData";
+        case LoadingDocument::Teach: return "TeachData";
+        case LoadingDocument::Tower: return "TowerData";
+        case LoadingDocument::Progress: return "ProgressData";
+        case LoadingDocument::SignIn: return "SignInSaveData";
+        case LoadingDocument::RewardWall: return "RewardWallSaveData";
+        case LoadingDocument::Talent: return "TalentSave";
+    }
+    return "";
+}
+
+namespace {
+void StandIn(const std::string& what, const std::function<void()>& done) {
+    LogUtil::Info("[Loading] " + what + " (stand-in: the subsystem is not built yet)");
+    if (done) done();
+}
+
+LoadingNeighbours Defaults() {
+    LoadingNeighbours n;
+    n.isLoaded = [](LoadingDocument doc) {
+        switch (doc) {
+            case LoadingDocument::Channel: return SaveDataModule::ChannelSave() != nullptr;
+            case LoadingDocument::Game: return SaveDataModule::GameSave() != nullptr;
+            case LoadingDocument::Setting: return SaveDataModule::SettingSave() != nullptr;
+            default: return true;  // a fresh record
+        }
+    };
+    n.loadData = [](LoadingDocument) {};
+    // The in-memory records load with the save module; nothing arrives later.
+    n.onLoad = [](LoadingDocument doc, std::function<void()>) {
+        LogUtil::Error(std::string("[Loading] document never loads without a save module: ") + LoadingDocumentName(doc));
+    };
+    n.userGroup = [] {
+        ChannelSaveData* c = SaveDataModule::ChannelSave();
+        return c ? c->userGroup : 0;
+    };
+    n.setUserGroup = [](int g) {
+        if (ChannelSaveData* c = SaveDataModule::ChannelSave()) c->userGroup = g;
+    };
+    n.saveChannel = [] {};
+    n.playerUnlockedLv = []() -> std::optional<int> {
+        GameSaveData* g = SaveDataModule::GameSave();
+        if (!g) return std::nullopt;
+        return g->playerUnlockedLv;
+    };
+    n.selectedLanguage = []() -> std::optional<int> {
+        SettingSaveData* s = SaveDataModule::SettingSave();
+        if (!s) return std::nullopt;
+        return s->selectedLanguage;
+    };
+    n.grantStamina = [](int amount, const std::string& reason) {
+        LogUtil::Info("[Loading] stamina +" + std::to_string(amount) + " (" + reason +
+                      ") (stand-in: the ledger is not built yet)");
+    };
+    n.startLevel = [](int level) {
+        LogUtil::Info("[Loading] run record starts level " + std::to_string(level) +
+                      " (stand-in: the run record is not built yet)");
+    };
+    n.carriedTowerIds = []() -> std::optional<std::vector<int>> { return std::nullopt; };
+    n.prewarmSkills = [](std::function<void()> done) { StandIn("action data and their assets", done); };
+    n.prewarmBuffs = [](std::function<void()> done) { StandIn("buff configurations", done); };
+    n.prewarmScripts = [](std::function<void()> done) { StandIn("instruction scripts", done); };
+    n.prewarmEmitters = [](std::function<void()> done) { StandIn("emitter configurations", done); };
+    n.addTeachModule = [](bool enabled) {
+        StandIn(std::string("tutorial module, enabled ") + (enabled ? "true" : "false"), nullptr);
+    };
+    return n;
+}
+}  // namespace
+
+LoadingNeighbours& LoadingNeighbours::Get() {
+    static LoadingNeighbours n = Defaults();
+    return n;
+}
+
+void LoadingNeighbours::Reset() {
+    Get() = Defaults();
+    RemoteConfig::ReviewMode = true;
+}
