@@ -98,6 +98,7 @@ float GameMode_Loading::Node::TotalProgressMax() const {
 void GameMode_Loading::Node::StartStep() {
     _start = true;
     LogUtil::Info(std::string("Loading Step:::") + StepName(step));
+    m_owner->m_started.push_back(step);
     m_owner->RunStep(*this);
 }
 

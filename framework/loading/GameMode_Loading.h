@@ -82,6 +82,8 @@ public:
     float Progress() const { return progress; }
     bool Ready() const { return m_ready; }
     const LoadingPage& Page() const { return m_page; }
+    // Every step start in order (retries included), for diagnostics.
+    const std::vector<Step>& StartedSteps() const { return m_started; }
     // Steps whose load failed and wait for a retry.
     const std::vector<Step>& FailedSteps() const { return m_failed; }
 
@@ -105,6 +107,7 @@ private:
     bool m_listening = false;
     bool m_ready = false;
     std::vector<Step> m_failed;
+    std::vector<Step> m_started;
     LoadingPage m_page;
     engine::WeakRef<class LoadingPageView> m_view;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
