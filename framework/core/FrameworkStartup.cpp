@@ -49,8 +49,10 @@ void FrameworkStartup::RegisterComponents() {
     RegisterComponentType<AutoAwake>("AutoAwake");
     RegisterComponentType<NetworkCheck>("NetworkCheck");
     RegisterComponentType<GameMode_LoadingStandIn>("GameMode_LoadingStandIn");
-    // The loading library registers the real mode under this name.
-    RegisterComponentType<GameMode_LoadingStandIn>("GameMode_Loading");
+    // The loading library registers the real mode under this name; the
+    // stand-in takes it only while nothing else has.
+    if (!engine::ComponentRegistry::Find("GameMode_Loading"))
+        RegisterComponentType<GameMode_LoadingStandIn>("GameMode_Loading");
     RegisterComponentType<DataTableModule>("DataTableModule");
     RegisterComponentType<UIModule>("UIModule");
     RegisterComponentType<GameSystemModule>("GameSystemModule");

@@ -182,7 +182,8 @@ void GameMode_Loading::BackgroundPreload() {
 void GameMode_Loading::FailStep(Node& node, const std::string& what) {
     LogUtil::Error(std::string("[Loading] step ") + StepName(node.step) + " failed: " + what);
     if (std::find(m_failed.begin(), m_failed.end(), node.step) == m_failed.end()) m_failed.push_back(node.step);
-    m_page.errorText = std::string("加载失败 Load failed: ") + what;
+    if (m_page.errorText.empty()) m_page.errorText = std::string("加载失败 Load failed: ") + what;
+    else m_page.errorText += "; " + what;
     m_page.retryOffered = true;
 }
 
@@ -195,6 +196,12 @@ void GameMode_Loading::Retry() {
         if (Node* n = startStep ? startStep->Find(s) : nullptr) n->StartStep();
 }
 
+void GameMode_Loading::WaitFor(Node& node, LoadingDocument doc, std::function<void()> then) {
+    auto& onLoad = LoadingNeighbours::Get().onLoad;
+    if (onLoad && onLoad(doc, std::move(then))) return;
+    FailStep(node, std::string("save document ") + LoadingDocumentName(doc));
+}
+
 void GameMode_Loading::WaitDocument(Node& node, int document, bool startLoad) {
     auto doc = static_cast<LoadingDocument>(document);
     LoadingNeighbours& n = LoadingNeighbours::Get();
@@ -203,9 +210,9 @@ void GameMode_Loading::WaitDocument(Node& node, int document, bool startLoad) {
         node.NextStep();
         return;
     }
-    if (n.onLoad) n.onLoad(doc, [&node, alive = m_alive] {
-            if (*alive) node.NextStep();
-        });
+    WaitFor(node, doc, [&node, alive = m_alive] {
+        if (*alive) node.NextStep();
+    });
 }
 
 void GameMode_Loading::RunStep(Node& node) {
@@ -232,7 +239,7 @@ void GameMode_Loading::RunStep(Node& node) {
                 node.NextStep();
             };
             if (!n.isLoaded || n.isLoaded(LoadingDocument::Channel)) then();
-            else if (n.onLoad) n.onLoad(LoadingDocument::Channel, then);
+            else WaitFor(node, LoadingDocument::Channel, then);
             break;
         }
         case Step::LoadTables: LoadTables(node); break;
@@ -244,7 +251,7 @@ void GameMode_Loading::RunStep(Node& node) {
             };
             if (n.loadData) n.loadData(LoadingDocument::Game);
             if (!n.isLoaded || n.isLoaded(LoadingDocument::Game)) then();
-            else if (n.onLoad) n.onLoad(LoadingDocument::Game, then);
+            else WaitFor(node, LoadingDocument::Game, then);
             break;
         }
         case Step::LoadSettingData: WaitDocument(node, static_cast<int>(LoadingDocument::Setting), false); break;

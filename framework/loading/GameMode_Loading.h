@@ -8,11 +8,13 @@
 // loading page shows what failed and Retry() runs the failed steps again.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/core/GameModeBase.h"
+#include "framework/loading/LoadingNeighbours.h"
 #include "framework/loading/LoadingPage.h"
 
 class GameMode_Loading : public GameModeBase<GameMode_Loading> {
@@ -97,6 +99,7 @@ private:
     void OnLoadingLineComplete();
     void ReadyChangeScene();
     void WaitDocument(Node& node, int document, bool startLoad);
+    void WaitFor(Node& node, LoadingDocument doc, std::function<void()> then);
     void LoadTables(Node& node);
     void LoadUI(Node& node);
     void BackgroundPreload();

@@ -36,9 +36,7 @@ LoadingNeighbours Defaults() {
     };
     n.loadData = [](LoadingDocument) {};
     // The in-memory records load with the save module; nothing arrives later.
-    n.onLoad = [](LoadingDocument doc, std::function<void()>) {
-        LogUtil::Error(std::string("[Loading] document never loads without a save module: ") + LoadingDocumentName(doc));
-    };
+    n.onLoad = [](LoadingDocument, std::function<void()>) { return false; };
     n.userGroup = [] {
         ChannelSaveData* c = SaveDataModule::ChannelSave();
         return c ? c->userGroup : 0;

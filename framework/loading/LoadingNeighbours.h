@@ -27,9 +27,11 @@ const char* LoadingDocumentName(LoadingDocument doc);
 
 struct LoadingNeighbours {
     // DataStrategy<T>.Loaded / LoadData() / OnLoad(callback) of a document.
+    // onLoad answers false when the document will never load (no save
+    // module): the waiting step then reports the failure instead of hanging.
     std::function<bool(LoadingDocument)> isLoaded;
     std::function<void(LoadingDocument)> loadData;
-    std::function<void(LoadingDocument, std::function<void()>)> onLoad;
+    std::function<bool(LoadingDocument, std::function<void()>)> onLoad;
 
     // The channel record's user group, its write, and the channel document's save.
     std::function<int()> userGroup;
