@@ -17,6 +17,8 @@
 #include "framework/core/FrameworkStartup.h"
 #include "framework/loading/LoadingStartup.h"
 #include "framework/localisation/UILanguageLabel.h"
+#include "engine/platform/PlatformServices.h"
+#include "player/save/SaveDataModule.h"
 
 namespace {
 
@@ -103,6 +105,19 @@ int main(int argc, char** argv) {
     engine::Log::Info("Gear Defence starting: data " + settings.dataRoot + ", save " + settings.savePath + ", seed " +
                       std::to_string(settings.seed));
 
+    // The save store. A file that cannot be opened is moved aside (kept for
+    // the player) and a fresh store started.
+    engine::KeyValueStoreSettings storeSettings;
+    storeSettings.path = settings.savePath;
+    engine::Status opened = engine::PlatformServices::Instance().OpenStore(storeSettings);
+    if (!opened.ok()) {
+        engine::Log::Error("save store: " + opened.message());
+        auto moved = engine::KeyValueStore::MoveAside(settings.savePath);
+        if (moved.ok()) engine::Log::Error("the damaged save store is kept as " + moved.value());
+        opened = engine::PlatformServices::Instance().OpenStore(storeSettings);
+        if (!opened.ok()) engine::Log::Error("save store: " + opened.message() + "; the game runs without saves");
+    }
+
     engine::AppOptions options;
     options.headless = settings.headless;
     options.frames = settings.frames;
@@ -112,6 +127,7 @@ int main(int argc, char** argv) {
         LocalisationStartup::RegisterComponents();
         // The asset, platform and loading libraries (the real loading mode).
         LoadingStartup::Install();
+        SaveDataModule::Install();
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/assets/FieldReader.h"
+#include "engine/core/ComponentRegistry.h"
 #include "foundation/ObjectPool.h"
 #include "foundation/TransformUtility.h"
 
@@ -207,6 +209,22 @@ void GameObjectPool::OnDestroy() {
     }
 }
 
+void GameObjectPool::ReadFields(engine::FieldReader& reader) {
+    int initCapacity = m_InitCapacity, increaseCapacity = m_IncreaseCapacity, maxCapacity = m_MaxCapacity;
+    bool limit = m_LimitMaxCapacity;
+    reader.Read("initCapacity", initCapacity);
+    reader.Read("increaseCapacity", increaseCapacity);
+    reader.Read("limitMaxCapacity", limit);
+    reader.Read("maxCapacity", maxCapacity);
+    reader.Read("initOnStart", m_InitOnStart);
+    // Through the checks of SetParams (negative or zero values are corrected and logged).
+    if (limit) {
+        SetParams(initCapacity, increaseCapacity, maxCapacity);
+    } else {
+        SetParams(initCapacity, increaseCapacity);
+    }
+}
+
 // ---- manager ----
 
 void GameObjectPoolManager::Init() {
@@ -395,6 +413,16 @@ engine::Routine DelayReleaseObjectToPool::ReleaseLater(float delay) {
     m_routine = {};
     m_scheduledRelease = false;
     GameObjectPoolUtility::ReleaseToPool(gameObject());
+}
+
+void DelayReleaseObjectToPool::ReadFields(engine::FieldReader& reader) {
+    reader.Read("scheduleOnEnable", scheduleOnEnable);
+    reader.Read("delayTime", delayTime);
+}
+
+void RegisterFoundationComponentTypes() {
+    engine::RegisterComponentType<GameObjectPool>("GameObjectPool");
+    engine::RegisterComponentType<DelayReleaseObjectToPool>("DelayReleaseObjectToPool");
 }
 
 void DelayReleaseObjectToPool::OnEnable() {

@@ -83,6 +83,9 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    // Designer fields: "initCapacity", "increaseCapacity", "limitMaxCapacity",
+    // "maxCapacity", "initOnStart".
+    void ReadFields(engine::FieldReader& reader) override;
 
 private:
     engine::GameObject* CreateInstance();
@@ -173,11 +176,18 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    // Designer fields: "scheduleOnEnable", "delayTime".
+    void ReadFields(engine::FieldReader& reader) override;
 
 private:
     engine::Routine ReleaseLater(float delay);
     bool m_scheduledRelease = false;
     engine::RoutineHandle m_routine;
 };
+
+// Registers the library's component types for templates and scene files
+// ("GameObjectPool", "DelayReleaseObjectToPool"); idempotent. The game calls
+// it once at start-up, before templates load.
+void RegisterFoundationComponentTypes();
 
 }  // namespace QuarnCommon

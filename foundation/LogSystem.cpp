@@ -20,12 +20,12 @@ QuarnLogSystem& SharedSystem() {
 std::atomic<bool> g_logUtilSetUp{false};
 std::mutex g_setUpMutex;
 
-[[gnu::noinline]] void Push(std::string_view tag, std::string_view content, engine::Color color, QuarnLogLevel level) {
+}  // namespace
+
+void QuarnLogSystem::Push(std::string_view tag, std::string_view content, engine::Color color, QuarnLogLevel level) {
     QuarnLogItem item = QuarnLogging::LogItemPool().GetLogItemFromCache(std::string(content));
     QuarnLogging::Instance().PushLoggingMessage(std::move(item), color, level, tag, true);
 }
-
-}  // namespace
 
 std::atomic<ILogSystem*> LogSystem::s_system{nullptr};
 

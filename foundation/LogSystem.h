@@ -17,6 +17,8 @@
 
 namespace Quarn {
 
+enum class QuarnLogLevel : int32_t;
+
 class ILogSystem {
 public:
     virtual ~ILogSystem() = default;
@@ -41,6 +43,9 @@ public:
     void Warn(std::string_view tag, std::string_view content) override;
     void Error(std::string_view content) override;
     void Error(std::string_view tag, std::string_view content) override;
+
+private:
+    static void Push(std::string_view tag, std::string_view content, engine::Color color, QuarnLogLevel level);
 };
 
 // Writes nothing.

@@ -249,41 +249,50 @@ void QuarnLogging::Enqueue(QuarnLogItem& item, bool enableStackTrace) {
     if (m_ShutDown.load(std::memory_order_seq_cst)) DrainLate();
 }
 
-namespace {
-// The trace leaves out this helper, the push operation and the two frames of
-// the log system adapter (or of the library function and its helper) above it.
-[[gnu::noinline]] std::shared_ptr<const std::string> MaybeTrace(bool enableStackTrace) {
-    if (enableStackTrace && QuarnLogging::GlobalEnableStackTrace.load(std::memory_order_relaxed)) {
-        return std::make_shared<const std::string>(Bridge::CaptureStackTrace(4));
+std::shared_ptr<const std::string> QuarnLogging::CaptureTrace(bool enableStackTrace) {
+    if (!enableStackTrace || !GlobalEnableStackTrace.load(std::memory_order_relaxed)) return nullptr;
+    // Leaves out the logger's own frames (this capture, the push operation and
+    // the log system adapter), found by name so inlining cannot shift them.
+    std::string trace = Bridge::CaptureStackTrace(0);
+    static constexpr std::string_view kInternal[] = {"Quarn::Bridge::", "engine::CaptureStackTrace", "Quarn::QuarnLogging::",
+                                                     "Quarn::QuarnLogSystem::"};
+    size_t pos = 0;
+    while (pos < trace.size()) {
+        size_t end = trace.find('\n', pos);
+        if (end == std::string::npos) end = trace.size();
+        std::string_view line(trace.data() + pos, end - pos);
+        bool internal = false;
+        for (std::string_view k : kInternal) internal = internal || line.find(k) != std::string_view::npos;
+        if (!internal) break;
+        pos = end + 1;
     }
-    return nullptr;
+    return std::make_shared<const std::string>(trace.substr(std::min(pos, trace.size())));
 }
-}  // namespace
 
 void QuarnLogging::PushLoggingMessage(QuarnLogItem item, bool enableStackTrace) {
-    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.stackTrace = CaptureTrace(enableStackTrace);
     Enqueue(item, enableStackTrace);
 }
 void QuarnLogging::PushLoggingMessage(QuarnLogItem item, engine::Color theColor, bool enableStackTrace) {
-    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.stackTrace = CaptureTrace(enableStackTrace);
     item.colorInfo = theColor;
     Enqueue(item, enableStackTrace);
 }
 void QuarnLogging::PushLoggingMessage(QuarnLogItem item, engine::Color theColor, QuarnLogLevel logLevel,
                                       bool enableStackTrace) {
-    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.stackTrace = CaptureTrace(enableStackTrace);
     item.colorInfo = theColor;
     item.LogLevel = logLevel;
     Enqueue(item, enableStackTrace);
 }
 void QuarnLogging::PushLoggingMessage(QuarnLogItem item, QuarnLogLevel logLevel, bool enableStackTrace) {
-    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.stackTrace = CaptureTrace(enableStackTrace);
     item.LogLevel = logLevel;
     Enqueue(item, enableStackTrace);
 }
 void QuarnLogging::PushLoggingMessage(QuarnLogItem item, engine::Color theColor, QuarnLogLevel logLevel,
                                       std::string_view logTag, bool enableStackTrace) {
-    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.stackTrace = CaptureTrace(enableStackTrace);
     item.colorInfo = theColor;
     item.LogLevel = logLevel;
     item.LogTag = std::string(logTag);
@@ -291,20 +300,20 @@ void QuarnLogging::PushLoggingMessage(QuarnLogItem item, engine::Color theColor,
 }
 
 void QuarnLogging::PushLoggingMessageT(std::string_view tag, QuarnLogItem item, bool enableStackTrace) {
-    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.stackTrace = CaptureTrace(enableStackTrace);
     item.LogTag = std::string(tag);
     Enqueue(item, enableStackTrace);
 }
 void QuarnLogging::PushLoggingMessageT(std::string_view tag, QuarnLogItem item, engine::Color theColor,
                                        bool enableStackTrace) {
-    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.stackTrace = CaptureTrace(enableStackTrace);
     item.LogTag = std::string(tag);
     item.colorInfo = theColor;
     Enqueue(item, enableStackTrace);
 }
 void QuarnLogging::PushLoggingMessageT(std::string_view tag, QuarnLogItem item, engine::Color theColor,
                                        QuarnLogLevel logLevel, bool enableStackTrace) {
-    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.stackTrace = CaptureTrace(enableStackTrace);
     item.LogTag = std::string(tag);
     item.colorInfo = theColor;
     item.LogLevel = logLevel;
@@ -312,14 +321,14 @@ void QuarnLogging::PushLoggingMessageT(std::string_view tag, QuarnLogItem item, 
 }
 void QuarnLogging::PushLoggingMessageT(std::string_view tag, QuarnLogItem item, QuarnLogLevel logLevel,
                                        bool enableStackTrace) {
-    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.stackTrace = CaptureTrace(enableStackTrace);
     item.LogTag = std::string(tag);
     item.LogLevel = logLevel;
     Enqueue(item, enableStackTrace);
 }
 void QuarnLogging::PushLoggingMessageT(std::string_view, QuarnLogItem item, engine::Color theColor,
                                        QuarnLogLevel logLevel, std::string_view logTag, bool enableStackTrace) {
-    item.stackTrace = MaybeTrace(enableStackTrace);
+    item.stackTrace = CaptureTrace(enableStackTrace);
     item.LogTag = std::string(logTag);  // replaces the leading tag
     item.colorInfo = theColor;
     item.LogLevel = logLevel;

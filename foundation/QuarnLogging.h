@@ -153,6 +153,10 @@ public:
     // calls, so tests can step passes.
     static void ResetForTests(bool startWorker);
 
+    // The calling thread's stack without the logger's own frames; nothing when
+    // the switch or the request is off.
+    static std::shared_ptr<const std::string> CaptureTrace(bool enableStackTrace);
+
 private:
     explicit QuarnLogging(bool startWorker);
     void Enqueue(QuarnLogItem& item, bool enableStackTrace);

@@ -17,7 +17,8 @@
 // Other engine services plug in with AddSystem(phase, ...) so this library
 // depends on none of them. Systems of one phase run by ascending order, then
 // registration order; a system added or removed during its phase takes effect
-// in the next frame's phase (a removed one is not called again).
+// in the next frame's phase (a removed one is not called again). Systems are
+// wiring, not state: they survive ResetForTests, so a test removes the ones it adds.
 #pragma once
 
 #include <functional>

@@ -499,11 +499,15 @@ GameObject* CloneTree(const GameObject& src, Transform* parent, bool isRoot) {
     dst->SetTag(src.tag());
     dst->SetLayer(src.layer());
     dst->SetActive(src.activeSelf());
+    // Placement first, on the plain transform: a copied derived transform takes it
+    // over when it replaces this one, and keeps its own copied state untouched.
+    dst->transform()->SetLocalPositionAndRotation(src.transform()->localPosition(), src.transform()->localRotation());
+    dst->transform()->SetLocalScale(src.transform()->localScale());
     const auto& comps = src.components();
     for (size_t i = 0; i < comps.size(); ++i) {
         Component* c = comps[i];
         if (c->IsDestroyed()) continue;
-        if (i == 0 && c->type().typeInfo == &typeid(Transform)) continue;  // placement is copied below
+        if (i == 0 && c->type().typeInfo == &typeid(Transform)) continue;  // placement copied above
         if (!c->type().clone) {
             Log::Error("Instantiate: component " + c->typeName() + " on \"" + ObjectPath(&src) +
                        "\" cannot be copied; the copy lacks it");
@@ -513,9 +517,6 @@ GameObject* CloneTree(const GameObject& src, Transform* parent, bool isRoot) {
         Component* added = dst->AddComponent(std::move(copy), c->type());
         added->OnCloned(*c);
     }
-    // Local placement (a replaced transform took the default placement of the one it replaced).
-    dst->transform()->SetLocalPositionAndRotation(src.transform()->localPosition(), src.transform()->localRotation());
-    dst->transform()->SetLocalScale(src.transform()->localScale());
     for (Transform* k : src.transform()->children()) CloneTree(*k->gameObject(), dst->transform(), false);
     return dst;
 }
@@ -526,14 +527,18 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
         Log::Error("Instantiate: the original object is destroyed");
         return nullptr;
     }
-    GameObject* copy = CloneTree(original, nullptr, true);
-    if (parent) copy->transform()->SetParent(parent, worldPositionStays);
-    if (!parent || !worldPositionStays) {
-        // Root copies keep the original's world placement, like the engine.
-        if (!parent) {
+    if (parent && parent->IsDestroyed()) parent = nullptr;
+    GameObject* copy = nullptr;
+    if (parent && !worldPositionStays) {
+        copy = CloneTree(original, parent, true);  // the original's local values under the new parent
+    } else {
+        copy = CloneTree(original, nullptr, true);
+        if (original.transform()->parent()) {
+            // A root copy stands where the original stands in the world.
             copy->transform()->SetPosition(original.transform()->position());
             copy->transform()->SetRotation(original.transform()->rotation());
         }
+        if (parent) copy->transform()->SetParent(parent, true);
     }
     copy->FinishCreation();
     return copy;
@@ -545,8 +550,8 @@ GameObject* GameObject::Instantiate(const GameObject& original, Vector3 position
         Log::Error("Instantiate: the original object is destroyed");
         return nullptr;
     }
-    GameObject* copy = CloneTree(original, nullptr, true);
-    if (parent) copy->transform()->SetParent(parent, false);
+    if (parent && parent->IsDestroyed()) parent = nullptr;
+    GameObject* copy = CloneTree(original, parent, true);
     copy->transform()->SetPosition(position);
     copy->transform()->SetRotation(rotation);
     copy->FinishCreation();

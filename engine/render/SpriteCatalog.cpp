@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 
+#include "engine/assets/Assets.h"
 #include "engine/render/Placeholder.h"
 
 namespace engine {
@@ -37,10 +38,9 @@ SpriteCatalog& SpriteCatalog::Instance() {
 
 void SpriteCatalog::ResetInstance() { Slot().reset(); }
 
-SpriteCatalog::SpriteCatalog() {
-    const char* env = std::getenv("GAME_DATA_DIR");
-    root_ = env && *env ? std::filesystem::path(env) : std::filesystem::path("data");
-}
+SpriteCatalog::SpriteCatalog() = default;
+
+std::filesystem::path SpriteCatalog::DataRoot() const { return root_.empty() ? Assets::Root() : root_; }
 
 void SpriteCatalog::SetDataRoot(std::filesystem::path root) {
     root_ = std::move(root);
@@ -66,7 +66,7 @@ std::optional<std::filesystem::path> SpriteCatalog::ResolveFile(std::string_view
     if (!IsSafeAddress(address)) return std::nullopt;
     std::error_code ec;
     for (const char* ext : {"", ".png", ".jpg"}) {
-        std::filesystem::path p = root_ / (std::string(address) + ext);
+        std::filesystem::path p = DataRoot() / (std::string(address) + ext);
         if (std::filesystem::is_regular_file(p, ec)) return p;
     }
     return std::nullopt;

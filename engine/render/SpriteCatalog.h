@@ -19,9 +19,10 @@ public:
     static SpriteCatalog& Instance();
     static void ResetInstance();
 
-    // The folder addresses are resolved in. Default: $GAME_DATA_DIR, else "data".
+    // The folder addresses are resolved in. Until set, the asset system's root
+    // (the game's data folder).
     void SetDataRoot(std::filesystem::path root);
-    const std::filesystem::path& DataRoot() const { return root_; }
+    std::filesystem::path DataRoot() const;
 
     // The image file for an address, when one exists and the address is safe.
     std::optional<std::filesystem::path> ResolveFile(std::string_view address) const;
@@ -37,7 +38,7 @@ public:
 
 private:
     SpriteCatalog();
-    std::filesystem::path root_;
+    std::filesystem::path root_;  // empty: follow the asset system
     std::map<std::string, SpriteInfo, std::less<>> infos_;
 };
 

@@ -6,7 +6,9 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/RichText.h"
+#include "engine/render/SdlBackend.h"
 #include "engine/render/SpriteCatalog.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -22,6 +24,12 @@ std::string& Language() {
 ApproxTextMeasurer& Approx() {
     static ApproxTextMeasurer m;
     return m;
+}
+// The set measurer, else the real fonts of an attached SDL backend, else the approximation.
+TextMeasurer& Measurer() {
+    if (g_measurer) return *g_measurer;
+    if (SdlBackend* sdl = RenderSystem::Instance().sdlBackend()) return sdl->Measurer();
+    return Approx();
 }
 }  // namespace
 
@@ -187,7 +195,7 @@ float Text::preferredWidth() const {
     st.face = ResolvedFace();
     st.richText = supportRichText;
     st.wrap = false;
-    TextMeasurer& m = g_measurer ? *g_measurer : Approx();
+    TextMeasurer& m = Measurer();
     return LayoutText(m_text, {0, 0, 0, 0}, st, m).size.x;
 }
 
@@ -198,7 +206,7 @@ float Text::preferredHeight() const {
     st.richText = supportRichText;
     st.wrap = horizontalOverflow == Overflow::Wrap;
     st.lineSpacing = lineSpacing;
-    TextMeasurer& m = g_measurer ? *g_measurer : Approx();
+    TextMeasurer& m = Measurer();
     RectTransform* rt = rectTransform();
     float w = rt ? rt->rect().width : 0;
     return LayoutText(m_text, {0, 0, w, 0}, st, m).size.y;

@@ -135,7 +135,8 @@ public:
     // The language whose face Auto texts use ("" = decide by the text itself).
     static void SetCurrentLanguage(std::string language);
     static const std::string& currentLanguage();
-    // Measurer for preferred sizes (default: the fixed approximation).
+    // Measurer for preferred sizes (default: the real fonts when an SDL backend
+    // is attached, else the fixed approximation).
     static void SetMeasurer(TextMeasurer* measurer);
     FontFace ResolvedFace() const;
     float preferredWidth() const;

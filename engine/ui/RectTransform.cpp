@@ -13,7 +13,10 @@ RectTransform::RectTransform(const RectTransform& o)
       m_anchorMax(o.m_anchorMax),
       m_pivot(o.m_pivot),
       m_sizeDelta(o.m_sizeDelta),
-      m_anchoredPosition(o.m_anchoredPosition) {}
+      m_anchoredPosition(o.m_anchoredPosition),
+      // The cloner then copies the plain local position, measured against the
+      // original's parent: the anchored position holds until the copy wakes.
+      m_holdAnchored(true) {}
 
 Rect RectTransform::ParentRect() const {
     if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->rect();

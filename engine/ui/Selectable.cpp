@@ -139,16 +139,44 @@ void Toggle::OnPointerClick(PointerEventData&) {
 void Toggle::OnCloned(const Component& original) {
     Selectable::OnCloned(original);
     ui::RemapOnClone(original, graphic, graphicPath);
-    // The clone joins the original's group when it is outside the copied tree.
+    // A group inside the copied tree becomes the copy's group (found when the
+    // clone wakes); a group outside it takes the clone as one more member.
     if (ToggleGroup* g = m_group.Get()) {
         m_group.Reset();
-        SetGroup(g);
+        int ups = 0;
+        for (Transform* t = original.transform(); t; t = t->parent(), ++ups) {
+            std::string p = ui::PathBelow(t->gameObject(), g->gameObject());
+            if (!p.empty()) {
+                m_cloneGroupUps = ups;
+                m_cloneGroupPath = p;
+                break;
+            }
+        }
+        m_cloneGroupFallback = g;
     }
 }
 
 void Toggle::Awake() {
     Selectable::Awake();
     if (!graphic.Get()) graphic = GraphicAt(this, graphicPath);
+    if (m_cloneGroupUps >= 0 || m_cloneGroupFallback.Get()) {
+        Transform* t = transform();
+        for (int i = 0; i < m_cloneGroupUps && t; ++i) t = t->parent();
+        GameObject* go = t ? ui::FindBelow(t->gameObject(), m_cloneGroupPath) : nullptr;
+        ToggleGroup* g = go ? go->GetComponent<ToggleGroup>() : nullptr;
+        SetGroup(g ? g : m_cloneGroupFallback.Get());
+        m_cloneGroupUps = -1;
+        m_cloneGroupPath.clear();
+        m_cloneGroupFallback.Reset();
+    }
+    // Designer reference: a path from the parent (the usual place of the group).
+    if (!m_group.Get() && !groupPath.empty() && transform()->parent()) {
+        GameObject* go = groupPath == "." ? transform()->parent()->gameObject()
+                                          : ui::FindBelow(transform()->parent()->gameObject(), groupPath);
+        auto* g = go ? go->GetComponent<ToggleGroup>() : nullptr;
+        if (g) SetGroup(g);
+        else Log::Error("Toggle on \"" + gameObject()->name() + "\": group \"" + groupPath + "\" names no toggle group");
+    }
 }
 
 void Toggle::OnEnable() { ApplyGraphic(); }
@@ -161,6 +189,7 @@ void Toggle::ReadFields(FieldReader& r) {
     Selectable::ReadFields(r);
     r.Read("isOn", m_isOn);
     r.Read("graphic", graphicPath);
+    r.Read("group", groupPath);
 }
 
 void ToggleGroup::Register(Toggle* t) {

@@ -71,6 +71,7 @@ class Toggle : public Selectable, public IPointerClickHandler {
 public:
     WeakRef<Graphic> graphic;  // the check mark, shown while on
     std::string graphicPath;   // template reference: a path below this object
+    std::string groupPath;     // template reference to the ToggleGroup: a path from this object's parent ("" none)
     UIEvent<bool> onValueChanged;
 
     bool isOn() const { return m_isOn; }
@@ -91,6 +92,11 @@ private:
     void ApplyGraphic();
     bool m_isOn = false;
     WeakRef<ToggleGroup> m_group;
+    // A clone finds the group where its original's group stood relative to it
+    // (a copied tab bar gets its own group); else it joins the original's group.
+    int m_cloneGroupUps = -1;
+    std::string m_cloneGroupPath;
+    WeakRef<ToggleGroup> m_cloneGroupFallback;
 };
 
 // At most one toggle of the group is on; with allowSwitchOff false, exactly one once any is on.

@@ -2,6 +2,7 @@
 
 #include "engine/assets/FieldReader.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "framework/core/BattleSys_GamePrefabPool.h"
@@ -15,10 +16,13 @@
 #include "framework/core/GameSettingModule.h"
 #include "framework/core/GameSystemModule.h"
 #include "framework/core/NetworkCheck.h"
-#include "framework/core/SaveDataModule.h"
+#include "framework/core/PlayerRecords.h"
 #include "framework/core/TimerModule.h"
 #include "framework/core/UIModule.h"
 #include "framework/core/World.h"
+#include "framework/events/EventModule.h"
+#include "framework/core/GameInstanceServices.h"
+#include "framework/core/GameModeConfig.h"
 
 void EnterLoading::Start() {
     engine::SceneManager::LoadScene(kLoadingScene, engine::LoadSceneMode::Single);
@@ -41,7 +45,26 @@ void GameMode_LoadingStandIn::InitGameMode() {
     FrameworkLog::Info("loading game mode entered; the loading step tree is not built yet");
 }
 
+void FrameworkStartup::ResetForTests() {
+    EventModule::Reset();
+    GameModeConfig::SetInstance(nullptr);
+    GameInstance::ResetInstance();
+    GameInstance::ResetStartupModules();
+    GameInstanceServices::Reset();
+    GameSystemModule::ResetSubSystemSlots();
+    NetworkCheckServices::Reset();
+    IPlayerRecords::Set(nullptr);
+    DataTableModule::SetTables(nullptr);
+    GameMode_LoadingStandIn::ResetEnteredCount();
+    Actor::ClearGuid();
+}
+
 void FrameworkStartup::RegisterComponents() {
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        engine::Engine::AddResetHook("framework", [] { FrameworkStartup::ResetForTests(); });
+    }
     using engine::RegisterComponentType;
     RegisterComponentType<GameInstance>("GameInstance");
     RegisterComponentType<World>("World");
@@ -56,7 +79,6 @@ void FrameworkStartup::RegisterComponents() {
     RegisterComponentType<DataTableModule>("DataTableModule");
     RegisterComponentType<UIModule>("UIModule");
     RegisterComponentType<GameSystemModule>("GameSystemModule");
-    RegisterComponentType<SaveDataModule>("SaveDataModule");
     RegisterComponentType<GameModule_GlobalVar>("GameModule_GlobalVar");
     RegisterComponentType<BattleSys_GamePrefabPool>("BattleSys_GamePrefabPool");
     RegisterComponentType<GamePlayModule>("GamePlayModule");

@@ -11,7 +11,6 @@
 #include "framework/core/GameModule_GlobalVar.h"
 #include "framework/core/GamePlayModule.h"
 #include "framework/core/GameSystemModule.h"
-#include "framework/core/SaveDataModule.h"
 #include "framework/core/UIModule.h"
 
 void BaseGameModule<void>::RegisterWithGameInstance(BaseGameModule<void>* module) {
@@ -29,7 +28,7 @@ std::array<GameInstance::StartupSlot, 10> GameInstance::DefaultSlots() {
         {"SoundModule", nullptr},  // filled by the asset library
         {"UIModule", &AddStartupModule<UIModule>},
         {"GameSystemModule", &AddStartupModule<GameSystemModule>},
-        {"SaveDataModule", &AddStartupModule<SaveDataModule>},
+        {"SaveDataModule", nullptr},  // filled by the player data library
         {"GameModule_Asset", nullptr},  // filled by the asset library
         {"GameModule_GlobalVar", &AddStartupModule<GameModule_GlobalVar>},
         {"BattleSys_GamePrefabPool", &AddStartupModule<BattleSys_GamePrefabPool>},

@@ -1,12 +1,14 @@
 #include "framework/core/GameSystemModule.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/core/Time.h"
 #include "framework/core/DataTableModule.h"
 #include "foundation/TimeUtil.h"
 #include "framework/core/FrameworkLog.h"
-#include "framework/core/SaveDataModule.h"
+#include "framework/core/GameInstance.h"
+#include "framework/core/PlayerRecords.h"
 #include "framework/events/EventModule.h"
 
 namespace {
@@ -81,14 +83,12 @@ void GameSystemModule::OnUpdate(float) {
 }
 
 void GameSystemModule::CheckResetNewDay() {
-    GameSaveData* game = SaveDataModule::GameSave();
+    IPlayerRecords* records = IPlayerRecords::Current();
     const cfg::Tables* tables = DataTableModule::Tables();
-    if (game == nullptr || tables == nullptr) return;
-    if (!TimeUtil::IsNewDayAndHour(tables->TblGlobal.GameSystemRefreshDate(), game->LastRefreshDay_TimeStap)) return;
+    if (records == nullptr || tables == nullptr) return;
+    std::optional<int64_t> last = records->LastRefreshDay();
+    if (!last) return;
+    if (!TimeUtil::IsNewDayAndHour(tables->TblGlobal.GameSystemRefreshDate(), *last)) return;
     for (size_t i = 0; i < m_subSystems.size(); ++i) m_subSystems[i]->OnNewDayReset();
-    game->LastRefreshDay_TimeStap = TimeUtil::GetCurrentTime(ETimeUnit::DAYS);
-    game->ByteRwardRecord = 0;
-    if (ChannelSaveData* channel = SaveDataModule::ChannelSave()) channel->alreadyGetCommonUseReward = false;
-    game->ByteDailyOnceCdkeyRecord.clear();
-    game->LoginRecord = 0;
+    records->NewDayReset(TimeUtil::GetCurrentTime(ETimeUnit::DAYS));
 }

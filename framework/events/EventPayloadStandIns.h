@@ -1,9 +1,12 @@
-// STAND-IN: forward declarations of the event payload types that other
-// subsystems define (configuration tables, player data, battle board, combat,
-// battle flow, meta-game, page manager). The event bus never reads their
-// fields, so a declaration is all the catalogue needs. When a subsystem lands
-// its real type it must keep the name, the namespace and (for enumerations)
-// the 32-bit underlying type given here, or edit this one file.
+// Forward declarations of the event payload types that other subsystems
+// define. The event bus never reads their fields, so a declaration is all the
+// catalogue needs, and the bus library depends on none of them. The
+// configuration's records and enumerations (namespace cfg) exist already and
+// match these declarations; the others are STAND-INS for subsystems not built
+// yet (player data, battle board, combat, battle flow, meta-game, page
+// manager): when one lands its real type it must keep the name, the namespace
+// and (for enumerations) the 32-bit underlying type given here, or edit this
+// one file.
 #pragma once
 
 #include <cstdint>

@@ -422,7 +422,13 @@ void GameMode_Loading::Update() {
 // ---- Logo_Switch -----------------------------------------------------------------
 
 void Logo_Switch::Start() {
-    gameObject()->SetActive(static_cast<int>(LanguageUtil::CurLanguage()) == language);
+    bool show = false;
+    try {
+        show = static_cast<int>(LanguageUtil::CurLanguage()) == language;
+    } catch (const std::exception& e) {
+        LogUtil::Error(std::string("[Logo_Switch] ") + e.what());
+    }
+    gameObject()->SetActive(show);
 }
 
 void Logo_Switch::ReadFields(engine::FieldReader& reader) { reader.Read("language", language); }

@@ -1,7 +1,6 @@
 #include "framework/loading/LoadingNeighbours.h"
 
 #include "foundation/LogSystem.h"
-#include "framework/core/SaveDataModule.h"
 
 const char* LoadingDocumentName(LoadingDocument doc) {
     switch (doc) {
@@ -26,35 +25,15 @@ void StandIn(const std::string& what, const std::function<void()>& done) {
 
 LoadingNeighbours Defaults() {
     LoadingNeighbours n;
-    n.isLoaded = [](LoadingDocument doc) {
-        switch (doc) {
-            case LoadingDocument::Channel: return SaveDataModule::ChannelSave() != nullptr;
-            case LoadingDocument::Game: return SaveDataModule::GameSave() != nullptr;
-            case LoadingDocument::Setting: return SaveDataModule::SettingSave() != nullptr;
-            default: return true;  // a fresh record
-        }
-    };
+    // Without the player data: fresh records, loaded at once.
+    n.isLoaded = [](LoadingDocument) { return true; };
     n.loadData = [](LoadingDocument) {};
-    // The in-memory records load with the save module; nothing arrives later.
     n.onLoad = [](LoadingDocument, std::function<void()>) { return false; };
-    n.userGroup = [] {
-        ChannelSaveData* c = SaveDataModule::ChannelSave();
-        return c ? c->userGroup : 0;
-    };
-    n.setUserGroup = [](int g) {
-        if (ChannelSaveData* c = SaveDataModule::ChannelSave()) c->userGroup = g;
-    };
+    n.userGroup = [] { return LoadingNeighbours::FreshRecords().userGroup; };
+    n.setUserGroup = [](int g) { LoadingNeighbours::FreshRecords().userGroup = g; };
     n.saveChannel = [] {};
-    n.playerUnlockedLv = []() -> std::optional<int> {
-        GameSaveData* g = SaveDataModule::GameSave();
-        if (!g) return std::nullopt;
-        return g->playerUnlockedLv;
-    };
-    n.selectedLanguage = []() -> std::optional<int> {
-        SettingSaveData* s = SaveDataModule::SettingSave();
-        if (!s) return std::nullopt;
-        return s->selectedLanguage;
-    };
+    n.playerUnlockedLv = []() -> std::optional<int> { return LoadingNeighbours::FreshRecords().playerUnlockedLv; };
+    n.selectedLanguage = []() -> std::optional<int> { return LoadingNeighbours::FreshRecords().selectedLanguage; };
     n.grantStamina = [](int amount, const std::string& reason) {
         LogUtil::Info("[Loading] stamina +" + std::to_string(amount) + " (" + reason +
                       ") (stand-in: the ledger is not built yet)");
@@ -80,7 +59,13 @@ LoadingNeighbours& LoadingNeighbours::Get() {
     return n;
 }
 
+LoadingNeighbours::Records& LoadingNeighbours::FreshRecords() {
+    static Records r;
+    return r;
+}
+
 void LoadingNeighbours::Reset() {
     Get() = Defaults();
+    FreshRecords() = Records{};
     RemoteConfig::ReviewMode = true;
 }

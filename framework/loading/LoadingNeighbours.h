@@ -4,11 +4,10 @@
 // review-mode switch and the GPU classification.
 //
 // STAND-IN, in this one place, for those later subsystems: the player data
-// binds the document slots, the combat, action and script subsystems their
-// preloads. Until then the defaults read the framework's in-memory save
-// records (channel, game, settings; loaded once the save module has
-// initialised) and treat the other documents as loaded fresh; each preload
-// step that has no subsystem behind it logs that it stands in and completes.
+// binds the document slots (player/startup), the combat, action and script
+// subsystems their preloads. Until then the defaults hold fresh in-memory
+// records that count as loaded; each preload step that has no subsystem
+// behind it logs that it stands in and completes.
 #pragma once
 
 #include <functional>
@@ -57,6 +56,14 @@ struct LoadingNeighbours {
     std::function<void(std::function<void()> done)> prewarmEmitters;
     // GameInstance.AddGameModule<TeachModule>() with Enabled = enabled.
     std::function<void(bool enabled)> addTeachModule;
+
+    // The defaults' records: a new player's values.
+    struct Records {
+        int userGroup = 0;
+        int playerUnlockedLv = 1;
+        int selectedLanguage = 40;
+    };
+    static Records& FreshRecords();
 
     static LoadingNeighbours& Get();
     static void Reset();

@@ -1,9 +1,10 @@
 #include "framework/localisation/LanguageUtil.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "foundation/LanguageText.h"
-#include "framework/core/SaveDataModule.h"
+#include "framework/core/PlayerRecords.h"
 #include "framework/events/EventModule.h"
 
 namespace {
@@ -14,9 +15,10 @@ std::unique_ptr<LanguageSystem>& Current() {
 }  // namespace
 
 SystemLanguage LanguageUtil::CurLanguage() {
-    const SettingSaveData* settings = SaveDataModule::SettingSave();
-    if (!settings) throw std::logic_error("the settings document is not loaded: no selected language");
-    return static_cast<SystemLanguage>(settings->selectedLanguage);
+    const IPlayerRecords* records = IPlayerRecords::Current();
+    std::optional<int32_t> language = records ? records->SelectedLanguage() : std::nullopt;
+    if (!language) throw std::logic_error("the settings document is not loaded: no selected language");
+    return static_cast<SystemLanguage>(*language);
 }
 
 void LanguageUtil::SetCurLanguage(SystemLanguage value) {

@@ -30,5 +30,14 @@ void UILanguageLabel::Refresh() {
 }
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 
-void LocalisationStartup::RegisterComponents() { engine::RegisterComponentType<UILanguageLabel>("UILanguageLabel"); }
+void LocalisationStartup::RegisterComponents() {
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        // engine::ResetForTests() puts the default language system back too.
+        engine::Engine::AddResetHook("localisation", [] { LanguageUtil::Reset(); });
+    }
+    engine::RegisterComponentType<UILanguageLabel>("UILanguageLabel");
+}

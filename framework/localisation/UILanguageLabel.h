@@ -35,6 +35,7 @@ private:
 };
 
 namespace LocalisationStartup {
-// Component types of localisation by name, for templates and scenes.
+// Component types of localisation by name, for templates and scenes; also
+// hooks LanguageUtil::Reset into engine::ResetForTests().
 void RegisterComponents();
 }

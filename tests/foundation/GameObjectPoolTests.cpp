@@ -5,6 +5,8 @@
 
 #include "FoundationTestSupport.h"
 #include "foundation/GameObjectPool.h"
+#include "engine/assets/FieldReader.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "foundation/PrefabPool.h"
 
@@ -245,6 +247,26 @@ TEST_F(GameObjectPoolTest, DelayedReleaseFollowsGameTimeAndIsCancelledByDisablin
     EXPECT_FALSE(third->GetComponent<DelayReleaseObjectToPool>()->scheduledRelease());
     Frames(150);
     EXPECT_EQ(pool->inUseCount(), 1);
+}
+
+TEST_F(GameObjectPoolTest, TemplatesCarryTheDelayedReleaseWithItsFields) {
+    RegisterFoundationComponentTypes();
+    RegisterFoundationComponentTypes();  // idempotent
+    GameObject* tmpl = Template("Spark");
+    auto* added = dynamic_cast<DelayReleaseObjectToPool*>(engine::ComponentRegistry::AddTo(*tmpl, "DelayReleaseObjectToPool"));
+    ASSERT_NE(added, nullptr);
+    nlohmann::json fields = {{"scheduleOnEnable", true}, {"delayTime", 1.5}};
+    engine::FieldReader reader(fields, "Spark/DelayReleaseObjectToPool");
+    added->ReadFields(reader);
+    EXPECT_TRUE(added->scheduleOnEnable);
+    EXPECT_FLOAT_EQ(added->delayTime, 1.5f);
+    EXPECT_NE(engine::ComponentRegistry::Find("GameObjectPool"), nullptr);
+
+    auto* pool = GameObject::Create("Holder")->AddComponent<GameObjectPool>();
+    nlohmann::json poolFields = {{"initCapacity", -2}, {"limitMaxCapacity", true}, {"maxCapacity", 3}};
+    engine::FieldReader poolReader(poolFields, "Holder/GameObjectPool");
+    pool->ReadFields(poolReader);
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"[GameObjectPoolLog]SetParams: 初始容量不可指定为负数。将设置为0。"}));
 }
 
 class PrefabPoolTest : public EngineFixture {};

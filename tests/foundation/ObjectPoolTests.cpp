@@ -188,6 +188,34 @@ TEST_F(ObjectPoolTest, LockedPoolIsSafeFromManyThreads) {
     EXPECT_EQ(pool.countInPool(), pool.countAll());
 }
 
+struct Record : IPoolObject {
+    std::atomic<int> gets{0};
+    void GetFromPool() override { ++gets; }
+};
+
+TEST_F(ObjectPoolTest, UtilityFromManyThreadsRegistersOnePool) {
+    constexpr int kThreads = 4, kRounds = 500;
+    std::vector<std::thread> threads;
+    std::atomic<int> served{0};
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            Record* r = ObjectPoolUtility::GetFromPool<Record>();
+            ++served;
+            // A thread that lost the registration race got its object from an
+            // unregistered pool; the registered one takes it back all the same.
+            ObjectPoolUtility::ReleaseToPool(r);
+        }
+    });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(served.load(), kThreads * kRounds);
+    auto pool = std::dynamic_pointer_cast<ObjectPoolBase<Record>>(GlobalObjectPoolRegistry::Get(typeid(Record)));
+    ASSERT_TRUE(pool);
+    EXPECT_LE(pool->countInPool(), kThreads * 2);
+    Flush();
+    // Any lost races were logged as refused registrations, nothing else.
+    for (auto& l : console.Lines()) EXPECT_NE(l.text.find("禁止重复注册对象池实例"), std::string::npos) << l.text;
+}
+
 // ---- main-thread pools ----
 
 struct Releasable : Quarn::IOnRelease {

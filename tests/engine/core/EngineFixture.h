@@ -25,9 +25,17 @@ protected:
         Journal().clear();
     }
     void TearDown() override {
+        // Systems are wiring that outlives engine resets: drop the ones this test added.
+        for (engine::Engine::SystemId id : m_systems) engine::Engine::RemoveSystem(id);
         engine::ResetForTests();
         Journal().clear();
     }
+    engine::Engine::SystemId AddSystem(engine::FramePhase phase, std::string name, std::function<void()> fn,
+                                       int order = 0) {
+        m_systems.push_back(engine::Engine::AddSystem(phase, std::move(name), std::move(fn), order));
+        return m_systems.back();
+    }
+    std::vector<engine::Engine::SystemId> m_systems;
     // One frame of `dt` seconds.
     void Frame(float dt = 0.02f) { engine::Engine::Tick(dt); }
     void Frames(int n, float dt = 0.02f) {

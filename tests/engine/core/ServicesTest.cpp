@@ -40,7 +40,7 @@ TEST_F(FrameLoopTest, PhasesRunInOrder) {
     const FramePhase phases[] = {FramePhase::Input, FramePhase::FixedStep, FramePhase::AfterFixedStep,
                                  FramePhase::AfterUpdate, FramePhase::Render, FramePhase::EndOfFrame};
     const char* names[] = {"input", "fixed", "afterFixed", "afterUpdate", "render", "endOfFrame"};
-    for (int i = 5; i >= 0; --i) Engine::AddSystem(phases[i], names[i], [n = names[i]] { Journal().push_back(n); });
+    for (int i = 5; i >= 0; --i) AddSystem(phases[i], names[i], [n = names[i]] { Journal().push_back(n); });
     r->onDestroy = [](Recorder&) { Journal().push_back("destroyed"); };
     r->onLate = [](Recorder& self) { Destroy(self.gameObject()); };
     Frame();
@@ -51,10 +51,10 @@ TEST_F(FrameLoopTest, PhasesRunInOrder) {
 
 TEST_F(FrameLoopTest, SystemOrderAndRemoval) {
     std::vector<int> seen;
-    Engine::AddSystem(FramePhase::Render, "b", [&] { seen.push_back(2); }, 10);
-    Engine::SystemId a = Engine::AddSystem(FramePhase::Render, "a", [&] { seen.push_back(1); }, -5);
+    AddSystem(FramePhase::Render, "b", [&] { seen.push_back(2); }, 10);
+    Engine::SystemId a = AddSystem(FramePhase::Render, "a", [&] { seen.push_back(1); }, -5);
     Engine::SystemId c = 0;
-    c = Engine::AddSystem(FramePhase::Render, "c", [&] {
+    c = AddSystem(FramePhase::Render, "c", [&] {
         seen.push_back(3);
         Engine::RemoveSystem(c);
     }, 10);
@@ -278,7 +278,10 @@ TEST_F(LogTest, FileCopyOfTheDefaultSink) {
 
 TEST_F(LogTest, StackTraceNamesTheCaller) {
     std::string trace = TraceFromHere();
-    EXPECT_NE(trace.find("TraceFromHere"), std::string::npos) << trace;
+    // Starts at the caller (also under sanitizers, whose own frame sits on top).
+    std::string first = trace.substr(0, trace.find('\n'));
+    EXPECT_NE(first.find("TraceFromHere"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("CaptureStackTrace"), std::string::npos) << trace;
     EXPECT_GT(std::count(trace.begin(), trace.end(), '\n'), 2);
 }
 

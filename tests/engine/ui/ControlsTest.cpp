@@ -101,6 +101,16 @@ TEST_F(ControlsTest, TogglesInAGroupKeepOneOn) {
     group->allowSwitchOff = true;
     Tap({370, 480});
     EXPECT_FALSE(group->AnyTogglesOn());
+
+    // A copied tab bar has its own group; a toggle copied alone joins the original group.
+    GameObject* copy = GameObject::Instantiate(*groupGo, canvas->transform());
+    auto* copyGroup = copy->GetComponent<ToggleGroup>();
+    auto copyToggles = copy->GetComponentsInChildren<Toggle>();
+    ASSERT_EQ(copyToggles.size(), 3u);
+    for (Toggle* t : copyToggles) EXPECT_EQ(t->group(), copyGroup);
+    GameObject* single = GameObject::Instantiate(*toggles[1]->gameObject(), groupGo->transform());
+    EXPECT_EQ(single->GetComponent<Toggle>()->group(), group);
+    EXPECT_EQ(single->GetComponent<Toggle>()->graphic.Get()->gameObject()->transform()->parent(), single->transform());
 }
 
 TEST_F(ControlsTest, ScrollRectDragsClampsAndReportsItsPosition) {

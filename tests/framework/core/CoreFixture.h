@@ -28,7 +28,7 @@
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/GameSystemModule.h"
 #include "framework/core/NetworkCheck.h"
-#include "framework/core/SaveDataModule.h"
+#include "framework/core/PlayerRecords.h"
 #include "framework/core/World.h"
 #include "framework/events/EventModule.h"
 
@@ -38,21 +38,10 @@ protected:
     void TearDown() override { ResetAll(); }
 
     static void ResetAll() {
+        FrameworkStartup::RegisterComponents();  // also hooks the framework's reset
         engine::ResetForTests();
         engine::Assets::ResetForTests();
         engine::Assets::SetRoot(GAME_DATA_DIR);
-        EventModule::Reset();
-        GameModeConfig::SetInstance(nullptr);
-        GameInstance::ResetInstance();
-        GameInstance::ResetStartupModules();
-        GameInstanceServices::Reset();
-        GameSystemModule::ResetSubSystemSlots();
-        NetworkCheckServices::Reset();
-        SaveDataModule::SetDocuments(nullptr, nullptr, nullptr);
-        DataTableModule::SetTables(nullptr);
-        GameMode_LoadingStandIn::ResetEnteredCount();
-        Actor::ClearGuid();
-        FrameworkStartup::RegisterComponents();
     }
 
     static void Frame(int n = 1, float delta = 1.0f / 60.0f) {

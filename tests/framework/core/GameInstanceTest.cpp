@@ -41,6 +41,12 @@ public:
     void OnLateFixedUpdate(float) override { g_journal.push_back("latefixed:" + label); }
 };
 
+class ThrowingModule : public BaseGameModule<ThrowingModule> {
+public:
+    void InitGameModule() override { throw std::runtime_error("bad module"); }
+    void ReleaseGameModule() override {}
+};
+
 class GameInstanceTest : public CoreFixture {
 protected:
     void SetUp() override {
@@ -72,9 +78,13 @@ TEST_F(GameInstanceTest, StartUpAddsTheTenModulesInOrderWithTheirPasses) {
     EXPECT_FALSE(gi->InitFinished());
     Frame();
     ASSERT_TRUE(gi->InitFinished());
-    // The slots that the asset library fills stay empty in this library's tests.
+    // The sixth slot, "SaveDataModule", is filled by the player data library
+    // and the first, third and seventh by the asset library; the framework
+    // alone leaves them empty.
+    EXPECT_EQ(GameInstance::StartupModules()[5].name, "SaveDataModule");
+    EXPECT_EQ(GameInstance::StartupModules()[5].add, nullptr);
     const std::vector<std::string> expected = {
-        "DataTableModule", "UIModule", "GameSystemModule", "SaveDataModule", "GameModule_GlobalVar",
+        "DataTableModule", "UIModule", "GameSystemModule", "GameModule_GlobalVar",
         "BattleSys_GamePrefabPool", "GamePlayModule"};
     ASSERT_EQ(gi->GameModules().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -84,14 +94,13 @@ TEST_F(GameInstanceTest, StartUpAddsTheTenModulesInOrderWithTheirPasses) {
         EXPECT_EQ(m->transform()->parent(), gi->transform());
     }
     EXPECT_EQ(TypesOf(gi->Processer().UpdateList().Members()),
-              (std::vector<std::string>{"GameSystemModule", "SaveDataModule", "GamePlayModule"}));
+              (std::vector<std::string>{"GameSystemModule", "GamePlayModule"}));
     for (const auto& list : {TypesOf(gi->Processer().LateUpdateList().Members()),
                              TypesOf(gi->Processer().FixedUpdateList().Members()),
                              TypesOf(gi->Processer().LateFixedUpdateList().Members())})
         EXPECT_EQ(list, (std::vector<std::string>{"GamePlayModule"}));
     // Module singletons are set, the world exists.
     EXPECT_NE(GameSystemModule::Instance(), nullptr);
-    EXPECT_NE(SaveDataModule::GameSave(), nullptr);
     ASSERT_NE(World::Current(), nullptr);
 }
 
@@ -223,6 +232,18 @@ TEST_F(GameInstanceTest, StartUpServicesAreCalledInOrder) {
     EXPECT_EQ(calls, (Journal{"platform", "ads", "analytics", "loading_page_show"}));
     Frame();
     EXPECT_EQ(calls.back(), "see_gamescreen_succ");
+}
+
+TEST_F(GameInstanceTest, AFailingModuleEndsModuleCreation) {
+    GameInstance::SetStartupModule<ThrowingModule>(4, "ThrowingModule");
+    auto* go = engine::GameObject::CreateUnactivated("GameInstance");
+    GameInstance* gi = go->AddComponent<GameInstance>();
+    EXPECT_THROW(gi->InitGameModule(), std::runtime_error);
+    // The modules before it stay; none after it is added; no pass will run.
+    EXPECT_EQ(gi->GameModules().size(), 3u);  // the filled slots before it, and itself
+    EXPECT_FALSE(gi->InitFinished());
+    EXPECT_EQ(gi->transform()->Find("GameModule_GlobalVar_DynamicInstance"), nullptr);
+    engine::DestroyImmediate(go);
 }
 
 TEST_F(GameInstanceTest, AutoAwakeSwitchesItsTwoObjects) {

@@ -91,8 +91,27 @@ TEST_F(SubSystemTest, TypedSubSystemPublishesItsInstance) {
 // The daily reset across the reset hour (5 o'clock local, UTC+8).
 TEST_F(SubSystemTest, NewDayCheckAcrossTheResetHour) {
     GameSystemModule* host = MakeHost();
-    auto game = std::make_shared<GameSaveData>();
-    auto channel = std::make_shared<ChannelSaveData>();
+    // The player's daily values as the save module keeps them.
+    struct Records : IPlayerRecords {
+        bool loaded = false;
+        int64_t LastRefreshDay_TimeStap = 0;
+        int ByteRwardRecord = 0, LoginRecord = 0;
+        std::vector<std::string> ByteDailyOnceCdkeyRecord;
+        bool alreadyGetCommonUseReward = false;
+        std::optional<int64_t> LastRefreshDay() const override {
+            return loaded ? std::optional<int64_t>(LastRefreshDay_TimeStap) : std::nullopt;
+        }
+        void NewDayReset(int64_t day) override {
+            LastRefreshDay_TimeStap = day;
+            ByteRwardRecord = LoginRecord = 0;
+            ByteDailyOnceCdkeyRecord.clear();
+            alreadyGetCommonUseReward = false;
+        }
+        std::optional<int32_t> SelectedLanguage() const override { return std::nullopt; }
+    };
+    auto game = std::make_shared<Records>();
+    Records* channel = game.get();
+    IPlayerRecords::Set(game.get());
     auto tables = ShippedTables({{"tbl_tblglobal", GlobalWith("gameSystemRefreshDate", 5)}});
     ASSERT_NE(tables, nullptr);
     ASSERT_EQ(tables->TblGlobal.GameSystemRefreshDate(), 5);
@@ -106,7 +125,7 @@ TEST_F(SubSystemTest, NewDayCheckAcrossTheResetHour) {
     // Without the game document or the tables nothing happens.
     host->CheckResetNewDay();
     EXPECT_TRUE(std::find(g_journal.begin(), g_journal.end(), "newday:GameSystem_Shop") == g_journal.end());
-    SaveDataModule::SetDocuments(game, channel, std::make_shared<SettingSaveData>());
+    game->loaded = true;
     DataTableModule::SetTables(tables);
     g_journal.clear();
 
@@ -137,6 +156,7 @@ TEST_F(SubSystemTest, NewDayCheckAcrossTheResetHour) {
     host->CheckResetNewDay();
     EXPECT_EQ(g_journal, Prefixed("newday:"));
     EXPECT_EQ(game->LastRefreshDay_TimeStap, today + 1);
+    IPlayerRecords::Set(nullptr);
 }
 
 TEST_F(SubSystemTest, PerSecondCheckFollowsTheScaledClock) {

@@ -168,6 +168,15 @@ TEST_F(WorldTest, ChangesDuringATick) {
     }
 }
 
+TEST_F(WorldTest, ADestroyedComponentLeavesItsActorsPass) {
+    TestActor* a = MakeActor("A", 3);
+    auto comps = a->gameObject()->GetComponents<TestComp>();
+    engine::DestroyImmediate(comps[1]);
+    world->OnUpdate(0.1f);
+    EXPECT_EQ(g_journal, (Journal{"A", "A.c0", "A.c2"}));
+    EXPECT_EQ(a->Processer().UpdateList().Count(), 2u);
+}
+
 TEST_F(WorldTest, InactiveOrStoppedActorsAreSkippedButKept) {
     TestActor* a = MakeActor("A", 0, /*active=*/false);
     TestActor* b = MakeActor("B");

@@ -23,8 +23,6 @@ protected:
         UpperFixture::SetUp();
         assets = MakeModule<GameModule_Asset>("GameModule_Asset");
         tables = MakeModule<DataTableModule>("DataTableModule");
-        SaveDataModule::SetDocuments(std::make_shared<GameSaveData>(), std::make_shared<ChannelSaveData>(),
-                                     std::make_shared<SettingSaveData>());
     }
     // Everything at once: the UI root and the table lists come from the cache.
     void CacheEverything(const std::string& marker = "") {
@@ -154,13 +152,13 @@ TEST_F(LoadingTreeTest, BarStaysBetweenFinishedAndStartedWeights) {
 
 TEST_F(LoadingTreeTest, DocumentThatNeverLoadsIsReportedNotWaitedFor) {
     CacheEverything();
-    SaveDataModule::SetDocuments(nullptr, nullptr, nullptr);
+    bool present = false;
+    LoadingNeighbours::Get().isLoaded = [&](LoadingDocument d) { return present || d != LoadingDocument::Channel; };
     StartMode();
     EXPECT_EQ(mode->FailedSteps(), std::vector<Step>{Step::LoadChannelData});
     EXPECT_NE(mode->Page().errorText.find("ChannelData"), std::string::npos);
     EXPECT_TRUE(mode->Page().retryOffered);
-    SaveDataModule::SetDocuments(std::make_shared<GameSaveData>(), std::make_shared<ChannelSaveData>(),
-                                 std::make_shared<SettingSaveData>());
+    present = true;
     mode->Retry();
     EXPECT_TRUE(mode->Ready());
 }
@@ -210,8 +208,12 @@ TEST_F(LoadingTreeTest, LogoSwitchShowsOnlyTheCurrentLanguage) {
     cfg::TablesLoadResult r = cfg::LoadTablesFromFolder(GAME_DATA_DIR, 0);
     ASSERT_TRUE(r.Ok()) << r.error;
     DataTableModule::SetTables(std::shared_ptr<const cfg::Tables>(std::move(r.tables)));
-    SaveDataModule::SettingSave()->selectedLanguage = static_cast<int>(SystemLanguage::English);
-    LanguageUtil::SetCurLanguage(SystemLanguage::English);
+    struct English : IPlayerRecords {
+        std::optional<int64_t> LastRefreshDay() const override { return std::nullopt; }
+        void NewDayReset(int64_t) override {}
+        std::optional<int32_t> SelectedLanguage() const override { return static_cast<int32_t>(SystemLanguage::English); }
+    } records;
+    IPlayerRecords::Set(&records);
     auto make = [](int lang) {
         auto* go = engine::GameObject::Create("Logo");
         go->AddComponent<Logo_Switch>()->language = lang;
@@ -222,6 +224,7 @@ TEST_F(LoadingTreeTest, LogoSwitchShowsOnlyTheCurrentLanguage) {
     Frame();
     EXPECT_TRUE(en->activeSelf());
     EXPECT_FALSE(zh->activeSelf());
+    IPlayerRecords::Set(nullptr);
 }
 
 // The whole start-up as the game runs it, up to the hand-over.

@@ -27,7 +27,7 @@
 #include "framework/core/GameInstanceServices.h"
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/NetworkCheck.h"
-#include "framework/core/SaveDataModule.h"
+#include "framework/core/PlayerRecords.h"
 #include "framework/events/EventModule.h"
 #include "framework/loading/LoadingNeighbours.h"
 #include "framework/loading/LoadingStartup.h"
@@ -65,7 +65,7 @@ protected:
         GameInstance::ResetStartupModules();
         GameInstanceServices::Reset();
         NetworkCheckServices::Reset();
-        SaveDataModule::SetDocuments(nullptr, nullptr, nullptr);
+        IPlayerRecords::Set(nullptr);
         DataTableModule::SetTables(nullptr);
         engine::EngineSettings::ResetForTests();
         FrameworkStartup::RegisterComponents();

@@ -6,7 +6,7 @@
 
 #include "config/tables/TableLoading.h"
 #include "framework/core/DataTableModule.h"
-#include "framework/core/SaveDataModule.h"
+#include "framework/core/PlayerRecords.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageHelper.h"
 #include "framework/localisation/LanguageUtil.h"
@@ -19,7 +19,7 @@ protected:
         EventModule::Reset();
         LanguageUtil::Reset();
         DataTableModule::SetTables(nullptr);
-        SaveDataModule::SetDocuments(nullptr, nullptr, nullptr);
+        IPlayerRecords::Set(nullptr);
     }
     void TearDown() override { SetUp(); }
 
@@ -111,10 +111,14 @@ TEST_F(LocalisationTest, FailedChangeKeepsOldSystemAndBroadcastsNothing) {
 
 TEST_F(LocalisationTest, CurLanguageNeedsTheSettingsDocument) {
     EXPECT_THROW(LanguageUtil::CurLanguage(), std::logic_error);
-    auto settings = std::make_shared<SettingSaveData>();
-    settings->selectedLanguage = 41;
-    SaveDataModule::SetDocuments(nullptr, nullptr, settings);
+    struct Settings : IPlayerRecords {
+        std::optional<int64_t> LastRefreshDay() const override { return std::nullopt; }
+        void NewDayReset(int64_t) override {}
+        std::optional<int32_t> SelectedLanguage() const override { return 41; }
+    } settings;
+    IPlayerRecords::Set(&settings);
     EXPECT_EQ(LanguageUtil::CurLanguage(), SystemLanguage::ChineseTraditional);
+    IPlayerRecords::Set(nullptr);
 }
 
 TEST_F(LocalisationTest, NumberAbbreviationTable) {

@@ -1,0 +1,118 @@
+#include "foundation/LogSystem.h"
+#include "player/save/ProgressNeighbours.h"
+#include "player/save/ProgressSaveData.h"
+#include "player/save/SaveDataModule.h"
+
+namespace {
+IProgressBattle* Battle() { return ProgressNeighbours::Get().battle; }
+void SaveDocument() {
+    if (SaveDataModule* m = SaveDataModule::Instance()) m->progressStrategy.SaveData();
+}
+}  // namespace
+
+ProgressSaveData* ProgressHelper::Data() {
+    SaveDataModule* m = SaveDataModule::Instance();
+    return m ? m->progressStrategy.Data() : nullptr;
+}
+
+bool ProgressHelper::IsValid() {
+    ProgressSaveData* d = Data();
+    if (d == nullptr || !d->IsValid || d->WaveIndex <= 0) return false;
+    const ProgressNeighbours& n = ProgressNeighbours::Get();
+    if (n.forceTeach && n.forceTeach()) return false;
+    if (n.battle && n.battle->isExitGame()) return false;
+    return true;
+}
+
+void ProgressHelper::SaveData() {
+    ProgressSaveData* d = Data();
+    IProgressBattle* b = Battle();
+    if (d == nullptr || b == nullptr) {
+        LogUtil::Error("battle progress not saved: " + std::string(d ? "no battle" : "the progress document is not loaded"));
+        return;
+    }
+    d->PassID = b->passID();
+    d->WaveIndex = b->waveIndex();
+    d->CrystalNumber = b->crystalNumber();
+    d->PlayerLiveNumber = b->playerLiveNumber();
+    d->CombineTowerCount = b->CombineTowerCount();
+    d->IsValid = true;
+    SaveMap();
+    SaveBuffs();
+    SaveCard();
+}
+
+void ProgressHelper::SaveMap() {
+    ProgressSaveData* d = Data();
+    IProgressBattle* b = Battle();
+    if (d == nullptr || b == nullptr || !b->HasBoard()) return;
+    size_t n = 0;
+    for (int32_t x = 0; x < b->Width(); ++x)
+        for (int32_t y = 0; y < b->Height(); ++y) {
+            if (!b->ValidIndex(x, y)) continue;
+            if (n >= d->grids.size()) d->grids.emplace_back();
+            GridSaveData& g = d->grids[n];
+            ProgressCell cell = b->GetCell(x, y);
+            g.indexX = x;
+            g.indexY = y;
+            g.isNull = cell.mode == ProgressGridMode::None;
+            if (!cell.occupied) {
+                g.isTower = g.isObstacle = g.isAD = g.isRun = false;
+                g.crystalNumber = 0;
+                g.Hp = 0.0f;
+                g.unitID = g.hierarchy = 0;
+            } else {
+                g.isTower = true;
+                g.isObstacle = cell.isObstacle;
+                g.isAD = cell.isAD;
+                g.crystalNumber = cell.buyPrice;
+                g.Hp = cell.health;
+                g.hierarchy = cell.preHierarchy;
+                g.unitID = cell.unitId;
+                g.isRun = cell.running;
+            }
+            ++n;
+        }
+    d->grids.resize(n);
+}
+
+void ProgressHelper::SaveBuffs() {
+    ProgressSaveData* d = Data();
+    IProgressBattle* b = Battle();
+    if (d == nullptr) return;
+    d->buffs.clear();
+    if (b != nullptr)
+        for (std::string& key : b->RunningBuffKeys()) d->buffs.push_back(std::move(key));
+}
+
+void ProgressHelper::SaveCard() {
+    ProgressSaveData* d = Data();
+    IProgressBattle* b = Battle();
+    if (d == nullptr) return;
+    d->cards.clear();
+    if (b != nullptr && b->BattleScreenOpen())
+        for (const ProgressHandCard& c : b->HandCards()) d->cards.push_back(CardSaveData{c.buyPrice, false, c.tower});
+    SaveDocument();
+}
+
+void ProgressHelper::SaveCarryCards() {
+    ProgressSaveData* d = Data();
+    TowerSaveData* towers = SaveDataModule::TowerSave();
+    if (d == nullptr) return;
+    d->carryCards.clear();
+    if (towers != nullptr) d->carryCards = towers->CarryTowerDatas;
+}
+
+void ProgressHelper::Invalid() {
+    ProgressSaveData* d = Data();
+    if (d == nullptr) return;
+    d->IsValid = false;
+    if (auto& report = ProgressNeighbours::Get().updateTaskProgress) {
+        report(cfg::E_AllTaskType::KillMonster, d->KillMonsterCount);
+        report(cfg::E_AllTaskType::CarnivalKillMonster, d->KillMonsterCount);
+        report(cfg::E_AllTaskType::CarnivalKillBoss, d->KillBossCount);
+    }
+    d->KillMonsterCount = 0;
+    d->KillBossCount = 0;
+    SaveDocument();
+}

@@ -1,0 +1,170 @@
+#include "player/save/SaveDataModule.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Time.h"
+#include "foundation/LogSystem.h"
+#include "framework/core/GameInstance.h"
+#include "framework/events/EventModule.h"
+#include "framework/core/DataTableModule.h"
+#include "player/save/NeighbourStandIns.h"
+
+void SaveDataModule::Install() {
+    GameInstance::SetStartupModule<SaveDataModule>(kStartupSlot, "SaveDataModule");
+    engine::RegisterComponentType<SaveDataModule>("SaveDataModule");
+}
+
+namespace {
+template <class T>
+T* DataOf(DataStrategy<T> SaveDataModule::*field) {
+    SaveDataModule* m = SaveDataModule::Instance();
+    return m ? (m->*field).Data() : nullptr;
+}
+}  // namespace
+
+GameSaveData* SaveDataModule::GameSave() { return DataOf(&SaveDataModule::gameStrategy); }
+TempSaveData* SaveDataModule::TempSave() { return DataOf(&SaveDataModule::tempStrategy); }
+SettingSaveData* SaveDataModule::SettingSave() { return DataOf(&SaveDataModule::settingStrategy); }
+TeachSaveData* SaveDataModule::TeachSave() { return DataOf(&SaveDataModule::teachStrategy); }
+LevelSaveData* SaveDataModule::LevelSave() { return DataOf(&SaveDataModule::levelStrategy); }
+AccountSaveData* SaveDataModule::AccountSave() { return DataOf(&SaveDataModule::accountStrategy); }
+TowerSaveData* SaveDataModule::TowerSave() { return DataOf(&SaveDataModule::towerStrategy); }
+ShopSaveData* SaveDataModule::ShopSave() { return DataOf(&SaveDataModule::shopStrategy); }
+TaskSaveData* SaveDataModule::TaskSave() { return DataOf(&SaveDataModule::taskStrategy); }
+ChannelSaveData* SaveDataModule::ChannelSave() { return DataOf(&SaveDataModule::channelStrategy); }
+TalentData* SaveDataModule::TalentSave() { return DataOf(&SaveDataModule::talentSaveStrategy); }
+
+void SaveDataModule::InitGameModule() {
+    // The module may be initialised before its Awake ran (created and listed
+    // in one step): publish it now.
+    if (Instance() == nullptr) Awake();
+    IPlayerRecords::Set(this);
+    if (!m_listening) {
+        EventModule::AddListener<E_GameEvent::DataTableLoaded, &SaveDataModule::OnDataTableLoaded>(this);
+        m_listening = true;
+    }
+    settingStrategy.LoadData();
+    teachStrategy.LoadData();
+    tempStrategy.LoadData();
+    levelStrategy.LoadData();
+    accountStrategy.LoadData();
+    towerStrategy.LoadData();
+    shopStrategy.LoadData();
+    taskStrategy.LoadData();
+    channelStrategy.LoadData();
+    // Tables already built (a module added late): the first-run entry now.
+    if (DataTableModule::Tables()) OnDataTableLoaded();
+}
+
+void SaveDataModule::OnGameQuit() {
+    BaseGameModule<SaveDataModule>::OnGameQuit();
+    SaveOnQuit();
+}
+
+void SaveDataModule::PreReleaseGameModule() {
+    if (m_listening) {
+        EventModule::RemoveListener<E_GameEvent::DataTableLoaded, &SaveDataModule::OnDataTableLoaded>(this);
+        m_listening = false;
+    }
+}
+
+void SaveDataModule::OnDestroy() {
+    PreReleaseGameModule();
+    if (IPlayerRecords::Current() == this) IPlayerRecords::Set(nullptr);
+    BaseGameModule<SaveDataModule>::OnDestroy();
+}
+
+void SaveDataModule::OnUpdate(float) {
+    float now = engine::Time::time();
+    if (saveTimePoint >= now) return;
+    saveTimePoint = now + kSavePeriod;
+    SavePeriodic();
+}
+
+void SaveDataModule::SavePeriodic() {
+    SaveTogether("periodic save", gameStrategy, teachStrategy, accountStrategy, towerStrategy, shopStrategy,
+                 taskStrategy, levelStrategy, settingStrategy);
+}
+
+void SaveDataModule::SaveOnQuit() {
+    SaveTogether("save on quit", gameStrategy, teachStrategy, levelStrategy, accountStrategy, towerStrategy,
+                 shopStrategy, taskStrategy, channelStrategy);
+}
+
+void SaveDataModule::SaveAllData() {
+    SaveTogether("save of all documents", gameStrategy, tempStrategy, settingStrategy, teachStrategy,
+                 levelStrategy, accountStrategy, towerStrategy, shopStrategy, taskStrategy, channelStrategy);
+}
+
+void SaveDataModule::LoadAllData() {
+    gameStrategy.LoadData();
+    tempStrategy.LoadData();
+    settingStrategy.LoadData();
+    teachStrategy.LoadData();
+    levelStrategy.LoadData();
+    accountStrategy.LoadData();
+    towerStrategy.LoadData();
+    shopStrategy.LoadData();
+    taskStrategy.LoadData();
+    channelStrategy.LoadData();
+    progressStrategy.LoadData();
+    signInStrategy.LoadData();
+    rewardWallStrategy.LoadData();
+    talentSaveStrategy.LoadData();
+}
+
+template <class... S>
+void SaveDataModule::SaveTogether(const char* what, S&... strategies) {
+    PlayerPrefsSystem::Pairs pairs;
+    pairs.reserve(sizeof...(S));
+    // Each document's BeforeSave and text, in the list's order; documents
+    // not loaded are left out.
+    auto add = [&pairs](auto& strategy) {
+        if (std::optional<std::string> text = strategy.PrepareSave())
+            pairs.emplace_back(strategy.key(), std::move(*text));
+    };
+    (add(strategies), ...);
+    if (pairs.empty()) return;
+    PlayerPrefsSystem* store = PlayerPrefsDoor::SaveSystem();
+    if (store == nullptr) {
+        LogUtil::Error(std::string(what) + " failed: no key-value store");
+        return;
+    }
+    try {
+        store->SetStrings(pairs);
+        ++m_batchSaves;
+    } catch (const std::exception& e) {
+        LogUtil::Error(std::string(what) + " failed, nothing written: " + e.what());
+    }
+}
+
+void SaveDataModule::OnDataTableLoaded() {
+    const cfg::Tables* tables = DataTableModule::Tables();
+    AccountSaveData* account = accountStrategy.Data();
+    if (tables == nullptr || account == nullptr) return;
+    // The Coin item is the last item row of that type.
+    const std::string* coinId = nullptr;
+    for (const cfg::ItemConfig& row : tables->TblItem.DataList())
+        if (row.ItemType == cfg::E_ItemType::Coin) coinId = &row.Id;
+    if (coinId == nullptr) return;
+    if (account->AssignFirstRunCoin(*coinId)) accountStrategy.SaveData();
+}
+
+std::optional<int64_t> SaveDataModule::LastRefreshDay() const {
+    if (const GameSaveData* game = gameStrategy.Data()) return game->LastRefreshDay_TimeStap;
+    return std::nullopt;
+}
+
+void SaveDataModule::NewDayReset(int64_t day) {
+    GameSaveData* game = gameStrategy.Data();
+    if (game == nullptr) return;
+    game->LastRefreshDay_TimeStap = day;
+    game->ByteRwardRecord = 0;
+    if (ChannelSaveData* channel = channelStrategy.Data()) channel->alreadyGetCommonUseReward = false;
+    game->ByteDailyOnceCdkeyRecord.clear();
+    game->LoginRecord = 0;
+}
+
+std::optional<int32_t> SaveDataModule::SelectedLanguage() const {
+    if (const SettingSaveData* s = settingStrategy.Data()) return s->selectedLanguage;
+    return std::nullopt;
+}

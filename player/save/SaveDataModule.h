@@ -1,0 +1,104 @@
+// The save module: the 14 documents of the player's progress, each held by a
+// DataStrategy, reached through static accessors.
+//
+// Initialisation loads nine documents (setting, teach, temp, level, account,
+// tower, shop, task, channel); the loading steps load the other five. Once a
+// frame, when 5 seconds of scaled game time have passed since the last
+// periodic save, eight documents (game, teach, account, tower, shop, task,
+// level, setting) are written in one transaction; on quit eight documents
+// (game, teach, level, account, tower, shop, task, channel), also in one
+// transaction.
+//
+// Install() puts the module in the game instance's sixth start-up slot and
+// registers its component type; the game calls it once before start-up.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/core/BaseGameModule.h"
+#include "framework/core/PlayerRecords.h"
+#include "player/save/DataStrategy.h"
+#include "player/save/GameSaveData.h"
+#include "player/save/ProgressSaveData.h"
+#include "player/save/SaveRecords.h"
+
+class SaveDataModule : public BaseGameModule<SaveDataModule>, public IUpdate, public IPlayerRecords {
+public:
+    static constexpr float kSavePeriod = 5.0f;
+    static constexpr size_t kStartupSlot = 5;
+
+    SaveDataModule() = default;
+    // A copy (template instance) starts with its own unloaded documents.
+    SaveDataModule(const SaveDataModule& o) : BaseGameModule<SaveDataModule>(o) {}
+
+    static void Install();
+
+    DataStrategy<GameSaveData> gameStrategy{"GameData"};
+    DataStrategy<TempSaveData> tempStrategy{"TempData"};
+    DataStrategy<ProgressSaveData> progressStrategy{"ProgressData"};
+    DataStrategy<SettingSaveData> settingStrategy{"SettingData"};
+    DataStrategy<TeachSaveData> teachStrategy{"TeachData"};
+    DataStrategy<LevelSaveData> levelStrategy{"LevelData"};
+    DataStrategy<AccountSaveData> accountStrategy{"AccountData"};
+    DataStrategy<TowerSaveData> towerStrategy{"TowerData"};
+    DataStrategy<ShopSaveData> shopStrategy{"ShopData"};
+    DataStrategy<TaskSaveData> taskStrategy{"TaskData"};
+    DataStrategy<ChannelSaveData> channelStrategy{"ChannelData"};
+    DataStrategy<SignInSaveData> signInStrategy{"SignInSaveData"};
+    DataStrategy<RewardWallSaveData> rewardWallStrategy{"RewardWallSaveData"};
+    DataStrategy<TalentData> talentSaveStrategy{"TalentSave"};
+
+    // The scaled game time at which the next periodic save is due.
+    float saveTimePoint = 0.0f;
+
+    // Null until the document has loaded (or without a module).
+    static GameSaveData* GameSave();
+    static TempSaveData* TempSave();
+    static SettingSaveData* SettingSave();
+    static TeachSaveData* TeachSave();
+    static LevelSaveData* LevelSave();
+    static AccountSaveData* AccountSave();
+    static TowerSaveData* TowerSave();
+    static ShopSaveData* ShopSave();
+    static TaskSaveData* TaskSave();
+    static ChannelSaveData* ChannelSave();
+    static TalentData* TalentSave();
+
+    void InitGameModule() override;
+    void OnGameQuit() override;
+    void PreReleaseGameModule() override;
+    void ReleaseGameModule() override {}
+    void OnDestroy() override;
+    bool Enabled() const override { return true; }
+    void OnUpdate(float delta) override;
+
+    // Every strategy's LoadData: game, temp, setting, teach, level, account,
+    // tower, shop, task, channel, progress, sign-in, rewards wall, talent.
+    void LoadAllData();
+    // Saves game, temp, setting, teach, level, account, tower, shop, task and
+    // channel in one transaction.
+    void SaveAllData();
+    // The periodic save's eight documents, in one transaction.
+    void SavePeriodic();
+    // The quit save's eight documents, in one transaction.
+    void SaveOnQuit();
+
+    // Completed multi-document writes (periodic, quit, all) since creation.
+    int64_t CompletedBatchSaves() const { return m_batchSaves; }
+
+    // IPlayerRecords: what the framework reads and writes of the documents.
+    std::optional<int64_t> LastRefreshDay() const override;
+    void NewDayReset(int64_t day) override;
+    std::optional<int32_t> SelectedLanguage() const override;
+
+private:
+    template <class... S>
+    void SaveTogether(const char* what, S&... strategies);
+    void OnDataTableLoaded();
+
+    int64_t m_batchSaves = 0;
+    bool m_listening = false;
+};
