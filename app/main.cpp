@@ -19,6 +19,7 @@
 #include "framework/localisation/UILanguageLabel.h"
 #include "engine/platform/PlatformServices.h"
 #include "player/save/SaveDataModule.h"
+#include "player/startup/PlayerLoadingBinding.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
         // The asset, platform and loading libraries (the real loading mode).
         LoadingStartup::Install();
         SaveDataModule::Install();
+        PlayerLoadingBinding::Install();
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
