@@ -93,7 +93,9 @@ TEST_F(SoundModuleTest, TheSixteenthEffectCutsOffTheFrontEntry) {
         const std::string name = "SFX_" + std::to_string(i);
         sound->PlayOneShot(name);
         Arrive(name, 10.0);
-        if (i == 14) ASSERT_EQ(sound->UsedAudios().size(), 15u);
+        if (i == 14) {
+            ASSERT_EQ(sound->UsedAudios().size(), 15u);
+        }
     }
     ASSERT_EQ(sound->UsedAudios().size(), 15u);
     // Position 0 held the first effect; the former last ("SFX_14") took its place.

@@ -83,8 +83,11 @@ TEST_F(LevelAssetTest, ByFramesKeepsTwoInFlightAndRetriesAFailureEveryFiveSecond
     }
     EXPECT_LE(maxInFlight, 2);
     EXPECT_EQ(maxInFlight, 2);
-    for (const auto& a : all)
-        if (a != failing) EXPECT_EQ(loads[a], 1) << a;
+    for (const auto& a : all) {
+        if (a != failing) {
+            EXPECT_EQ(loads[a], 1) << a;
+        }
+    }
     EXPECT_EQ(loads[failing], 4) << "first pass, then after 5, 10 and 15 seconds";
     EXPECT_FALSE(loader.Finished());
 
