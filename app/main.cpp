@@ -18,6 +18,7 @@
 #include "framework/localisation/UILanguageLabel.h"
 #include "engine/platform/PlatformServices.h"
 #include "player/save/SaveDataModule.h"
+#include "framework/ui/UIKit.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
         FrameworkStartup::RegisterComponents();
         LocalisationStartup::RegisterComponents();
         SaveDataModule::Install();
+        UIKit::RegisterComponents();
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {

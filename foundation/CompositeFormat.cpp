@@ -43,26 +43,26 @@ void AppendComposite(std::string& out, std::string_view format, const std::vecto
             }
             size_t close = format.find('}', i);
             if (close == std::string_view::npos) throw FormatException("Input string was not in a correct format.");
-            std::string_view spec = format.substr(i + 1, close - i - 1);
+            std::string_view field = format.substr(i + 1, close - i - 1);
             std::string_view fmt;
-            size_t colon = spec.find(':');
+            size_t colon = field.find(':');
             if (colon != std::string_view::npos) {
-                fmt = spec.substr(colon + 1);
-                spec = spec.substr(0, colon);
+                fmt = field.substr(colon + 1);
+                field = field.substr(0, colon);
             }
             int align = 0;
-            size_t comma = spec.find(',');
+            size_t comma = field.find(',');
             if (comma != std::string_view::npos) {
-                std::string_view a = spec.substr(comma + 1);
+                std::string_view a = field.substr(comma + 1);
                 while (!a.empty() && a.front() == ' ') a.remove_prefix(1);
                 auto [p, ec] = std::from_chars(a.data(), a.data() + a.size(), align);
                 if (ec != std::errc() || p != a.data() + a.size()) throw FormatException("Input string was not in a correct format.");
-                spec = spec.substr(0, comma);
+                field = field.substr(0, comma);
             }
-            while (!spec.empty() && spec.back() == ' ') spec.remove_suffix(1);
+            while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
             int index = -1;
-            auto [p, ec] = std::from_chars(spec.data(), spec.data() + spec.size(), index);
-            if (spec.empty() || ec != std::errc() || p != spec.data() + spec.size()) {
+            auto [p, ec] = std::from_chars(field.data(), field.data() + field.size(), index);
+            if (field.empty() || ec != std::errc() || p != field.data() + field.size()) {
                 throw FormatException("Input string was not in a correct format.");
             }
             if (index < 0 || static_cast<size_t>(index) >= args.size()) {

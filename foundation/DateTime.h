@@ -125,7 +125,7 @@ class DateClock {
 public:
     // The clock every time utility reads; the system clock by default.
     static const IDateClock& Current();
-    // Installs a clock (kept by the caller); nothing restores the system clock.
+    // Installs a clock (kept by the caller); nothing (a null clock) restores the system clock.
     static void Set(const IDateClock* clock);
 
     static DateTime UtcNow();

@@ -21,7 +21,6 @@
 #include "framework/core/SoundModule.h"
 #include "framework/core/SpriteAssetModule.h"
 #include "framework/core/TimerModule.h"
-#include "framework/core/UIModule.h"
 #include "framework/core/World.h"
 #include "framework/events/EventModule.h"
 #include "framework/core/GameInstanceServices.h"
@@ -78,7 +77,6 @@ void FrameworkStartup::RegisterComponents() {
     RegisterComponentType<SpriteAssetModule>("SpriteAssetModule");
     RegisterComponentType<DataTableModule>("DataTableModule");
     RegisterComponentType<SoundModule>("SoundModule");
-    RegisterComponentType<UIModule>("UIModule");
     RegisterComponentType<GameSystemModule>("GameSystemModule");
     RegisterComponentType<GameModule_Asset>("GameModule_Asset");
     RegisterComponentType<GameModule_GlobalVar>("GameModule_GlobalVar");

@@ -74,6 +74,21 @@ void BM_TriggerStepBruteForce(benchmark::State& state) {
 }
 BENCHMARK(BM_TriggerStepBruteForce)->Unit(benchmark::kMicrosecond);
 
+// A frame of road walking: 100 monsters each cast their circle 0.1 ahead,
+// at most 10 hits, among the same 1,300 colliders.
+void BM_WalkerCasts(benchmark::State& state) {
+    Scene scene;
+    std::vector<CastHit2D> hits;
+    int total = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            total += scene.world.Cast(scene.bullets[static_cast<size_t>(i)], {1, 0}, 0.1f, {}, hits, 10);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_WalkerCasts)->Unit(benchmark::kMicrosecond);
+
 // The moving alone, which both runs above include.
 void BM_MoveOnly(benchmark::State& state) {
     Scene scene;

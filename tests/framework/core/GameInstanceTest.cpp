@@ -10,7 +10,7 @@
 #include "framework/core/SoundModule.h"
 #include "framework/core/SpriteAssetModule.h"
 #include "framework/core/TimerModule.h"
-#include "framework/core/UIModule.h"
+#include "framework/ui/UIKit.h"
 
 namespace {
 
@@ -56,6 +56,7 @@ protected:
         CoreFixture::SetUp();
         g_journal.clear();
         engine::RegisterComponentType<JournalModule>("JournalModule");
+        UIKit::RegisterComponents();
     }
     static GameInstance* MakeInstance(bool withSoundChild = false) {
         auto* go = engine::GameObject::CreateUnactivated("GameInstance");
