@@ -17,6 +17,7 @@
 #include "framework/core/FrameworkStartup.h"
 #include "framework/localisation/UILanguageLabel.h"
 #include "engine/platform/PlatformServices.h"
+#include "player/progression/ProgressionInstall.h"
 #include "player/save/SaveDataModule.h"
 #include "framework/ui/UIKit.h"
 
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
         FrameworkStartup::RegisterComponents();
         LocalisationStartup::RegisterComponents();
         SaveDataModule::Install();
+        PlayerProgression::Install();
         UIKit::RegisterComponents();
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {

@@ -140,3 +140,25 @@ TEST_F(TowerTest, BagOrderPutsUnlockedFirstThenById) {
 
 }  // namespace
 }  // namespace ledgertest
+
+#include "framework/core/GameSystemModule.h"
+#include "player/progression/ProgressionInstall.h"
+#include "player/progression/RedPointMgrSystem.h"
+
+namespace ledgertest {
+namespace {
+
+TEST(PlayerProgressionInstall, FillsTheHostSlotsInCreationOrder) {
+    GameSystemModule::ResetSubSystemSlots();
+    PlayerProgression::Install();
+    auto& slots = GameSystemModule::SubSystemSlots();
+    ASSERT_TRUE(slots[0].create && slots[1].create && slots[2].create && slots[5].create);
+    EXPECT_NE(dynamic_cast<GameSystem_GetReward*>(slots[0].create().get()), nullptr);
+    EXPECT_NE(dynamic_cast<RedPointMgrSystem*>(slots[1].create().get()), nullptr);
+    EXPECT_NE(dynamic_cast<GameSystem_Tower*>(slots[2].create().get()), nullptr);
+    EXPECT_NE(dynamic_cast<GameSystem_Drop*>(slots[5].create().get()), nullptr);
+    GameSystemModule::ResetSubSystemSlots();
+}
+
+}  // namespace
+}  // namespace ledgertest
