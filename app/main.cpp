@@ -18,6 +18,7 @@
 #include "framework/localisation/UILanguageLabel.h"
 #include "engine/platform/PlatformServices.h"
 #include "player/progression/ProgressionInstall.h"
+#include "player/ui/UI_CdkeyPage.h"
 #include "player/save/SaveDataModule.h"
 #include "framework/ui/UIKit.h"
 
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
         SaveDataModule::Install();
         PlayerProgression::Install();
         UIKit::RegisterComponents();
+        PlayerPages::RegisterComponents();
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {

@@ -1,0 +1,87 @@
+// The gift-code page opened through the page manager.
+#include "engine/assets/Assets.h"
+#include "engine/assets/Template.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/ui/UIConfig.h"
+#include "framework/ui/UIKit.h"
+#include "framework/ui/UIModule.h"
+#include "player/ui/UI_CdkeyPage.h"
+#include "tests/player/ledger/LedgerFixture.h"
+
+namespace ledgertest {
+namespace {
+
+nlohmann::json Rect(std::vector<float> amin, std::vector<float> amax, std::vector<float> size) {
+    return {{"type", "RectTransform"}, {"anchorMin", amin}, {"anchorMax", amax}, {"sizeDelta", size}};
+}
+
+class CdkeyPageTest : public LedgerFixture {
+protected:
+    void SetUp() override {
+        LedgerFixture::SetUp();
+        UIModule::ResetInstance();
+        UIKit::RegisterComponents();
+        PlayerPages::RegisterComponents();
+        CdkeyNeighbours::Reset();
+        CdkeyNeighbours::Get().showDictTips = [this](const std::string& k, float) { tips.push_back(k); };
+        Start({{"tbl_tblcdkeyconfig", Rows("tbl_tblcdkeyconfig", {{{"id", "1"}, {"cdkey", "HELLO"}, {"takeType", 1},
+                                                                   {"rewards", {{{"id", "1002"}, {"intValue", 7}}}}}})}});
+        // The shipped template.
+        auto cfg = std::make_shared<UIConfig>();
+        UILayerSetting layer;
+        layer.m_layerName = "BaseLayer";
+        layer.m_multiPages = true;
+        cfg->m_layerDef = {layer};
+        UIConfigInfo info;
+        info.m_uiPageType = E_UIPageType::UI_CdkeyPage;
+        info.m_pageReference = "UI/Pages/Player/UI_CdkeyPage";
+        info.m_isPage = true;
+        cfg->m_configs.push_back(info);
+        engine::GameObject* canvas = engine::GameObject::Create("MenuCanvas");
+        canvas->AddComponent<engine::RectTransform>();
+        canvas->AddComponent<engine::Canvas>();
+        engine::GameObject* root = engine::GameObject::Create("PageRoot", canvas->transform());
+        auto* rootRect = root->AddComponent<engine::RectTransform>();
+        engine::GameObject* go = engine::GameObject::Create("UIModule");
+        ui = go->AddComponent<UIModule>();
+        ui->SetUIConfig(cfg);
+        ui->SetPageRoot(rootRect);
+        ui->InitGameModule();
+    }
+    void TearDown() override {
+        CdkeyNeighbours::Reset();
+        UIModule::ResetInstance();
+        LedgerFixture::TearDown();
+    }
+    UI_CdkeyPage* OpenPage(const std::string& arg) {
+        auto task = ui->OpenPage<std::string>(E_UIPageType::UI_CdkeyPage, true, arg);
+        for (int i = 0; i < 20 && !task.IsCompleted(); ++i) Frames(1, 1.0f / 60.0f);
+        EXPECT_TRUE(task.IsCompleted());
+        return task.IsCompleted() ? dynamic_cast<UI_CdkeyPage*>(task.Result()) : nullptr;
+    }
+    UIModule* ui = nullptr;
+    std::vector<std::string> tips;
+};
+
+TEST_F(CdkeyPageTest, ConfirmRedeemsAndClosesOrStaysOpenOnAnUnknownCode) {
+    UI_CdkeyPage* page = OpenPage("nope");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->ConfirmBtn, nullptr);
+    ASSERT_NE(page->CdkInputField, nullptr);
+    EXPECT_EQ(page->CdkInputField->text(), "nope");
+    page->ConfirmBtn->Click();
+    EXPECT_EQ(page->lastResult, CdkeyResult::NotFound);
+    EXPECT_EQ(tips, (std::vector<std::string>{"UI_1016"}));
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_CdkeyPage), nullptr);  // stays open
+
+    page->SetInputText("HELLO");
+    page->ConfirmBtn->Click();
+    EXPECT_EQ(page->lastResult, CdkeyResult::Granted);
+    EXPECT_EQ(Count("1002"), 7);
+    Frames(5, 1.0f / 60.0f);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CdkeyPage), nullptr);
+}
+
+}  // namespace
+}  // namespace ledgertest
