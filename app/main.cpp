@@ -18,7 +18,7 @@
 #include "framework/localisation/UILanguageLabel.h"
 #include "engine/platform/PlatformServices.h"
 #include "player/progression/ProgressionInstall.h"
-#include "player/ui/UI_CdkeyPage.h"
+#include "player/ui/PlayerPages.h"
 #include "player/save/SaveDataModule.h"
 #include "framework/ui/UIKit.h"
 

@@ -1,6 +1,5 @@
 #include "player/ui/UI_CdkeyPage.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 
 namespace {
@@ -36,5 +35,3 @@ void UI_CdkeyPage::OnConfirmBtnClick() {
     lastResult = model.OnConfirmBtnClick();
     if (model.closed) CloseSelf();
 }
-
-void PlayerPages::RegisterComponents() { engine::RegisterComponentType<UI_CdkeyPage>("UI_CdkeyPage"); }

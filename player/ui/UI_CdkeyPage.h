@@ -32,8 +32,3 @@ public:
     void SetInputText(const std::string& text);
     void OnConfirmBtnClick();
 };
-
-// Registers the player pages' component types for templates.
-struct PlayerPages {
-    static void RegisterComponents();
-};

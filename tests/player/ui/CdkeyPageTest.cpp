@@ -6,6 +6,8 @@
 #include "framework/ui/UIConfig.h"
 #include "framework/ui/UIKit.h"
 #include "framework/ui/UIModule.h"
+#include "player/ui/PlayerPages.h"
+#include "player/ui/TalentTreePage.h"
 #include "player/ui/UI_CdkeyPage.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
@@ -25,19 +27,26 @@ protected:
         PlayerPages::RegisterComponents();
         CdkeyNeighbours::Reset();
         CdkeyNeighbours::Get().showDictTips = [this](const std::string& k, float) { tips.push_back(k); };
+        nlohmann::json tree = Rows("tbl_tbltalenttree", {{{"id", 1}, {"costKey", "1003"}, {"costValue", 5}},
+                                                         {{"id", 2}, {"costKey", "1003"}, {"costValue", 8}},
+                                                         {{"id", 3}, {"costKey", "1003"}, {"costValue", 9}}});
         Start({{"tbl_tblcdkeyconfig", Rows("tbl_tblcdkeyconfig", {{{"id", "1"}, {"cdkey", "HELLO"}, {"takeType", 1},
-                                                                   {"rewards", {{{"id", "1002"}, {"intValue", 7}}}}}})}});
+                                                                   {"rewards", {{{"id", "1002"}, {"intValue", 7}}}}}})},
+               {"tbl_tbltalenttree", tree}});
         // The shipped template.
         auto cfg = std::make_shared<UIConfig>();
         UILayerSetting layer;
         layer.m_layerName = "BaseLayer";
         layer.m_multiPages = true;
         cfg->m_layerDef = {layer};
-        UIConfigInfo info;
-        info.m_uiPageType = E_UIPageType::UI_CdkeyPage;
-        info.m_pageReference = "UI/Pages/Player/UI_CdkeyPage";
-        info.m_isPage = true;
-        cfg->m_configs.push_back(info);
+        for (auto [type, ref] : {std::pair{E_UIPageType::UI_CdkeyPage, "UI/Pages/Player/UI_CdkeyPage"},
+                                 std::pair{E_UIPageType::UI_TalentTreePage, "UI/Pages/Player/UI_TalentTreePage"}}) {
+            UIConfigInfo info;
+            info.m_uiPageType = type;
+            info.m_pageReference = ref;
+            info.m_isPage = true;
+            cfg->m_configs.push_back(info);
+        }
         engine::GameObject* canvas = engine::GameObject::Create("MenuCanvas");
         canvas->AddComponent<engine::RectTransform>();
         canvas->AddComponent<engine::Canvas>();
@@ -81,6 +90,33 @@ TEST_F(CdkeyPageTest, ConfirmRedeemsAndClosesOrStaysOpenOnAnUnknownCode) {
     EXPECT_EQ(Count("1002"), 7);
     Frames(5, 1.0f / 60.0f);
     EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CdkeyPage), nullptr);
+}
+
+TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
+    auto task = ui->OpenPage(E_UIPageType::UI_TalentTreePage, true);
+    for (int i = 0; i < 20 && !task.IsCompleted(); ++i) Frames(1, 1.0f / 60.0f);
+    ASSERT_TRUE(task.IsCompleted());
+    auto* page = dynamic_cast<TalentTreePage*>(task.Result());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Nodes().size(), 3u);
+    auto state = [&](size_t i) { return page->Nodes()[i].stateText->text(); };
+    EXPECT_EQ(state(0), "WaitUnLock");
+    EXPECT_EQ(state(1), "Lock");
+    EXPECT_TRUE(page->Nodes()[0].unLockBtn->gameObject()->activeSelf());
+    EXPECT_FALSE(page->Nodes()[1].unLockBtn->gameObject()->activeSelf());
+    EXPECT_EQ(page->Nodes()[0].spendText->text(), "5");
+    EXPECT_FLOAT_EQ(page->Nodes()[0].unLockBtn->gameObject()->GetComponent<engine::Image>()->color().r, 0.5f);
+
+    page->Nodes()[0].unLockBtn->Click();  // cannot pay
+    EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 0);
+    AccountUtil::ModifyAccountItemCount("1003", 5, "x");  // the page hears ItemUpdate
+    EXPECT_FLOAT_EQ(page->Nodes()[0].unLockBtn->gameObject()->GetComponent<engine::Image>()->color().r, 1.0f);
+    page->Nodes()[0].unLockBtn->Click();
+    EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 1);
+    EXPECT_EQ(Count("1003"), 0);
+    EXPECT_EQ(state(0), "UnLock");
+    EXPECT_EQ(state(1), "WaitUnLock");
+    ui->ClosePage(E_UIPageType::UI_TalentTreePage, false);
 }
 
 }  // namespace
