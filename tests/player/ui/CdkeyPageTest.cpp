@@ -8,6 +8,7 @@
 #include "framework/ui/UIModule.h"
 #include "player/ui/PlayerPages.h"
 #include "player/ui/TalentTreePage.h"
+#include "player/ui/UINewTowerTip.h"
 #include "player/ui/UI_CdkeyPage.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
@@ -32,7 +33,8 @@ protected:
                                                          {{"id", 3}, {"costKey", "1003"}, {"costValue", 9}}});
         Start({{"tbl_tblcdkeyconfig", Rows("tbl_tblcdkeyconfig", {{{"id", "1"}, {"cdkey", "HELLO"}, {"takeType", 1},
                                                                    {"rewards", {{{"id", "1002"}, {"intValue", 7}}}}}})},
-               {"tbl_tbltalenttree", tree}});
+               {"tbl_tbltalenttree", tree},
+               {"tbl_tbltower", Rows("tbl_tbltower", {{{"id", 7}, {"name", "Tower_Name_7"}}})}});
         // The shipped template.
         auto cfg = std::make_shared<UIConfig>();
         UILayerSetting layer;
@@ -40,7 +42,8 @@ protected:
         layer.m_multiPages = true;
         cfg->m_layerDef = {layer};
         for (auto [type, ref] : {std::pair{E_UIPageType::UI_CdkeyPage, "UI/Pages/Player/UI_CdkeyPage"},
-                                 std::pair{E_UIPageType::UI_TalentTreePage, "UI/Pages/Player/UI_TalentTreePage"}}) {
+                                 std::pair{E_UIPageType::UI_TalentTreePage, "UI/Pages/Player/UI_TalentTreePage"},
+                                 std::pair{E_UIPageType::UI_NewTowerTip, "UI/Pages/Player/UI_NewTowerTip"}}) {
             UIConfigInfo info;
             info.m_uiPageType = type;
             info.m_pageReference = ref;
@@ -117,6 +120,25 @@ TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
     EXPECT_EQ(state(0), "UnLock");
     EXPECT_EQ(state(1), "WaitUnLock");
     ui->ClosePage(E_UIPageType::UI_TalentTreePage, false);
+}
+
+TEST_F(CdkeyPageTest, NewTowerTipShowsTheTowerAndClosesOnContinue) {
+    auto task = ui->OpenPage<int>(E_UIPageType::UI_NewTowerTip, true, 7);
+    for (int i = 0; i < 20 && !task.IsCompleted(); ++i) Frames(1, 1.0f / 60.0f);
+    ASSERT_TRUE(task.IsCompleted());
+    auto* tip = dynamic_cast<UINewTowerTip*>(task.Result());
+    ASSERT_NE(tip, nullptr);
+    ASSERT_NE(tip->m_CurTowerConfig, nullptr);
+    EXPECT_EQ(tip->NameText->text(), "Tower_Name_7");  // no language rows: the key itself
+    tip->CountinueBtn->Click();
+    Frames(5, 1.0f / 60.0f);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_NewTowerTip), nullptr);
+
+    auto missing = ui->OpenPage<int>(E_UIPageType::UI_NewTowerTip, true, 99);
+    for (int i = 0; i < 20 && !missing.IsCompleted(); ++i) Frames(1, 1.0f / 60.0f);
+    auto* empty = dynamic_cast<UINewTowerTip*>(missing.Result());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->m_CurTowerConfig, nullptr);
 }
 
 }  // namespace
