@@ -31,7 +31,6 @@ PAGES = [
     ("UI_CollectionPage", BASE, False, False, True, 1000, "图鉴", "Collection"),
     ("UI_BackGround", MENU, False, False, False, 0, "背景", "Background"),
     ("UI_CardInfoPage", POP, False, False, True, 1000, "卡牌信息", "Card Info"),
-    ("UI_MainBottomMenu", MENU, False, False, False, 1000, "底部菜单", "Bottom Menu"),
     ("UI_MainTopMenu", MENU, False, False, False, 1000, "顶部菜单", "Top Menu"),
     ("UI_GamePlayPage", BASE, False, False, True, 1000, "战斗", "Battle"),
     ("UI_PhaseBanner", POP, False, False, False, 1000, "阶段横幅", "Phase Banner"),
@@ -141,6 +140,27 @@ def main():
                        "m_layer": TIPS, "m_multiPages": False, "m_cache": True, "m_isPage": False, "m_zIndex": 1000})
     configs.insert(0, {"m_uiPageType": "UI_CommonSystemConfirmPage", "m_pageReference": "UI/Pages/UICommonSystemConfirmPage",
                        "m_layer": TOP, "m_multiPages": False, "m_cache": True, "m_isPage": False, "m_zIndex": 1000})
+    tabs = [("UI_ShopPage", "商店", "Shop"), ("UI_TowerPage", "防御塔", "Towers"), ("UI_StartPage", "开始", "Start"),
+            ("UI_TalentPage", "天赋", "Talents"), ("UI_CollectionPage", "图鉴", "Collection")]
+    tab_nodes = []
+    for i, (page, zh, en) in enumerate(tabs):
+        for look, w, col in (("On", 320, "#3A7BD5FF"), ("Off", 190, "#2C3E50FF")):
+            tab_nodes.append({"name": f"Tab{i}{look}", "components": [
+                rect((0, 0), (0, 1), (w, 0), pivot=(0, 0.5)), {"type": "Image", "color": col}, {"type": "UITweenButton"}],
+                "children": [text("Label", f"{zh}\n{en}", 30 if look == "On" else 26, rect())]})
+    menu = {
+        "name": "UIMainBottomMenuPage",
+        "components": [rect((0, 0), (1, 0), (0, 180), pos=(0, 90)),
+                       {"type": "UIMainBottomMenuPage", "pagePaths": [t[0] for t in tabs]}],
+        "children": [{"name": "Menu", "components": [
+            rect(), {"type": "Image", "color": "#17202AFF"},
+            {"type": "HorizontalLayoutGroup", "childControlWidth": False, "childControlHeight": True,
+             "childForceExpandWidth": False, "childForceExpandHeight": True},
+            {"type": "BottomMenu", "on": 320, "off": 190, "defaultIdx": 2}], "children": tab_nodes}],
+    }
+    write("UI/Pages/UIMainBottomMenuPage", menu)
+    configs.append({"m_uiPageType": "UI_MainBottomMenu", "m_pageReference": "UI/Pages/UIMainBottomMenuPage",
+                    "m_layer": MENU, "m_multiPages": False, "m_cache": False, "m_isPage": False, "m_zIndex": 1000})
     with open(os.path.join(root, "UI", "UIConfig.json"), "w", encoding="utf-8") as f:
         json.dump({"uiPageAssetFolderPath": ["UI/Pages"], "m_layerDef": LAYERS, "m_configs": configs}, f,
                   ensure_ascii=False, indent=1)

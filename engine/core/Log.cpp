@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -104,7 +105,16 @@ std::string CaptureStackTrace(int skipFrames) {
         int n = backtrace(frames, kMax);
         char** symbols = backtrace_symbols(frames, n);
         std::string out;
-        int first = 1 + (skipFrames > 0 ? skipFrames : 0);  // skip this function
+        // Skip this function. Sanitizers may put their own frame above it, so look
+        // for it among the first frames rather than assume it is frame 0.
+        int self = 0;
+        if (symbols)
+            for (int i = 0; i < n && i < 4; ++i)
+                if (std::strstr(symbols[i], "_ZN6engine17CaptureStackTrace")) {
+                    self = i;
+                    break;
+                }
+        int first = self + 1 + (skipFrames > 0 ? skipFrames : 0);
         for (int i = first; i < n; ++i) {
             std::string line = symbols ? symbols[i] : "?";
             // "module(mangled+0x12) [0x...]": demangle the part between '(' and '+'.

@@ -34,8 +34,8 @@ struct AnimationKey {
     float value = 0;
 };
 
-// One animated property of a clip (named apart from the tween library's curve:
-// two classes of one name in one program break the link).
+// One animated property of a clip (named apart from the tween library's
+// AnimationCurve: both live in namespace engine).
 struct ClipCurve {
     enum class Interpolation { Linear, Step, Smooth };
     std::string path;

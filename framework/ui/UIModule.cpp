@@ -1,6 +1,7 @@
 #include "framework/ui/UIModule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/assets/Assets.h"
@@ -8,6 +9,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "foundation/GameObjUitl.h"
+#include "engine/render/RenderSystem.h"
 #include "framework/core/World.h"
 #include "framework/events/EventModule.h"
 #include "framework/ui/UIClickBlock.h"
@@ -533,6 +535,45 @@ engine::Vector2 UIModule::ScreenPositionToUIPosition(engine::RectTransform* rect
     if (!rect || !engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, screenPoint, cam, world))
         return {0, 0};
     return {world.x, world.y};
+}
+
+engine::Vector2 UIModule::WorldPositionToUIPosition(engine::RectTransform* rect, engine::Vector3 worldPoint,
+                                                    engine::Canvas* canvas) {
+    engine::Camera* main = engine::Camera::main();
+    if (!main) return {0, 0};
+    engine::Vector3 screen = main->WorldToScreenPoint(worldPoint);
+    return ScreenPositionToUIPosition(rect, {screen.x, screen.y}, canvas);
+}
+
+engine::Vector3 UIModule::UIPositionToScreenPosition(engine::Vector3 uiPosition, engine::Canvas* canvas) {
+    if (!canvas) canvas = UICanvas();
+    const engine::Camera* cam = canvas ? canvas->eventCamera() : nullptr;
+    engine::Vector2 p = engine::RectTransformUtility::WorldToScreenPoint(cam, uiPosition);
+    return {p.x, p.y, 0};
+}
+
+engine::Vector3 UIModule::UIPositionToWorldPosition(engine::Vector3 uiPosition, engine::Canvas* canvas) {
+    engine::Vector3 screen = UIPositionToScreenPosition(uiPosition, canvas);
+    engine::Camera* main = engine::Camera::main();
+    return main ? main->ScreenToWorldPoint(screen) : engine::Vector3{};
+}
+
+float UIModule::GetPixelSize(float length) {
+    engine::Camera* main = engine::Camera::main();
+    if (!main) return 0.0f;
+    engine::Vector3 a = main->WorldToScreenPoint({0, 0, 0});
+    engine::Vector3 b = main->WorldToScreenPoint({length, 0, 0});
+    engine::Vector3 d{b.x - a.x, b.y - a.y, b.z - a.z};
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+engine::Camera* UIModule::UICamera() {
+    engine::Canvas* canvas = UICanvas();
+    if (!canvas) return nullptr;
+    engine::Canvas* root = canvas;
+    for (engine::Transform* t = canvas->transform()->parent(); t; t = t->parent())
+        if (auto* c = t->gameObject()->GetComponent<engine::Canvas>()) root = c;
+    return root->gameObject()->GetComponentInChildren<engine::Camera>(true);
 }
 
 const UIAnimationConfigData* UIModule::GetUIAnimationConfigById(int id) const {

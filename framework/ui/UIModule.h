@@ -91,6 +91,17 @@ public:
     // The world point where the screen point meets the plane of `rect` ((0, 0) when it misses).
     engine::Vector2 ScreenPositionToUIPosition(engine::RectTransform* rect, engine::Vector2 screenPoint,
                                                engine::Canvas* canvas = nullptr);
+    // The main camera's screen point of the world point, then as above.
+    engine::Vector2 WorldPositionToUIPosition(engine::RectTransform* rect, engine::Vector3 worldPoint,
+                                              engine::Canvas* canvas = nullptr);
+    // The screen point of a UI position (z is 0).
+    engine::Vector3 UIPositionToScreenPosition(engine::Vector3 uiPosition, engine::Canvas* canvas = nullptr);
+    // The main camera's world point of that screen point.
+    engine::Vector3 UIPositionToWorldPosition(engine::Vector3 uiPosition, engine::Canvas* canvas = nullptr);
+    // On-screen length in pixels of a world length along x.
+    float GetPixelSize(float length);
+    // The first camera on the root canvas's object or below it.
+    engine::Camera* UICamera();
     const UIAnimationConfigData* GetUIAnimationConfigById(int id) const;
     // Plays the experience and coin fly effects once.
     void CoinExp();

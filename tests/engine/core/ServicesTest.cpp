@@ -278,7 +278,10 @@ TEST_F(LogTest, FileCopyOfTheDefaultSink) {
 
 TEST_F(LogTest, StackTraceNamesTheCaller) {
     std::string trace = TraceFromHere();
-    EXPECT_NE(trace.find("TraceFromHere"), std::string::npos) << trace;
+    // Starts at the caller (also under sanitizers, whose own frame sits on top).
+    std::string first = trace.substr(0, trace.find('\n'));
+    EXPECT_NE(first.find("TraceFromHere"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("CaptureStackTrace"), std::string::npos) << trace;
     EXPECT_GT(std::count(trace.begin(), trace.end(), '\n'), 2);
 }
 

@@ -238,3 +238,162 @@ TEST_F(ButtonTest, ButtonStatesShowTheObjectsOfTheCurrentState) {
 }
 
 }  // namespace
+
+// ---- tips ----
+
+#include "engine/core/Time.h"
+#include "framework/ui/UITips.h"
+
+namespace {
+
+class TipsTest : public UIKitFixture {
+protected:
+    UITipsModule* MakeTips() {
+        engine::GameObject* go = engine::GameObject::CreateUnactivated("Tips");
+        auto* module = go->AddComponent<UITipsModule>();
+        engine::GameObject* tip = engine::GameObject::Create("Tips", go->transform());
+        tip->AddComponent<engine::RectTransform>();
+        tip->AddComponent<engine::Image>();
+        engine::GameObject* text = engine::GameObject::Create("Text", tip->transform());
+        text->AddComponent<engine::Text>();
+        tip->AddComponent<UITips>();
+        tip->SetActive(false);
+        engine::GameObject* shown = engine::GameObject::Create("Shown", go->transform());
+        module->parent = shown->transform();
+        go->FinishCreation();
+        module->InitGameModule();
+        return module;
+    }
+    static int Visible(UITipsModule* m) {
+        int n = 0;
+        engine::Transform* shown = m->parent.Get();
+        for (int i = 0; i < shown->childCount(); ++i) n += shown->GetChild(i)->gameObject()->activeSelf();
+        return n;
+    }
+};
+
+TEST_F(TipsTest, ATipStaysItsTimeOnScaledClockThenReturnsToThePool) {
+    UITipsModule* m = MakeTips();
+    UITipsModule::ShowTips("你好", 3.0f);
+    EXPECT_EQ(Visible(m), 1);
+    Frame(170, 1.0f / 60.0f);
+    EXPECT_EQ(Visible(m), 1);
+    Frame(20, 1.0f / 60.0f);
+    EXPECT_EQ(Visible(m), 0);
+    EXPECT_EQ(m->IdleCount(), 1);
+}
+
+TEST_F(TipsTest, TheShowTipsEventShowsATipAndNineTipsLeaveEightIdle) {
+    UITipsModule* m = MakeTips();
+    for (int i = 0; i < 9; ++i) EventModule::BroadCast<E_GameEvent::ShowTips>(std::string("tip"), 0.5f);
+    EXPECT_EQ(Visible(m), 9);
+    Frame(60, 1.0f / 60.0f);
+    EXPECT_EQ(Visible(m), 0);
+    EXPECT_EQ(m->IdleCount(), 8);
+    m->ReleaseGameModule();
+    EventModule::BroadCast<E_GameEvent::ShowTips>(std::string("tip"), 0.5f);
+    EXPECT_EQ(Visible(m), 0);
+}
+
+}  // namespace
+
+// ---- bottom menu ----
+
+#include "framework/ui/BottomMenu.h"
+
+namespace {
+
+class BottomMenuTest : public UIKitFixture {
+protected:
+    UIModule* StartWithShippedData() {
+        engine::GameObject* go = engine::GameObject::CreateUnactivated("UIModule");
+        auto* ui = go->AddComponent<UIModule>();
+        ui->SetUIConfig(UIConfig::Load("UI/UIConfig"));
+        go->FinishCreation();
+        ui->InitGameModule();
+        engine::Assets::LoadNow<engine::Template>("MenuCanvas")->InstantiateOrThrow();
+        Frame();
+        return ui;
+    }
+};
+
+TEST_F(BottomMenuTest, OpeningTheMenuSelectsTheDefaultTabAndTabsSwapTheirPages) {
+    UIModule* ui = StartWithShippedData();
+    int refreshes = 0;
+    auto l = GameEventDeliver<E_GameEvent::PlayerInfoUI_Refresh>::FromClosure([&] { ++refreshes; });
+    EventModule::AddListener<E_GameEvent::PlayerInfoUI_Refresh>(l);
+    auto task = ui->OpenPage(E_UIPageType::UI_MainBottomMenu, true);
+    auto* page = dynamic_cast<UIMainBottomMenuPage*>(Await(task));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->bottomMenu, nullptr);
+    BottomMenu* menu = page->bottomMenu;
+    EXPECT_EQ(menu->m_index, 2);
+    EXPECT_FLOAT_EQ(menu->on, 320);  // taken from tab 0's looks
+    EXPECT_FLOAT_EQ(menu->off, 190);
+    EXPECT_EQ(refreshes, 1);
+    Frame(3);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_StartPage), nullptr);
+    EXPECT_TRUE(menu->GetRect(2, true)->gameObject()->activeSelf());
+    EXPECT_FALSE(menu->GetRect(2, false)->gameObject()->activeSelf());
+
+    // Selecting the same tab changes nothing; another tab raises its event at once.
+    menu->Select(2);
+    EXPECT_EQ(refreshes, 1);
+    menu->Select(0);
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(menu->m_index, 0);
+    EXPECT_LT(menu->GetRect(0, true)->rect().width, 320.0f);  // still widening
+    Frame(3);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_ShopPage), nullptr);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_StartPage), nullptr);
+    Frame(60);
+    EXPECT_NEAR(menu->GetRect(0, true)->rect().width, 320.0f, 0.01f);
+    EXPECT_NEAR(menu->GetRect(2, false)->rect().width, 190.0f, 0.01f);
+
+    // A tab beyond the page list moves the selection but opens nothing.
+    page->pagePaths.resize(1);
+    menu->Select(3);
+    EXPECT_EQ(refreshes, 3);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_ShopPage), nullptr);
+
+    // Closing the menu closes the page it opened.
+    ui->ClosePage(page);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_ShopPage), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BlockerTest, AMaskLetsClicksThroughItsOwnRectangleOnly) {
+    engine::GameObject* go = engine::GameObject::Create("Mask");
+    auto* rect = go->AddComponent<engine::RectTransform>();
+    rect->SetSizeDelta({100, 100});
+    rect->transform()->SetPosition({200, 200, 0});
+    auto* mask = go->AddComponent<UIMask>();
+    EXPECT_FALSE(mask->IsRaycastLocationValid({200, 200}, nullptr));  // inside: passes through
+    EXPECT_TRUE(mask->IsRaycastLocationValid({400, 400}, nullptr));   // outside: caught
+    mask->SetEnabled(false);
+    EXPECT_FALSE(mask->IsRaycastLocationValid({400, 400}, nullptr));  // disabled: every click passes
+}
+
+TEST_F(DialogTest, CancelClosesThePageAndRunsOnlyTheCancelCallback) {
+    UIModule* ui = StartWithShippedData();
+    int confirms = 0, cancels = 0;
+    UICommonConfirmPage::InitParam p;
+    p.onConfirm = [&] { ++confirms; };
+    p.onCancel = [&] { ++cancels; };
+    p.showCancelAD = true;
+    auto task = ui->OpenPage<UICommonConfirmPage::InitParam>(E_UIPageType::UI_CommonConfirmPage, true, p);
+    auto* page = dynamic_cast<UICommonConfirmPage*>(Await(task));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->imgCancelAD->gameObject()->activeSelf());
+    page->btnCancel->Click();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(confirms, 0);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CommonConfirmPage), nullptr);
+    page->OnClickConfirm();  // both callbacks were cleared
+    EXPECT_EQ(confirms, 0);
+}
+
+}  // namespace

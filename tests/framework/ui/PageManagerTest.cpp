@@ -442,3 +442,31 @@ TEST_F(PageManagerTest, PageIdNamesAndValuesAreFixed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PageManagerTest, AnimationEntriesAreFoundByTheirFirstId) {
+    UIModule* ui = MakeModule({Layer("BaseLayer", true)}, {});
+    ui->SetAnimationConfig(UIAnimationConfig::FromJson(
+        nlohmann::json::parse(R"({"Datas":[{"Id":3,"spritePerFrame":4},{"Id":3,"spritePerFrame":9},{"Id":5}]})"), "UI/Anim"));
+    ASSERT_NE(ui->GetUIAnimationConfigById(3), nullptr);
+    EXPECT_EQ(ui->GetUIAnimationConfigById(3)->spritePerFrame, 4);
+    EXPECT_TRUE(ui->GetUIAnimationConfigById(5)->loop);
+    EXPECT_EQ(ui->GetUIAnimationConfigById(7), nullptr);
+    EXPECT_THROW(UIAnimationConfig::FromJson(nlohmann::json::parse(R"({"Datas":3})"), "UI/Anim"), std::runtime_error);
+}
+
+TEST_F(PageManagerTest, HideLoadingClosesTheNewestPageOfARegisteredHandlerOnly) {
+    UIModule* ui = MakeModule({Layer("Pop", true)}, {{E_UIPageType::UI_CommonTipPage, 0}});
+    Open(ui, E_UIPageType::UI_CommonTipPage);
+    Open(ui, E_UIPageType::UI_CommonTipPage);
+    ui->HideLoading(E_UIPageType::UI_CommonTipPage);  // no handler: nothing
+    EXPECT_EQ(ui->OpenedPages().size(), 2u);
+    ui->ShowLoading(E_UIPageType::UI_CommonTipPage);
+    ui->HideLoading(E_UIPageType::UI_CommonTipPage);
+    EXPECT_EQ(ui->OpenedPages().size(), 1u);
+    ui->HideLoading(E_UIPageType::UI_CommonTipPage);  // forgotten after use
+    EXPECT_EQ(ui->OpenedPages().size(), 1u);
+}
+
+}  // namespace

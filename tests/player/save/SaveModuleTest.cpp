@@ -294,7 +294,11 @@ INSTANTIATE_TEST_SUITE_P(Scales, SavePeriodTest,
 class FlakyPrefs : public EnginePlayerPrefs {
 public:
     using EnginePlayerPrefs::EnginePlayerPrefs;
-    bool failHas = false, failBatch = false;
+    bool failHas = false, failBatch = false, failMove = false;
+    void MoveString(const std::string& from, const std::string& to) override {
+        if (failMove) throw std::runtime_error("attempt to write a readonly database");
+        EnginePlayerPrefs::MoveString(from, to);
+    }
     bool HasKey(const std::string& key) override {
         if (failHas) throw std::runtime_error("disk I/O error");
         return EnginePlayerPrefs::HasKey(key);
@@ -328,6 +332,25 @@ TEST_F(SaveModuleTest, StoreFailuresLoseNothingAndRecover) {
     m->saveTimePoint = 0.0f;
     Step(m, 0.25f);
     EXPECT_EQ(Stored("TeachData"), R"({"states":{"1":5}})");
+}
+
+// When the unreadable text cannot be kept aside, the document is never
+// overwritten in this run: the player's data stays for a later look.
+TEST_F(SaveModuleTest, UnreadableTextThatCannotBeKeptIsNeverOverwritten) {
+    LogLines log;
+    FlakyPrefs flaky(store.get());
+    PlayerPrefsDoor::Install(&flaky);
+    flaky.failMove = true;
+    Put("TeachData", "{broken");
+    SaveDataModule* m = StartModule();
+    ASSERT_NE(SaveDataModule::TeachSave(), nullptr);  // the game goes on with a fresh record
+    EXPECT_TRUE(m->teachStrategy.WriteBlocked());
+    EXPECT_TRUE(log.HasError("could not be kept aside"));
+    SaveDataModule::TeachSave()->SetState(2, 1);
+    Step(m, 0.25f);
+    m->OnGameQuit();
+    EXPECT_EQ(Stored("TeachData"), "{broken");
+    EXPECT_NE(Stored("SettingData"), "<absent>");  // the others are saved as usual
 }
 
 }  // namespace
