@@ -97,6 +97,17 @@ void EventSystem::Update() {
 void EventSystem::ProcessPointer(int pointerId, int phaseValue, Vector2 position) {
     auto phase = static_cast<PointerPhase>(phaseValue);
     auto it = m_pointers.find(pointerId);
+    // What lies under the pointer now.
+    auto raycastUnder = [&](PointerEventData& d) {
+        auto hits = RaycastAll(position);
+        d.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+    };
+    // The pointer moved to `position`.
+    auto moveTo = [&](PointerEventData& d) {
+        d.delta = position - d.position;
+        d.position = position;
+        raycastUnder(d);
+    };
     switch (phase) {
         case PointerPhase::Down: {
             if (it != m_pointers.end() && it->second.pressed) Cancel(it->second);  // a lost up
@@ -108,8 +119,7 @@ void EventSystem::ProcessPointer(int pointerId, int phaseValue, Vector2 position
             d.pointerEnter = enter;
             d.pointerId = pointerId;
             d.position = position;
-            auto hits = RaycastAll(position);
-            d.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+            raycastUnder(d);
             Press(d);
             break;
         }
@@ -121,20 +131,14 @@ void EventSystem::ProcessPointer(int pointerId, int phaseValue, Vector2 position
                 it->second.position = position;
             }
             PointerEventData& d = it->second;
-            d.delta = position - d.position;
-            d.position = position;
-            auto hits = RaycastAll(position);
-            d.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+            moveTo(d);
             Move(d);
             break;
         }
         case PointerPhase::Up: {
             if (it == m_pointers.end() || !it->second.pressed) return;
             PointerEventData& d = it->second;
-            d.delta = position - d.position;
-            d.position = position;
-            auto hits = RaycastAll(position);
-            d.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+            moveTo(d);
             Release(d);
             if (pointerId >= 0) m_pointers.erase(pointerId);
             break;
