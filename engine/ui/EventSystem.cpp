@@ -18,6 +18,17 @@ std::vector<EventSystem*>& Systems() {
 }
 
 bool IsIn(const std::vector<GameObject*>& v, GameObject* go) { return std::find(v.begin(), v.end(), go) != v.end(); }
+
+// The pointer no longer presses or drags anything (after an up or a cancel).
+void EndPress(PointerEventData& d) {
+    d.pressed = false;
+    d.eligibleForClick = false;
+    d.pointerPress = nullptr;
+    d.rawPointerPress = nullptr;
+    d.dragging = false;
+    d.pointerDrag = nullptr;
+}
+
 }  // namespace
 
 Camera* PointerEventData::enterEventCamera() const {
@@ -241,12 +252,7 @@ void EventSystem::Release(PointerEventData& d) {
     }
     if (GameObject* drag = d.pointerDrag.Get(); drag && d.dragging)
         ExecuteEvents::Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(d); });
-    d.pressed = false;
-    d.eligibleForClick = false;
-    d.pointerPress = nullptr;
-    d.rawPointerPress = nullptr;
-    d.dragging = false;
-    d.pointerDrag = nullptr;
+    EndPress(d);
     // A finger that lifts leaves whatever it was over; the mouse stays hovering.
     if (d.pointerId >= 0) HandleEnterExit(d, nullptr);
     else HandleEnterExit(d, hit);
@@ -259,12 +265,7 @@ void EventSystem::Cancel(PointerEventData& d) {
         ExecuteEvents::Execute<IPointerCancelHandler>(press, [&](IPointerCancelHandler& h) { h.OnPointerCancel(d); });
     if (drag && drag != press)
         ExecuteEvents::Execute<IPointerCancelHandler>(drag, [&](IPointerCancelHandler& h) { h.OnPointerCancel(d); });
-    d.pressed = false;
-    d.eligibleForClick = false;
-    d.pointerPress = nullptr;
-    d.rawPointerPress = nullptr;
-    d.dragging = false;
-    d.pointerDrag = nullptr;
+    EndPress(d);
     HandleEnterExit(d, nullptr);
 }
 
