@@ -17,9 +17,13 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/UserPaths.h"
 #include "framework/core/FrameworkStartup.h"
+#include "framework/loading/LoadingStartup.h"
 #include "framework/localisation/UILanguageLabel.h"
 #include "framework/ui/UIKit.h"
+#include "player/progression/ProgressionInstall.h"
 #include "player/save/SaveDataModule.h"
+#include "player/startup/PlayerLoadingBinding.h"
+#include "player/ui/PlayerPages.h"
 
 namespace {
 
@@ -121,7 +125,12 @@ int main(int argc, char** argv) {
         FrameworkStartup::RegisterComponents();
         LocalisationStartup::RegisterComponents();
         UIKit::RegisterComponents();
+        // The asset, platform and loading libraries (the real loading mode).
+        LoadingStartup::Install();
         SaveDataModule::Install();
+        PlayerLoadingBinding::Install();
+        PlayerProgression::Install();
+        PlayerPages::RegisterComponents();
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {

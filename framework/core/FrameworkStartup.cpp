@@ -11,15 +11,12 @@
 #include "framework/core/FrameworkLog.h"
 #include "framework/core/GameInstance.h"
 #include "framework/core/GameMode_LoadingStandIn.h"
-#include "framework/core/GameModule_Asset.h"
 #include "framework/core/GameModule_GlobalVar.h"
 #include "framework/core/GamePlayModule.h"
 #include "framework/core/GameSettingModule.h"
 #include "framework/core/GameSystemModule.h"
 #include "framework/core/NetworkCheck.h"
 #include "framework/core/PlayerRecords.h"
-#include "framework/core/SoundModule.h"
-#include "framework/core/SpriteAssetModule.h"
 #include "framework/core/TimerModule.h"
 #include "framework/core/World.h"
 #include "framework/events/EventModule.h"
@@ -74,11 +71,12 @@ void FrameworkStartup::RegisterComponents() {
     RegisterComponentType<AutoAwake>("AutoAwake");
     RegisterComponentType<NetworkCheck>("NetworkCheck");
     RegisterComponentType<GameMode_LoadingStandIn>("GameMode_LoadingStandIn");
-    RegisterComponentType<SpriteAssetModule>("SpriteAssetModule");
+    // The loading library registers the real mode under this name; the
+    // stand-in takes it only while nothing else has.
+    if (!engine::ComponentRegistry::Find("GameMode_Loading"))
+        RegisterComponentType<GameMode_LoadingStandIn>("GameMode_Loading");
     RegisterComponentType<DataTableModule>("DataTableModule");
-    RegisterComponentType<SoundModule>("SoundModule");
     RegisterComponentType<GameSystemModule>("GameSystemModule");
-    RegisterComponentType<GameModule_Asset>("GameModule_Asset");
     RegisterComponentType<GameModule_GlobalVar>("GameModule_GlobalVar");
     RegisterComponentType<BattleSys_GamePrefabPool>("BattleSys_GamePrefabPool");
     RegisterComponentType<GamePlayModule>("GamePlayModule");

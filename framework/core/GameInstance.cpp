@@ -8,12 +8,9 @@
 #include "framework/core/DataTableModule.h"
 #include "framework/core/FrameworkLog.h"
 #include "framework/core/GameInstanceServices.h"
-#include "framework/core/GameModule_Asset.h"
 #include "framework/core/GameModule_GlobalVar.h"
 #include "framework/core/GamePlayModule.h"
 #include "framework/core/GameSystemModule.h"
-#include "framework/core/SoundModule.h"
-#include "framework/core/SpriteAssetModule.h"
 
 void BaseGameModule<void>::RegisterWithGameInstance(BaseGameModule<void>* module) {
     if (GameInstance* gi = GameInstance::Instance()) gi->AddGameModule(module);
@@ -25,13 +22,13 @@ void BaseGameModule<void>::OnDestroy() {
 
 std::array<GameInstance::StartupSlot, 10> GameInstance::DefaultSlots() {
     return {{
-        {"SpriteAssetModule", &AddStartupModule<SpriteAssetModule>},
+        {"SpriteAssetModule", nullptr},  // filled by the asset library
         {"DataTableModule", &AddStartupModule<DataTableModule>},
-        {"SoundModule", &AddStartupModule<SoundModule>},
+        {"SoundModule", nullptr},  // filled by the asset library
         {"UIModule", nullptr},  // filled by the UI kit
         {"GameSystemModule", &AddStartupModule<GameSystemModule>},
         {"SaveDataModule", nullptr},  // filled by the player data library
-        {"GameModule_Asset", &AddStartupModule<GameModule_Asset>},
+        {"GameModule_Asset", nullptr},  // filled by the asset library
         {"GameModule_GlobalVar", &AddStartupModule<GameModule_GlobalVar>},
         {"BattleSys_GamePrefabPool", &AddStartupModule<BattleSys_GamePrefabPool>},
         {"GamePlayModule", &AddStartupModule<GamePlayModule>},

@@ -4,11 +4,8 @@
 #include "CoreFixture.h"
 #include "framework/core/BattleSys_GamePrefabPool.h"
 #include "framework/core/EnterLoading.h"
-#include "framework/core/GameModule_Asset.h"
 #include "framework/core/GameModule_GlobalVar.h"
 #include "framework/core/GamePlayModule.h"
-#include "framework/core/SoundModule.h"
-#include "framework/core/SpriteAssetModule.h"
 #include "framework/core/TimerModule.h"
 #include "framework/ui/UIKit.h"
 
@@ -62,8 +59,8 @@ protected:
         auto* go = engine::GameObject::CreateUnactivated("GameInstance");
         auto* gi = go->AddComponent<GameInstance>();
         if (withSoundChild) {
-            auto* child = engine::GameObject::Create("MySound", go->transform());
-            child->AddComponent<SoundModule>();
+            auto* child = engine::GameObject::Create("MySystem", go->transform());
+            child->AddComponent<GameSystemModule>();
         }
         go->FinishCreation();
         return gi;
@@ -82,13 +79,13 @@ TEST_F(GameInstanceTest, StartUpAddsTheTenModulesInOrderWithTheirPasses) {
     EXPECT_FALSE(gi->InitFinished());
     Frame();
     ASSERT_TRUE(gi->InitFinished());
-    // The sixth slot, "SaveDataModule", is filled by the player data library;
-    // the framework alone leaves it empty.
+    // The sixth slot, "SaveDataModule", is filled by the player data library
+    // and the first, third and seventh by the asset library; the framework
+    // alone leaves them empty.
     EXPECT_EQ(GameInstance::StartupModules()[5].name, "SaveDataModule");
     EXPECT_EQ(GameInstance::StartupModules()[5].add, nullptr);
     const std::vector<std::string> expected = {
-        "SpriteAssetModule", "DataTableModule", "SoundModule",     "UIModule",
-        "GameSystemModule",  "GameModule_Asset", "GameModule_GlobalVar",
+        "DataTableModule", "UIModule", "GameSystemModule", "GameModule_GlobalVar",
         "BattleSys_GamePrefabPool", "GamePlayModule"};
     ASSERT_EQ(gi->GameModules().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -104,7 +101,7 @@ TEST_F(GameInstanceTest, StartUpAddsTheTenModulesInOrderWithTheirPasses) {
                              TypesOf(gi->Processer().LateFixedUpdateList().Members())})
         EXPECT_EQ(list, (std::vector<std::string>{"GamePlayModule"}));
     // Module singletons are set, the world exists.
-    EXPECT_NE(SoundModule::Instance(), nullptr);
+    EXPECT_NE(GameSystemModule::Instance(), nullptr);
     ASSERT_NE(World::Current(), nullptr);
 }
 
@@ -131,8 +128,8 @@ TEST_F(GameInstanceTest, ExistingChildModuleIsUsed) {
     GameInstance* gi = MakeInstance(/*withSoundChild=*/true);
     Frame();
     ASSERT_GE(gi->GameModules().size(), 3u);
-    EXPECT_EQ(gi->GameModules()[2]->gameObject()->name(), "MySound");
-    EXPECT_EQ(gi->transform()->Find("SoundModule_DynamicInstance"), nullptr);
+    EXPECT_EQ(gi->GameModules()[2]->gameObject()->name(), "MySystem");
+    EXPECT_EQ(gi->transform()->Find("GameSystemModule_DynamicInstance"), nullptr);
 }
 
 TEST_F(GameInstanceTest, AddingModules) {
@@ -243,10 +240,10 @@ TEST_F(GameInstanceTest, AFailingModuleEndsModuleCreation) {
     auto* go = engine::GameObject::CreateUnactivated("GameInstance");
     GameInstance* gi = go->AddComponent<GameInstance>();
     EXPECT_THROW(gi->InitGameModule(), std::runtime_error);
-    // The four modules before it stay; none after it is added; no pass will run.
-    EXPECT_EQ(gi->GameModules().size(), 5u);
+    // The modules before it stay; none after it is added; no pass will run.
+    EXPECT_EQ(gi->GameModules().size(), 3u);  // the filled slots before it, and itself
     EXPECT_FALSE(gi->InitFinished());
-    EXPECT_EQ(GameModule_Asset::Instance(), nullptr);
+    EXPECT_EQ(gi->transform()->Find("GameModule_GlobalVar_DynamicInstance"), nullptr);
     engine::DestroyImmediate(go);
 }
 

@@ -1,0 +1,37 @@
+// Draws the loading page with the engine's UI: a full-screen canvas with the
+// game's title, the bar with its percentage, and, when a step failed, the
+// error with a retry button. Also the titled stand-in screens of the modes
+// that are not built yet.
+//
+// STAND-IN for the UI kit's loading page: the mode drives this view directly
+// until the page manager exists.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "framework/loading/LoadingPage.h"
+
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
+
+class LoadingPageView : public engine::Component {
+public:
+    // Builds the page under `parent`; `onRetry` runs when retry is pressed.
+    static LoadingPageView* Create(engine::Transform* parent, std::function<void()> onRetry);
+    void Show(const LoadingPage& page);
+
+    // The stand-in screen: a persistent canvas with `title`; empty removes it.
+    static void ShowTitle(const std::string& title);
+    static std::string CurrentTitle();
+
+private:
+    engine::WeakRef<engine::Image> m_fill;
+    engine::WeakRef<engine::Text> m_percent;
+    engine::WeakRef<engine::Text> m_error;
+    engine::WeakRef<engine::GameObject> m_retry;
+};

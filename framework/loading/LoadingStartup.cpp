@@ -1,0 +1,21 @@
+#include "framework/loading/LoadingStartup.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/ui/UIComponents.h"
+#include "framework/assets/AssetsStartup.h"
+#include "framework/loading/GameMode_Loading.h"
+#include "framework/loading/LoadingPageView.h"
+#include "framework/loading/StandInModes.h"
+#include "framework/loading/TextAssetList.h"
+#include "framework/platform/PlatformStartup.h"
+
+void LoadingStartup::Install() {
+    engine::RegisterUIComponents();
+    AssetsStartup::Install();
+    PlatformStartup::Install();
+    TextAssetList::RegisterLoader();
+    engine::RegisterComponentType<GameMode_Loading>("GameMode_Loading");
+    engine::RegisterComponentType<GameMode_MainMenu>("GameMode_MainMenu");
+    engine::RegisterComponentType<GameMode_GamePlay>("GameMode_GamePlay");
+    engine::RegisterComponentType<Logo_Switch>("Logo_Switch");
+}

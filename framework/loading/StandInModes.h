@@ -1,0 +1,48 @@
+// STAND-IN for the main-menu and battle game modes of the battle-flow
+// subsystem: each switches the shown scene ("MainMenu" or "GamePlay") behind
+// the loading blocker and shows a titled stand-in screen, so the hand-over of
+// the loading mode can be seen and tested.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "framework/core/GameModeBase.h"
+
+class StandInScreen;
+
+class GameMode_MainMenu : public GameModeBase<GameMode_MainMenu> {
+public:
+    static constexpr int kPageType = 6010;
+    GameMode_MainMenu() = default;
+    GameMode_MainMenu(const GameMode_MainMenu& o) : GameModeBase<GameMode_MainMenu>(o) {}
+    EGameModeType GameModeType() const override { return EGameModeType::MainMenu; }
+    E_UIPageType PageType() const override { return static_cast<E_UIPageType>(kPageType); }
+    void InitGameMode() override;
+    void ReleaseGameMode() override;
+    bool SceneShown() const { return *m_sceneShown; }
+
+private:
+    std::shared_ptr<bool> m_sceneShown = std::make_shared<bool>(false);
+};
+
+class GameMode_GamePlay : public GameModeBase<GameMode_GamePlay> {
+public:
+    static constexpr int kPageType = 6020;
+    GameMode_GamePlay() = default;
+    GameMode_GamePlay(const GameMode_GamePlay& o) : GameModeBase<GameMode_GamePlay>(o) {}
+    EGameModeType GameModeType() const override { return EGameModeType::GamePlay; }
+    E_UIPageType PageType() const override { return static_cast<E_UIPageType>(kPageType); }
+    void InitGameMode() override;
+    void ReleaseGameMode() override;
+    bool SceneShown() const { return *m_sceneShown; }
+
+private:
+    std::shared_ptr<bool> m_sceneShown = std::make_shared<bool>(false);
+};
+
+// The stand-in screen's title texts (Chinese and English), for views and tests.
+struct StandInTitles {
+    static std::string MainMenu() { return "主菜单 Main Menu"; }
+    static std::string GamePlay() { return "第一关 Level 1 — 战斗 Battle"; }
+};

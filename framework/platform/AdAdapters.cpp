@@ -1,0 +1,243 @@
+#include "framework/platform/AdAdapters.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "foundation/LogSystem.h"
+#include "framework/platform/PlatformServicesStandIn.h"
+
+namespace Quarn::Channel {
+
+// ---- page stand-in -------------------------------------------------------
+
+namespace {
+std::vector<engine::WeakRef<engine::GameObject>>& OpenPages(E_UIPageType type) {
+    static std::vector<engine::WeakRef<engine::GameObject>> reward, insert;
+    return static_cast<int>(type) == UIDebugRewardAdPage::kPageType ? reward : insert;
+}
+
+PlatformPageServices Defaults() {
+    PlatformPageServices s;
+    s.openPage = [](E_UIPageType type, bool) {
+        const int id = static_cast<int>(type);
+        if (id != UIDebugRewardAdPage::kPageType && id != UIDebugInsertAdPage::kPageType)
+            return engine::Task<bool>::FromResult(false);
+        auto* go = engine::GameObject::Create(id == UIDebugRewardAdPage::kPageType ? "UIDebugRewardAdPage"
+                                                                                  : "UIDebugInsertAdPage");
+        go->DontDestroyOnLoad();
+        OpenPages(type).push_back(go);
+        if (id == UIDebugRewardAdPage::kPageType) go->AddComponent<UIDebugRewardAdPage>()->OnShow();
+        else go->AddComponent<UIDebugInsertAdPage>();
+        EventModule::BroadCast<E_GameEvent::OpenPage>(type);
+        return engine::Task<bool>::FromResult(true);
+    };
+    s.closePage = [](E_UIPageType type) {
+        auto pages = std::move(OpenPages(type));
+        OpenPages(type).clear();
+        for (auto& p : pages) {
+            engine::GameObject* go = p.Get();
+            if (!go) continue;
+            if (auto* r = go->GetComponent<UIDebugRewardAdPage>()) r->OnHide();
+            engine::DestroyImmediate(go);
+            EventModule::BroadCast<E_GameEvent::ClosePage>(type);
+        }
+    };
+    s.channelGuid = [] { return static_cast<const std::string*>(nullptr); };
+    return s;
+}
+}  // namespace
+
+PlatformPageServices& PlatformPageServices::Get() {
+    static PlatformPageServices s = Defaults();
+    return s;
+}
+void PlatformPageServices::Reset() {
+    Get() = Defaults();
+    OpenPages(static_cast<E_UIPageType>(UIDebugRewardAdPage::kPageType)).clear();
+    OpenPages(static_cast<E_UIPageType>(UIDebugInsertAdPage::kPageType)).clear();
+}
+
+// ---- rewarded ------------------------------------------------------------
+
+void RewardAdAdapter::ShowRewardAdFinish() {
+    onReward = nullptr;
+    onShowFail = nullptr;
+    onShowFinish.Invoke();
+}
+
+void RewardAdAdapter::LoadRewardAdFail() {
+    onLoadFail.Invoke();
+    ShowRewardAdFinish();
+}
+
+void RewardTimeOutAdapter::ShowRewardAdFinish() {
+    onReward = nullptr;
+    onShowFail = nullptr;
+    onShowFinish.Invoke();
+    timer->Stop();
+    ProtectedDestroyRewardAd();
+}
+
+void RewardTimeOutAdapter::ShowRewardAd(const std::string& adId) {
+    LogUtil::Info("ready req show Reward AD");
+    if (CheckAndShowReward(adId)) return;
+    timer->TimeOut(maxWaitTime, [this] { OnTimeOut(); });
+    m_showAdId = adId;
+    ProtectedLoadRewardAd(adId);
+}
+
+bool RewardTimeOutAdapter::CheckAndShowReward(const std::string& adId) {
+    timer->Stop();
+    const bool ready = CheckRewardAdIsReady(adId);
+    LogUtil::Info(std::string("RewardAD is Ready :::") + (ready ? "True" : "False"));
+    if (ready) {
+        m_showAdId.clear();
+        timer->Stop();
+        ProtectedShowRewardAd(adId);
+    }
+    return ready;
+}
+
+void RewardTimeOutAdapter::OnTimeOut() {
+    m_showAdId.clear();
+    LoadRewardAdFail();
+    LogUtil::Info("Reward Ad Time out");
+}
+
+DebugRewardAdAdapter::~DebugRewardAdAdapter() {
+    // The bus holds these listeners by identity; a gone adapter leaves it.
+    for (; m_subscriptions > 0; --m_subscriptions) {
+        EventModule::RemoveListener<E_GameEvent::ShowDebugRewardAdSuccess, &DebugRewardAdAdapter::OnDebugSuccess>(this);
+        EventModule::RemoveListener<E_GameEvent::ShowDebugRewardAdFail, &DebugRewardAdAdapter::OnDebugFail>(this);
+    }
+}
+
+void DebugRewardAdAdapter::InitRewardAd(const std::vector<std::string>&) {
+    EventModule::AddListener<E_GameEvent::ShowDebugRewardAdSuccess, &DebugRewardAdAdapter::OnDebugSuccess>(this);
+    EventModule::AddListener<E_GameEvent::ShowDebugRewardAdFail, &DebugRewardAdAdapter::OnDebugFail>(this);
+    ++m_subscriptions;
+}
+
+void DebugRewardAdAdapter::ShowRewardAd(const std::string&) {
+    auto& open = PlatformPageServices::Get().openPage;
+    if (open) (void)open(static_cast<E_UIPageType>(UIDebugRewardAdPage::kPageType), true);
+}
+
+// ---- interstitial --------------------------------------------------------
+
+DebugInsertAdAdapter::DebugInsertAdAdapter() {
+    EventModule::AddListener<E_GameEvent::ClosePage, &DebugInsertAdAdapter::OnClosePage>(this);
+}
+
+DebugInsertAdAdapter::~DebugInsertAdAdapter() {
+    *m_alive = false;
+    EventModule::RemoveListener<E_GameEvent::ClosePage, &DebugInsertAdAdapter::OnClosePage>(this);
+}
+
+void DebugInsertAdAdapter::ShowInsertAd() {
+    opening = true;
+    auto& open = PlatformPageServices::Get().openPage;
+    if (!open) return;
+    auto t = std::make_shared<engine::Task<bool>>(open(static_cast<E_UIPageType>(UIDebugInsertAdPage::kPageType), true));
+    t->OnCompleted([this, t, alive = m_alive] {
+        if (!*alive) return;
+        // A page that could not be opened leaves `opening` set.
+        if (!t->IsFaulted() && t->Result()) onOpen.Invoke();
+    });
+}
+
+void DebugInsertAdAdapter::OnClosePage(E_UIPageType pageType) {
+    if (static_cast<int>(pageType) != UIDebugInsertAdPage::kPageType || !opening) return;
+    onClose.Invoke();
+    opening = false;
+}
+
+// ---- Osprindle -------------------------------------------------------------
+
+OsprindleSdkBridge& OsprindleSdkBridge::Shared() {
+    static OsprindleSdkBridge b;
+    return b;
+}
+
+void OsprindleSdkBridge::ShowInterstitial(const std::string& placement) {
+    if (placement.empty()) return;
+    auto& open = PlatformPageServices::Get().openPage;
+    if (open) (void)open(static_cast<E_UIPageType>(UIDebugInsertAdPage::kPageType), true);
+}
+
+void OsprindleRewardAdAdapter::InitRewardAd(const std::vector<std::string>& adIds) {
+    m_ids = adIds;
+    if (m_listening) return;
+    m_listening = true;
+    // The bridge stand-in answers through the debug page's events.
+    m_success = GameEventDeliver<E_GameEvent::ShowDebugRewardAdSuccess>::FromClosure([this] {
+        OnReward();
+        ShowRewardAdFinish();
+    });
+    m_fail = GameEventDeliver<E_GameEvent::ShowDebugRewardAdFail>::FromClosure([this] {
+        ShowRewardAdFail();
+        ShowRewardAdFinish();
+    });
+    EventModule::AddListener<E_GameEvent::ShowDebugRewardAdSuccess>(m_success);
+    EventModule::AddListener<E_GameEvent::ShowDebugRewardAdFail>(m_fail);
+}
+
+OsprindleRewardAdAdapter::~OsprindleRewardAdAdapter() {
+    if (!m_listening) return;
+    EventModule::RemoveListener<E_GameEvent::ShowDebugRewardAdSuccess>(m_success);
+    EventModule::RemoveListener<E_GameEvent::ShowDebugRewardAdFail>(m_fail);
+}
+
+void OsprindleRewardAdAdapter::ShowRewardAd(const std::string&) {
+    auto& open = PlatformPageServices::Get().openPage;
+    if (open) (void)open(static_cast<E_UIPageType>(UIDebugRewardAdPage::kPageType), true);
+}
+
+// ---- debug pages ---------------------------------------------------------
+
+void UIDebugRewardAdPage::OnShow() {
+    m_counting = true;
+    m_counter = 3;
+    m_wait = 1.0f;
+    textTips = "Debug RewardAd Playing\nAuto Success After " + std::to_string(m_counter) + "s";
+}
+
+void UIDebugRewardAdPage::OnHide() { m_counting = false; }
+
+void UIDebugRewardAdPage::Update() {
+    if (!m_counting) return;
+    m_wait -= engine::Time::deltaTime();
+    if (m_wait > 0.0f) return;
+    --m_counter;
+    if (m_counter > 0) {
+        m_wait += 1.0f;
+        textTips = "Debug RewardAd Playing\nAuto Success After " + std::to_string(m_counter) + "s";
+        return;
+    }
+    m_counting = false;
+    CloseSelf();
+    EventModule::BroadCast<E_GameEvent::ShowDebugRewardAdSuccess>();
+}
+
+void UIDebugRewardAdPage::CloseSelf() {
+    auto& close = PlatformPageServices::Get().closePage;
+    if (close) close(static_cast<E_UIPageType>(kPageType));
+}
+
+void UIDebugRewardAdPage::OnSuccessButton() {
+    CloseSelf();
+    EventModule::BroadCast<E_GameEvent::ShowDebugRewardAdSuccess>();
+}
+
+void UIDebugRewardAdPage::OnFailButton() {
+    CloseSelf();
+    EventModule::BroadCast<E_GameEvent::ShowDebugRewardAdFail>();
+}
+
+void UIDebugInsertAdPage::OnCloseButton() {
+    auto& close = PlatformPageServices::Get().closePage;
+    if (close) close(static_cast<E_UIPageType>(kPageType));
+}
+
+}  // namespace Quarn::Channel

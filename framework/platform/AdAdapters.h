@@ -1,0 +1,218 @@
+// The rewarded and interstitial advertisement adapters: they turn the
+// advertisement facade's requests into the channel SDK's calls and report the
+// outcome through callbacks. Constructing an adapter publishes it as
+// InstanceClass<RewardAdAdapter>::Instance() or
+// InstanceClass<InsertAdAdapter>::Instance().
+//
+// The show contract of every rewarded adapter: each show ends with exactly one
+// ShowRewardAdFinish; a rewarded show calls OnReward before it, a failed show
+// ShowRewardAdFail, and a load failure goes through LoadRewardAdFail, which
+// finishes by itself.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "foundation/MotionUtil.h"
+#include "foundation/Singleton.h"
+#include "framework/events/EventModule.h"
+
+namespace Quarn::Channel {
+
+// A list of argument-less listeners (a multicast action).
+class ActionList {
+public:
+    void Add(std::function<void()> f) { if (f) m_fns.push_back(std::move(f)); }
+    void Clear() { m_fns.clear(); }
+    bool Empty() const { return m_fns.empty(); }
+    void Invoke() const {
+        std::vector<std::function<void()>> copy = m_fns;
+        for (auto& f : copy) f();
+    }
+
+private:
+    std::vector<std::function<void()>> m_fns;
+};
+
+class RewardAdAdapter : public Quarn::InstanceClass<RewardAdAdapter> {
+public:
+    ~RewardAdAdapter() override = default;
+
+    std::function<void()> onReward;    // of the current show; cleared at its finish
+    std::function<void()> onShowFail;  // of the current show; cleared at its finish
+    ActionList onLoadFail;             // kept across shows
+    ActionList onShowFinish;           // kept across shows
+
+    virtual void ShowRewardAdFinish();
+    virtual void ShowRewardAdFail() { if (onShowFail) onShowFail(); }
+    virtual void LoadRewardAdFail();
+    virtual void OnReward() { if (onReward) onReward(); }
+    virtual void InitRewardAd(const std::vector<std::string>& adIds) = 0;
+    virtual void ShowRewardAd(const std::string& adId) = 0;
+
+    void ShowRewardAd(const std::string& adId, std::function<void()> success, std::function<void()> fail) {
+        onReward = std::move(success);
+        onShowFail = std::move(fail);
+        ShowRewardAd(adId);
+    }
+};
+
+// For SDKs that must load an advertisement before it can be shown: waits up
+// to maxWaitTime unscaled seconds for the load, then fails the load.
+class RewardTimeOutAdapter : public RewardAdAdapter {
+public:
+    RewardTimeOutAdapter() : timer(std::make_unique<Quarn::MotionTimer>()) {}
+
+    std::string m_showAdId;
+    std::unique_ptr<Quarn::ITimer> timer;
+    float maxWaitTime = 10.0f;
+
+    void ShowRewardAdFinish() override;
+    using RewardAdAdapter::ShowRewardAd;
+    void ShowRewardAd(const std::string& adId) override;
+
+    virtual bool CheckRewardAdIsReady(const std::string& adId) = 0;
+    virtual void ProtectedLoadRewardAd(const std::string& adId) = 0;
+    virtual void ProtectedShowRewardAd(const std::string& adId) = 0;
+    virtual void ProtectedDestroyRewardAd() = 0;
+
+    void OnRewardAdLoadSuccess(const std::string& adId) {
+        if (adId == m_showAdId) CheckAndShowReward(adId);
+    }
+    bool CheckAndShowReward(const std::string& adId);
+
+private:
+    void OnTimeOut();
+};
+
+// Opens the debug reward page; its buttons (or its 3-2-1 countdown) decide.
+class DebugRewardAdAdapter : public RewardAdAdapter {
+public:
+    ~DebugRewardAdAdapter() override;
+    void InitRewardAd(const std::vector<std::string>& adIds) override;
+    using RewardAdAdapter::ShowRewardAd;
+    void ShowRewardAd(const std::string& adId) override;
+
+    void OnDebugSuccess() {
+        OnReward();
+        ShowRewardAdFinish();
+    }
+    void OnDebugFail() {
+        ShowRewardAdFail();
+        ShowRewardAdFinish();
+    }
+
+private:
+    int m_subscriptions = 0;
+};
+
+// Every show succeeds before ShowRewardAd returns.
+class TestRewardAdAdapter : public RewardAdAdapter {
+public:
+    void InitRewardAd(const std::vector<std::string>&) override {}
+    using RewardAdAdapter::ShowRewardAd;
+    void ShowRewardAd(const std::string&) override {
+        OnReward();
+        ShowRewardAdFinish();
+    }
+};
+
+class InsertAdAdapter : public Quarn::InstanceClass<InsertAdAdapter> {
+public:
+    ~InsertAdAdapter() override = default;
+    ActionList onClose;
+    ActionList onOpen;
+    virtual void InitInsertAd(const std::string& adId) = 0;
+    virtual bool CheckInsertAd() = 0;
+    virtual void ShowInsertAd() = 0;
+};
+
+// Opens the debug interstitial page; its close ends the interstitial.
+class DebugInsertAdAdapter : public InsertAdAdapter {
+public:
+    DebugInsertAdAdapter();
+    ~DebugInsertAdAdapter() override;
+    bool opening = false;
+    void InitInsertAd(const std::string&) override {}
+    bool CheckInsertAd() override { return !opening; }
+    void ShowInsertAd() override;
+    void OnClosePage(E_UIPageType pageType);
+
+private:
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The publisher's SDK bridge of the Osprindle channel.
+// STAND-IN: the bridge is a component outside the game. This one records the
+// two set-up calls, reports ready and serves its advertisements as the debug
+// platform does (rewarded: the debug page; interstitial: always ready, shown
+// as the debug page).
+class OsprindleSdkBridge {
+public:
+    static OsprindleSdkBridge& Shared();
+    void SetUpApplication(const std::string& packageId) { setUpCalls.push_back("app:" + packageId); }
+    void SetUpAds(const std::string& packageId) { setUpCalls.push_back("ads:" + packageId); }
+    bool IsInterstitialReady(const std::string& placement) { return !placement.empty() && !interstitialShowing; }
+    void ShowInterstitial(const std::string& placement);
+    std::vector<std::string> setUpCalls;
+    bool interstitialShowing = false;
+    static void ResetForTests() { Shared() = OsprindleSdkBridge{}; }
+};
+
+class OsprindleRewardAdAdapter : public RewardAdAdapter {
+public:
+    ~OsprindleRewardAdAdapter() override;
+    void InitRewardAd(const std::vector<std::string>& adIds) override;
+    using RewardAdAdapter::ShowRewardAd;
+    void ShowRewardAd(const std::string& adId) override;
+
+private:
+    std::vector<std::string> m_ids;
+    bool m_listening = false;
+    GameEventDeliver<E_GameEvent::ShowDebugRewardAdSuccess> m_success;
+    GameEventDeliver<E_GameEvent::ShowDebugRewardAdFail> m_fail;
+};
+
+class OsprindleInsertAdAdapter : public InsertAdAdapter {
+public:
+    void InitInsertAd(const std::string& adId) override { m_adId = adId; }
+    bool CheckInsertAd() override { return OsprindleSdkBridge::Shared().IsInterstitialReady("game"); }
+    void ShowInsertAd() override { OsprindleSdkBridge::Shared().ShowInterstitial("game"); }
+
+private:
+    std::string m_adId;
+};
+
+// The debug reward page (4000): success and fail buttons, and a countdown
+// that grants the reward after 3 seconds of scaled time.
+class UIDebugRewardAdPage : public engine::Component {
+public:
+    static constexpr int kPageType = 4000;
+    std::string textTips;
+
+    void OnShow();   // starts the countdown from 3
+    void OnHide();   // stops it
+    void OnSuccessButton();
+    void OnFailButton();
+    void Update() override;
+    int Counter() const { return m_counter; }
+
+private:
+    void CloseSelf();
+    bool m_counting = false;
+    int m_counter = 0;
+    float m_wait = 0.0f;
+};
+
+// The debug interstitial page (4010): its close button closes every open
+// page of its type.
+class UIDebugInsertAdPage : public engine::Component {
+public:
+    static constexpr int kPageType = 4010;
+    void OnCloseButton();
+};
+
+}  // namespace Quarn::Channel

@@ -1,0 +1,31 @@
+// What the platform layer reaches of the page manager and of the channel's
+// save record.
+//
+// STAND-IN, in this one place, for the UI kit's page manager (UIModule) and
+// the player data's channel record: until they bind these slots, the debug
+// advertisement pages are opened as plain objects carrying the page component
+// (closing destroys the object and broadcasts ClosePage), and the user guid is
+// unknown.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Task.h"
+#include "framework/events/E_GameEvent.h"
+
+namespace Quarn::Channel {
+
+struct PlatformPageServices {
+    // UIModule.OpenPage(pageType, block): completes when the page is open.
+    std::function<engine::Task<bool>(E_UIPageType pageType, bool block)> openPage;
+    // UIModule.ClosePage of every open page of that type.
+    std::function<void(E_UIPageType pageType)> closePage;
+    // The channel record's guid; nothing when the record is not loaded.
+    std::function<const std::string*()> channelGuid;
+
+    static PlatformPageServices& Get();
+    static void Reset();
+};
+
+}  // namespace Quarn::Channel

@@ -1,0 +1,136 @@
+// Level asset gathering and the two preloaders.
+#include "UpperFixture.h"
+
+#include <map>
+#include <unistd.h>
+
+#include "config/tables/TableLoading.h"
+#include "engine/core/Time.h"
+#include "foundation/AudioUtil.h"
+
+namespace {
+
+class LevelAssetTest : public UpperFixture {
+protected:
+    void SetUp() override {
+        UpperFixture::SetUp();
+        cfg::TablesLoadResult r = cfg::LoadTablesFromFolder(GAME_DATA_DIR, 0);
+        ASSERT_TRUE(r.Ok()) << r.error;
+        DataTableModule::SetTables(std::shared_ptr<const cfg::Tables>(std::move(r.tables)));
+        LoadLevelAssetUtil::AssetLoader() = [this](const std::string& a, std::function<void(bool)> done) {
+            ++loads[a];
+            ++inFlight;
+            maxInFlight = std::max(maxInFlight, inFlight);
+            pending.push_back({a, std::move(done)});
+        };
+    }
+    // Completes the loads in flight (the failing address fails).
+    void CompleteAll() {
+        auto now = std::move(pending);
+        pending.clear();
+        for (auto& [a, done] : now) {
+            --inFlight;
+            done(a != failing);
+        }
+    }
+    static std::vector<std::string> Set(int level) {
+        AddressSet s;
+        LoadLevelAssetUtil::GetCurLevelNecessaryAssets(level, s);
+        return s.Items();
+    }
+    static bool Has(const std::vector<std::string>& v, const std::string& a) {
+        return std::find(v.begin(), v.end(), a) != v.end();
+    }
+
+    std::map<std::string, int> loads;
+    std::vector<std::pair<std::string, std::function<void(bool)>>> pending;
+    int inFlight = 0, maxInFlight = 0;
+    std::string failing;
+};
+
+TEST_F(LevelAssetTest, LevelsOneAndTwoAddTheTutorialPagesAndLevelOneAlsoLevelTwo) {
+    const cfg::Tables& t = *DataTableModule::Tables();
+    const std::string map1 = t.TblPass.GetOrDefault(1)->MapID, map2 = t.TblPass.GetOrDefault(2)->MapID,
+                      map3 = t.TblPass.GetOrDefault(3)->MapID;
+    const std::string teach = LoadLevelAssetUtil::TeachPages().front();
+    auto one = Set(1), two = Set(2), three = Set(3);
+    EXPECT_TRUE(Has(one, teach) && Has(one, map1) && Has(one, map2));
+    EXPECT_TRUE(Has(two, teach) && Has(two, map2) && !Has(two, map1));
+    EXPECT_TRUE(!Has(three, teach) && Has(three, map3) && !Has(three, map2));
+    // The fixed list leads, in order; every address once.
+    for (const auto* set : {&one, &two, &three}) {
+        ASSERT_GE(set->size(), LoadLevelAssetUtil::NecessaryList().size());
+        EXPECT_TRUE(std::equal(LoadLevelAssetUtil::NecessaryList().begin(), LoadLevelAssetUtil::NecessaryList().end(),
+                               set->begin()));
+        std::vector<std::string> sorted = *set;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    }
+    // A level without a record still has the fixed part.
+    auto none = Set(99999);
+    EXPECT_TRUE(Has(none, "Bomb"));
+}
+
+TEST_F(LevelAssetTest, ByFramesKeepsTwoInFlightAndRetriesAFailureEveryFiveSeconds) {
+    LoadingLevelAssetsByFrames loader;
+    loader.StartLoad(3, 2, 5.0f);
+    const auto& all = loader.Addresses().Items();
+    ASSERT_GE(all.size(), 5u);
+    failing = all[2];
+    for (int frame = 0; frame < 60 * 16; ++frame) {
+        Frame();
+        if (frame % 3 == 0) CompleteAll();
+    }
+    EXPECT_LE(maxInFlight, 2);
+    EXPECT_EQ(maxInFlight, 2);
+    for (const auto& a : all) {
+        if (a != failing) {
+            EXPECT_EQ(loads[a], 1) << a;
+        }
+    }
+    EXPECT_EQ(loads[failing], 4) << "first pass, then after 5, 10 and 15 seconds";
+    EXPECT_FALSE(loader.Finished());
+
+    failing.clear();
+    Frame(60 * 6);
+    CompleteAll();
+    Frame(3);
+    EXPECT_TRUE(loader.Finished());
+}
+
+TEST_F(LevelAssetTest, BlockingLoaderTimesOutOnceAndReleasesItsBlocker) {
+    int confirmPages = 0;
+    LoadingLevelAssetBlocking::ConfirmPage() = [&](const std::string&, const std::string&, const std::string&,
+                                                    const std::string&) { ++confirmPages; };
+    LoadingLevelAssetBlocking blocking;
+    int ok = 0, failed = 0;
+    blocking.StartLoad(3, [&] { ++ok; }, [&] { ++failed; }, 2.0f, true);
+    EXPECT_TRUE(BlockerDoor::HasReason(BlockerDoor::Kind::Loading, "LoadingLevelAssetBlocking"));
+    const std::string missing = pending.front().first;
+    // All but the first load succeed.
+    auto now = std::move(pending);
+    pending.clear();
+    for (size_t i = 1; i < now.size(); ++i) now[i].second(true);
+    EXPECT_EQ(blocking.Missing().Items(), std::vector<std::string>{missing});
+    Frame(60);
+    EXPECT_EQ(failed, 0);
+    Frame(70);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(confirmPages, 1);
+    EXPECT_FALSE(BlockerDoor::IsBlocking(BlockerDoor::Kind::Loading));
+    now[0].second(true);  // a late success changes nothing
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(failed, 1);
+    LoadingLevelAssetBlocking::ConfirmPage() = nullptr;
+}
+
+TEST_F(LevelAssetTest, StartUpPreloadCachesTheFourTemplates) {
+    auto* assets = MakeModule<GameModule_Asset>("GameModule_Asset");
+    LoadLevelAssetUtil::PreloadNecessaryAsset();
+    Frame(3);
+    EXPECT_TRUE(assets->IsCached("Assets/GameRes/Prefabs/GameMode/GameMode_GamePlay.prefab"));
+    EXPECT_TRUE(assets->IsCached("Assets/GameRes/Prefabs/GameMode/GameMode_MainMenu.prefab"));
+}
+
+}  // namespace

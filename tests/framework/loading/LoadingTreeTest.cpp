@@ -1,0 +1,290 @@
+// The loading mode's step tree: order, the bar, table folders by user group,
+// failures with retry, and the hand-over to the battle or main-menu mode.
+#include "UpperFixture.h"
+
+#include <unistd.h>
+
+#include "config/tables/TableLoading.h"
+#include "engine/assets/Template.h"
+#include "framework/core/World.h"
+#include "framework/loading/GameMode_Loading.h"
+#include "framework/loading/LoadingPageView.h"
+#include "framework/loading/StandInModes.h"
+#include "framework/loading/TextAssetList.h"
+#include "framework/localisation/LanguageUtil.h"
+
+using Step = GameMode_Loading::Step;
+
+namespace {
+
+class LoadingTreeTest : public UpperFixture {
+protected:
+    void SetUp() override {
+        UpperFixture::SetUp();
+        assets = MakeModule<GameModule_Asset>("GameModule_Asset");
+        tables = MakeModule<DataTableModule>("DataTableModule");
+    }
+    // Everything at once: the UI root and the table lists come from the cache.
+    void CacheEverything(const std::string& marker = "") {
+        assets->AddCache("MenuCanvas", engine::Assets::LoadNow<engine::Template>("MenuCanvas"));
+        for (const char* folder : {"Tables", "Tables01", "Tables02"}) {
+            auto list = engine::Assets::LoadNow<TextAssetList>("Tables");
+            ASSERT_NE(list, nullptr);
+            auto copy = std::make_shared<TextAssetList>(*list);
+            copy->list.push_back({"tbl_marker", "\"" + std::string(folder) + "\""});
+            (void)marker;
+            assets->AddCache(folder, copy);
+        }
+    }
+    GameMode_Loading* StartMode() {
+        auto* go = engine::GameObject::Create("GameMode_Loading");
+        mode = go->AddComponent<GameMode_Loading>();
+        mode->InitGameMode();
+        return mode;
+    }
+
+    GameModule_Asset* assets = nullptr;
+    DataTableModule* tables = nullptr;
+    GameMode_Loading* mode = nullptr;
+};
+
+TEST_F(LoadingTreeTest, TreeHasItsWeightsAndBranches) {
+    CacheEverything();
+    StartMode();
+    GameMode_Loading::Node* root = mode->StartNode();
+    EXPECT_FLOAT_EQ(root->TotalProgressMax(), 115.0f);
+    EXPECT_EQ(root->LineCount(), 10);
+    EXPECT_EQ(root->Find(Step::LoadTalentData)->ProgressMax(), 5.0f);
+    EXPECT_EQ(root->Find(Step::LoadUI)->ProgressMax(), 10.0f);
+    EXPECT_EQ(root->Add(Step::LoadUI), root->Find(Step::LoadUI)) << "Add returns the existing child";
+    EXPECT_EQ(root->Find(Step::LoadTables)->Find(Step::LoadUI), nullptr);
+}
+
+TEST_F(LoadingTreeTest, EverythingAtOnceRunsDepthFirstAndFinishesAfterTheTenthLine) {
+    CacheEverything();
+    int lines = 0, linesAtFinish = -1;
+    auto line = GameEventDeliver<E_GameEvent::LoadingLineComplete>::FromClosure([&] { ++lines; });
+    auto finish = GameEventDeliver<E_GameEvent::LoadingFinish>::FromClosure([&] { linesAtFinish = lines; });
+    EventModule::AddListener<E_GameEvent::LoadingLineComplete>(line);
+    EventModule::AddListener<E_GameEvent::LoadingFinish>(finish);
+    StartMode();
+    const std::vector<Step> expected = {
+        Step::Start,          Step::LoadUI,           Step::LoadRemoteConfig,  Step::LoadChannelData,
+        Step::LoadTables,     Step::LoadGameData,     Step::InitRedPointModule, Step::LoadSettingData,
+        Step::InitLang,       Step::LoadTowerData,    Step::InitTowerData,     Step::LoadProgressData,
+        Step::LoadSiginInData, Step::LoadRewardWallData, Step::PrewarmScripts, Step::LoadTeachData,
+        Step::InitTeachModule, Step::LoadTalentData,  Step::PrewarmSkills,     Step::PrewarmBuffs,
+        Step::PrewarmEmitterConfig};
+    EXPECT_EQ(mode->StartedSteps(), expected);
+    EXPECT_EQ(linesAtFinish, 10);
+    EXPECT_TRUE(mode->Ready());
+    EXPECT_EQ(mode->LoadingLineCount(), 0);
+    EXPECT_FALSE(RemoteConfig::ReviewMode);
+    ASSERT_NE(DataTableModule::Tables(), nullptr);
+    EXPECT_FALSE(BlockerDoor::IsBlocking(BlockerDoor::Kind::Top));
+    EventModule::RemoveListener<E_GameEvent::LoadingLineComplete>(line);
+    EventModule::RemoveListener<E_GameEvent::LoadingFinish>(finish);
+}
+
+TEST_F(LoadingTreeTest, UserGroupChoosesTheTableFolder) {
+    const std::pair<int, const char*> cases[] = {{0, "Tables"}, {1, "Tables01"}, {2, "Tables"},
+                                                 {3, "Tables02"}, {7, "Tables"},  {-1, "Tables"}};
+    for (auto [group, folder] : cases) {
+        SCOPED_TRACE(group);
+        LoadingNeighbours::Get().userGroup = [g = group] { return g; };
+        CacheEverything();
+        StartMode();
+        EXPECT_EQ(tables->LoadJson("tbl_marker"), folder);
+        engine::DestroyImmediate(mode->gameObject());
+    }
+}
+
+TEST_F(LoadingTreeTest, OsprindleChannelMovesThePlayerToGroupThreeBeforeTheTables) {
+    auto cfg = std::make_shared<Quarn::Channel::ChannelConfig>();
+    cfg->channel = "osprindle";
+    Quarn::Channel::ChannelConfig::SetInstanceForTests(cfg);
+    int group = 1, saves = 0;
+    LoadingNeighbours::Get().userGroup = [&] { return group; };
+    LoadingNeighbours::Get().setUserGroup = [&](int g) { group = g; };
+    LoadingNeighbours::Get().saveChannel = [&] { ++saves; };
+    CacheEverything();
+    StartMode();
+    EXPECT_EQ(group, 3);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(tables->LoadJson("tbl_marker"), "Tables02");
+}
+
+TEST_F(LoadingTreeTest, BarStaysBetweenFinishedAndStartedWeights) {
+    // The UI root and the table list are missing; the channel document and
+    // three preloads answer only when told.
+    engine::Assets::SetRoot(Temp());
+    std::vector<std::function<void()>> later;
+    LoadingNeighbours& n = LoadingNeighbours::Get();
+    n.isLoaded = [](LoadingDocument d) { return d != LoadingDocument::Channel; };
+    n.onLoad = [&](LoadingDocument, std::function<void()> cb) {
+        later.push_back(std::move(cb));
+        return true;
+    };
+    n.prewarmSkills = n.prewarmBuffs = n.prewarmEmitters = [&](std::function<void()> done) {
+        later.push_back(std::move(done));
+    };
+    StartMode();
+    // Started: 0 + 10 + 10 + 5 + 5 + 5 + 5 = 40; finished: LoadRemoteConfig, 10.
+    EXPECT_FLOAT_EQ(mode->StartNode()->StartProgressMax(), 40.0f);
+    EXPECT_FLOAT_EQ(mode->StartNode()->TotalProgress(), 10.0f);
+    Frame();
+    EXPECT_NEAR(mode->Progress(), 10.0f / 115.0f, 1e-6) << "jumps up to the finished weight";
+    float maxSeen = 0.0f;
+    for (int i = 0; i < 600; ++i) {
+        Frame();
+        maxSeen = std::max(maxSeen, mode->Progress());
+        ASSERT_GE(mode->Progress(), 10.0f / 115.0f - 1e-6f);
+    }
+    EXPECT_NEAR(maxSeen, 40.0f / 115.0f, 1e-6);
+    EXPECT_EQ(mode->Page().progressText, LoadingPage::FormatP0(40.0f / 115.0f));
+    EXPECT_EQ(mode->Page().progressText, "35%");
+    EXPECT_NE(mode->Page().errorText.find("MenuCanvas"), std::string::npos);
+    EXPECT_FALSE(mode->Ready());
+    // The channel document arrives: its branch goes on to the tables.
+    later.front()();
+    EXPECT_TRUE(mode->StartNode()->Find(Step::LoadTables)->Start());
+}
+
+TEST_F(LoadingTreeTest, DocumentThatNeverLoadsIsReportedNotWaitedFor) {
+    CacheEverything();
+    bool present = false;
+    LoadingNeighbours::Get().isLoaded = [&](LoadingDocument d) { return present || d != LoadingDocument::Channel; };
+    StartMode();
+    EXPECT_EQ(mode->FailedSteps(), std::vector<Step>{Step::LoadChannelData});
+    EXPECT_NE(mode->Page().errorText.find("ChannelData"), std::string::npos);
+    EXPECT_TRUE(mode->Page().retryOffered);
+    present = true;
+    mode->Retry();
+    EXPECT_TRUE(mode->Ready());
+}
+
+TEST_F(LoadingTreeTest, FailedStepShowsWhatFailedAndRetryRecovers) {
+    engine::Assets::SetRoot(Temp());
+    int failEvents = 0;
+    auto fail = GameEventDeliver<E_GameEvent::AssetLoadFail>::FromClosure([&](std::string) { ++failEvents; });
+    EventModule::AddListener<E_GameEvent::AssetLoadFail>(fail);
+    StartMode();
+    EXPECT_TRUE(BlockerDoor::HasReason(BlockerDoor::Kind::Top, "MenuCanvas"));
+    Frame(3);
+    EXPECT_EQ(mode->FailedSteps(), (std::vector<Step>{Step::LoadUI, Step::LoadTables}));
+    EXPECT_NE(mode->Page().errorText.find("MenuCanvas"), std::string::npos);
+    EXPECT_TRUE(mode->Page().retryOffered);
+    EXPECT_FALSE(BlockerDoor::IsBlocking(BlockerDoor::Kind::Top)) << "the retry stays reachable";
+    EXPECT_GE(failEvents, 2);
+    EXPECT_FALSE(mode->Ready());
+    Frame(120);
+    EXPECT_FALSE(mode->Ready()) << "nothing finishes by itself";
+
+    // The missing data arrives; the retry runs both failed steps again.
+    engine::Assets::SetRoot(GAME_DATA_DIR);
+    mode->Retry();
+    EXPECT_TRUE(mode->Page().errorText.empty());
+    Frame(5);
+    EXPECT_TRUE(mode->FailedSteps().empty());
+    EXPECT_TRUE(mode->Ready());
+    EXPECT_TRUE(mode->Page().errorText.empty());
+    EventModule::RemoveListener<E_GameEvent::AssetLoadFail>(fail);
+}
+
+TEST_F(LoadingTreeTest, MalformedTableFailsTheTablesStepWithItsName) {
+    CacheEverything();
+    auto list = std::make_shared<TextAssetList>(*engine::Assets::LoadNow<TextAssetList>("Tables"));
+    for (auto& t : list->list)
+        if (t.name == "tbl_tblglobal") t.text = "[ { \"broken\": ";
+    assets->AddCache("Tables", list);
+    StartMode();
+    EXPECT_EQ(mode->FailedSteps(), std::vector<Step>{Step::LoadTables});
+    EXPECT_NE(mode->Page().errorText.find("Tables"), std::string::npos);
+    EXPECT_EQ(DataTableModule::Tables(), nullptr);
+    EXPECT_FALSE(mode->Ready());
+}
+
+TEST_F(LoadingTreeTest, LogoSwitchShowsOnlyTheCurrentLanguage) {
+    cfg::TablesLoadResult r = cfg::LoadTablesFromFolder(GAME_DATA_DIR, 0);
+    ASSERT_TRUE(r.Ok()) << r.error;
+    DataTableModule::SetTables(std::shared_ptr<const cfg::Tables>(std::move(r.tables)));
+    struct English : IPlayerRecords {
+        std::optional<int64_t> LastRefreshDay() const override { return std::nullopt; }
+        void NewDayReset(int64_t) override {}
+        std::optional<int32_t> SelectedLanguage() const override { return static_cast<int32_t>(SystemLanguage::English); }
+    } records;
+    IPlayerRecords::Set(&records);
+    auto make = [](int lang) {
+        auto* go = engine::GameObject::Create("Logo");
+        go->AddComponent<Logo_Switch>()->language = lang;
+        return go;
+    };
+    auto* en = make(static_cast<int>(SystemLanguage::English));
+    auto* zh = make(40);
+    Frame();
+    EXPECT_TRUE(en->activeSelf());
+    EXPECT_FALSE(zh->activeSelf());
+    IPlayerRecords::Set(nullptr);
+}
+
+// The whole start-up as the game runs it, up to the hand-over.
+class HandOverTest : public UpperFixture {};
+
+TEST_F(HandOverTest, NewPlayerGetsStaminaAndTheFirstBattleOthersTheMainMenu) {
+    struct Case {
+        int unlocked;
+        EGameModeType target;
+        bool stamina;
+    };
+    const Case cases[] = {{0, EGameModeType::GamePlay, true},
+                          {1, EGameModeType::GamePlay, true},
+                          {2, EGameModeType::MainMenu, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unlocked);
+        ResetAll();
+        std::vector<std::string> journal;
+        LoadingNeighbours& n = LoadingNeighbours::Get();
+        n.playerUnlockedLv = [lv = c.unlocked]() -> std::optional<int> { return lv; };
+        n.grantStamina = [&](int amount, const std::string& reason) {
+            journal.push_back("stamina " + std::to_string(amount) + " " + reason);
+        };
+        n.startLevel = [&](int level) { journal.push_back("run " + std::to_string(level)); };
+        auto finish = GameEventDeliver<E_GameEvent::LoadingFinish>::FromClosure([&] { journal.push_back("finish"); });
+        auto change = GameEventDeliver<E_GameEvent::ChangeGameMode>::FromClosure([&](EGameModeType t) {
+            journal.push_back("mode " + std::string(EGameModeTypeName(t)));
+        });
+        EventModule::AddListener<E_GameEvent::LoadingFinish>(finish);
+        EventModule::AddListener<E_GameEvent::ChangeGameMode>(change);
+
+        FrameworkStartup::Boot();
+        for (int i = 0; i < 60; ++i) {
+            Frame();
+            World* w = World::Current();
+            if (w && w->CurGameMode() && w->CurGameMode()->GameModeType() == c.target) break;
+        }
+        World* w = World::Current();
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->CurGameMode(), nullptr);
+        EXPECT_EQ(w->CurGameMode()->GameModeType(), c.target) << engine::ShortTypeName(typeid(*w->CurGameMode()));
+
+        const int initial = DataTableModule::Tables()->TblGlobal.InitialStamina();
+        std::vector<std::string> expected = {"mode Loading", "finish"};
+        if (c.stamina) {
+            expected.push_back("stamina " + std::to_string(initial) + " first enter game");
+            expected.push_back("run 1");
+        }
+        expected.push_back("mode " + std::string(EGameModeTypeName(c.target)));
+        EXPECT_EQ(journal, expected);
+        Frame(5);
+        EXPECT_EQ(LoadingPageView::CurrentTitle(),
+                  c.target == EGameModeType::MainMenu ? StandInTitles::MainMenu() : StandInTitles::GamePlay());
+        EXPECT_NE(engine::SceneManager::GetSceneByName(c.target == EGameModeType::MainMenu ? "MainMenu" : "GamePlay"),
+                  nullptr);
+        EXPECT_EQ(engine::SceneManager::GetSceneByName("Loading"), nullptr) << "the loading scene was unloaded";
+        EXPECT_FALSE(BlockerDoor::IsBlocking(BlockerDoor::Kind::Loading));
+        EventModule::RemoveListener<E_GameEvent::LoadingFinish>(finish);
+        EventModule::RemoveListener<E_GameEvent::ChangeGameMode>(change);
+    }
+}
+
+}  // namespace

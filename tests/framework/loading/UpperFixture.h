@@ -1,0 +1,105 @@
+// A clean engine, framework, asset, platform and loading state for each test,
+// and frame stepping. Shared by the tests of the three upper framework libraries.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/assets/Assets.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/EngineSettings.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/platform/PlatformServices.h"
+#include "foundation/AudioUtil.h"
+#include "foundation/FoundationServices.h"
+#include "framework/ui/UIKit.h"
+#include "framework/assets/BlockerDoor.h"
+#include "framework/assets/GameModule_Asset.h"
+#include "framework/assets/SoundModule.h"
+#include "framework/core/DataTableModule.h"
+#include "framework/core/FrameworkStartup.h"
+#include "framework/core/GameInstance.h"
+#include "framework/core/GameInstanceServices.h"
+#include "framework/core/GameModeConfig.h"
+#include "framework/core/NetworkCheck.h"
+#include "framework/core/PlayerRecords.h"
+#include "framework/events/EventModule.h"
+#include "framework/loading/LoadingNeighbours.h"
+#include "framework/loading/LoadingStartup.h"
+#include "framework/loading/LoadLevelAssetUtil.h"
+#include "framework/platform/ChannelConfig.h"
+#include "framework/platform/Platform.h"
+#include "framework/platform/PlatformServicesStandIn.h"
+
+class UpperFixture : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAll(); }
+    void TearDown() override {
+        ResetAll();
+        std::error_code ec;
+        if (!m_temp.empty()) std::filesystem::remove_all(m_temp, ec);
+    }
+
+    static void ResetAll() {
+        Quarn::Channel::Platform::ResetForTests();
+        engine::ResetForTests();
+        engine::Assets::ResetForTests();
+        engine::Assets::SetRoot(GAME_DATA_DIR);
+        engine::AudioSystem::ResetForTests();
+        EventModule::Reset();
+        BlockerDoor::Reset();
+        LoadingNeighbours::Reset();
+        LoadLevelAssetUtil::ResetForTests();
+        SoundModule::ResetHooks();
+        AudioUtil::ResetForTests();
+        Quarn::FoundationServices::ResetForTests();
+        Quarn::Channel::ChannelConfig::ResetForTests();
+        Quarn::Channel::PlatformPageServices::Reset();
+        GameModeConfig::SetInstance(nullptr);
+        GameInstance::ResetInstance();
+        GameInstance::ResetStartupModules();
+        GameInstanceServices::Reset();
+        NetworkCheckServices::Reset();
+        IPlayerRecords::Set(nullptr);
+        DataTableModule::SetTables(nullptr);
+        engine::EngineSettings::ResetForTests();
+        FrameworkStartup::RegisterComponents();
+        UIKit::RegisterComponents();
+        LoadingStartup::Install();
+    }
+
+    static void Frame(int n = 1, float delta = 1.0f / 60.0f) {
+        for (int i = 0; i < n; ++i) engine::Engine::Tick(delta);
+    }
+
+    // A scratch folder for this test (removed at tear-down).
+    std::filesystem::path Temp() {
+        if (m_temp.empty()) {
+            m_temp = std::filesystem::temp_directory_path() /
+                     ("gd_upper_" + std::to_string(::getpid()) + "_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            std::filesystem::remove_all(m_temp);
+            std::filesystem::create_directories(m_temp);
+        }
+        return m_temp;
+    }
+    void WriteFile(const std::string& rel, const std::string& text) {
+        auto p = Temp() / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+
+    template <class T>
+    static T* MakeModule(const char* name) {
+        return engine::GameObject::Create(name)->AddComponent<T>();
+    }
+
+private:
+    std::filesystem::path m_temp;
+};
