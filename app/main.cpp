@@ -8,16 +8,18 @@
 #include <random>
 #include <string>
 
+#include "app/EngineSetup.h"
 #include "engine/app/App.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/EngineSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/platform/UserPaths.h"
 #include "framework/core/FrameworkStartup.h"
 #include "framework/loading/LoadingStartup.h"
 #include "framework/localisation/UILanguageLabel.h"
-#include "engine/platform/PlatformServices.h"
+#include "framework/ui/UIKit.h"
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
 
@@ -30,6 +32,8 @@ const char* kUsage =
     "  --seed N        seed of the game's random source\n"
     "  --save PATH     the save database to use (default $XDG_DATA_HOME/gear-defence/save.db)\n"
     "  --data DIR      the game's data folder (default $GAME_DATA_DIR, else the built-in one)\n"
+    "  --screenshot FILE     write a PNG of frame --screenshot-frame (works headless too)\n"
+    "  --screenshot-frame N  the frame to capture (default the last of --frames, else 60)\n"
     "  --help          show this text\n";
 
 bool ParseNumber(const char* text, long long min, long long& out) {
@@ -60,8 +64,9 @@ std::string DefaultDataRoot() {
 
 int main(int argc, char** argv) {
     engine::EngineSettings& settings = engine::EngineSettings::Instance();
-    settings.savePath = engine::EngineSettings::DefaultSavePath();
-    settings.logPath = engine::EngineSettings::DefaultLogPath();
+    settings.savePath = engine::UserPaths::FromEnvironment().DefaultSavePath();
+    settings.logPath = engine::UserPaths::FromEnvironment().DefaultLogPath();
+    AppSetupOptions setup;
     settings.dataRoot = DefaultDataRoot();
 
     for (int i = 1; i < argc; ++i) {
@@ -94,6 +99,8 @@ int main(int argc, char** argv) {
             const char* v = value("--data");
             if (!v || !*v) return Fail("--data needs a folder");
             settings.dataRoot = v;
+        } else if (std::string error; ParseEngineOption(argc, argv, i, setup, error)) {
+            if (!error.empty()) return Fail(error);
         } else {
             return Fail("unknown option " + arg);
         }
@@ -105,27 +112,17 @@ int main(int argc, char** argv) {
     engine::Assets::SetRoot(settings.dataRoot);
     engine::Log::Info("Gear Defence starting: data " + settings.dataRoot + ", save " + settings.savePath + ", seed " +
                       std::to_string(settings.seed));
-
-    // The save store. A file that cannot be opened is moved aside (kept for
-    // the player) and a fresh store started.
-    engine::KeyValueStoreSettings storeSettings;
-    storeSettings.path = settings.savePath;
-    engine::Status opened = engine::PlatformServices::Instance().OpenStore(storeSettings);
-    if (!opened.ok()) {
-        engine::Log::Error("save store: " + opened.message());
-        auto moved = engine::KeyValueStore::MoveAside(settings.savePath);
-        if (moved.ok()) engine::Log::Error("the damaged save store is kept as " + moved.value());
-        opened = engine::PlatformServices::Instance().OpenStore(storeSettings);
-        if (!opened.ok()) engine::Log::Error("save store: " + opened.message() + "; the game runs without saves");
-    }
+    if (int failed = SetupEngineServices(setup)) return failed;
 
     engine::AppOptions options;
     options.headless = settings.headless;
     options.frames = settings.frames;
     int code = engine::App::Run(options, [] {
+        StartEngineOutput();  // sound and drawing, now that the window is open (or not)
         // The game's component types, so the scenes can name them.
         FrameworkStartup::RegisterComponents();
         LocalisationStartup::RegisterComponents();
+        UIKit::RegisterComponents();
         // The asset, platform and loading libraries (the real loading mode).
         LoadingStartup::Install();
         SaveDataModule::Install();
@@ -139,6 +136,7 @@ int main(int argc, char** argv) {
             engine::SceneManager::SetActiveScene(engine::SceneManager::CreateScene("Start"));
         }
     });
+    code = ShutdownEngineServices(code);
     engine::Log::Info("Gear Defence stopped");
     engine::Log::SetLogFile("");
     return code;

@@ -36,10 +36,10 @@ void GameObjectPool::SetOriginalObject(engine::GameObject* original) {
     m_OriginalObject = original;
 }
 
-void GameObjectPool::SetParams(int initCapacity, int increaseCapacity) {
+bool GameObjectPool::CheckParams(int& initCapacity, int& increaseCapacity) const {
     if (m_InitState != InitableState::NotInited && m_InitState != InitableState::Standby) {
         PoolLog(kTag, QuarnLogLevel::Error, "{0}: 对象池仅可在未初始化或就绪时配置参数。", "SetParams");
-        return;
+        return false;
     }
     if (initCapacity < 0) {
         PoolLog(kTag, QuarnLogLevel::Warning, "{0}: 初始容量不可指定为负数。将设置为0。", "SetParams");
@@ -49,24 +49,18 @@ void GameObjectPool::SetParams(int initCapacity, int increaseCapacity) {
         PoolLog(kTag, QuarnLogLevel::Error, "{0}: 容量增量不可设置为小于1。将设置为1。", "SetParams");
         increaseCapacity = 1;
     }
+    return true;
+}
+
+void GameObjectPool::SetParams(int initCapacity, int increaseCapacity) {
+    if (!CheckParams(initCapacity, increaseCapacity)) return;
     m_InitCapacity = initCapacity;
     m_IncreaseCapacity = increaseCapacity;
     m_LimitMaxCapacity = false;
 }
 
 void GameObjectPool::SetParams(int initCapacity, int increaseCapacity, int maxCapacity) {
-    if (m_InitState != InitableState::NotInited && m_InitState != InitableState::Standby) {
-        PoolLog(kTag, QuarnLogLevel::Error, "{0}: 对象池仅可在未初始化或就绪时配置参数。", "SetParams");
-        return;
-    }
-    if (initCapacity < 0) {
-        PoolLog(kTag, QuarnLogLevel::Warning, "{0}: 初始容量不可指定为负数。将设置为0。", "SetParams");
-        initCapacity = 0;
-    }
-    if (increaseCapacity < 1) {
-        PoolLog(kTag, QuarnLogLevel::Error, "{0}: 容量增量不可设置为小于1。将设置为1。", "SetParams");
-        increaseCapacity = 1;
-    }
+    if (!CheckParams(initCapacity, increaseCapacity)) return;
     if (maxCapacity < 1) {
         PoolLog(kTag, QuarnLogLevel::Error, "{0}: 最大容量不可设置为小于1。将设置为1。", "SetParams");
         maxCapacity = 1;

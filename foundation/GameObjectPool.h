@@ -88,6 +88,9 @@ public:
     void ReadFields(engine::FieldReader& reader) override;
 
 private:
+    // Whether parameters may be set now (logs when not); clamps the two
+    // capacities shared by both SetParams forms, logging each fix.
+    bool CheckParams(int& initCapacity, int& increaseCapacity) const;
     engine::GameObject* CreateInstance();
     void DestroyInstance(engine::GameObject* go);
     bool TemplateMissing() const { return !m_OriginalObject; }

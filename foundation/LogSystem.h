@@ -19,6 +19,16 @@ namespace Quarn {
 
 enum class QuarnLogLevel : int32_t;
 
+// An empty statement the compiler must keep after a front end's call into the
+// log system. Without it a caller whose last act is a log line tail-calls
+// (jumps) into the logger in optimised builds, its frame is gone, and the
+// stack trace no longer shows who logged.
+inline void KeepCallerFrame() {
+#if defined(__GNUC__) || defined(__clang__)
+    asm volatile("");
+#endif
+}
+
 class ILogSystem {
 public:
     virtual ~ILogSystem() = default;
@@ -67,12 +77,30 @@ public:
     static ILogSystem* System();
     static void System(ILogSystem* system);
 
-    static void Info(std::string_view content) { System()->Info(content); }
-    static void Info(std::string_view tag, std::string_view content) { System()->Info(tag, content); }
-    static void Warn(std::string_view content) { System()->Warn(content); }
-    static void Warn(std::string_view tag, std::string_view content) { System()->Warn(tag, content); }
-    static void Error(std::string_view content) { System()->Error(content); }
-    static void Error(std::string_view tag, std::string_view content) { System()->Error(tag, content); }
+    static void Info(std::string_view content) {
+        System()->Info(content);
+        KeepCallerFrame();
+    }
+    static void Info(std::string_view tag, std::string_view content) {
+        System()->Info(tag, content);
+        KeepCallerFrame();
+    }
+    static void Warn(std::string_view content) {
+        System()->Warn(content);
+        KeepCallerFrame();
+    }
+    static void Warn(std::string_view tag, std::string_view content) {
+        System()->Warn(tag, content);
+        KeepCallerFrame();
+    }
+    static void Error(std::string_view content) {
+        System()->Error(content);
+        KeepCallerFrame();
+    }
+    static void Error(std::string_view tag, std::string_view content) {
+        System()->Error(tag, content);
+        KeepCallerFrame();
+    }
 
     // Back to the state before LogUtil's first use (tests).
     static void ResetForTests();
@@ -80,10 +108,20 @@ public:
     // Implementations behind the debug-only macros.
     static void DebugAssertImpl(bool condition, std::string_view content) {
         if (!condition) System()->Error(content);
+        KeepCallerFrame();
     }
-    static void DebugImpl(std::string_view content) { System()->Info(content); }
-    static void DebugImpl(std::string_view tag, std::string_view content) { System()->Info(tag, content); }
-    static void DebugErrorImpl(std::string_view content) { System()->Error(content); }
+    static void DebugImpl(std::string_view content) {
+        System()->Info(content);
+        KeepCallerFrame();
+    }
+    static void DebugImpl(std::string_view tag, std::string_view content) {
+        System()->Info(tag, content);
+        KeepCallerFrame();
+    }
+    static void DebugErrorImpl(std::string_view content) {
+        System()->Error(content);
+        KeepCallerFrame();
+    }
 
 private:
     static std::atomic<ILogSystem*> s_system;
@@ -94,20 +132,31 @@ private:
 // The logging front end of all game code; any thread.
 class LogUtil {
 public:
-    static void Info(std::string_view text) { system()->Info(text); }
+    static void Info(std::string_view text) {
+        system()->Info(text);
+        Quarn::KeepCallerFrame();
+    }
     template <class T>
         requires(!std::is_convertible_v<const T&, std::string_view>)
     static void Info(const T& value) {
         system()->Info(Quarn::ToText(value));
+        Quarn::KeepCallerFrame();
     }
-    static void Error(std::string_view text) { system()->Error(text); }
+    static void Error(std::string_view text) {
+        system()->Error(text);
+        Quarn::KeepCallerFrame();
+    }
     // A false condition logs an error and nothing else.
     static void Assert(bool condition, std::string_view text) {
         if (!condition) system()->Error(text);
+        Quarn::KeepCallerFrame();
     }
 
     // Implementations behind LOGUTIL_DEBUG and LOGUTIL_DEBUG_ERROR.
-    static void DebugImpl(std::string_view text) { system()->Info(text); }
+    static void DebugImpl(std::string_view text) {
+        system()->Info(text);
+        Quarn::KeepCallerFrame();
+    }
     static void DebugImpl(std::string_view tag, std::string_view text) {
         std::string line;
         line.reserve(tag.size() + text.size() + 3);
@@ -116,17 +165,23 @@ public:
         line += "] ";
         line += text;
         system()->Info(line);
+        Quarn::KeepCallerFrame();
     }
     template <class T>
         requires(!std::is_convertible_v<const T&, std::string_view>)
     static void DebugImpl(const T& value) {
         system()->Info(Quarn::ToText(value));
+        Quarn::KeepCallerFrame();
     }
-    static void DebugErrorImpl(std::string_view text) { system()->Error(text); }
+    static void DebugErrorImpl(std::string_view text) {
+        system()->Error(text);
+        Quarn::KeepCallerFrame();
+    }
     template <class T>
         requires(!std::is_convertible_v<const T&, std::string_view>)
     static void DebugErrorImpl(const T& value) {
         system()->Error(Quarn::ToText(value));
+        Quarn::KeepCallerFrame();
     }
 
     // The shared system; the first call installs it as LogSystem's too.

@@ -56,6 +56,29 @@ public:
     int maxSize;
     std::deque<std::unique_ptr<T>> pool;
 };
+
+// A bounded pool of T behind the type-erased release interface `Base`
+// (both simple pools are this with a different base).
+template <class T, class Base>
+class TypedBoundedPool : public Base {
+public:
+    explicit TypedBoundedPool(int maxSize) : q_(maxSize) {}
+    std::unique_ptr<T> Get() { return q_.Get(); }
+    // Nothing is ignored; an object past the limit is dropped after OnRelease.
+    void Release(std::unique_ptr<T> target) {
+        if (target) q_.Put(std::move(target));
+    }
+    bool ReleaseObject(void* mostDerived, const std::type_info& type) override {
+        if (!mostDerived || type != typeid(T)) return false;
+        Release(std::unique_ptr<T>(static_cast<T*>(mostDerived)));
+        return true;
+    }
+    int maxSize() const { return q_.maxSize; }
+    int Count() const { return static_cast<int>(q_.pool.size()); }
+
+protected:
+    BoundedQueue<T> q_;
+};
 }  // namespace detail
 
 // Base of Quarn::SimplePool<T>: releases an object of any type.
@@ -69,25 +92,10 @@ public:
 };
 
 template <class T>
-class SimplePool : public SimplePoolBase {
+class SimplePool : public detail::TypedBoundedPool<T, SimplePoolBase> {
 public:
-    explicit SimplePool(int maxSize) : q_(maxSize) {}
-    std::unique_ptr<T> Get() { return q_.Get(); }
-    // Nothing is ignored; an object past the limit is dropped after OnRelease.
-    void Release(std::unique_ptr<T> target) {
-        if (target) q_.Put(std::move(target));
-    }
-    bool ReleaseObject(void* mostDerived, const std::type_info& type) override {
-        if (!mostDerived || type != typeid(T)) return false;
-        Release(std::unique_ptr<T>(static_cast<T*>(mostDerived)));
-        return true;
-    }
-    void ClearPooled() override { q_.pool.clear(); }
-    int maxSize() const { return q_.maxSize; }
-    int Count() const { return static_cast<int>(q_.pool.size()); }
-
-private:
-    detail::BoundedQueue<T> q_;
+    using detail::TypedBoundedPool<T, SimplePoolBase>::TypedBoundedPool;
+    void ClearPooled() override { this->q_.pool.clear(); }
 };
 
 // One pool of at most 10 objects per type. Take objects from GetPool<T>()
@@ -150,23 +158,9 @@ public:
 };
 
 template <class T>
-class SimplePool : public SimplePoolAny {
+class SimplePool : public Quarn::detail::TypedBoundedPool<T, SimplePoolAny> {
 public:
-    explicit SimplePool(int maxSize) : q_(maxSize) {}
-    std::unique_ptr<T> Get() { return q_.Get(); }
-    void Release(std::unique_ptr<T> target) {
-        if (target) q_.Put(std::move(target));
-    }
-    bool ReleaseObject(void* mostDerived, const std::type_info& type) override {
-        if (!mostDerived || type != typeid(T)) return false;
-        Release(std::unique_ptr<T>(static_cast<T*>(mostDerived)));
-        return true;
-    }
-    int maxSize() const { return q_.maxSize; }
-    int Count() const { return static_cast<int>(q_.pool.size()); }
-
-private:
-    Quarn::detail::BoundedQueue<T> q_;
+    using Quarn::detail::TypedBoundedPool<T, SimplePoolAny>::TypedBoundedPool;
 };
 
 // Elements that reset themselves when pushed; no limit.

@@ -135,52 +135,14 @@ struct TaskPromiseBase {
     }
 };
 
-}  // namespace detail
-
-template <class T = void>
-class Task;
-
+// What Task<T> and Task<void> share: ownership of the state (a dropped task
+// detaches from it) and everything that does not touch the result.
 template <class T>
-class Task {
+class TaskBase {
 public:
-    struct promise_type : detail::TaskPromiseBase<T> {
-        Task get_return_object() { return Task(this->state); }
-        template <class U>
-        void return_value(U&& v) { this->state->value.emplace(std::forward<U>(v)); }
-    };
-
-    Task() = default;
-    explicit Task(std::shared_ptr<detail::TaskState<T>> st) : m_state(std::move(st)) {}
-    Task(Task&&) noexcept = default;
-    Task& operator=(Task&& o) noexcept {
-        if (this != &o) {
-            Drop();
-            m_state = std::move(o.m_state);
-        }
-        return *this;
-    }
-    ~Task() { Drop(); }
-    Task(const Task&) = delete;
-    Task& operator=(const Task&) = delete;
-
-    static Task FromResult(T v) {
-        auto st = std::make_shared<detail::TaskState<T>>();
-        st->value.emplace(std::move(v));
-        st->done = true;
-        return Task(st);
-    }
-    static Task FromException(std::exception_ptr e) {
-        auto st = std::make_shared<detail::TaskState<T>>();
-        st->exception = e;
-        st->done = true;
-        return Task(st);
-    }
-
     bool valid() const { return m_state != nullptr; }
     bool IsCompleted() const { return m_state && m_state->done; }
     bool IsFaulted() const { return m_state && m_state->done && m_state->exception; }
-    // The result of a completed task (rethrows its exception).
-    const T& Result() const { return m_state->PeekResult(); }
     std::exception_ptr Exception() const { return m_state ? m_state->exception : nullptr; }
     // Runs `fn` when the task completes (at once when it already has). The task
     // counts as observed: an exception is left to `fn` to inspect.
@@ -190,25 +152,77 @@ public:
         else m_state->callbacks.push_back(std::move(fn));
     }
     // Fire and forget: an exception goes to the unobserved-exception handler.
-    void Forget() {
-        if (m_state) m_state->Detach();
-        m_state.reset();
-    }
+    void Forget() { Drop(); }
 
     bool await_ready() const noexcept { return m_state->done; }
     void await_suspend(std::coroutine_handle<> h) { m_state->continuation = h; }
-    T await_resume() { return m_state->TakeResult(); }
 
-private:
+protected:
+    TaskBase() = default;
+    explicit TaskBase(std::shared_ptr<TaskState<T>> st) : m_state(std::move(st)) {}
+    TaskBase(TaskBase&&) noexcept = default;
+    TaskBase& operator=(TaskBase&& o) noexcept {
+        if (this != &o) {
+            Drop();
+            m_state = std::move(o.m_state);
+        }
+        return *this;
+    }
+    ~TaskBase() { Drop(); }
+    TaskBase(const TaskBase&) = delete;
+    TaskBase& operator=(const TaskBase&) = delete;
+
+    // A state that has already failed with `e`.
+    static std::shared_ptr<TaskState<T>> FailedState(std::exception_ptr e) {
+        auto st = std::make_shared<TaskState<T>>();
+        st->exception = e;
+        st->done = true;
+        return st;
+    }
+
     void Drop() {
         if (m_state) m_state->Detach();
         m_state.reset();
     }
-    std::shared_ptr<detail::TaskState<T>> m_state;
+    std::shared_ptr<TaskState<T>> m_state;
+};
+
+}  // namespace detail
+
+template <class T = void>
+class Task;
+
+template <class T>
+class Task : public detail::TaskBase<T> {
+public:
+    struct promise_type : detail::TaskPromiseBase<T> {
+        Task get_return_object() { return Task(this->state); }
+        template <class U>
+        void return_value(U&& v) { this->state->value.emplace(std::forward<U>(v)); }
+    };
+
+    Task() = default;
+    explicit Task(std::shared_ptr<detail::TaskState<T>> st) : detail::TaskBase<T>(std::move(st)) {}
+    Task(Task&&) noexcept = default;
+    Task& operator=(Task&&) noexcept = default;
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+
+    static Task FromResult(T v) {
+        auto st = std::make_shared<detail::TaskState<T>>();
+        st->value.emplace(std::move(v));
+        st->done = true;
+        return Task(st);
+    }
+    static Task FromException(std::exception_ptr e) { return Task(detail::TaskBase<T>::FailedState(e)); }
+
+    // The result of a completed task (rethrows its exception).
+    const T& Result() const { return this->m_state->PeekResult(); }
+    T await_resume() { return this->m_state->TakeResult(); }
 };
 
 template <>
-class Task<void> {
+class Task<void> : public detail::TaskBase<void> {
 public:
     struct promise_type : detail::TaskPromiseBase<void> {
         Task get_return_object() { return Task(this->state); }
@@ -216,16 +230,9 @@ public:
     };
 
     Task() = default;
-    explicit Task(std::shared_ptr<detail::TaskState<void>> st) : m_state(std::move(st)) {}
+    explicit Task(std::shared_ptr<detail::TaskState<void>> st) : detail::TaskBase<void>(std::move(st)) {}
     Task(Task&&) noexcept = default;
-    Task& operator=(Task&& o) noexcept {
-        if (this != &o) {
-            Drop();
-            m_state = std::move(o.m_state);
-        }
-        return *this;
-    }
-    ~Task() { Drop(); }
+    Task& operator=(Task&&) noexcept = default;
     Task(const Task&) = delete;
     Task& operator=(const Task&) = delete;
 
@@ -234,38 +241,10 @@ public:
         st->done = true;
         return Task(st);
     }
-    static Task FromException(std::exception_ptr e) {
-        auto st = std::make_shared<detail::TaskState<void>>();
-        st->exception = e;
-        st->done = true;
-        return Task(st);
-    }
+    static Task FromException(std::exception_ptr e) { return Task(FailedState(e)); }
 
-    bool valid() const { return m_state != nullptr; }
-    bool IsCompleted() const { return m_state && m_state->done; }
-    bool IsFaulted() const { return m_state && m_state->done && m_state->exception; }
     void Result() const { m_state->PeekResult(); }
-    std::exception_ptr Exception() const { return m_state ? m_state->exception : nullptr; }
-    void OnCompleted(std::function<void()> fn) {
-        m_state->observed = true;
-        if (m_state->done) fn();
-        else m_state->callbacks.push_back(std::move(fn));
-    }
-    void Forget() {
-        if (m_state) m_state->Detach();
-        m_state.reset();
-    }
-
-    bool await_ready() const noexcept { return m_state->done; }
-    void await_suspend(std::coroutine_handle<> h) { m_state->continuation = h; }
     void await_resume() { m_state->TakeResult(); }
-
-private:
-    void Drop() {
-        if (m_state) m_state->Detach();
-        m_state.reset();
-    }
-    std::shared_ptr<detail::TaskState<void>> m_state;
 };
 
 // A task completed from outside. Copies share one task; when the last copy is

@@ -768,52 +768,53 @@ void PhysicsWorld2D::Step() {
         auto sink = m.sink;  // the sink may be replaced from inside
         sink(e);
     };
-    // Exits: told to each side that is still there and enabled.
-    for (size_t k = 0; k < m.pendingExits.size(); ++k) {
-        for (int side = 0; side < 2; ++side) {
-            Impl::PendingExit& pe = m.pendingExits[k];
-            if (pe.done[side]) continue;
-            pe.done[side] = true;
-            const Impl::Pair p = pe.pair;
-            uint32_t self = side == 0 ? p.lo : p.hi, other = side == 0 ? p.hi : p.lo;
-            uint32_t selfSerial = side == 0 ? p.loSerial : p.hiSerial;
-            uint32_t otherSerial = side == 0 ? p.hiSerial : p.loSerial;
-            if (!alive(self, selfSerial) || !alive(other, otherSerial) || !m.slots[self].desc.enabled) continue;
-            send(TriggerEventKind::Exit, self, other);
+    // One side of a pair: the collider told, the other one, and their serials.
+    struct Ends {
+        uint32_t self, other, selfSerial, otherSerial;
+    };
+    auto ends = [](const Impl::Pair& p, int side) {
+        return side == 0 ? Ends{p.lo, p.hi, p.loSerial, p.hiSerial} : Ends{p.hi, p.lo, p.hiSerial, p.loSerial};
+    };
+    auto bothAlive = [&](const Ends& e) { return alive(e.self, e.selfSerial) && alive(e.other, e.otherSerial); };
+    auto bothEnabled = [&](const Ends& e) { return m.slots[e.self].desc.enabled && m.slots[e.other].desc.enabled; };
+    // Visits each side of each pending pair once, marking it done before its
+    // callback runs; the entry is looked up afresh because a callback may add
+    // to the list (or clear it by stepping again).
+    auto drain = [&](std::vector<Impl::PendingExit>& pending, auto&& visit) {
+        for (size_t k = 0; k < pending.size(); ++k) {
+            for (int side = 0; side < 2; ++side) {
+                Impl::PendingExit& pe = pending[k];
+                if (pe.done[side]) continue;
+                pe.done[side] = true;
+                const Impl::Pair p = pe.pair;
+                visit(p, ends(p, side));
+            }
         }
-    }
+    };
+    // Exits: told to each side that is still there and enabled.
+    drain(m.pendingExits, [&](const Impl::Pair&, const Ends& e) {
+        if (!bothAlive(e) || !m.slots[e.self].desc.enabled) return;
+        send(TriggerEventKind::Exit, e.self, e.other);
+    });
     m.pendingExits.clear();
     // Enters and stays: only while the pair still touches, both sides alive
     // and enabled (a callback may have ended it).
     auto deliver = [&](const Impl::Pair& p, TriggerEventKind kind) {
         for (int side = 0; side < 2; ++side) {
-            uint32_t self = side == 0 ? p.lo : p.hi, other = side == 0 ? p.hi : p.lo;
-            uint32_t selfSerial = side == 0 ? p.loSerial : p.hiSerial;
-            uint32_t otherSerial = side == 0 ? p.hiSerial : p.loSerial;
-            if (!alive(self, selfSerial) || !alive(other, otherSerial)) return;
-            if (!m.slots[self].desc.enabled || !m.slots[other].desc.enabled) return;
+            const Ends e = ends(p, side);
+            if (!bothAlive(e) || !bothEnabled(e)) return;
             if (!m.HasContact(p.loSerial, p.hiSerial)) return;
-            if (kind == TriggerEventKind::Stay && !m.slots[self].desc.reportStay) continue;
-            send(kind, self, other);
+            if (kind == TriggerEventKind::Stay && !m.slots[e.self].desc.reportStay) continue;
+            send(kind, e.self, e.other);
         }
     };
     m.pendingEnters.clear();
     for (const auto& p : enters) m.pendingEnters.push_back({p, {false, false}});
-    for (size_t k = 0; k < m.pendingEnters.size(); ++k) {
-        for (int side = 0; side < 2; ++side) {
-            Impl::PendingExit& pe = m.pendingEnters[k];
-            if (pe.done[side]) continue;
-            pe.done[side] = true;
-            const Impl::Pair p = pe.pair;
-            uint32_t self = side == 0 ? p.lo : p.hi, other = side == 0 ? p.hi : p.lo;
-            uint32_t selfSerial = side == 0 ? p.loSerial : p.hiSerial;
-            uint32_t otherSerial = side == 0 ? p.hiSerial : p.loSerial;
-            if (!alive(self, selfSerial) || !alive(other, otherSerial)) continue;
-            if (!m.slots[self].desc.enabled || !m.slots[other].desc.enabled) continue;
-            if (!m.HasContact(p.loSerial, p.hiSerial)) continue;
-            send(TriggerEventKind::Enter, self, other);
-        }
-    }
+    drain(m.pendingEnters, [&](const Impl::Pair& p, const Ends& e) {
+        if (!bothAlive(e) || !bothEnabled(e)) return;
+        if (!m.HasContact(p.loSerial, p.hiSerial)) return;
+        send(TriggerEventKind::Enter, e.self, e.other);
+    });
     m.pendingEnters.clear();
     for (const auto& p : stays) deliver(p, TriggerEventKind::Stay);
 }

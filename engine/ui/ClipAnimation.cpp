@@ -14,7 +14,7 @@
 
 namespace engine {
 
-float AnimationCurve::Evaluate(float t) const {
+float ClipCurve::Evaluate(float t) const {
     if (keys.empty()) return 0;
     if (t <= keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
@@ -68,7 +68,7 @@ AnimationClip AnimationClip::FromJson(const nlohmann::json& j, const std::string
             const auto& c = j["curves"][i];
             std::string where = "curves[" + std::to_string(i) + "]";
             if (!c.is_object()) fail(where, "must be an object");
-            AnimationCurve curve;
+            ClipCurve curve;
             if (c.contains("path")) {
                 if (!c["path"].is_string()) fail(where + ".path", "must be a text");
                 curve.path = c["path"].get<std::string>();
@@ -78,9 +78,9 @@ AnimationClip AnimationClip::FromJson(const nlohmann::json& j, const std::string
             if (!IsKnownProperty(curve.property)) fail(where + ".property", "names an unknown property \"" + curve.property + "\"");
             if (c.contains("interpolation")) {
                 std::string m = c["interpolation"].is_string() ? c["interpolation"].get<std::string>() : "";
-                if (m == "linear") curve.interpolation = AnimationCurve::Interpolation::Linear;
-                else if (m == "step") curve.interpolation = AnimationCurve::Interpolation::Step;
-                else if (m == "smooth") curve.interpolation = AnimationCurve::Interpolation::Smooth;
+                if (m == "linear") curve.interpolation = ClipCurve::Interpolation::Linear;
+                else if (m == "step") curve.interpolation = ClipCurve::Interpolation::Step;
+                else if (m == "smooth") curve.interpolation = ClipCurve::Interpolation::Smooth;
                 else fail(where + ".interpolation", "must be linear, step or smooth");
             }
             if (!c.contains("keys") || !c["keys"].is_array() || c["keys"].empty()) fail(where + ".keys", "must be a non-empty list");

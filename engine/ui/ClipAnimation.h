@@ -34,7 +34,9 @@ struct AnimationKey {
     float value = 0;
 };
 
-struct AnimationCurve {
+// One animated property of a clip (named apart from the tween library's
+// AnimationCurve: both live in namespace engine).
+struct ClipCurve {
     enum class Interpolation { Linear, Step, Smooth };
     std::string path;
     std::string property;
@@ -53,7 +55,7 @@ struct AnimationClip {
     std::string name;
     float length = 0;  // seconds; 0 = the last key's time
     WrapMode wrapMode = WrapMode::Once;
-    std::vector<AnimationCurve> curves;
+    std::vector<ClipCurve> curves;
     std::vector<AnimationEventKey> events;
 
     // Parses one clip; throws std::runtime_error naming `source`, the clip and the field.

@@ -117,37 +117,30 @@ void ScrollRect::SetNormalizedPosition(Vector2 v) {
     SetVerticalNormalizedPosition(v.y);
 }
 
-void ScrollRect::SetHorizontalNormalizedPosition(float value) {
-    RectTransform* c = content.Get();
-    if (!c || std::isnan(value)) return;
-    Bounds2 b = ContentBounds(*this, c);
-    Rect vb = ViewRect();
-    float hidden = b.size().x - vb.width;
-    float wantMin = vb.x - value * hidden;
-    float shift = wantMin - b.min.x;
-    Vector2 p = c->anchoredPosition();
-    if (std::fabs(shift) > 0.001f) {
-        bool h = horizontal;
-        horizontal = true;
-        SetContentAnchoredPosition({p.x + shift, p.y});
-        horizontal = h;
-    }
-}
+void ScrollRect::SetHorizontalNormalizedPosition(float value) { SetAxisNormalizedPosition(false, value); }
 
-void ScrollRect::SetVerticalNormalizedPosition(float value) {
+void ScrollRect::SetVerticalNormalizedPosition(float value) { SetAxisNormalizedPosition(true, value); }
+
+void ScrollRect::SetAxisNormalizedPosition(bool vert, float value) {
     RectTransform* c = content.Get();
     if (!c || std::isnan(value)) return;
     Bounds2 b = ContentBounds(*this, c);
     Rect vb = ViewRect();
-    float hidden = b.size().y - vb.height;
-    float wantMin = vb.y - value * hidden;
-    float shift = wantMin - b.min.y;
+    float contentMin = vert ? b.min.y : b.min.x;
+    float contentSize = vert ? b.size().y : b.size().x;
+    float viewMin = vert ? vb.y : vb.x;
+    float viewSize = vert ? vb.height : vb.width;
+    float hidden = contentSize - viewSize;
+    float wantMin = viewMin - value * hidden;
+    float shift = wantMin - contentMin;
     Vector2 p = c->anchoredPosition();
     if (std::fabs(shift) > 0.001f) {
-        bool v = vertical;
-        vertical = true;
-        SetContentAnchoredPosition({p.x, p.y + shift});
-        vertical = v;
+        // Moves along this axis even when dragging along it is switched off.
+        bool& enabled = vert ? vertical : horizontal;
+        bool was = enabled;
+        enabled = true;
+        SetContentAnchoredPosition(vert ? Vector2{p.x, p.y + shift} : Vector2{p.x + shift, p.y});
+        enabled = was;
     }
 }
 

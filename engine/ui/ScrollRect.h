@@ -64,6 +64,8 @@ private:
     // How far the content lies outside the viewport (zero when inside).
     Vector2 CalculateOffset(Vector2 delta) const;
     void SetContentAnchoredPosition(Vector2 p);
+    // Shared body of the horizontal and vertical normalised-position setters.
+    void SetAxisNormalizedPosition(bool vert, float value);
     float RubberDelta(float overStretching, float viewSize) const;
 
     Vector2 m_pointerStartLocal;

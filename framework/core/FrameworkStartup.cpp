@@ -18,7 +18,6 @@
 #include "framework/core/NetworkCheck.h"
 #include "framework/core/PlayerRecords.h"
 #include "framework/core/TimerModule.h"
-#include "framework/core/UIModule.h"
 #include "framework/core/World.h"
 #include "framework/events/EventModule.h"
 #include "framework/core/GameInstanceServices.h"
@@ -77,7 +76,6 @@ void FrameworkStartup::RegisterComponents() {
     if (!engine::ComponentRegistry::Find("GameMode_Loading"))
         RegisterComponentType<GameMode_LoadingStandIn>("GameMode_Loading");
     RegisterComponentType<DataTableModule>("DataTableModule");
-    RegisterComponentType<UIModule>("UIModule");
     RegisterComponentType<GameSystemModule>("GameSystemModule");
     RegisterComponentType<GameModule_GlobalVar>("GameModule_GlobalVar");
     RegisterComponentType<BattleSys_GamePrefabPool>("BattleSys_GamePrefabPool");

@@ -14,7 +14,9 @@
 using namespace Quarn;
 using namespace foundation_test;
 
-// Outside the anonymous namespace so its name is exported into the trace.
+// Outside the anonymous namespace so its name is exported into the trace. The
+// log line is its last act: optimised builds would turn the call into a jump
+// (and drop this frame) if the front end did not keep the caller's frame.
 [[gnu::noinline]] void CallerOfTheLog() { LogUtil::Info("traced"); }
 
 namespace {

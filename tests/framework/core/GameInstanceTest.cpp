@@ -7,7 +7,7 @@
 #include "framework/core/GameModule_GlobalVar.h"
 #include "framework/core/GamePlayModule.h"
 #include "framework/core/TimerModule.h"
-#include "framework/core/UIModule.h"
+#include "framework/ui/UIKit.h"
 
 namespace {
 
@@ -53,6 +53,7 @@ protected:
         CoreFixture::SetUp();
         g_journal.clear();
         engine::RegisterComponentType<JournalModule>("JournalModule");
+        UIKit::RegisterComponents();
     }
     static GameInstance* MakeInstance(bool withSoundChild = false) {
         auto* go = engine::GameObject::CreateUnactivated("GameInstance");

@@ -1,0 +1,197 @@
+// Start-up and shutdown of the engine services of the game executable.
+#include "app/EngineSetup.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/app/App.h"
+#include "engine/app/Window.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/EngineSettings.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/physics2d/Collider2D.h"
+#include "engine/physics2d/Physics3D.h"
+#include "engine/platform/PlatformServices.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UIComponents.h"
+#include "foundation/GameObjectPool.h"
+#include "foundation/QuarnLogging.h"
+#include "framework/core/FrameworkStartup.h"
+#include "framework/localisation/UILanguageLabel.h"
+
+namespace {
+
+constexpr int kExitBadCommandLine = 2;
+constexpr int64_t kDefaultScreenshotFrame = 60;
+
+AppSetupOptions g_options;
+bool g_outputStarted = false;
+
+// To stderr (the player sees it) and to the log file.
+void ReportError(const std::string& message) {
+    std::fprintf(stderr, "gear_defence: %s\n", message.c_str());
+    engine::Log::Error(message);
+}
+
+void RegisterComponentTypes() {
+    engine::RegisterUIComponents();  // also the render components
+    engine::RegisterAudioComponents();
+    engine::RegisterAudioAssetLoader();
+    engine::RegisterPhysics2DComponents();
+    engine::RegisterPhysics3DComponents();
+    QuarnCommon::RegisterFoundationComponentTypes();
+    FrameworkStartup::RegisterComponents();
+    LocalisationStartup::RegisterComponents();
+}
+
+// Whether the store failed because its file is damaged (not a database, or
+// a failed integrity check), as KeyValueStore words its errors; locked or
+// unwritable files are not damaged and must not be moved.
+bool IsDamagedStore(const std::string& message) {
+    return message.find("(SQLite code 26)") != std::string::npos ||  // SQLITE_NOTADB
+           message.find("(SQLite code 11)") != std::string::npos ||  // SQLITE_CORRUPT
+           message.find("the database is damaged") != std::string::npos;
+}
+
+// Opens the save store. A damaged file is moved aside (kept for the player,
+// with its -wal and -shm files) and a fresh store started; any other failure
+// (locked by another running game, an unwritable folder) leaves the file
+// alone and stops the start.
+bool OpenSaveStore(engine::PlatformServices& platform, const std::string& path) {
+    engine::KeyValueStoreSettings store;
+    store.path = path;  // empty: the user's default save file
+    engine::Status opened = platform.OpenStore(store);
+    if (opened) return true;
+    if (IsDamagedStore(opened.message()) && !path.empty()) {
+        auto moved = engine::KeyValueStore::MoveAside(path);
+        if (moved) {
+            ReportError("the save database is damaged; it is kept as " + moved.value() +
+                        " and a fresh one is started: " + opened.message());
+            opened = platform.OpenStore(store);
+            if (opened) return true;
+        } else {
+            opened = engine::Status::Error(opened.message() + "; moving it aside failed: " + moved.message());
+        }
+    }
+    ReportError("the save database cannot be opened, so the game does not start (the file is left as it is; "
+                "--save PATH chooses another): " +
+                opened.message());
+    return false;
+}
+
+// Sound and drawing hold SDL objects of the window, which App::Run closes
+// right after the quit notification: let go of them first.
+void DetachOutput() {
+    engine::RenderSystem::Instance().AttachRenderer(nullptr);
+    engine::AudioSystem::Instance().UseBackend(engine::CreateSilentAudioBackend());
+}
+
+}  // namespace
+
+int64_t ScreenshotFrameFor(const AppSetupOptions& options, int64_t frames) {
+    if (options.screenshotFrame >= 0) return options.screenshotFrame;
+    return frames > 0 ? frames : kDefaultScreenshotFrame;
+}
+
+bool ParseEngineOption(int argc, char** argv, int& i, AppSetupOptions& options, std::string& error) {
+    const std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (arg == "--screenshot") {
+        if (!value || !*value) {
+            error = "--screenshot needs a PNG file path";
+            return true;
+        }
+        options.screenshotFile = value;
+        ++i;
+        return true;
+    }
+    if (arg == "--screenshot-frame") {
+        errno = 0;
+        char* end = nullptr;
+        long long n = value ? std::strtoll(value, &end, 10) : 0;
+        if (!value || !*value || errno != 0 || *end != '\0' || n < 1) {
+            error = "--screenshot-frame needs a whole number of frames, 1 or more";
+            return true;
+        }
+        options.screenshotFrame = n;
+        ++i;
+        return true;
+    }
+    return false;
+}
+
+int SetupEngineServices(const AppSetupOptions& options) {
+    const engine::EngineSettings& settings = engine::EngineSettings::Instance();
+    g_options = options;
+    g_outputStarted = false;
+
+    if (options.screenshotFile.empty() && options.screenshotFrame >= 0) {
+        ReportError("--screenshot-frame needs --screenshot FILE");
+        return kExitBadCommandLine;
+    }
+    if (!options.screenshotFile.empty() && settings.frames >= 0) {
+        int64_t at = ScreenshotFrameFor(options, settings.frames);
+        if (at > settings.frames) {
+            ReportError("the screenshot frame " + std::to_string(at) + " is never reached: the run stops after " +
+                        std::to_string(settings.frames) + " frames (--frames)");
+            return kExitBadCommandLine;
+        }
+    }
+
+    RegisterComponentTypes();
+
+    engine::PlatformServices& platform = engine::PlatformServices::Instance();
+    platform.SetHeadless(settings.headless);
+    if (!OpenSaveStore(platform, settings.savePath)) {
+        engine::PlatformServices::ResetInstance();
+        Quarn::QuarnLogging::Instance().Shutdown();
+        return kExitSaveUnavailable;
+    }
+    engine::Log::Info("save database " + platform.store()->path());
+    return 0;
+}
+
+void StartEngineOutput() {
+    if (g_outputStarted) return;
+    g_outputStarted = true;
+    const bool headless = engine::App::IsHeadless();
+    engine::PlatformServices::Instance().SetHeadless(headless);
+    engine::AudioSystem::Instance().InitDefault(headless);
+
+    engine::RenderSystem& render = engine::RenderSystem::Instance();
+    render.Install();
+    if (!headless && engine::Window::sdlRenderer()) {
+        render.AttachRenderer(engine::Window::sdlRenderer());  // the app clears and presents it
+    } else if (!render.AttachOffscreen(engine::Screen::width(), engine::Screen::height())) {
+        engine::Log::Warning("no offscreen drawing surface; headless frames are not drawn");
+    }
+    if (!g_options.screenshotFile.empty())
+        render.ScheduleScreenshot(g_options.screenshotFile,
+                                  ScreenshotFrameFor(g_options, engine::EngineSettings::Instance().frames));
+    engine::Application::AddQuitListener(DetachOutput);
+}
+
+int ShutdownEngineServices(int exitCode) {
+    if (!g_options.screenshotFile.empty()) {
+        const std::optional<std::string>& result = engine::RenderSystem::Instance().screenshotResult();
+        if (!result) {
+            ReportError("screenshot " + g_options.screenshotFile + " not written: the game stopped after " +
+                        std::to_string(engine::App::framesRun()) + " frames, before frame " +
+                        std::to_string(ScreenshotFrameFor(g_options, engine::EngineSettings::Instance().frames)));
+            if (exitCode == 0) exitCode = kExitScreenshotFailed;
+        } else if (*result != "ok") {
+            ReportError("screenshot " + g_options.screenshotFile + " not written: " + *result);
+            if (exitCode == 0) exitCode = kExitScreenshotFailed;
+        }
+    }
+    DetachOutput();  // already done when App::Run ran; harmless again
+    engine::RenderSystem::ResetInstance();
+    engine::PlatformServices::ResetInstance();  // closes the save store
+    // Last, so that what the shutdown logged is written too.
+    Quarn::QuarnLogging::Instance().Shutdown();
+    return exitCode;
+}

@@ -1,0 +1,52 @@
+// The engine services the game runs on, started and stopped in one place:
+// the component types of every library, sound, drawing (window or offscreen),
+// the save store, the threaded logger, and the --screenshot options.
+//
+// Order in main: parse the command line into EngineSettings (and the options
+// below through ParseEngineOption), SetupEngineServices before App::Run,
+// StartEngineOutput first thing in App::Run's start callback (the window is
+// open or headless was chosen by then), ShutdownEngineServices after App::Run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Exit codes of the services (2 is a bad command line).
+constexpr int kExitSaveUnavailable = 3;   // the save database cannot be opened
+constexpr int kExitScreenshotFailed = 4;  // --screenshot was asked and not written
+
+struct AppSetupOptions {
+    std::string screenshotFile;    // --screenshot FILE: empty for none
+    int64_t screenshotFrame = -1;  // --screenshot-frame N: -1 is the last frame of --frames, else frame 60
+};
+
+// The frame a screenshot is taken at: `screenshotFrame` when given, else the
+// last of `frames` when that is limited, else 60.
+int64_t ScreenshotFrameFor(const AppSetupOptions& options, int64_t frames);
+
+// Reads argv[i] when it is one of the options above, moving i past its value,
+// and returns true; `error` is set when its value is missing or bad. Returns
+// false (nothing read) for any other argument.
+bool ParseEngineOption(int argc, char** argv, int& i, AppSetupOptions& options, std::string& error);
+
+// Before App::Run, with EngineSettings filled in (savePath, headless,
+// frames): registers every library's component types and asset loaders,
+// tells the platform services whether the run is headless, opens the save
+// store at settings.savePath (empty: the user's default; a damaged file is
+// moved aside and kept, a fresh store started; a locked or unwritable one
+// stops the start with kExitSaveUnavailable) and checks the screenshot options. Returns 0, or an exit code after writing the reason to
+// stderr and the log.
+int SetupEngineServices(const AppSetupOptions& options);
+
+// First thing in App::Run's start callback: sound (silent when headless or
+// without a sound device), the render system on the window's renderer or,
+// headless, on an offscreen software surface of the logical size, and the
+// scheduled screenshot. Sound and drawing are detached again when the app
+// quits, before the window closes.
+void StartEngineOutput();
+
+// After App::Run: reports the screenshot's outcome, closes the save store and
+// the platform services, drains and joins the threaded logger. Returns
+// `exitCode`, or kExitScreenshotFailed when an asked-for screenshot was not
+// written (the reason goes to stderr and the log).
+int ShutdownEngineServices(int exitCode);

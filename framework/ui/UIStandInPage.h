@@ -1,0 +1,40 @@
+// STAND-IN page for ids whose page a later issue builds: a plain titled page
+// (the id comes from its template, like the confirm dialog's) with a close
+// button, so every id of the catalogue can be opened and closed now. It takes
+// any open arguments and ignores them.
+#pragma once
+
+#include <string>
+
+#include "framework/ui/UIPageBase.h"
+
+class UIStandInPage : public UIPageBase<> {
+public:
+    UIStandInPage() = default;
+    UIStandInPage(const UIStandInPage& o) : UIPageBase<>(o), m_PageType(o.m_PageType), title(o.title) {}
+
+    E_UIPageType m_PageType = E_UIPageType::None;
+    // Language key or plain text of the title; empty shows the page id's name.
+    std::string title;
+    int opens = 0, shows = 0, hides = 0, closes = 0;
+
+    E_UIPageType PageType() const override { return m_PageType; }
+    bool AcceptsAnyArguments() const override { return true; }
+    void OnAwake() override;
+    void OnOpen() override;
+    void OnShow() override { ++shows; }
+    void OnHide() override { ++hides; }
+    void OnClose() override { ++closes; }
+    void ReadFields(engine::FieldReader& reader) override;
+    // The text the title shows.
+    std::string TitleText() const;
+};
+
+// Marks the rectangle under which the page manager builds its layer
+// containers (placed in the UI root template "MenuCanvas").
+class UIPageRoot : public engine::Component {
+public:
+    UIPageRoot() = default;
+    UIPageRoot(const UIPageRoot& o) : engine::Component(o) {}
+    void Awake() override;
+};

@@ -1,0 +1,82 @@
+// The shipped page configuration and templates: the UI root builds its
+// layers and blockers, and every configured id opens and closes.
+#include "UIKitFixture.h"
+
+namespace {
+
+class ShippedPagesTest : public UIKitFixture {
+protected:
+    UIModule* StartWithShippedData() {
+        engine::GameObject* go = engine::GameObject::CreateUnactivated("UIModule");
+        auto* ui = go->AddComponent<UIModule>();
+        ui->SetUIConfig(UIConfig::Load("UI/UIConfig"));
+        go->FinishCreation();
+        ui->InitGameModule();
+        auto tmpl = engine::Assets::LoadNow<engine::Template>("MenuCanvas");
+        EXPECT_NE(tmpl, nullptr);
+        if (tmpl) tmpl->InstantiateOrThrow();
+        Frame();
+        return ui;
+    }
+};
+
+TEST_F(ShippedPagesTest, TheUIRootHandsOverItsPageRootAndTheLayersAreBuilt) {
+    UIModule* ui = StartWithShippedData();
+    ASSERT_NE(ui->GetUIConfig(), nullptr);
+    EXPECT_GE(ui->GetUIConfig()->GetLayerByName("BaseLayer"), 0);
+    ASSERT_EQ(ui->LayerRoots().size(), ui->GetUIConfig()->LayerDef().size());
+    for (size_t i = 0; i < ui->LayerRoots().size(); ++i)
+        EXPECT_EQ(ui->LayerRoots()[i].Get()->gameObject()->name(), ui->GetUIConfig()->LayerDef()[i].m_layerName);
+    // The blockers exist; initialised (the game instance does it when they
+    // register) with no reason held, they switch off.
+    ASSERT_NE(TopBlock::Instance(), nullptr);
+    EXPECT_TRUE(TopBlock::Instance()->gameObject()->activeSelf());
+    TopBlock::Instance()->InitGameModule();
+    EXPECT_FALSE(TopBlock::Instance()->gameObject()->activeSelf());
+}
+
+TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
+    UIModule* ui = StartWithShippedData();
+    ASSERT_NE(ui->GetUIConfig(), nullptr);
+    int opened = 0;
+    for (const UIConfigInfo& info : ui->GetUIConfig()->Configs()) {
+        E_UIPageType t = info.m_uiPageType;
+        auto task = ui->OpenPage(t, true);
+        UIModule::Page* page = Await(task);
+        ASSERT_NE(page, nullptr) << UIPageTypes::Name(t);
+        EXPECT_EQ(page->PageType(), t);
+        EXPECT_EQ(ui->FindOpenedPage(t), page);
+        ui->ClosePage(t, false);
+        EXPECT_EQ(ui->FindOpenedPage(t), nullptr) << UIPageTypes::Name(t);
+        ++opened;
+    }
+    // Every id with a page class has an entry.
+    for (E_UIPageType t : {E_UIPageType::UI_StartPage, E_UIPageType::UI_GamePlayPage, E_UIPageType::UI_MainBottomMenu,
+                           E_UIPageType::UI_SettlementPage, E_UIPageType::UI_CommonConfirmPage})
+        EXPECT_NE(ui->GetUIConfig()->Find(t), nullptr) << UIPageTypes::Name(t);
+    EXPECT_GE(opened, 44);
+    EXPECT_FALSE(TopBlock::IsBlock());
+}
+
+TEST_F(ShippedPagesTest, AStandInPageTakesTypedArgumentsAndShowsItsTitle) {
+    UIModule* ui = StartWithShippedData();
+    auto task = ui->OpenPage<int, int>(E_UIPageType::UI_GachaPage_ThreeForOne, true, 0, 2147483647);
+    EXPECT_EQ(Await(task), nullptr);  // not a page of that argument list
+    auto* page = dynamic_cast<UIStandInPage*>(ui->FindOpenedPage(E_UIPageType::UI_GachaPage_ThreeForOne));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->opens, 1);
+    EXPECT_EQ(page->shows, 1);
+    engine::Text* title = nullptr;
+    for (auto* t : page->gameObject()->GetComponentsInChildren<engine::Text>(true))
+        if (t->gameObject()->name() == "Title") title = t;
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), page->TitleText());
+    EXPECT_FALSE(title->text().empty());
+    // Its close button closes it.
+    auto* close = page->gameObject()->GetComponentInChildren<UITweenButton>(true);
+    ASSERT_NE(close, nullptr);
+    close->Click();
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_GachaPage_ThreeForOne), nullptr);
+}
+
+}  // namespace
