@@ -20,8 +20,10 @@
 #include "framework/loading/LoadingStartup.h"
 #include "framework/localisation/UILanguageLabel.h"
 #include "framework/ui/UIKit.h"
+#include "player/progression/ProgressionInstall.h"
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
+#include "player/ui/PlayerPages.h"
 
 namespace {
 
@@ -127,6 +129,8 @@ int main(int argc, char** argv) {
         LoadingStartup::Install();
         SaveDataModule::Install();
         PlayerLoadingBinding::Install();
+        PlayerProgression::Install();
+        PlayerPages::RegisterComponents();
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {

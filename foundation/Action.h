@@ -19,23 +19,9 @@ public:
     Action() = default;
 
     template <class C>
-    static Action Bind(C* obj, void (C::*method)()) {
-        Action a;
-        a.target_ = obj;
-        a.type_ = &typeid(method);
-        std::memcpy(a.method_.data(), &method, std::min(sizeof method, a.method_.size()));
-        a.fn_ = std::make_shared<const std::function<void()>>([obj, method] { (obj->*method)(); });
-        return a;
-    }
+    static Action Bind(C* obj, void (C::*method)()) { return BindMember(obj, method); }
     template <class C>
-    static Action Bind(const C* obj, void (C::*method)() const) {
-        Action a;
-        a.target_ = obj;
-        a.type_ = &typeid(method);
-        std::memcpy(a.method_.data(), &method, std::min(sizeof method, a.method_.size()));
-        a.fn_ = std::make_shared<const std::function<void()>>([obj, method] { (obj->*method)(); });
-        return a;
-    }
+    static Action Bind(const C* obj, void (C::*method)() const) { return BindMember(obj, method); }
     // A free or static function: bound to no object.
     static Action Static(void (*fn)()) {
         Action a;
@@ -73,6 +59,17 @@ public:
     }
 
 private:
+    // Both Bind forms: identity is the object, the member pointer's type and its bytes.
+    template <class Obj, class Method>
+    static Action BindMember(Obj* obj, Method method) {
+        Action a;
+        a.target_ = obj;
+        a.type_ = &typeid(method);
+        std::memcpy(a.method_.data(), &method, std::min(sizeof method, a.method_.size()));
+        a.fn_ = std::make_shared<const std::function<void()>>([obj, method] { (obj->*method)(); });
+        return a;
+    }
+
     const void* target_ = nullptr;
     const std::type_info* type_ = nullptr;
     std::array<unsigned char, 16> method_{};

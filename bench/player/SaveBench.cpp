@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/common/TempKeyValueStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/KeyValueStore.h"
@@ -17,31 +18,17 @@ namespace {
 
 class BenchStore {
 public:
-    explicit BenchStore(int durability) {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/gd-save-bench-XXXXXX";
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        engine::KeyValueStoreSettings settings;
-        settings.path = dir_ + "/save.db";
-        settings.durability = durability == 0 ? engine::KeyValueDurability::PowerLoss
-                                              : engine::KeyValueDurability::ProcessCrash;
-        auto opened = engine::KeyValueStore::Open(settings);
-        if (!opened.ok()) throw std::runtime_error(opened.message());
-        store_ = std::move(opened).value();
+    explicit BenchStore(int durability) : store_("gd-save-bench", durability) {
         prefs_ = std::make_unique<EnginePlayerPrefs>(store_.get());
         PlayerPrefsDoor::Install(prefs_.get());
     }
     ~BenchStore() {
         PlayerPrefsDoor::Install(nullptr);
         prefs_.reset();
-        store_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
 
 private:
-    std::string dir_;
-    std::unique_ptr<engine::KeyValueStore> store_;
+    bench::TempKeyValueStore store_;
     std::unique_ptr<EnginePlayerPrefs> prefs_;
 };
 

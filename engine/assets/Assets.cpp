@@ -148,6 +148,13 @@ void EnsurePump() {
     s.pump = Engine::AddSystem(FramePhase::Input, "assets", [] { Assets::ProcessPending(); }, 100);
 }
 
+// Queues a request for the pump, stamped with this frame.
+void Enqueue(Req r) {
+    EnsurePump();
+    r.frame = Time::frameCount();
+    A().pending.push_back(std::move(r));
+}
+
 std::shared_ptr<nlohmann::json> ReadLabels(std::string& error) {
     fs::path p = A().root / "labels.json";
     std::error_code ec;
@@ -323,25 +330,21 @@ std::optional<fs::path> Assets::ResolveFor(std::type_index kind, const std::stri
 }
 
 void Assets::Request(std::type_index kind, const std::string& address, bool cache, Completion done) {
-    EnsurePump();
     Req r;
     r.kind = kind;
     r.address = address;
     r.cache = cache;
-    r.frame = Time::frameCount();
     r.done = std::move(done);
-    A().pending.push_back(std::move(r));
+    Enqueue(std::move(r));
 }
 
 void Assets::RequestLabel(std::type_index kind, const std::string& label, ListCompletion done) {
-    EnsurePump();
     Req r;
     r.label = true;
     r.kind = kind;
     r.address = label;
-    r.frame = Time::frameCount();
     r.listDone = std::move(done);
-    A().pending.push_back(std::move(r));
+    Enqueue(std::move(r));
 }
 
 std::vector<std::string> Assets::LabelAddressesFor(std::type_index kind, const std::string& label) {

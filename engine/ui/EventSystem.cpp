@@ -18,6 +18,17 @@ std::vector<EventSystem*>& Systems() {
 }
 
 bool IsIn(const std::vector<GameObject*>& v, GameObject* go) { return std::find(v.begin(), v.end(), go) != v.end(); }
+
+// The pointer no longer presses or drags anything (after an up or a cancel).
+void EndPress(PointerEventData& d) {
+    d.pressed = false;
+    d.eligibleForClick = false;
+    d.pointerPress = nullptr;
+    d.rawPointerPress = nullptr;
+    d.dragging = false;
+    d.pointerDrag = nullptr;
+}
+
 }  // namespace
 
 Camera* PointerEventData::enterEventCamera() const {
@@ -97,6 +108,17 @@ void EventSystem::Update() {
 void EventSystem::ProcessPointer(int pointerId, int phaseValue, Vector2 position) {
     auto phase = static_cast<PointerPhase>(phaseValue);
     auto it = m_pointers.find(pointerId);
+    // What lies under the pointer now.
+    auto raycastUnder = [&](PointerEventData& d) {
+        auto hits = RaycastAll(position);
+        d.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+    };
+    // The pointer moved to `position`.
+    auto moveTo = [&](PointerEventData& d) {
+        d.delta = position - d.position;
+        d.position = position;
+        raycastUnder(d);
+    };
     switch (phase) {
         case PointerPhase::Down: {
             if (it != m_pointers.end() && it->second.pressed) Cancel(it->second);  // a lost up
@@ -108,8 +130,7 @@ void EventSystem::ProcessPointer(int pointerId, int phaseValue, Vector2 position
             d.pointerEnter = enter;
             d.pointerId = pointerId;
             d.position = position;
-            auto hits = RaycastAll(position);
-            d.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+            raycastUnder(d);
             Press(d);
             break;
         }
@@ -121,20 +142,14 @@ void EventSystem::ProcessPointer(int pointerId, int phaseValue, Vector2 position
                 it->second.position = position;
             }
             PointerEventData& d = it->second;
-            d.delta = position - d.position;
-            d.position = position;
-            auto hits = RaycastAll(position);
-            d.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+            moveTo(d);
             Move(d);
             break;
         }
         case PointerPhase::Up: {
             if (it == m_pointers.end() || !it->second.pressed) return;
             PointerEventData& d = it->second;
-            d.delta = position - d.position;
-            d.position = position;
-            auto hits = RaycastAll(position);
-            d.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+            moveTo(d);
             Release(d);
             if (pointerId >= 0) m_pointers.erase(pointerId);
             break;
@@ -237,12 +252,7 @@ void EventSystem::Release(PointerEventData& d) {
     }
     if (GameObject* drag = d.pointerDrag.Get(); drag && d.dragging)
         ExecuteEvents::Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(d); });
-    d.pressed = false;
-    d.eligibleForClick = false;
-    d.pointerPress = nullptr;
-    d.rawPointerPress = nullptr;
-    d.dragging = false;
-    d.pointerDrag = nullptr;
+    EndPress(d);
     // A finger that lifts leaves whatever it was over; the mouse stays hovering.
     if (d.pointerId >= 0) HandleEnterExit(d, nullptr);
     else HandleEnterExit(d, hit);
@@ -255,12 +265,7 @@ void EventSystem::Cancel(PointerEventData& d) {
         ExecuteEvents::Execute<IPointerCancelHandler>(press, [&](IPointerCancelHandler& h) { h.OnPointerCancel(d); });
     if (drag && drag != press)
         ExecuteEvents::Execute<IPointerCancelHandler>(drag, [&](IPointerCancelHandler& h) { h.OnPointerCancel(d); });
-    d.pressed = false;
-    d.eligibleForClick = false;
-    d.pointerPress = nullptr;
-    d.rawPointerPress = nullptr;
-    d.dragging = false;
-    d.pointerDrag = nullptr;
+    EndPress(d);
     HandleEnterExit(d, nullptr);
 }
 

@@ -182,17 +182,19 @@ engine::Task<UIModule::Page*> UIModule::OpenPage(E_UIPageType uiPageType, bool b
 }
 
 namespace {
-// Completes a waiting single-instance open on every way out of the first one.
+// Completes the waiting single-instance opens on every way out of the first one.
 struct PendingGuard {
-    UIModule::PageMap<engine::TaskCompletionSource<UIModule::Page*>>* map;
+    UIModule::PageMap<std::vector<engine::TaskCompletionSource<UIModule::Page*>>>* map;
     E_UIPageType type;
-    engine::TaskCompletionSource<UIModule::Page*> tcs;
     UIModule::Page* result = nullptr;
     bool active = false;
     ~PendingGuard() {
         if (!active) return;
-        map->erase(type);
-        tcs.TrySetResult(result);
+        auto it = map->find(type);
+        if (it == map->end()) return;
+        std::vector<engine::TaskCompletionSource<UIModule::Page*>> waiters = std::move(it->second);
+        map->erase(it);
+        for (auto& w : waiters) w.TrySetResult(result);
     }
 };
 struct BlockGuard {
@@ -222,7 +224,7 @@ engine::Task<UIModule::Page*> UIModule::_OpenPage(E_UIPageType uiPageType, bool 
     Prune();
 
     bool single = !layerSetting.m_multiPages || !configInfo.m_multiPages;
-    PendingGuard pending{&m_pendingSingle, uiPageType, {}, nullptr, false};
+    PendingGuard pending{&m_pendingSingle, uiPageType, nullptr, false};
     if (single) {
         if (Page* open = FindOpenedPage(uiPageType)) {
             curUIPageType = E_UIPageType::Void;
@@ -231,14 +233,16 @@ engine::Task<UIModule::Page*> UIModule::_OpenPage(E_UIPageType uiPageType, bool 
         auto it = m_pendingSingle.find(uiPageType);
         if (it != m_pendingSingle.end()) {
             // An open of this id is waiting for its template: share its page.
-            engine::Task<Page*> first = it->second.task();
+            engine::TaskCompletionSource<Page*> mine;
+            it->second.push_back(mine);
+            engine::Task<Page*> first = mine.task();
             co_await first;
             Page* open = FindOpenedPage(uiPageType);
             if (open) curUIPageType = E_UIPageType::Void;
             co_return open;
         }
         pending.active = true;
-        m_pendingSingle.emplace(uiPageType, pending.tcs);
+        m_pendingSingle.emplace(uiPageType, std::vector<engine::TaskCompletionSource<Page*>>{});
     }
 
     Page* page = nullptr;
@@ -341,11 +345,15 @@ engine::Task<void> UIModule::LoadPageAsync(E_UIPageType uiPageType, bool autoIns
         load->done = true;
         if (r.ok) load->tmpl = r.asset;
         else LogUtil::Error("page template of " + UIPageTypes::Name(uiPageType) + " failed to load: " + r.error);
-        load->finished.TrySetResult(r.ok);
+        std::vector<engine::TaskCompletionSource<bool>> waiters = std::move(load->waiters);
+        load->waiters.clear();
+        for (auto& w : waiters) w.TrySetResult(r.ok);
         if (!r.ok) co_return;
     } else {
         if (!load->done) {
-            engine::Task<bool> t = load->finished.task();
+            engine::TaskCompletionSource<bool> mine;
+            load->waiters.push_back(mine);
+            engine::Task<bool> t = mine.task();
             co_await t;
         }
         if (!load->tmpl)

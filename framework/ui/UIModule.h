@@ -121,7 +121,8 @@ private:
         bool started = false;
         bool done = false;
         std::shared_ptr<engine::Template> tmpl;
-        engine::TaskCompletionSource<bool> finished;
+        // One source per waiting load: a task resumes one awaiter only.
+        std::vector<engine::TaskCompletionSource<bool>> waiters;
     };
 
     engine::Task<Page*> _OpenPage(E_UIPageType uiPageType, bool block);
@@ -151,7 +152,8 @@ private:
     std::unordered_map<std::string, std::shared_ptr<TemplateLoad>> m_templateLoads;
     // Single-instance opens waiting for their template: a second open of the
     // same id waits for the first instead of making a second page.
-    PageMap<engine::TaskCompletionSource<Page*>> m_pendingSingle;
+    // Each waiting open has its own completion source (a task resumes one awaiter).
+    PageMap<std::vector<engine::TaskCompletionSource<Page*>>> m_pendingSingle;
     bool m_inited = false;
     // Designer data read from the template.
     std::string m_uiConfigAddress, m_pageRootPath, m_animationConfigAddress, m_particleCoinPath, m_particleExpPath;

@@ -31,14 +31,20 @@ Routine Pulse() {
     for (;;) co_yield nullptr;
 }
 
-void BM_FrameUpdateOnly(benchmark::State& state) {
-    ResetForTests();
-    const int n = static_cast<int>(state.range(0));
-    for (int i = 0; i < n; ++i) GameObject::Create("M")->AddComponent<Mover>();
+// Times whole frames of the scene built so far (after one warm-up frame),
+// counting `n` objects a frame, then clears the scene.
+void TimeFrames(benchmark::State& state, int n) {
     Engine::Tick(1.0f / 60.0f);
     for (auto _ : state) Engine::Tick(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations() * n);
     ResetForTests();
+}
+
+void BM_FrameUpdateOnly(benchmark::State& state) {
+    ResetForTests();
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n; ++i) GameObject::Create("M")->AddComponent<Mover>();
+    TimeFrames(state, n);
 }
 BENCHMARK(BM_FrameUpdateOnly)->Arg(10000);
 
@@ -52,10 +58,7 @@ void BM_FrameMixedHooks(benchmark::State& state) {
         view->AddComponent<Ticker>();
         view->AddComponent<Idle>();
     }
-    Engine::Tick(1.0f / 60.0f);
-    for (auto _ : state) Engine::Tick(1.0f / 60.0f);
-    state.SetItemsProcessed(state.iterations() * n);
-    ResetForTests();
+    TimeFrames(state, n);
 }
 BENCHMARK(BM_FrameMixedHooks)->Arg(10000);
 
@@ -66,10 +69,7 @@ void BM_FrameWithRoutines(benchmark::State& state) {
         auto* m = GameObject::Create("M")->AddComponent<Mover>();
         if (i % 10 == 0) m->StartCoroutine(Pulse());
     }
-    Engine::Tick(1.0f / 60.0f);
-    for (auto _ : state) Engine::Tick(1.0f / 60.0f);
-    state.SetItemsProcessed(state.iterations() * n);
-    ResetForTests();
+    TimeFrames(state, n);
 }
 BENCHMARK(BM_FrameWithRoutines)->Arg(10000);
 

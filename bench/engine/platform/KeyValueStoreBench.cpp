@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/common/TempKeyValueStore.h"
 #include "engine/platform/KeyValueStore.h"
 
 namespace {
@@ -15,31 +16,9 @@ namespace {
 constexpr std::size_t kDocumentBytes = 50 * 1024;
 constexpr int kDocuments = 8;
 
-class BenchStore {
+class BenchStore : public bench::TempKeyValueStore {
 public:
-    explicit BenchStore(int durability) {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/gd-kv-bench-XXXXXX";
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        engine::KeyValueStoreSettings settings;
-        settings.path = dir_ + "/save.db";
-        settings.durability = durability == 0 ? engine::KeyValueDurability::PowerLoss
-                                              : engine::KeyValueDurability::ProcessCrash;
-        auto opened = engine::KeyValueStore::Open(settings);
-        if (!opened.ok()) throw std::runtime_error(opened.message());
-        store_ = std::move(opened).value();
-    }
-    ~BenchStore() {
-        store_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    engine::KeyValueStore& operator*() { return *store_; }
-    engine::KeyValueStore* operator->() { return store_.get(); }
-
-private:
-    std::string dir_;
-    std::unique_ptr<engine::KeyValueStore> store_;
+    explicit BenchStore(int durability) : TempKeyValueStore("gd-kv-bench", durability) {}
 };
 
 // A JSON-like document that changes a little between saves.

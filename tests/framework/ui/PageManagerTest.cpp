@@ -143,14 +143,32 @@ TEST_F(PageManagerTest, TwoOpensBeforeTheTemplateArrivesGiveOnePage) {
     UIModule* ui = MakeModule({Layer("BaseLayer", true)}, {{T::UI_StartPage, 0, false}});
     auto a = ui->OpenPage(T::UI_StartPage, true);
     auto b = ui->OpenPage(T::UI_StartPage, true);
+    auto c = ui->OpenPage(T::UI_StartPage, true);
     UIModule::Page* pa = Await(a);
     UIModule::Page* pb = Await(b);
+    UIModule::Page* pc = Await(c);
     ASSERT_NE(pa, nullptr);
     EXPECT_EQ(pa, pb);
+    EXPECT_EQ(pa, pc);
     EXPECT_EQ(ui->OpenedPages().size(), 1u);
     EXPECT_EQ(ui->LayerRoots()[0].Get()->childCount(), 1);
     // Both opens ran the open step on the one page.
-    EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "open:UI_StartPage"), 2);
+    EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "open:UI_StartPage"), 3);
+    EXPECT_FALSE(TopBlock::IsBlock());
+}
+
+TEST_F(PageManagerTest, OpensOfAMultiInstancePageWaitingForOneTemplateEachGetAPage) {
+    UIModule* ui = MakeModule({Layer("Pop", true)}, {{T::UI_CommonTipPage, 0, true}});
+    auto a = ui->OpenPage(T::UI_CommonTipPage, true);
+    auto b = ui->OpenPage(T::UI_CommonTipPage, true);
+    auto c = ui->OpenPage(T::UI_CommonTipPage, true);
+    UIModule::Page* pa = Await(a);
+    UIModule::Page* pb = Await(b);
+    UIModule::Page* pc = Await(c);
+    ASSERT_TRUE(pa && pb && pc);
+    EXPECT_NE(pa, pb);
+    EXPECT_NE(pb, pc);
+    EXPECT_EQ(ui->OpenedPages().size(), 3u);
     EXPECT_FALSE(TopBlock::IsBlock());
 }
 

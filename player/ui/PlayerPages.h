@@ -1,0 +1,6 @@
+// Registers the player pages' component types, so templates can name them.
+#pragma once
+
+struct PlayerPages {
+    static void RegisterComponents();
+};

@@ -1,0 +1,50 @@
+// The talent tree page (UI_TalentTreePage, 2650) on the page base: one node
+// per TblTalentTree row, cloned from the "TalentGrid" child template into
+// "TalentContent", each showing its title, description and cost, its state
+// (bought, waiting with the buy button, locked) and a grey buy button while
+// the ledger cannot pay. The logic is TalentTreePageModel.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Graphic.h"
+#include "framework/ui/UIButtons.h"
+#include "framework/ui/UIPageBase.h"
+#include "player/progression/TalentTree.h"
+
+class TalentTreePage : public UIPageBase<> {
+public:
+    TalentTreePage() = default;
+    TalentTreePage(const TalentTreePage& o) : UIPageBase<>(o) {}
+
+    struct NodeView {
+        engine::GameObject* root = nullptr;
+        engine::Text* titleText = nullptr;
+        engine::Text* desText = nullptr;
+        engine::Text* spendText = nullptr;
+        engine::Text* stateText = nullptr;
+        UITweenButton* unLockBtn = nullptr;
+    };
+
+    E_UIPageType PageType() const override { return E_UIPageType::UI_TalentTreePage; }
+    void OnAwake() override;
+    void OnOpen() override;
+    void OnShow() override {}
+    void OnHide() override {}
+    void OnClose() override;
+
+    // The waiting node's buy button.
+    bool UnLockTalent();
+    const std::vector<NodeView>& Nodes() const { return m_nodes; }
+    TalentTreePageModel model;
+
+private:
+    void Redraw();
+    void OnItemUpdate();
+
+    engine::GameObject* m_template = nullptr;
+    engine::Transform* m_content = nullptr;
+    std::vector<NodeView> m_nodes;
+    bool m_listening = false;
+};

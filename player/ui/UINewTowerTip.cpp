@@ -1,0 +1,22 @@
+#include "player/ui/UINewTowerTip.h"
+
+#include "engine/core/GameObject.h"
+#include "framework/localisation/LanguageUtil.h"
+#include "player/pages/TowerPages.h"
+
+void UINewTowerTip::OnAwake() {
+    for (engine::Text* t : gameObject()->GetComponentsInChildren<engine::Text>(true))
+        if (t->gameObject()->name() == "NameText") NameText = t;
+    for (UITweenButton* b : gameObject()->GetComponentsInChildren<UITweenButton>(true))
+        if (b->gameObject()->name() == "CountinueBtn") CountinueBtn = b;
+}
+
+void UINewTowerTip::OnOpen(int towerId) {
+    if (CountinueBtn) {
+        CountinueBtn->onClick().RemoveAllListeners();
+        CountinueBtn->onClick().AddListener([this] { OnCountinueBtnClick(); });
+    }
+    m_CurTowerConfig = NewTowerTipModel().Open(towerId);
+    if (m_CurTowerConfig == nullptr) return;
+    if (NameText) NameText->SetText(LanguageUtil::GetText(m_CurTowerConfig->Name));
+}

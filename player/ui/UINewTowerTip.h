@@ -1,0 +1,28 @@
+// The new-tower tip (UI_NewTowerTip, 21300) on the page base: opened with a
+// tower id, shows the tower's name; the continue button closes it. A tower
+// without a row shows nothing.
+#pragma once
+
+#include "config/records/TowerConfig.h"
+#include "engine/ui/Graphic.h"
+#include "framework/ui/UIButtons.h"
+#include "framework/ui/UIPageBase.h"
+
+class UINewTowerTip : public UIPageBase<int> {
+public:
+    UINewTowerTip() = default;
+    UINewTowerTip(const UINewTowerTip& o) : UIPageBase<int>(o) {}
+
+    engine::Text* NameText = nullptr;
+    UITweenButton* CountinueBtn = nullptr;
+    const cfg::TowerConfig* m_CurTowerConfig = nullptr;
+
+    E_UIPageType PageType() const override { return E_UIPageType::UI_NewTowerTip; }
+    void OnAwake() override;
+    using UIPageBase<int>::OnOpen;
+    void OnOpen(int towerId) override;
+    void OnShow() override {}
+    void OnHide() override {}
+    void OnClose() override {}
+    void OnCountinueBtnClick() { CloseSelf(); }
+};

@@ -1,0 +1,145 @@
+// The gift-code page opened through the page manager.
+#include "engine/assets/Assets.h"
+#include "engine/assets/Template.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/ui/UIConfig.h"
+#include "framework/ui/UIKit.h"
+#include "framework/ui/UIModule.h"
+#include "player/ui/PlayerPages.h"
+#include "player/ui/TalentTreePage.h"
+#include "player/ui/UINewTowerTip.h"
+#include "player/ui/UI_CdkeyPage.h"
+#include "tests/player/ledger/LedgerFixture.h"
+
+namespace ledgertest {
+namespace {
+
+nlohmann::json Rect(std::vector<float> amin, std::vector<float> amax, std::vector<float> size) {
+    return {{"type", "RectTransform"}, {"anchorMin", amin}, {"anchorMax", amax}, {"sizeDelta", size}};
+}
+
+class CdkeyPageTest : public LedgerFixture {
+protected:
+    void SetUp() override {
+        LedgerFixture::SetUp();
+        UIModule::ResetInstance();
+        UIKit::RegisterComponents();
+        PlayerPages::RegisterComponents();
+        CdkeyNeighbours::Reset();
+        CdkeyNeighbours::Get().showDictTips = [this](const std::string& k, float) { tips.push_back(k); };
+        nlohmann::json tree = Rows("tbl_tbltalenttree", {{{"id", 1}, {"costKey", "1003"}, {"costValue", 5}},
+                                                         {{"id", 2}, {"costKey", "1003"}, {"costValue", 8}},
+                                                         {{"id", 3}, {"costKey", "1003"}, {"costValue", 9}}});
+        Start({{"tbl_tblcdkeyconfig", Rows("tbl_tblcdkeyconfig", {{{"id", "1"}, {"cdkey", "HELLO"}, {"takeType", 1},
+                                                                   {"rewards", {{{"id", "1002"}, {"intValue", 7}}}}}})},
+               {"tbl_tbltalenttree", tree},
+               {"tbl_tbltower", Rows("tbl_tbltower", {{{"id", 7}, {"name", "Tower_Name_7"}}})}});
+        // The shipped template.
+        auto cfg = std::make_shared<UIConfig>();
+        UILayerSetting layer;
+        layer.m_layerName = "BaseLayer";
+        layer.m_multiPages = true;
+        cfg->m_layerDef = {layer};
+        for (auto [type, ref] : {std::pair{E_UIPageType::UI_CdkeyPage, "UI/Pages/Player/UI_CdkeyPage"},
+                                 std::pair{E_UIPageType::UI_TalentTreePage, "UI/Pages/Player/UI_TalentTreePage"},
+                                 std::pair{E_UIPageType::UI_NewTowerTip, "UI/Pages/Player/UI_NewTowerTip"}}) {
+            UIConfigInfo info;
+            info.m_uiPageType = type;
+            info.m_pageReference = ref;
+            info.m_isPage = true;
+            cfg->m_configs.push_back(info);
+        }
+        engine::GameObject* canvas = engine::GameObject::Create("MenuCanvas");
+        canvas->AddComponent<engine::RectTransform>();
+        canvas->AddComponent<engine::Canvas>();
+        engine::GameObject* root = engine::GameObject::Create("PageRoot", canvas->transform());
+        auto* rootRect = root->AddComponent<engine::RectTransform>();
+        engine::GameObject* go = engine::GameObject::Create("UIModule");
+        ui = go->AddComponent<UIModule>();
+        ui->SetUIConfig(cfg);
+        ui->SetPageRoot(rootRect);
+        ui->InitGameModule();
+    }
+    void TearDown() override {
+        CdkeyNeighbours::Reset();
+        UIModule::ResetInstance();
+        LedgerFixture::TearDown();
+    }
+    UI_CdkeyPage* OpenPage(const std::string& arg) {
+        auto task = ui->OpenPage<std::string>(E_UIPageType::UI_CdkeyPage, true, arg);
+        for (int i = 0; i < 20 && !task.IsCompleted(); ++i) Frames(1, 1.0f / 60.0f);
+        EXPECT_TRUE(task.IsCompleted());
+        return task.IsCompleted() ? dynamic_cast<UI_CdkeyPage*>(task.Result()) : nullptr;
+    }
+    UIModule* ui = nullptr;
+    std::vector<std::string> tips;
+};
+
+TEST_F(CdkeyPageTest, ConfirmRedeemsAndClosesOrStaysOpenOnAnUnknownCode) {
+    UI_CdkeyPage* page = OpenPage("nope");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->ConfirmBtn, nullptr);
+    ASSERT_NE(page->CdkInputField, nullptr);
+    EXPECT_EQ(page->CdkInputField->text(), "nope");
+    page->ConfirmBtn->Click();
+    EXPECT_EQ(page->lastResult, CdkeyResult::NotFound);
+    EXPECT_EQ(tips, (std::vector<std::string>{"UI_1016"}));
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_CdkeyPage), nullptr);  // stays open
+
+    page->SetInputText("HELLO");
+    page->ConfirmBtn->Click();
+    EXPECT_EQ(page->lastResult, CdkeyResult::Granted);
+    EXPECT_EQ(Count("1002"), 7);
+    Frames(5, 1.0f / 60.0f);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CdkeyPage), nullptr);
+}
+
+TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
+    auto task = ui->OpenPage(E_UIPageType::UI_TalentTreePage, true);
+    for (int i = 0; i < 20 && !task.IsCompleted(); ++i) Frames(1, 1.0f / 60.0f);
+    ASSERT_TRUE(task.IsCompleted());
+    auto* page = dynamic_cast<TalentTreePage*>(task.Result());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Nodes().size(), 3u);
+    auto state = [&](size_t i) { return page->Nodes()[i].stateText->text(); };
+    EXPECT_EQ(state(0), "WaitUnLock");
+    EXPECT_EQ(state(1), "Lock");
+    EXPECT_TRUE(page->Nodes()[0].unLockBtn->gameObject()->activeSelf());
+    EXPECT_FALSE(page->Nodes()[1].unLockBtn->gameObject()->activeSelf());
+    EXPECT_EQ(page->Nodes()[0].spendText->text(), "5");
+    EXPECT_FLOAT_EQ(page->Nodes()[0].unLockBtn->gameObject()->GetComponent<engine::Image>()->color().r, 0.5f);
+
+    page->Nodes()[0].unLockBtn->Click();  // cannot pay
+    EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 0);
+    AccountUtil::ModifyAccountItemCount("1003", 5, "x");  // the page hears ItemUpdate
+    EXPECT_FLOAT_EQ(page->Nodes()[0].unLockBtn->gameObject()->GetComponent<engine::Image>()->color().r, 1.0f);
+    page->Nodes()[0].unLockBtn->Click();
+    EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 1);
+    EXPECT_EQ(Count("1003"), 0);
+    EXPECT_EQ(state(0), "UnLock");
+    EXPECT_EQ(state(1), "WaitUnLock");
+    ui->ClosePage(E_UIPageType::UI_TalentTreePage, false);
+}
+
+TEST_F(CdkeyPageTest, NewTowerTipShowsTheTowerAndClosesOnContinue) {
+    auto task = ui->OpenPage<int>(E_UIPageType::UI_NewTowerTip, true, 7);
+    for (int i = 0; i < 20 && !task.IsCompleted(); ++i) Frames(1, 1.0f / 60.0f);
+    ASSERT_TRUE(task.IsCompleted());
+    auto* tip = dynamic_cast<UINewTowerTip*>(task.Result());
+    ASSERT_NE(tip, nullptr);
+    ASSERT_NE(tip->m_CurTowerConfig, nullptr);
+    EXPECT_EQ(tip->NameText->text(), "Tower_Name_7");  // no language rows: the key itself
+    tip->CountinueBtn->Click();
+    Frames(5, 1.0f / 60.0f);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_NewTowerTip), nullptr);
+
+    auto missing = ui->OpenPage<int>(E_UIPageType::UI_NewTowerTip, true, 99);
+    for (int i = 0; i < 20 && !missing.IsCompleted(); ++i) Frames(1, 1.0f / 60.0f);
+    auto* empty = dynamic_cast<UINewTowerTip*>(missing.Result());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->m_CurTowerConfig, nullptr);
+}
+
+}  // namespace
+}  // namespace ledgertest
