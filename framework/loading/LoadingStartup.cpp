@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/ui/UIComponents.h"
 #include "framework/assets/AssetsStartup.h"
+#include "framework/ui/UIKit.h"
 #include "framework/loading/GameMode_Loading.h"
 #include "framework/loading/LoadingPageView.h"
 #include "framework/loading/StandInModes.h"
@@ -11,6 +12,8 @@
 
 void LoadingStartup::Install() {
     engine::RegisterUIComponents();
+    // The UI kit's types: the UI root and the page manager are built from them.
+    UIKit::RegisterComponents();
     AssetsStartup::Install();
     PlatformStartup::Install();
     TextAssetList::RegisterLoader();
