@@ -67,6 +67,7 @@ UI_TowerPage::Card& UI_TowerPage::CardAt(std::vector<Card>& list, size_t i, engi
             c.TowerBtn = Find<UITweenButton>(c.root, "TowerBtn");
             c.ChangeBtn = Find<UITweenButton>(c.root, "ChangeBtn");
             c.ChangeObj = FindObject(c.root, "ChangeObj");
+            c.MaskBtn = Find<UITweenButton>(c.root, "MaskBtn");
             c.TowerImage = Find<engine::Image>(c.root, "TowerImage");
             c.TowerPieceIcon = Find<engine::Image>(c.root, "TowerPieceIcon");
             c.ProgressBar = Find<engine::Image>(c.root, "ProgressBar");
@@ -83,6 +84,7 @@ UI_TowerPage::Card& UI_TowerPage::CardAt(std::vector<Card>& list, size_t i, engi
         const size_t index = list.size();
         const int which = &list == &m_CarryTowerCardList ? 0 : &list == &m_BagTowerCardList ? 1 : 2;
         if (c.TowerBtn) c.TowerBtn->onClick().AddListener([this, index, which] { OnTowerBtnClick(index, which); });
+        if (c.MaskBtn) c.MaskBtn->onClick().AddListener([this, index, which] { OnMaskBtnClick(index, which); });
         if (c.ChangeBtn && which == 0)
             c.ChangeBtn->onClick().AddListener([this, index] { model.OnChangeBtnClick(static_cast<int>(index)); });
         list.push_back(c);
@@ -163,6 +165,16 @@ void UI_TowerPage::OnTowerBtnClick(size_t listIndex, int which) {
     if (listIndex >= list.size() || list[listIndex].selected) return;
     if (UIModule* ui = UIModule::Instance())
         ui->OpenPage<TowerData>(E_UIPageType::UI_CardInfo, true, list[listIndex].data).Forget();
+}
+
+void UI_TowerPage::OnMaskBtnClick(size_t listIndex, int which) {
+    std::vector<Card>& list = which == 0 ? m_CarryTowerCardList : which == 1 ? m_BagTowerCardList : m_SelectedTowerCardList;
+    if (listIndex >= list.size() || list[listIndex].data.TowerType() != E_TowerLockType::Lock) return;
+    const cfg::Tables* t = PlayerConfig();
+    const cfg::TowerConfig* row = t ? t->TblTower.GetOrDefault(list[listIndex].data.TowerId) : nullptr;
+    if (row == nullptr) return;
+    if (auto& show = TowerPageNeighbours::Get().showTips)
+        show(LanguageUtil::GetFormatText(row->UnlockTip, row->UnlockParam), 2.0f);
 }
 
 void UI_TowerPage::OnSelectTowerHandle(const TowerData& data) {

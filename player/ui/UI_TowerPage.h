@@ -24,6 +24,7 @@ public:
         engine::GameObject* root = nullptr;
         UITweenButton* TowerBtn = nullptr;
         UITweenButton* ChangeBtn = nullptr;
+        UITweenButton* MaskBtn = nullptr;
         engine::GameObject* ChangeObj = nullptr;
         engine::Image* TowerImage = nullptr;
         engine::Image* TowerPieceIcon = nullptr;
@@ -65,6 +66,7 @@ private:
     void ShowCard(Card& card, const TowerData& data, int index, bool selected);
     void OnCancel();
     void OnTowerBtnClick(size_t listIndex, int which);
+    void OnMaskBtnClick(size_t listIndex, int which);
     void OnSelectTowerHandle(const TowerData& data);
     void OnSelectTowerOverHandle();
     void OnTowerUpgradeHandle(int towerId, bool carried);

@@ -31,7 +31,7 @@ protected:
         nlohmann::json towers = nlohmann::json::array();
         for (int id = 1; id <= 6; ++id)
             towers.push_back(Row("tbl_tbltower", {{"id", id}, {"name", "Tower_Name_" + std::to_string(id)},
-                                                  {"unlockType", id == 6 ? 1 : 0}, {"unlockParam", id},
+                                                  {"unlockType", id == 6 ? 1 : 0}, {"unlockParam", id}, {"unlockTip", "Tower_Lock"},
                                                   {"IsBagDisplay", true}, {"IsGainTower", false},
                                                   {"pieceId", id == 1 ? "3007" : "3008"}}, id));
         nlohmann::json ups = Rows("tbl_tbltowerup",
@@ -120,6 +120,9 @@ TEST_F(PlayerPagesTest, TowerPageShowsTheCollectionSwapsAndRemovesItsListenersOn
     EXPECT_EQ(page->BagCards()[0].data.TowerId, 5);  // unlocked before locked
     EXPECT_TRUE(page->BagCards()[1].MaskObj->activeSelf());
     EXPECT_FALSE(page->BagCards()[0].MaskObj->activeSelf());
+    page->BagCards()[1].MaskBtn->Click();  // the locked tower's unlock tip
+    page->BagCards()[0].MaskBtn->Click();  // unlocked: nothing
+    EXPECT_EQ(tips, (std::vector<std::string>{"Tower_Lock"}));
     EXPECT_EQ(EventModule::ListenerCount(E_GameEvent::SelectTower), before + 1);
 
     // Tapping a bag card opens its details; Use offers it and closes them.
