@@ -46,8 +46,11 @@ protected:
         nlohmann::json heroUps = Rows("tbl_tblheroup",
                                       {{{"id", 501}, {"towerId", 51}, {"level", 1}, {"atkBonus", 4}, {"nextLevelId", 0},
                                         {"upgradeCost", {{{"id", "1003"}, {"intValue", 30}}}}}});
+        nlohmann::json skills = Rows("tbl_tblheroskill",
+                                     {{{"id", 901}, {"towerId", 51}, {"level", 1}, {"desc", "Skill_1"}, {"lockDesc", "Skill_1_Lock"}},
+                                      {{"id", 902}, {"towerId", 51}, {"level", 3}, {"desc", "Skill_2"}, {"lockDesc", "Skill_2_Lock"}}});
         Start({{"tbl_tbltower", towers}, {"tbl_tbltowerup", ups}, {"tbl_tblfourthmerge", merges},
-               {"tbl_tblhero", heroes}, {"tbl_tblheroup", heroUps}});
+               {"tbl_tblhero", heroes}, {"tbl_tblheroup", heroUps}, {"tbl_tblheroskill", skills}});
         tower = std::make_unique<GameSystem_Tower>();
         tower->InitSystem();
         tower->OnInitTowerDataHandle();
@@ -255,6 +258,11 @@ TEST_F(PlayerPagesTest, HeroPagesShowTheHeroesSelectAndUpgrade) {
     EXPECT_EQ(info->CostCount->text(), "30");
     EXPECT_FLOAT_EQ(info->CostCount->color().g, 0.0f);  // red
     EXPECT_FALSE(info->UpTipObj->activeSelf());
+    ASSERT_EQ(info->SkillRows().size(), 2u);
+    EXPECT_EQ(info->SkillRows()[0].Desc->text(), "Skill_1");
+    EXPECT_FALSE(info->SkillRows()[0].MaskObj->activeSelf());
+    EXPECT_EQ(info->SkillRows()[1].Desc->text(), "Skill_2_Lock");  // level 3 on a level-1 hero
+    EXPECT_TRUE(info->SkillRows()[1].MaskObj->activeSelf());
     AccountUtil::ModifyAccountItemCount("1003", 29, "x");
     info->UpBtn->Click();
     EXPECT_EQ(info->lastUpgrade, HeroInfoModel::UpgradeResult::Short);
