@@ -2,7 +2,26 @@
 // layers and blockers, and every configured id opens and closes.
 #include "UIKitFixture.h"
 
+#include <fstream>
+#include <set>
+
 namespace {
+
+// The page class named on a template's root, "" when the file is unreadable.
+std::string RootPageClass(const std::string& reference) {
+    std::ifstream in(std::string(GAME_DATA_DIR) + "/" + reference + ".prefab.json");
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.contains("components")) return "";
+    std::string last;
+    for (const auto& c : j["components"])
+        if (c.contains("type")) last = c["type"].get<std::string>();
+    return last;
+}
+
+// The pages whose classes live in the player library (it opens them in its own
+// test with its components registered); this library cannot construct them.
+const std::set<std::string> kPlayerPages = {"UI_TowerPage", "UI_CardInfo",  "UI_HeroPage",      "UI_HeroInfo",
+                                            "UI_CdkeyPage", "UI_TalentTreePage", "UI_NewTowerTip"};
 
 class ShippedPagesTest : public UIKitFixture {
 protected:
@@ -39,8 +58,18 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     UIModule* ui = StartWithShippedData();
     ASSERT_NE(ui->GetUIConfig(), nullptr);
     int opened = 0;
+    std::set<std::string> skipped;
     for (const UIConfigInfo& info : ui->GetUIConfig()->Configs()) {
         E_UIPageType t = info.m_uiPageType;
+        if (kPlayerPages.count(UIPageTypes::Name(t)) != 0) {
+            // Only a player template whose page class is not registered here is skipped.
+            EXPECT_EQ(info.m_pageReference.rfind("UI/Pages/Player/", 0), 0u) << UIPageTypes::Name(t);
+            const std::string cls = RootPageClass(info.m_pageReference);
+            EXPECT_FALSE(cls.empty()) << info.m_pageReference;
+            EXPECT_EQ(engine::ComponentRegistry::Find(cls), nullptr) << cls;
+            skipped.insert(UIPageTypes::Name(t));
+            continue;
+        }
         auto task = ui->OpenPage(t, true);
         UIModule::Page* page = Await(task);
         ASSERT_NE(page, nullptr) << UIPageTypes::Name(t);
@@ -54,7 +83,9 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     for (E_UIPageType t : {E_UIPageType::UI_StartPage, E_UIPageType::UI_GamePlayPage, E_UIPageType::UI_MainBottomMenu,
                            E_UIPageType::UI_SettlementPage, E_UIPageType::UI_CommonConfirmPage})
         EXPECT_NE(ui->GetUIConfig()->Find(t), nullptr) << UIPageTypes::Name(t);
-    EXPECT_GE(opened, 44);
+    EXPECT_EQ(skipped, kPlayerPages);
+    EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
+    EXPECT_GE(opened, 37);
     EXPECT_FALSE(TopBlock::IsBlock());
 }
 
