@@ -66,9 +66,11 @@ bool OpenSaveStore(engine::PlatformServices& platform, const std::string& path) 
     store.path = path;  // empty: the user's default save file
     engine::Status opened = platform.OpenStore(store);
     if (opened) return true;
+    bool movedAside = false;
     if (IsDamagedStore(opened.message()) && !path.empty()) {
         auto moved = engine::KeyValueStore::MoveAside(path);
         if (moved) {
+            movedAside = true;
             ReportError("the save database is damaged; it is kept as " + moved.value() +
                         " and a fresh one is started: " + opened.message());
             opened = platform.OpenStore(store);
@@ -77,9 +79,9 @@ bool OpenSaveStore(engine::PlatformServices& platform, const std::string& path) 
             opened = engine::Status::Error(opened.message() + "; moving it aside failed: " + moved.message());
         }
     }
-    ReportError("the save database cannot be opened, so the game does not start (the file is left as it is; "
-                "--save PATH chooses another): " +
-                opened.message());
+    ReportError(std::string("the save database cannot be opened, so the game does not start (") +
+                (movedAside ? "the damaged file is kept aside" : "the file is left as it is") +
+                "; --save PATH chooses another): " + opened.message());
     return false;
 }
 

@@ -11,7 +11,6 @@
 #include "framework/core/GameModule_GlobalVar.h"
 #include "framework/core/GamePlayModule.h"
 #include "framework/core/GameSystemModule.h"
-#include "engine/core/ComponentRegistry.h"
 
 void BaseGameModule<void>::RegisterWithGameInstance(BaseGameModule<void>* module) {
     if (GameInstance* gi = GameInstance::Instance()) gi->AddGameModule(module);
@@ -21,39 +20,12 @@ void BaseGameModule<void>::OnDestroy() {
     if (GameInstance* gi = GameInstance::Instance()) gi->ForgetModule(this);
 }
 
-// The page manager lives in the UI kit, above this library: its slot creates
-// it by its registered type name (the UI kit registers "UIModule").
-GameInstance::Module* GameInstance::AddModuleByTypeName(GameInstance& gi, const char* typeName) {
-    Module* found = nullptr;
-    for (Module* m : gi.gameObject()->GetComponentsInChildren<Module>(true))
-        if (m->typeName() == typeName) {
-            found = m;
-            break;
-        }
-    if (!found) {
-        const engine::ComponentRegistry::Entry* entry = engine::ComponentRegistry::Find(typeName);
-        if (!entry) {
-            FrameworkLog::Error(std::string("start-up module type is not registered: ") + typeName);
-            return nullptr;
-        }
-        auto* go = engine::GameObject::Create(std::string(typeName) + "_DynamicInstance", gi.transform());
-        found = dynamic_cast<Module*>(engine::ComponentRegistry::AddTo(*go, typeName));
-        if (!found) {
-            FrameworkLog::Error(std::string("start-up module type is not a game module: ") + typeName);
-            engine::DestroyImmediate(go);
-            return nullptr;
-        }
-    }
-    gi.AddGameModule(found);
-    return found;
-}
-
 std::array<GameInstance::StartupSlot, 10> GameInstance::DefaultSlots() {
     return {{
         {"SpriteAssetModule", nullptr},  // filled by the asset library
         {"DataTableModule", &AddStartupModule<DataTableModule>},
         {"SoundModule", nullptr},  // filled by the asset library
-        {"UIModule", &AddRegisteredStartupModule<kUIModuleType>},
+        {"UIModule", nullptr},  // filled by the UI kit
         {"GameSystemModule", &AddStartupModule<GameSystemModule>},
         {"SaveDataModule", nullptr},  // filled by the player data library
         {"GameModule_Asset", nullptr},  // filled by the asset library

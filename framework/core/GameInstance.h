@@ -102,12 +102,7 @@ private:
         return m;
     }
     static std::array<StartupSlot, 10> DefaultSlots();
-    static constexpr char kUIModuleType[] = "UIModule";
-    static Module* AddModuleByTypeName(GameInstance& gi, const char* typeName);
-    template <const char* Name>
-    static Module* AddRegisteredStartupModule(GameInstance& gi) {
-        return AddModuleByTypeName(gi, Name);
-    }
+
     bool IsListed(const Module* m) const;
     template <class Fn>
     void ForEachModule(Fn&& fn);

@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/ui/UIComponents.h"
+#include "framework/core/GameInstance.h"
 #include "framework/ui/BottomMenu.h"
 #include "framework/ui/ImageEffects.h"
 #include "framework/ui/SmallComponents.h"
@@ -44,4 +45,6 @@ void UIKit::RegisterComponents() {
     RegisterComponentType<SpriteAnimationPro>("SpriteAnimationPro");
     RegisterComponentType<UIMainBottomMenuPage>("UIMainBottomMenuPage");
     RegisterComponentType<UITipsModule>("UITipsModule");
+    // The page manager takes the fourth start-up slot.
+    GameInstance::SetStartupModule<UIModule>(3, "UIModule");
 }

@@ -18,6 +18,7 @@
 #include "engine/platform/PlatformServices.h"
 #include "foundation/AudioUtil.h"
 #include "foundation/FoundationServices.h"
+#include "framework/ui/UIKit.h"
 #include "framework/assets/BlockerDoor.h"
 #include "framework/assets/GameModule_Asset.h"
 #include "framework/assets/SoundModule.h"
@@ -69,6 +70,7 @@ protected:
         DataTableModule::SetTables(nullptr);
         engine::EngineSettings::ResetForTests();
         FrameworkStartup::RegisterComponents();
+        UIKit::RegisterComponents();
         LoadingStartup::Install();
     }
 
