@@ -20,6 +20,7 @@
 #include "framework/loading/TextAssetList.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/platform/ChannelConfig.h"
+#include "framework/ui/UIModule.h"
 
 using Step = GameMode_Loading::Step;
 
@@ -145,9 +146,13 @@ void GameMode_Loading::BuildTree() {
 
 void GameMode_Loading::InitGameMode() {
     BuildTree();
+    // The engine-drawn view shows the page until the UI root (loaded by the
+    // LoadUI step) gives the page manager its layers; then the UI kit's page
+    // takes over. It stays when that page cannot be opened.
     m_view = LoadingPageView::Create(transform(), [alive = m_alive, this] {
         if (*alive) Retry();
     });
+    OpenLoadingPage();
     if (!m_listening) {
         m_listening = true;
         EventModule::AddListener<E_GameEvent::LoadingLineComplete, &GameMode_Loading::OnLoadingLineComplete>(this);
@@ -158,6 +163,7 @@ void GameMode_Loading::InitGameMode() {
 }
 
 void GameMode_Loading::ReleaseGameMode() {
+    CloseLoadingPage();
     if (!m_listening) return;
     m_listening = false;
     EventModule::RemoveListener<E_GameEvent::LoadingLineComplete, &GameMode_Loading::OnLoadingLineComplete>(this);
@@ -175,6 +181,44 @@ void GameMode_Loading::BackgroundPreload() {
     if (!engine::Assets::LabelAddresses<engine::JsonAsset>("start").empty())
         engine::Assets::LoadByLabelAsync<engine::JsonAsset>("start", nullptr);
     LoadLevelAssetUtil::PreloadNecessaryAsset();
+}
+
+// ---- the loading page ------------------------------------------------------------
+
+void GameMode_Loading::OpenLoadingPage() {
+    UIModule* ui = UIModule::Instance();
+    if (!ui || m_pageOpening || m_ui.Page()) return;
+    bool haveLayers = !ui->LayerRoots().empty();
+    for (const auto& layer : ui->LayerRoots()) haveLayers = haveLayers && layer.Get();
+    if (!haveLayers) return;  // no page root yet: the fallback view shows the page
+    m_pageOpening = true;
+    auto task = std::make_shared<engine::Task<UIModule::Page*>>(ui->OpenPage(E_UIPageType::UI_GameMode_Loading, false));
+    task->OnCompleted([this, task, alive = m_alive] {
+        UIModule::Page* page = nullptr;
+        if (task->IsFaulted()) LogUtil::Error("[Loading] the loading page could not be opened");
+        else page = task->Result();
+        if (!*alive) {  // the mode left meanwhile: the page is not needed
+            if (UIModule* u = UIModule::Instance(); u && page) u->ClosePage(page);
+            return;
+        }
+        m_pageOpening = false;
+        if (!page) {
+            LogUtil::Error("[Loading] no loading page from UIModule: the fallback view stays");
+            return;
+        }
+        m_ui.Attach(page, [this, alive] {
+            if (*alive) Retry();
+        });
+        m_ui.Show(m_page);
+        if (LoadingPageView* v = m_view.Get()) engine::Destroy(v->gameObject());
+        m_view = engine::WeakRef<LoadingPageView>();
+    });
+}
+
+void GameMode_Loading::CloseLoadingPage() {
+    UIModule::Page* page = m_ui.Page();
+    m_ui = LoadingPageUI{};
+    if (UIModule* ui = UIModule::Instance(); ui && page) ui->ClosePage(page);
 }
 
 // ---- steps -------------------------------------------------------------------
@@ -315,6 +359,7 @@ void GameMode_Loading::LoadUI(Node& node) {
                 return;
             }
             root->DontDestroyOnLoad();
+            OpenLoadingPage();
             node.NextStep();
             BlockerDoor::RemoveBlock(BlockerDoor::Kind::Top, kAddress);
         },
@@ -416,7 +461,8 @@ void GameMode_Loading::Update() {
         else if (progress > hi) progress = hi;
     }
     m_page.SetProgress(progress);
-    if (LoadingPageView* v = m_view.Get()) v->Show(m_page);
+    if (m_ui.Page()) m_ui.Show(m_page);
+    else if (LoadingPageView* v = m_view.Get()) v->Show(m_page);
 }
 
 // ---- Logo_Switch -----------------------------------------------------------------

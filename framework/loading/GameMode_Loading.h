@@ -16,6 +16,7 @@
 #include "framework/core/GameModeBase.h"
 #include "framework/loading/LoadingNeighbours.h"
 #include "framework/loading/LoadingPage.h"
+#include "framework/loading/LoadingPageUI.h"
 
 class GameMode_Loading : public GameModeBase<GameMode_Loading> {
 public:
@@ -84,6 +85,11 @@ public:
     float Progress() const { return progress; }
     bool Ready() const { return m_ready; }
     const LoadingPage& Page() const { return m_page; }
+    // The loading page opened through UIModule (null until the UI root has
+    // handed the page manager its layers, or when the page failed to open:
+    // then the fallback view draws the page).
+    const LoadingPageUI& PageUI() const { return m_ui; }
+    class LoadingPageView* FallbackView() const { return m_view.Get(); }
     // Every step start in order (retries included), for diagnostics.
     const std::vector<Step>& StartedSteps() const { return m_started; }
     // Steps whose load failed and wait for a retry.
@@ -103,6 +109,8 @@ private:
     void LoadTables(Node& node);
     void LoadUI(Node& node);
     void BackgroundPreload();
+    void OpenLoadingPage();
+    void CloseLoadingPage();
 
     std::unique_ptr<Node> startStep;
     int loadingLineCount = 0;
@@ -113,6 +121,8 @@ private:
     std::vector<Step> m_started;
     LoadingPage m_page;
     engine::WeakRef<class LoadingPageView> m_view;
+    LoadingPageUI m_ui;
+    bool m_pageOpening = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -11,6 +11,8 @@
 #include "foundation/LogSystem.h"
 #include "foundation/MotionUtil.h"
 #include "framework/assets/BlockerDoor.h"
+#include "framework/ui/UICommonConfirmPage.h"
+#include "framework/ui/UIModule.h"
 #include "framework/assets/GameModule_Asset.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/loading/LoadingNeighbours.h"
@@ -218,6 +220,21 @@ LoadingLevelAssetBlocking::ConfirmPage() {
     return f;
 }
 
+void LoadingLevelAssetBlocking::OpenConfirmPage(const std::string& title, const std::string& text,
+                                                const std::string& confirm, const std::string& cancel) {
+    UIModule* ui = UIModule::Instance();
+    if (!ui) {
+        LogUtil::Error("[LoadingLevelAssetProcedure] no UIModule for the confirm page: " + title + " / " + text);
+        return;
+    }
+    UICommonConfirmPageInitParam param;
+    param.title = title;
+    param.text = text;
+    param.textConfirm = confirm;
+    param.textCancel = cancel;
+    ui->OpenPage(E_UIPageType::UI_CommonConfirmPage, true, std::move(param)).Forget();
+}
+
 void LoadingLevelAssetBlocking::StartLoad(int level, std::function<void()> onSuccess, std::function<void()> onFailed,
                                           float timeOut, bool showTips) {
     auto s = m_state;
@@ -268,6 +285,6 @@ void LoadingLevelAssetBlocking::Failed(const std::shared_ptr<State>& s) {
         const std::string title = LanguageUtil::GetText("ZYJZTS_1001"), text = LanguageUtil::GetText("ZYJZTS_1002"),
                           ok = LanguageUtil::GetText("ZYJZTS_1003"), cancel = LanguageUtil::GetText("ZYJZTS_1004");
         if (open) open(title, text, ok, cancel);
-        else LogUtil::Info("[LoadingLevelAssetProcedure] confirm page: " + title + " / " + text);
+        else OpenConfirmPage(title, text, ok, cancel);
     }
 }

@@ -86,8 +86,11 @@ public:
     bool Finish() const { return m_state->finish; }
     const AddressSet& Missing() const { return m_state->missing; }
 
-    // Opens the shared confirm page with its four texts. STAND-IN hook for
-    // the UI kit's confirm dialog; unbound: logged.
+    // Opens the common confirm page (UI_CommonConfirmPage) through UIModule
+    // with its four texts; without a page manager the texts are logged.
+    static void OpenConfirmPage(const std::string& title, const std::string& text, const std::string& confirm,
+                                const std::string& cancel);
+    // Replaces OpenConfirmPage when set (tools, tests).
     static std::function<void(const std::string& title, const std::string& text, const std::string& confirm,
                               const std::string& cancel)>&
     ConfirmPage();

@@ -3,8 +3,10 @@
 // error with a retry button. Also the titled stand-in screens of the modes
 // that are not built yet.
 //
-// STAND-IN for the UI kit's loading page: the mode drives this view directly
-// until the page manager exists.
+// The loading page's fallback: the mode shows this view until the UI root has
+// given the page manager its layers (or when the UI kit's page cannot be
+// opened, so a failed LoadUI step still shows its error and retry). The titled
+// screens are STAND-INs for the main-menu and battle pages.
 #pragma once
 
 #include <functional>

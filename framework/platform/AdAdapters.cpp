@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "foundation/LogSystem.h"
 #include "framework/platform/PlatformServicesStandIn.h"
+#include "framework/ui/UIModule.h"
 
 namespace Quarn::Channel {
 
@@ -17,12 +18,38 @@ std::vector<engine::WeakRef<engine::GameObject>>& OpenPages(E_UIPageType type) {
     return static_cast<int>(type) == UIDebugRewardAdPage::kPageType ? reward : insert;
 }
 
+// The page manager is there and has its layers (the UI root is loaded).
+UIModule* ReadyUIModule() {
+    UIModule* ui = UIModule::Instance();
+    if (!ui || ui->LayerRoots().empty()) return nullptr;
+    for (const auto& layer : ui->LayerRoots())
+        if (!layer.Get()) return nullptr;
+    return ui;
+}
+
+// Opens the debug page through UIModule and puts its behaviour on the page.
+engine::Task<bool> OpenThroughUIModule(UIModule* ui, E_UIPageType type, bool block) {
+    UIModule::Page* page = co_await ui->OpenPage(type, block);
+    engine::GameObject* go = page ? page->gameObject() : nullptr;
+    if (!go) co_return false;
+    if (static_cast<int>(type) == UIDebugRewardAdPage::kPageType) {
+        auto* r = go->GetComponent<UIDebugRewardAdPage>();
+        if (!r) r = go->AddComponent<UIDebugRewardAdPage>();
+        r->OnShow();
+    } else if (!go->GetComponent<UIDebugInsertAdPage>()) {
+        go->AddComponent<UIDebugInsertAdPage>();
+    }
+    co_return true;
+}
+
 PlatformPageServices Defaults() {
     PlatformPageServices s;
-    s.openPage = [](E_UIPageType type, bool) {
+    s.openPage = [](E_UIPageType type, bool block) {
         const int id = static_cast<int>(type);
         if (id != UIDebugRewardAdPage::kPageType && id != UIDebugInsertAdPage::kPageType)
             return engine::Task<bool>::FromResult(false);
+        if (UIModule* ui = ReadyUIModule()) return OpenThroughUIModule(ui, type, block);
+        // Before the UI root exists the page is a plain object carrying its behaviour.
         auto* go = engine::GameObject::Create(id == UIDebugRewardAdPage::kPageType ? "UIDebugRewardAdPage"
                                                                                   : "UIDebugInsertAdPage");
         go->DontDestroyOnLoad();
@@ -33,6 +60,13 @@ PlatformPageServices Defaults() {
         return engine::Task<bool>::FromResult(true);
     };
     s.closePage = [](E_UIPageType type) {
+        if (UIModule* ui = UIModule::Instance()) {
+            while (UIModule::Page* page = ui->FindOpenedPage(type)) {
+                if (auto* r = page->gameObject()->GetComponent<UIDebugRewardAdPage>()) r->OnHide();
+                ui->ClosePage(page);
+                if (ui->FindOpenedPage(type) == page) break;  // still closing: its close step finishes it
+            }
+        }
         auto pages = std::move(OpenPages(type));
         OpenPages(type).clear();
         for (auto& p : pages) {
@@ -204,6 +238,14 @@ void UIDebugRewardAdPage::OnShow() {
 }
 
 void UIDebugRewardAdPage::OnHide() { m_counting = false; }
+
+void UIDebugRewardAdPage::OnDisable() {
+    // Closed another way (the page's own close button) while counting: the
+    // show ends as a failure, so the advertisement still finishes once.
+    if (!m_counting) return;
+    m_counting = false;
+    EventModule::BroadCast<E_GameEvent::ShowDebugRewardAdFail>();
+}
 
 void UIDebugRewardAdPage::Update() {
     if (!m_counting) return;

@@ -198,6 +198,7 @@ public:
     void OnSuccessButton();
     void OnFailButton();
     void Update() override;
+    void OnDisable() override;
     int Counter() const { return m_counter; }
 
 private:

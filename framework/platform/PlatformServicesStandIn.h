@@ -1,11 +1,12 @@
 // What the platform layer reaches of the page manager and of the channel's
 // save record.
 //
-// STAND-IN, in this one place, for the UI kit's page manager (UIModule) and
-// the player data's channel record: until they bind these slots, the debug
-// advertisement pages are opened as plain objects carrying the page component
-// (closing destroys the object and broadcasts ClosePage), and the user guid is
-// unknown.
+// By default the debug advertisement pages open through the UI kit's page
+// manager (UIModule) once the UI root has given it its layers, with the page's
+// behaviour put on the opened page; before that they are plain objects
+// carrying the behaviour (closing destroys the object and broadcasts
+// ClosePage). STAND-IN for the player data's channel record: until it binds
+// channelGuid the user guid is unknown.
 #pragma once
 
 #include <functional>

@@ -4,6 +4,13 @@
 
 #include <unistd.h>
 
+#include "engine/core/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+
 namespace {
 
 class AssetModuleTest : public UpperFixture {
@@ -144,6 +151,84 @@ TEST_F(AssetModuleTest, FailedSceneSwitchReleasesTheBlockerAndKeepsTheShownScene
     EXPECT_EQ(told, 1);
     EXPECT_FALSE(BlockerDoor::IsBlocking(BlockerDoor::Kind::Loading));
     EXPECT_EQ(assets->PrevSceneName(), "Loading");
+}
+
+}  // namespace
+
+namespace {
+
+// A full-screen button under the UI kit's two blockers, on one canvas: a held
+// reason must keep the press from reaching the button.
+class BlockerClickTest : public UpperFixture {
+protected:
+    void SetUp() override {
+        UpperFixture::SetUp();
+        engine::Screen::SetSize(540, 960);
+        engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+        engine::GameObject* canvas = engine::GameObject::Create("Canvas");
+        canvas->AddComponent<engine::RectTransform>();
+        canvas->AddComponent<engine::Canvas>()->UpdateRoot();
+        engine::GameObject* button = FullScreen("Button", canvas);
+        button->AddComponent<engine::Image>();
+        button->AddComponent<engine::Button>()->onClick.AddListener([this] { ++clicks; });
+        FullScreen("LoadingBlock", canvas)->AddComponent<LoadingBlock>()->InitGameModule();
+        FullScreen("TopBlock", canvas)->AddComponent<TopBlock>()->InitGameModule();
+        Frame();
+    }
+    static engine::GameObject* FullScreen(const char* name, engine::GameObject* parent) {
+        engine::GameObject* go = engine::GameObject::Create(name, parent->transform());
+        auto* rt = go->AddComponent<engine::RectTransform>();
+        rt->SetAnchors({0, 0}, {1, 1});
+        rt->SetSizeDelta({0, 0});
+        if (std::string(name) != "Button") go->AddComponent<engine::EmptyGraphic>();
+        return go;
+    }
+    void Click() {
+        engine::Input::QueuePointer(0, engine::PointerPhase::Down, {270, 480});
+        engine::Input::QueuePointer(0, engine::PointerPhase::Up, {270, 480});
+        Frame();
+    }
+    int clicks = 0;
+};
+
+TEST_F(BlockerClickTest, AHeldReasonKeepsClicksFromThePageBelow) {
+    Click();
+    ASSERT_EQ(clicks, 1) << "nothing held: the button takes the click";
+
+    int owner = 0;
+    struct Case {
+        const char* name;
+        BlockerDoor::Kind kind;
+        BlockReason reason;
+        BlockReason sameReason;  // equal to `reason`: removing it unblocks
+        BlockReason otherReason;  // not equal: removing it changes nothing
+    };
+    int other = 0;
+    const Case cases[] = {
+        {"text on the loading blocker", BlockerDoor::Kind::Loading, "loadScene:::Next",
+         std::string("loadScene:::") + "Next", "loadScene:::Other"},
+        {"text on the top blocker", BlockerDoor::Kind::Top, "MenuCanvas", std::string("Menu") + "Canvas", "Menu"},
+        {"object on the loading blocker", BlockerDoor::Kind::Loading, BlockReason::Of(&owner), BlockReason::Of(&owner),
+         BlockReason::Of(&other)},
+        {"object on the top blocker", BlockerDoor::Kind::Top, BlockReason::Of(&owner), BlockReason::Of(&owner),
+         BlockReason::Of(&other)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks = 0;
+        BlockerDoor::AddBlock(c.kind, c.reason);
+        BlockerDoor::AddBlock(c.kind, c.sameReason);  // held once
+        EXPECT_TRUE(BlockerDoor::IsBlocking(c.kind));
+        Click();
+        EXPECT_EQ(clicks, 0);
+        BlockerDoor::RemoveBlock(c.kind, c.otherReason);
+        Click();
+        EXPECT_EQ(clicks, 0) << "another reason does not release it";
+        BlockerDoor::RemoveBlock(c.kind, c.sameReason);
+        EXPECT_FALSE(BlockerDoor::IsBlocking(c.kind));
+        Click();
+        EXPECT_EQ(clicks, 1);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include "config/tables/TableLoading.h"
 #include "engine/core/Time.h"
 #include "foundation/AudioUtil.h"
+#include "engine/assets/Template.h"
+#include "framework/localisation/LanguageUtil.h"
+#include "framework/ui/UICommonConfirmPage.h"
+#include "framework/ui/UIModule.h"
 
 namespace {
 
@@ -123,6 +127,34 @@ TEST_F(LevelAssetTest, BlockingLoaderTimesOutOnceAndReleasesItsBlocker) {
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(failed, 1);
     LoadingLevelAssetBlocking::ConfirmPage() = nullptr;
+}
+
+TEST_F(LevelAssetTest, BlockingLoaderTimeOutOpensTheCommonConfirmPageThroughUIModule) {
+    engine::GameObject* go = engine::GameObject::CreateUnactivated("UIModule");
+    auto* ui = go->AddComponent<UIModule>();
+    ui->SetUIConfig(UIConfig::Load("UI/UIConfig"));
+    go->FinishCreation();
+    ui->InitGameModule();
+    auto root = engine::Assets::LoadNow<engine::Template>("MenuCanvas");
+    ASSERT_NE(root, nullptr);
+    root->InstantiateOrThrow();
+    Frame();
+    ASSERT_FALSE(ui->LayerRoots().empty());
+
+    LoadingLevelAssetBlocking blocking;
+    int failed = 0;
+    blocking.StartLoad(3, [] {}, [&] { ++failed; }, 2.0f, true);
+    Frame(130);
+    ASSERT_EQ(failed, 1);
+    Frame(3);
+    auto* page = dynamic_cast<UICommonConfirmPage*>(ui->FindOpenedPage(E_UIPageType::UI_CommonConfirmPage));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->titleTxt, nullptr);
+    ASSERT_NE(page->contentTxt, nullptr);
+    EXPECT_EQ(page->titleTxt->text(), LanguageUtil::GetText("ZYJZTS_1001"));
+    EXPECT_EQ(page->contentTxt->text(), LanguageUtil::GetText("ZYJZTS_1002"));
+    EXPECT_FALSE(BlockerDoor::IsBlocking(BlockerDoor::Kind::Loading));
+    EXPECT_FALSE(TopBlock::IsBlock()) << "the page's template load released its blocker";
 }
 
 TEST_F(LevelAssetTest, StartUpPreloadCachesTheFourTemplates) {

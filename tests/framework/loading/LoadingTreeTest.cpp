@@ -12,6 +12,9 @@
 #include "framework/loading/StandInModes.h"
 #include "framework/loading/TextAssetList.h"
 #include "framework/localisation/LanguageUtil.h"
+#include "framework/ui/UIModule.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 
 using Step = GameMode_Loading::Step;
 
@@ -189,6 +192,103 @@ TEST_F(LoadingTreeTest, FailedStepShowsWhatFailedAndRetryRecovers) {
     EXPECT_TRUE(mode->Ready());
     EXPECT_TRUE(mode->Page().errorText.empty());
     EventModule::RemoveListener<E_GameEvent::AssetLoadFail>(fail);
+}
+
+// The loading page through the UI kit: the page manager of the "Loading"
+// scene gets its layers from the UI root that the LoadUI step loads.
+class LoadingPageTest : public LoadingTreeTest {
+protected:
+    void SetUp() override {
+        LoadingTreeTest::SetUp();
+        engine::GameObject* go = engine::GameObject::CreateUnactivated("UIModule");
+        ui = go->AddComponent<UIModule>();
+        ui->SetUIConfig(UIConfig::Load("UI/UIConfig"));
+        go->FinishCreation();
+        ui->InitGameModule();
+    }
+    UIModule::Page* OpenedLoadingPage() const { return ui->FindOpenedPage(E_UIPageType::UI_GameMode_Loading); }
+    UIModule* ui = nullptr;
+};
+
+TEST_F(LoadingPageTest, TheLoadingPageOpensThroughUIModuleAndShowsTheBar) {
+    CacheEverything();
+    std::vector<std::function<void()>> later;
+    LoadingNeighbours& n = LoadingNeighbours::Get();
+    n.isLoaded = [](LoadingDocument d) { return d != LoadingDocument::Channel; };
+    n.onLoad = [&](LoadingDocument, std::function<void()> cb) {
+        later.push_back(std::move(cb));
+        return true;
+    };
+    n.prewarmSkills = n.prewarmBuffs = n.prewarmEmitters = [&](std::function<void()> done) {
+        later.push_back(std::move(done));
+    };
+    StartMode();
+    ASSERT_NE(mode->FallbackView(), nullptr) << "before the UI root arrives the engine-drawn view shows";
+    Frame(3);
+    UIModule::Page* page = OpenedLoadingPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(mode->PageUI().Page(), page);
+    EXPECT_EQ(mode->FallbackView(), nullptr) << "the UI kit's page replaced the fallback view";
+    EXPECT_EQ(page->transform()->parent(), ui->LayerRoots()[0].Get()->transform()) << "on the base layer";
+    EXPECT_FALSE(TopBlock::IsBlock());
+    ASSERT_NE(mode->PageUI().Fill(), nullptr);
+    ASSERT_NE(mode->PageUI().Percent(), nullptr);
+    EXPECT_EQ(mode->PageUI().Fill()->type, engine::Image::Type::Filled);
+    EXPECT_EQ(mode->PageUI().Fill()->fillMethod, engine::FillMethod::Horizontal);
+
+    // Started: 0 + 10 + 10 + 5 + 5 + 5 + 5 = 40 of 115; the bar stops there.
+    Frame(600);
+    EXPECT_NEAR(mode->PageUI().Fill()->fillAmount(), 40.0f / 115.0f, 1e-5);
+    EXPECT_EQ(mode->PageUI().Percent()->text(), "35%");
+    EXPECT_EQ(mode->PageUI().Error()->text(), "");
+    EXPECT_FALSE(mode->PageUI().Retry()->activeSelf());
+
+    // Everything arrives: the bar fills.
+    std::vector<std::function<void()>> answers = std::move(later);
+    later.clear();
+    for (auto& cb : answers) cb();
+    ASSERT_TRUE(mode->Ready());
+    Frame(600);
+    EXPECT_FLOAT_EQ(mode->PageUI().Fill()->fillAmount(), 1.0f);
+    EXPECT_EQ(mode->PageUI().Percent()->text(), "100%");
+
+    // Leaving the mode closes its page.
+    engine::DestroyImmediate(mode->gameObject());
+    EXPECT_EQ(OpenedLoadingPage(), nullptr);
+}
+
+TEST_F(LoadingPageTest, TheRetryButtonRunsTheFailedStepsAgain) {
+    CacheEverything();
+    bool present = false;
+    LoadingNeighbours::Get().isLoaded = [&](LoadingDocument d) { return present || d != LoadingDocument::Channel; };
+    StartMode();
+    Frame(3);
+    ASSERT_NE(OpenedLoadingPage(), nullptr);
+    ASSERT_NE(mode->PageUI().Retry(), nullptr);
+    EXPECT_TRUE(mode->PageUI().Retry()->activeSelf());
+    EXPECT_NE(mode->PageUI().Error()->text().find("ChannelData"), std::string::npos);
+    EXPECT_EQ(mode->FailedSteps(), std::vector<Step>{Step::LoadChannelData});
+
+    present = true;
+    const size_t startsBefore = mode->StartedSteps().size();
+    mode->PageUI().Retry()->GetComponent<engine::Button>()->onClick.Invoke();
+    ASSERT_GT(mode->StartedSteps().size(), startsBefore);
+    EXPECT_EQ(mode->StartedSteps()[startsBefore], Step::LoadChannelData) << "the failed step runs first";
+    EXPECT_TRUE(mode->FailedSteps().empty());
+    EXPECT_TRUE(mode->Ready());
+    Frame();
+    EXPECT_FALSE(mode->PageUI().Retry()->activeSelf());
+    EXPECT_EQ(mode->PageUI().Error()->text(), "");
+}
+
+TEST_F(LoadingPageTest, WithoutTheUIRootTheFallbackViewKeepsTheErrorAndRetry) {
+    engine::Assets::SetRoot(Temp());  // no "MenuCanvas": the page manager never gets its layers
+    StartMode();
+    Frame(3);
+    EXPECT_EQ(OpenedLoadingPage(), nullptr);
+    EXPECT_NE(mode->FallbackView(), nullptr);
+    EXPECT_NE(mode->Page().errorText.find("MenuCanvas"), std::string::npos);
+    EXPECT_TRUE(mode->Page().retryOffered);
 }
 
 TEST_F(LoadingTreeTest, MalformedTableFailsTheTablesStepWithItsName) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "engine/core/Time.h"
+#include "engine/assets/Template.h"
+#include "framework/ui/UIModule.h"
 
 using namespace Quarn::Channel;
 
@@ -168,6 +170,72 @@ TEST_F(AdAdapterTest, DebugInterstitialIsBusyWhileItsPageIsOpen) {
     page->GetComponent<UIDebugInsertAdPage>()->OnCloseButton();
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(ad->CheckInsertAd());
+}
+
+}  // namespace
+
+namespace {
+
+// With the UI root loaded the debug pages open through the page manager.
+class AdPagesThroughUIModuleTest : public AdAdapterTest {
+protected:
+    void SetUp() override {
+        AdAdapterTest::SetUp();
+        engine::GameObject* go = engine::GameObject::CreateUnactivated("UIModule");
+        ui = go->AddComponent<UIModule>();
+        ui->SetUIConfig(UIConfig::Load("UI/UIConfig"));
+        go->FinishCreation();
+        ui->InitGameModule();
+        auto root = engine::Assets::LoadNow<engine::Template>("MenuCanvas");
+        ASSERT_NE(root, nullptr);
+        root->InstantiateOrThrow();
+        Frame();
+        ASSERT_FALSE(ui->LayerRoots().empty());
+    }
+    UIDebugRewardAdPage* OpenedRewardPage() const {
+        UIModule::Page* p = ui->FindOpenedPage(static_cast<E_UIPageType>(UIDebugRewardAdPage::kPageType));
+        return p ? p->gameObject()->GetComponent<UIDebugRewardAdPage>() : nullptr;
+    }
+    UIModule* ui = nullptr;
+};
+
+TEST_F(AdPagesThroughUIModuleTest, TheRewardPageCountsDownOnItsUIPageAndFinishesOnce) {
+    Use(E_PlatformType::Debug);
+    Show();
+    Frame(3);
+    UIDebugRewardAdPage* page = OpenedRewardPage();
+    ASSERT_NE(page, nullptr) << "opened by UIModule on its layer";
+    EXPECT_EQ(page->Counter(), 3);
+    Frame(60 * 4);
+    EXPECT_EQ(OpenedRewardPage(), nullptr) << "the page closed itself";
+    EXPECT_EQ(journal, (std::vector<std::string>{"reward", "finish"}));
+}
+
+TEST_F(AdPagesThroughUIModuleTest, ClosingTheRewardPageEarlyFailsTheShowOnce) {
+    Use(E_PlatformType::Debug);
+    Show();
+    Frame(3);
+    ASSERT_NE(OpenedRewardPage(), nullptr);
+    ui->ClosePage(static_cast<E_UIPageType>(UIDebugRewardAdPage::kPageType));  // its own close button
+    Frame(60 * 4);
+    EXPECT_EQ(OpenedRewardPage(), nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"fail", "finish"}));
+}
+
+TEST_F(AdPagesThroughUIModuleTest, TheInterstitialPageOpensAndClosesThroughUIModule) {
+    Use(E_PlatformType::Debug);
+    const auto type = static_cast<E_UIPageType>(UIDebugInsertAdPage::kPageType);
+    auto& open = PlatformPageServices::Get().openPage;
+    auto task = std::make_shared<engine::Task<bool>>(open(type, true));
+    Frame(3);
+    ASSERT_TRUE(task->IsCompleted());
+    EXPECT_TRUE(task->Result());
+    UIModule::Page* page = ui->FindOpenedPage(type);
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->gameObject()->GetComponent<UIDebugInsertAdPage>(), nullptr);
+    page->gameObject()->GetComponent<UIDebugInsertAdPage>()->OnCloseButton();
+    Frame(3);
+    EXPECT_EQ(ui->FindOpenedPage(type), nullptr);
 }
 
 }  // namespace
