@@ -59,8 +59,10 @@ const std::vector<std::string>& LoadLevelAssetUtil::PreloadTemplates() {
     static const std::vector<std::string> list = {
         "Assets/GameRes/Prefabs/GameMode/GameMode_GamePlay.prefab",
         "Assets/GameRes/Prefabs/GameMode/GameMode_MainMenu.prefab",
-        "Assets/UI/MainMenu/Page/UIMainMenuBottomPage.prefab",
-        "Assets/GameRes/UI/UICommonConfirmPage.prefab",
+        // The page templates at the addresses the page configuration names, so
+        // the page manager finds them in the cache.
+        "UI/Pages/UIMainBottomMenuPage",
+        "UI/Pages/UICommonConfirmPage",
     };
     return list;
 }
