@@ -35,6 +35,17 @@ void SkeletonBaseModel::Apply(engine::SkeletonState& state) const {
     else state.SetAnimation(animParam.trackIndex, animParam.animationName, animParam.loop);
 }
 
+void SkeletonBaseModel::LoadSkeletonData(const std::string& path, std::function<engine::SkeletonState*()> stateOf) {
+    if (engine::SkeletonState* state = stateOf()) state->skeletonDataAddress.clear();
+    std::weak_ptr<int> alive = m_alive;
+    ViewModelAssets::Load(ViewAssetKind::SkeletonData, path,
+                          [this, alive, stateOf = std::move(stateOf)](const std::string& address, auto) {
+                              if (alive.expired() || address != resPath) return;
+                              if (engine::SkeletonState* state = stateOf()) state->skeletonDataAddress = address;
+                              InternalSetAnimation();
+                          });
+}
+
 void ImageModel::LoadRes(const std::string& path) {
     engine::Image* img = image.Get();
     if (path.empty()) {
@@ -52,12 +63,9 @@ void ImageModel::LoadRes(const std::string& path) {
 }
 
 void SkeletonModel::LoadRes(const std::string& path) {
-    if (auto* s = skeleton.Get()) s->state.skeletonDataAddress.clear();
-    std::weak_ptr<int> alive = m_alive;
-    ViewModelAssets::Load(ViewAssetKind::SkeletonData, path, [this, alive](const std::string& address, auto) {
-        if (alive.expired() || address != resPath) return;
-        if (auto* s = skeleton.Get()) s->state.skeletonDataAddress = address;
-        InternalSetAnimation();
+    LoadSkeletonData(path, [this]() -> engine::SkeletonState* {
+        auto* s = skeleton.Get();
+        return s ? &s->state : nullptr;
     });
 }
 
@@ -73,12 +81,9 @@ void UISkeletonModel::RefreshGrey() {
 }
 
 void UISkeletonModel::LoadRes(const std::string& path) {
-    if (auto* s = skeleton.Get()) s->state.skeletonDataAddress.clear();
-    std::weak_ptr<int> alive = m_alive;
-    ViewModelAssets::Load(ViewAssetKind::SkeletonData, path, [this, alive](const std::string& address, auto) {
-        if (alive.expired() || address != resPath) return;
-        if (auto* s = skeleton.Get()) s->state.skeletonDataAddress = address;
-        InternalSetAnimation();
+    LoadSkeletonData(path, [this]() -> engine::SkeletonState* {
+        auto* s = skeleton.Get();
+        return s ? &s->state : nullptr;
     });
 }
 

@@ -93,6 +93,9 @@ public:
 protected:
     // Plays animParam on the state, or clears its track for an empty name.
     void Apply(engine::SkeletonState& state) const;
+    // Loads the skeleton data at `path` into the state that `stateOf` finds
+    // (none when the view is gone) and plays the animation once it arrives.
+    void LoadSkeletonData(const std::string& path, std::function<engine::SkeletonState*()> stateOf);
     SkeletonAnimationParam animParam;
 };
 
