@@ -1,5 +1,6 @@
 #include "engine/render/Renderers.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/assets/FieldReader.h"
@@ -146,13 +147,47 @@ const SkeletonTrack* SkeletonState::GetCurrent(int track) const {
 }
 
 void SkeletonState::Update(float delta) {
+    // Completions are gathered first: a listener may change the tracks.
+    std::vector<std::pair<int, SkeletonTrack>> completed;
     for (auto& [i, t] : tracks_) {
-        if (t.animation.empty() || t.complete) continue;
+        if (t.animation.empty() || t.complete || t.duration <= 0.0f) continue;
+        const float before = t.time;
         t.time += delta * timeScale;
-        if (!t.loop && t.time >= t.duration) {
-            t.time = t.duration;
-            t.complete = true;
+        if (!t.loop) {
+            if (t.time >= t.duration) {
+                t.time = t.duration;
+                t.complete = true;
+                completed.emplace_back(i, t);
+            }
+        } else if (t.time > before) {
+            // One completion per loop end crossed this step.
+            const long crossed = static_cast<long>(std::floor(t.time / t.duration)) -
+                                 static_cast<long>(std::floor(before / t.duration));
+            for (long n = 0; n < crossed && n < 16; ++n) completed.emplace_back(i, t);
         }
+    }
+    for (const auto& [i, t] : completed) RaiseComplete(i, t);
+}
+
+int SkeletonState::AddCompleteListener(CompleteHandler handler) {
+    const int handle = nextListener_++;
+    listeners_.emplace_back(handle, std::move(handler));
+    return handle;
+}
+
+void SkeletonState::RemoveCompleteListener(int handle) {
+    std::erase_if(listeners_, [handle](const auto& l) { return l.first == handle; });
+}
+
+void SkeletonState::RaiseComplete(int track, const SkeletonTrack& entry) {
+    // A snapshot of the handles: listeners removed meanwhile are skipped.
+    std::vector<int> handles;
+    for (const auto& l : listeners_) handles.push_back(l.first);
+    for (int h : handles) {
+        auto it = std::find_if(listeners_.begin(), listeners_.end(), [h](const auto& l) { return l.first == h; });
+        if (it == listeners_.end()) continue;
+        CompleteHandler fn = it->second;  // the listener may remove itself
+        fn(track, entry);
     }
 }
 

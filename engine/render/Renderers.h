@@ -2,6 +2,7 @@
 // placement, sorted by sorting layer, then order in layer.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -85,9 +86,34 @@ class SkeletonState {
 public:
     static constexpr const char* kGreyMaterial = "res/mat/SkGray";
 
+    using CompleteHandler = std::function<void(int track, const SkeletonTrack& entry)>;
+
+    SkeletonState() = default;
+    // A copy (a cloned object) plays what the original plays but hears none
+    // of its completion listeners: those belong to the original's owners.
+    SkeletonState(const SkeletonState& o)
+        : skeletonDataAddress(o.skeletonDataAddress), material(o.material), timeScale(o.timeScale), tracks_(o.tracks_) {}
+    SkeletonState& operator=(const SkeletonState& o) {
+        if (this != &o) {
+            skeletonDataAddress = o.skeletonDataAddress;
+            material = o.material;
+            timeScale = o.timeScale;
+            tracks_ = o.tracks_;
+        }
+        return *this;
+    }
+
     std::string skeletonDataAddress;  // empty: no skeleton data, nothing drawn
     std::string material;             // empty: the default material
     float timeScale = 1.0f;
+
+    // Called each time a track's animation reaches its end: once for a
+    // single play, at the end of every loop for a looping one. Returns a
+    // handle for RemoveCompleteListener. Listeners may add or remove
+    // listeners and change tracks while being called.
+    int AddCompleteListener(CompleteHandler handler);
+    void RemoveCompleteListener(int handle);
+    size_t completeListenerCount() const { return listeners_.size(); }
 
     // Sets `name` on `track`; returns the track entry.
     SkeletonTrack& SetAnimation(int track, const std::string& name, bool loop);
@@ -104,7 +130,11 @@ public:
     std::string CurrentAnimationName() const;
 
 private:
+    void RaiseComplete(int track, const SkeletonTrack& entry);
+
     std::map<int, SkeletonTrack> tracks_;
+    std::vector<std::pair<int, CompleteHandler>> listeners_;
+    int nextListener_ = 1;
 };
 
 class SkeletonAnimation : public Renderer {

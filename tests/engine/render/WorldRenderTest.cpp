@@ -125,6 +125,39 @@ TEST_F(WorldRenderTest, SkeletonStandInPlaysNamedAnimationsOnTracks) {
     EXPECT_EQ(sk->state.CurrentAnimationName(), "");
 }
 
+TEST(SkeletonStateTest, CompletionListenersHearEachEndAndMayRemoveThemselves) {
+    SkeletonState s;
+    std::vector<std::string> heard;
+    int looping = 0;
+    const int once = s.AddCompleteListener([&](int track, const SkeletonTrack& e) {
+        heard.push_back(std::to_string(track) + ":" + e.animation);
+    });
+    int selfRemoving = 0;
+    selfRemoving = s.AddCompleteListener([&](int, const SkeletonTrack&) {
+        ++looping;
+        s.RemoveCompleteListener(selfRemoving);  // first completion only
+    });
+    s.SetAnimation(0, "animation", true);
+    s.SetAnimation(1, "hit", false);
+    s.Update(0.5f);
+    EXPECT_TRUE(heard.empty());
+    s.Update(0.6f);  // 1.1 s: the loop ended once, the single play ended
+    EXPECT_EQ(heard, (std::vector<std::string>{"0:animation", "1:hit"}));
+    EXPECT_EQ(looping, 1);
+    s.Update(2.0f);  // 3.1 s: two more loop ends; the finished track stays quiet
+    EXPECT_EQ(heard.size(), 4u);
+    EXPECT_EQ(looping, 1);
+    EXPECT_EQ(s.completeListenerCount(), 1u);
+    // A copy (a cloned object) does not call the original's listeners.
+    SkeletonState copy = s;
+    EXPECT_EQ(copy.completeListenerCount(), 0u);
+    copy.Update(1.0f);
+    EXPECT_EQ(heard.size(), 4u);
+    s.RemoveCompleteListener(once);
+    s.Update(1.0f);
+    EXPECT_EQ(heard.size(), 4u);
+}
+
 TEST_F(WorldRenderTest, ScheduledScreenshotNeedsAPixelBackendAndReportsWhy) {
     auto file = std::filesystem::temp_directory_path() / "world_render_shot.png";
     std::filesystem::remove(file);
