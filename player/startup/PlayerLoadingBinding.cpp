@@ -1,6 +1,7 @@
 #include "player/startup/PlayerLoadingBinding.h"
 
 #include "framework/loading/LoadingNeighbours.h"
+#include "player/ledger/AccountUtil.h"
 #include "player/save/SaveDataModule.h"
 
 namespace {
@@ -54,6 +55,9 @@ void PlayerLoadingBinding::Install() {
         SettingSaveData* s = SaveDataModule::SettingSave();
         if (!s) return std::nullopt;
         return s->selectedLanguage;
+    };
+    n.grantStamina = [](int amount, const std::string& reason) {
+        AccountUtil::ModifyAccountItemCount(cfg::E_ItemType::Stamina, amount, reason, false);
     };
     n.startLevel = [](int level) {
         if (TempSaveData* t = SaveDataModule::TempSave()) t->StartLevel(level, cfg::E_TagType::None);

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include "framework/core/World.h"
+#include "player/ledger/AccountUtil.h"
+#include "player/ledger/PlayerConfig.h"
 #include "player/save/GameSaveData.h"
 #include "player/save/PlayerPrefsSystem.h"
 #include "player/save/SaveDataModule.h"
+#include "player/progression/ProgressionInstall.h"
 #include "player/startup/PlayerLoadingBinding.h"
 
 namespace {
@@ -23,6 +26,7 @@ protected:
         ASSERT_TRUE(engine::PlatformServices::Instance().OpenStore(s).ok());
         SaveDataModule::Install();
         PlayerLoadingBinding::Install();
+        PlayerProgression::Install();  // the reward system names the items of the ledger's types
         FrameworkStartup::Boot();
     }
     // Frames until the world runs a mode other than loading.
@@ -48,13 +52,20 @@ TEST_F(PlayerLoadingBindingTest, NewPlayerPlaysLevelOneAndAnUnlockedPlayerComesB
     ASSERT_NE(SaveDataModule::GameSave(), nullptr);
     ASSERT_NE(SaveDataModule::TempSave(), nullptr);
     EXPECT_EQ(SaveDataModule::TempSave()->level, 1) << "the run record starts level 1";
+    ASSERT_NE(PlayerConfig(), nullptr);
+    const int initial = PlayerConfig()->TblGlobal.InitialStamina();
+    ASSERT_GT(initial, 0);
+    EXPECT_EQ(AccountUtil::PeekAccountItemCount(cfg::E_ItemType::Stamina), initial)
+        << "the first-run stamina is credited to the ledger";
     SaveDataModule::GameSave()->playerUnlockedLv = 2;
     SaveDataModule::Instance()->SaveAllData();
 
-    // A restart of the game reads the same store.
+    // A restart of the game reads the same store: the credited stamina was
+    // saved with the ledger and is not granted again past level 1.
     StartGame();
     EXPECT_EQ(RunUntilHandOver(), EGameModeType::MainMenu);
     EXPECT_EQ(SaveDataModule::GameSave()->playerUnlockedLv, 2);
+    EXPECT_EQ(AccountUtil::PeekAccountItemCount(cfg::E_ItemType::Stamina), initial);
 }
 
 TEST_F(PlayerLoadingBindingTest, DocumentsReportTheirLoadAndTheUserGroupIsTheChannelRecords) {
