@@ -13,6 +13,10 @@ LAYERS = [
 ]
 BASE, MENU, POP, TIPS, TOP = range(5)
 
+# Folders under data/UI/Pages holding pages' own templates (kept by hand);
+# a page found there is configured with it instead of a stand-in.
+REAL_TEMPLATE_DIRS = ["Player"]
+
 # (id name, layer, multi, cache, isPage, zIndex, title zh, title en)
 PAGES = [
     ("UI_SettingPage", POP, False, False, True, 1000, "设置", "Settings"),
@@ -130,7 +134,16 @@ def main():
     for name, layer, multi, cache, is_page, z, zh, en in PAGES:
         addr = f"UI/Pages/StandIn/{name}"
         os.makedirs(os.path.join(root, "UI", "Pages", "StandIn"), exist_ok=True)
-        write(addr, stand_in(name, layer, zh, en))
+        real = next((f"UI/Pages/{d}/{name}" for d in REAL_TEMPLATE_DIRS
+                     if os.path.exists(os.path.join(root, "UI", "Pages", d, name + ".prefab.json"))), None)
+        if real:
+            # A page with its own template: no stand-in for it.
+            stale = os.path.join(root, addr + ".prefab.json")
+            if os.path.exists(stale):
+                os.remove(stale)
+            addr = real
+        else:
+            write(addr, stand_in(name, layer, zh, en))
         configs.append({"m_uiPageType": name, "m_pageReference": addr, "m_layer": layer, "m_multiPages": multi,
                         "m_cache": cache, "m_isPage": is_page, "m_zIndex": z})
     write("UI/Pages/UICommonSystemConfirmPage", confirm("UICommonSystemConfirmPage", "UICommonSystemConfirmPage",
@@ -161,10 +174,12 @@ def main():
     write("UI/Pages/UIMainBottomMenuPage", menu)
     configs.append({"m_uiPageType": "UI_MainBottomMenu", "m_pageReference": "UI/Pages/UIMainBottomMenuPage",
                     "m_layer": MENU, "m_multiPages": False, "m_cache": False, "m_isPage": False, "m_zIndex": 1000})
+    # The loading page (its template is kept by hand with the loading view).
+    configs.append({"m_uiPageType": "UI_GameMode_Loading", "m_pageReference": "UI/Pages/UI_GameMode_Loading",
+                    "m_layer": BASE, "m_multiPages": False, "m_cache": False, "m_isPage": True, "m_zIndex": 0})
     with open(os.path.join(root, "UI", "UIConfig.json"), "w", encoding="utf-8") as f:
         json.dump({"uiPageAssetFolderPath": ["UI/Pages"], "m_layerDef": LAYERS, "m_configs": configs}, f,
                   ensure_ascii=False, indent=1)
-        f.write("\n")
     with open(os.path.join(root, "UI", "UIAnimationConfig.json"), "w", encoding="utf-8") as f:
         json.dump({"Datas": []}, f, indent=1)
         f.write("\n")

@@ -96,8 +96,7 @@ void BottomMenu::Select(int index) {
 
 void UIMainBottomMenuPage::ReadFields(engine::FieldReader& reader) {
     UIPageBase<>::ReadFields(reader);
-    if (reader.Has("pagePaths")) {
-        const auto& list = reader.json()["pagePaths"];
+    if (nlohmann::json list; reader.Read("pagePaths", list)) {
         if (!list.is_array()) reader.Fail("pagePaths", "must be a list of page ids");
         pagePaths.clear();
         for (const auto& v : list) {

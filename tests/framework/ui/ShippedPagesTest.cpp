@@ -3,6 +3,9 @@
 #include "UIKitFixture.h"
 
 #include <fstream>
+#include <string>
+
+#include "engine/core/Log.h"
 #include <set>
 
 namespace {
@@ -55,6 +58,7 @@ TEST_F(ShippedPagesTest, TheUIRootHandsOverItsPageRootAndTheLayersAreBuilt) {
 }
 
 TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
+    engine::LogCapture captured;
     UIModule* ui = StartWithShippedData();
     ASSERT_NE(ui->GetUIConfig(), nullptr);
     int opened = 0;
@@ -87,6 +91,12 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
     EXPECT_GE(opened, 37);
     EXPECT_FALSE(TopBlock::IsBlock());
+    // Every field a shipped template sets is one its component reads.
+    EXPECT_FALSE(captured.Contains("unknown field")) << [&] {
+        std::string all;
+        for (const auto& e : captured.entries()) all += e.text + "\n";
+        return all;
+    }();
 }
 
 TEST_F(ShippedPagesTest, AStandInPageTakesTypedArgumentsAndShowsItsTitle) {
