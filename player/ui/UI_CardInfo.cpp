@@ -1,7 +1,6 @@
 #include "player/ui/UI_CardInfo.h"
 
 #include "foundation/AudioUtil.h"
-#include "foundation/GameObjectPool.h"
 #include "foundation/UIRectUtil.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageUtil.h"
@@ -96,6 +95,8 @@ void UI_CardInfo::OnClose() {
     }
 }
 
+void UI_CardInfo::OnDestroy() { m_pools.Release(); }
+
 void UI_CardInfo::ShowTowerUpLevelProgress() {
     if (LevelText) LevelText->SetText(model.levelText);
     const PieceProgress& p = model.progress;
@@ -128,12 +129,9 @@ void UI_CardInfo::ShowFourthMergeInfo() {
     size_t shown = 0;
     for (size_t i = 0; i < ids.size(); ++i) {
         if (i >= m_SkillItemList.size()) {
-            engine::GameObject* go = SkillItem ? QuarnCommon::GameObjectPoolUtility::GetFromPool(SkillItem) : nullptr;
+            engine::GameObject* go = m_pools.Take(SkillItem, SkillContent ? SkillContent->transform() : nullptr);
             UI_SkillItem* item = go ? go->GetComponent<UI_SkillItem>() : nullptr;
             if (item == nullptr) break;
-            go->transform()->SetParent(SkillContent ? SkillContent->transform() : nullptr, false);
-            go->transform()->SetLocalScale(engine::Vector3::one());
-            go->SetActive(true);
             m_SkillItemList.push_back(item);
         }
         UI_SkillItem* item = m_SkillItemList[i];

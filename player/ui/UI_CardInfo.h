@@ -14,6 +14,7 @@
 #include "framework/ui/UIButtons.h"
 #include "framework/ui/UIPageBase.h"
 #include "player/pages/TowerPages.h"
+#include "player/ui/PageWidgets.h"
 #include "player/ui/UI_TowerFourthMerge.h"
 
 class UI_CardInfo : public UIPageBase<TowerData> {
@@ -53,6 +54,7 @@ public:
     void OnShow() override;
     void OnHide() override {}
     void OnClose() override;
+    void OnDestroy() override;
 
     void ShowTowerUpLevelProgress();
     void ShowTowerProp();
@@ -68,6 +70,7 @@ private:
     void OnSelectFourthTowerHandle(int) {}  // no reaction on this page
     void OnUpLevelAniComplete();
 
+    pagewidgets::PagePools m_pools;
     std::vector<UI_SkillItem*> m_SkillItemList;
     bool m_listening = false;
     int m_aniListener = 0;

@@ -1,7 +1,6 @@
 #include "player/ui/UI_TowerPage.h"
 
 #include "engine/ui/ScrollRect.h"
-#include "foundation/GameObjectPool.h"
 #include "foundation/LogSystem.h"
 #include "framework/events/EventModule.h"
 #include "player/ledger/LedgerSaves.h"
@@ -26,6 +25,8 @@ void UI_TowerPage::OnAwake() {
     SetActive(m_cardTemplate, false);
     SetActive(m_dragTemplate, false);
 }
+
+void UI_TowerPage::OnDestroy() { m_pools.Release(); }
 
 void UI_TowerPage::OnOpen() {
     if (CancleBtn) {
@@ -59,12 +60,9 @@ void UI_TowerPage::OnClose() {
 UI_TowerCard* UI_TowerPage::CardAt(std::vector<UI_TowerCard*>& list, size_t i, engine::GameObject* tmpl,
                                    engine::Transform* parent) {
     while (list.size() <= i) {
-        engine::GameObject* go = tmpl ? QuarnCommon::GameObjectPoolUtility::GetFromPool(tmpl) : nullptr;
+        engine::GameObject* go = m_pools.Take(tmpl, parent);
         if (go == nullptr) return nullptr;
-        go->transform()->SetParent(parent, false);
-        go->transform()->SetLocalScale(engine::Vector3::one());
         go->SetName("Tower_" + std::to_string(list.size()));
-        go->SetActive(true);
         UI_TowerCard* card = go->GetComponent<UI_TowerCard>();
         if (card == nullptr) {
             LogUtil::Error("UI_TowerPage: the card template " + tmpl->name() + " has no UI_TowerCard");

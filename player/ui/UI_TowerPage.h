@@ -14,6 +14,7 @@
 #include "framework/ui/UIButtons.h"
 #include "framework/ui/UIPageBase.h"
 #include "player/pages/TowerPages.h"
+#include "player/ui/PageWidgets.h"
 #include "player/ui/UI_TowerCard.h"
 
 namespace engine {
@@ -31,6 +32,7 @@ public:
     void OnShow() override;
     void OnHide() override {}
     void OnClose() override;
+    void OnDestroy() override;
 
     void ShowCarryArea();
     void ShowBagArea();
@@ -60,6 +62,7 @@ private:
     engine::Transform* m_bagRoot = nullptr;
     engine::Transform* m_selectedRoot = nullptr;
     engine::ScrollRect* m_carryScroll = nullptr;
+    pagewidgets::PagePools m_pools;
     std::vector<UI_TowerCard*> m_CarryTowerCardList;
     std::vector<UI_TowerCard*> m_BagTowerCardList;
     std::vector<UI_TowerCard*> m_SelectedTowerCardList;

@@ -245,18 +245,26 @@ TEST_F(PlayerPagesTest, TowerPageShowsTheCollectionAndSwapsWithTheSwapButton) {
         EXPECT_EQ(save->CarryTowerDatas[i].TowerId, carriedBefore[i].TowerId);
     EXPECT_EQ(Sent("tower_change").size(), 1u);
 
-    // The page and each of its seven cards listen; closing removes the page's
-    // own subscription, the cards keep theirs for as long as they exist.
+    // The page and each of its seven cards listen; the shipped configuration
+    // does not keep a closed tower page, so closing takes every listener away.
     EXPECT_EQ(EventModule::ListenerCount(E_GameEvent::SelectTower), before + 1 + 7);
-    engine::WeakRef<engine::GameObject> pageObject = page->gameObject();
     Close(E_UIPageType::UI_TowerPage);
-    if (pageObject.Get() != nullptr) {  // kept for reuse
-        EXPECT_EQ(EventModule::ListenerCount(E_GameEvent::SelectTower), before + 7);
-        EventModule::BroadCast<E_GameEvent::SelectTower>(save->BagTowerDatas[0]);
-        EXPECT_FALSE(page->SelectedAreaObj->activeSelf());
-    } else {
-        EXPECT_EQ(EventModule::ListenerCount(E_GameEvent::SelectTower), before);
+    EXPECT_EQ(EventModule::ListenerCount(E_GameEvent::SelectTower), before);
+}
+
+TEST_F(PlayerPagesTest, ReopenedTowerPagesLeaveNoObjectsBehind) {
+    // Cards and option rows come from scene-object pools of the pages' own
+    // templates; a closed page takes its pools with it.
+    size_t afterFirst = 0;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(OpenTowerPage(), nullptr);
+        EventModule::BroadCast<E_GameEvent::SelectTower>(save->GetTowerDataById(5, ETowerArchiveMode::Bag));
+        ASSERT_NE(OpenCardInfo(save->CarryTowerDatas[0]), nullptr);
+        Close(E_UIPageType::UI_CardInfo);
+        Close(E_UIPageType::UI_TowerPage);
+        if (round == 0) afterFirst = engine::GameObject::liveCount();
     }
+    EXPECT_EQ(engine::GameObject::liveCount(), afterFirst);
 }
 
 TEST_F(PlayerPagesTest, TheSelectedCardDragsOntoASwapButtonOrReturnsWithoutAClick) {
