@@ -63,7 +63,6 @@ public:
     void OnUseBtnBtnClick();
 
     const std::vector<UI_SkillItem*>& SkillItems() const { return m_SkillItemList; }
-    bool Listening() const { return m_listening; }
 
 private:
     void OnTowerUpgradeHandle(int towerId, bool carried);
