@@ -77,7 +77,21 @@ def button(name, label, pos, label_name=None, size=(360, 110), color="#3A7BD5FF"
                                          {"type": "UITweenButton"}],
             "children": [text(label_name or (name + "Text"), label, 40, rect())]}
 
+def menu_stand_in(name, zh, en):
+    """A menu-layer page to come: the top bar as a strip along the top edge,
+    the background as a plain backdrop; neither blocks the pages around it."""
+    if name == "UI_MainTopMenu":
+        return {"name": name,
+                "components": [rect((0, 1), (1, 1), (0, 150), (0, 0), pivot=(0.5, 1)), {"type": "Image", "color": "#17202AEE"},
+                               {"type": "UIStandInPage", "m_PageType": name, "title": f"{zh} {en}"}],
+                "children": [text("Title", f"{zh} {en}", 34, rect(), color="#C8D6E5FF")]}
+    return {"name": name,
+            "components": [rect(), {"type": "Image", "color": "#1E2A38FF", "raycastTarget": False},
+                           {"type": "UIStandInPage", "m_PageType": name, "title": f"{zh} {en}"}]}
+
 def stand_in(name, layer, zh, en):
+    if layer == MENU:
+        return menu_stand_in(name, zh, en)
     full = layer in (BASE,)
     panel_size = (0, 0) if full else (900, 700)
     panel_anchor = ((0, 0), (1, 1)) if full else ((0.5, 0.5), (0.5, 0.5))
@@ -89,7 +103,8 @@ def stand_in(name, layer, zh, en):
             "name": "Panel",
             "components": [rect(panel_anchor[0], panel_anchor[1], panel_size), {"type": "Image", "color": "#2E4053FF"}],
             "children": [
-                text("Title", f"{zh} {en}", 56, rect((0, 1), (1, 1), (0, 140), (0, -90))),
+                # Below the top menu bar on full pages.
+                text("Title", f"{zh} {en}", 56, rect((0, 1), (1, 1), (0, 140), (0, -240 if full else -90))),
                 text("Note", f"{name}\n（页面待实现 · page to come）", 34, rect((0, 0.5), (1, 0.5), (0, 200), (0, 0)),
                      color="#C8D6E5FF"),
                 button("BtnClose", "关闭 Close", (0, -220) if not full else (0, -600)),
@@ -163,7 +178,7 @@ def main():
                 "children": [text("Label", f"{zh}\n{en}", 30 if look == "On" else 26, rect())]})
     menu = {
         "name": "UIMainBottomMenuPage",
-        "components": [rect((0, 0), (1, 0), (0, 180), pos=(0, 90)),
+        "components": [rect((0, 0), (1, 0), (0, 180), pos=(0, 0), pivot=(0.5, 0)),
                        {"type": "UIMainBottomMenuPage", "pagePaths": [t[0] for t in tabs]}],
         "children": [{"name": "Menu", "components": [
             rect(), {"type": "Image", "color": "#17202AFF"},

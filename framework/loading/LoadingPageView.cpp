@@ -105,4 +105,7 @@ void LoadingPageView::ShowTitle(const std::string& title) {
     TitleScreen() = canvas;
 }
 
-std::string LoadingPageView::CurrentTitle() { return TitleText(); }
+std::string LoadingPageView::CurrentTitle() {
+    // The screen may have gone with its scene objects (a reset, a destroy).
+    return TitleScreen().Get() != nullptr ? TitleText() : std::string();
+}

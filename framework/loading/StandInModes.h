@@ -1,7 +1,8 @@
 // STAND-IN for the main-menu and battle game modes of the battle-flow
 // subsystem: each switches the shown scene ("MainMenu" or "GamePlay") behind
-// the loading blocker and shows a titled stand-in screen, so the hand-over of
-// the loading mode can be seen and tested.
+// the loading blocker. The main menu opens its two menu bars (the top bar and
+// the bottom bar with the meta-game pages) and closes the base layer's pages
+// when it ends; the battle shows a titled stand-in screen.
 #pragma once
 
 #include <memory>

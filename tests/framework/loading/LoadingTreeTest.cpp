@@ -376,8 +376,15 @@ TEST_F(HandOverTest, NewPlayerGetsStaminaAndTheFirstBattleOthersTheMainMenu) {
         expected.push_back("mode " + std::string(EGameModeTypeName(c.target)));
         EXPECT_EQ(journal, expected);
         Frame(5);
-        EXPECT_EQ(LoadingPageView::CurrentTitle(),
-                  c.target == EGameModeType::MainMenu ? StandInTitles::MainMenu() : StandInTitles::GamePlay());
+        if (c.target == EGameModeType::MainMenu) {
+            // The main menu opens its two bars; the bottom bar shows its default tab.
+            ASSERT_NE(UIModule::Instance(), nullptr);
+            EXPECT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_MainTopMenu), nullptr);
+            EXPECT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_MainBottomMenu), nullptr);
+            EXPECT_EQ(LoadingPageView::CurrentTitle(), "") << "no stand-in screen covers the menus";
+        } else {
+            EXPECT_EQ(LoadingPageView::CurrentTitle(), StandInTitles::GamePlay());
+        }
         EXPECT_NE(engine::SceneManager::GetSceneByName(c.target == EGameModeType::MainMenu ? "MainMenu" : "GamePlay"),
                   nullptr);
         EXPECT_EQ(engine::SceneManager::GetSceneByName("Loading"), nullptr) << "the loading scene was unloaded";
