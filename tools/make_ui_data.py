@@ -172,9 +172,13 @@ def main():
             ("UI_TalentPage", "天赋", "Talents"), ("UI_CollectionPage", "图鉴", "Collection")]
     tab_nodes = []
     for i, (page, zh, en) in enumerate(tabs):
+        # Each pair holds one button, on the unselected look: the menu numbers
+        # its tabs by the button-holding children.
         for look, w, col in (("On", 320, "#3A7BD5FF"), ("Off", 190, "#2C3E50FF")):
-            tab_nodes.append({"name": f"Tab{i}{look}", "components": [
-                rect((0, 0), (0, 1), (w, 0), pivot=(0, 0.5)), {"type": "Image", "color": col}, {"type": "UITweenButton"}],
+            comps = [rect((0, 0), (0, 1), (w, 0), pivot=(0, 0.5)), {"type": "Image", "color": col}]
+            if look == "Off":
+                comps.append({"type": "UITweenButton"})
+            tab_nodes.append({"name": f"Tab{i}{look}", "components": comps,
                 "children": [text("Label", f"{zh}\n{en}", 30 if look == "On" else 26, rect())]})
     menu = {
         "name": "UIMainBottomMenuPage",

@@ -2,6 +2,7 @@
 
 #include "foundation/LogSystem.h"
 #include "framework/assets/GameModule_Asset.h"
+#include "framework/core/World.h"
 #include "framework/loading/LoadingPageView.h"
 #include "framework/ui/UIModule.h"
 
@@ -48,7 +49,10 @@ void GameMode_MainMenu::ReleaseGameMode() {
 
 void GameMode_GamePlay::InitGameMode() {
     LogUtil::Info("[GameMode] " + StandInTitles::GamePlay() + " (stand-in screen)");
-    LoadingPageView::ShowTitle(StandInTitles::GamePlay());
+    // Leaving the battle for the menu, as the battle's settings page allows.
+    LoadingPageView::ShowTitle(StandInTitles::GamePlay(), StandInTitles::ToMainMenu(), [] {
+        if (World* w = World::Current()) w->ChangeGameMode(EGameModeType::MainMenu, false).Forget();
+    });
     ShowScene("GamePlay", m_sceneShown);
 }
 void GameMode_GamePlay::ReleaseGameMode() { LoadingPageView::ShowTitle(""); }
