@@ -168,13 +168,18 @@ def main():
                        "m_layer": TIPS, "m_multiPages": False, "m_cache": True, "m_isPage": False, "m_zIndex": 1000})
     configs.insert(0, {"m_uiPageType": "UI_CommonSystemConfirmPage", "m_pageReference": "UI/Pages/UICommonSystemConfirmPage",
                        "m_layer": TOP, "m_multiPages": False, "m_cache": True, "m_isPage": False, "m_zIndex": 1000})
-    tabs = [("UI_ShopPage", "商店", "Shop"), ("UI_TowerPage", "防御塔", "Towers"), ("UI_StartPage", "开始", "Start"),
-            ("UI_TalentPage", "天赋", "Talents"), ("UI_CollectionPage", "图鉴", "Collection")]
+    # The main menu's tabs; the start page is selected on opening.
+    tabs = [("UI_ShopPage", "商店", "Shop"), ("UI_TowerPage", "防御塔", "Towers"), ("UI_HeroPage", "英雄", "Heroes"),
+            ("UI_StartPage", "开始", "Start"), ("UI_TalentTreePage", "天赋", "Talents"),
+            ("UI_CollectionPage", "图鉴", "Collection")]
+    start_tab = 3
+    tab_on = 320
+    tab_off = (1080 - tab_on) // (len(tabs) - 1)
     tab_nodes = []
     for i, (page, zh, en) in enumerate(tabs):
         # Each pair holds one button, on the unselected look: the menu numbers
         # its tabs by the button-holding children.
-        for look, w, col in (("On", 320, "#3A7BD5FF"), ("Off", 190, "#2C3E50FF")):
+        for look, w, col in (("On", tab_on, "#3A7BD5FF"), ("Off", tab_off, "#2C3E50FF")):
             comps = [rect((0, 0), (0, 1), (w, 0), pivot=(0, 0.5)), {"type": "Image", "color": col}]
             if look == "Off":
                 comps.append({"type": "UITweenButton"})
@@ -188,7 +193,7 @@ def main():
             rect(), {"type": "Image", "color": "#17202AFF"},
             {"type": "HorizontalLayoutGroup", "childControlWidth": False, "childControlHeight": True,
              "childForceExpandWidth": False, "childForceExpandHeight": True},
-            {"type": "BottomMenu", "on": 320, "off": 190, "defaultIdx": 2}], "children": tab_nodes}],
+            {"type": "BottomMenu", "on": tab_on, "off": tab_off, "defaultIdx": start_tab}], "children": tab_nodes}],
     }
     write("UI/Pages/UIMainBottomMenuPage", menu)
     configs.append({"m_uiPageType": "UI_MainBottomMenu", "m_pageReference": "UI/Pages/UIMainBottomMenuPage",
