@@ -174,11 +174,11 @@ def main():
                        "m_layer": TIPS, "m_multiPages": False, "m_cache": True, "m_isPage": False, "m_zIndex": 1000})
     configs.insert(0, {"m_uiPageType": "UI_CommonSystemConfirmPage", "m_pageReference": "UI/Pages/UICommonSystemConfirmPage",
                        "m_layer": TOP, "m_multiPages": False, "m_cache": True, "m_isPage": False, "m_zIndex": 1000})
-    # The main menu's tabs; the start page is selected on opening.
-    tabs = [("UI_ShopPage", "商店", "Shop"), ("UI_TowerPage", "防御塔", "Towers"), ("UI_HeroPage", "英雄", "Heroes"),
-            ("UI_StartPage", "开始", "Start"), ("UI_TalentTreePage", "天赋", "Talents"),
-            ("UI_CollectionPage", "图鉴", "Collection")]
-    start_tab = 3
+    # The main menu's tabs; the start page is selected on opening. The hero
+    # page is left out: the game adds no hero towers, so it would stay empty.
+    tabs = [("UI_ShopPage", "商店", "Shop"), ("UI_TowerPage", "防御塔", "Towers"), ("UI_StartPage", "开始", "Start"),
+            ("UI_TalentTreePage", "天赋", "Talents"), ("UI_CollectionPage", "图鉴", "Collection")]
+    start_tab = 2
     tab_on = 320
     tab_off = (1080 - tab_on) // (len(tabs) - 1)
     tab_nodes = []

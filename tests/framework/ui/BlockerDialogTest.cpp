@@ -327,18 +327,18 @@ TEST_F(BottomMenuTest, OpeningTheMenuSelectsTheDefaultTabAndTabsSwapTheirPages) 
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->bottomMenu, nullptr);
     BottomMenu* menu = page->bottomMenu;
-    // The shipped bar starts on the start page (tab 3 of six).
-    EXPECT_EQ(menu->m_index, 3);
+    // The shipped bar starts on the start page (tab 2 of five).
+    EXPECT_EQ(menu->m_index, 2);
     EXPECT_FLOAT_EQ(menu->on, 320);  // taken from tab 0's looks
-    EXPECT_FLOAT_EQ(menu->off, 152);
+    EXPECT_FLOAT_EQ(menu->off, 190);
     EXPECT_EQ(refreshes, 1);
     Frame(3);
     EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_StartPage), nullptr);
-    EXPECT_TRUE(menu->GetRect(3, true)->gameObject()->activeSelf());
-    EXPECT_FALSE(menu->GetRect(3, false)->gameObject()->activeSelf());
+    EXPECT_TRUE(menu->GetRect(2, true)->gameObject()->activeSelf());
+    EXPECT_FALSE(menu->GetRect(2, false)->gameObject()->activeSelf());
 
     // Selecting the same tab changes nothing; another tab raises its event at once.
-    menu->Select(3);
+    menu->Select(2);
     EXPECT_EQ(refreshes, 1);
     menu->Select(0);
     EXPECT_EQ(refreshes, 2);
@@ -349,7 +349,7 @@ TEST_F(BottomMenuTest, OpeningTheMenuSelectsTheDefaultTabAndTabsSwapTheirPages) 
     EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_StartPage), nullptr);
     Frame(60);
     EXPECT_NEAR(menu->GetRect(0, true)->rect().width, 320.0f, 0.01f);
-    EXPECT_NEAR(menu->GetRect(3, false)->rect().width, 152.0f, 0.01f);
+    EXPECT_NEAR(menu->GetRect(2, false)->rect().width, 190.0f, 0.01f);
 
     // A tab beyond the page list moves the selection but opens nothing.
     page->pagePaths.resize(1);
