@@ -78,6 +78,26 @@ TEST_F(AppTest, QuitEndsTheRunAfterTheFrameAndNotifiesComponents) {
     EXPECT_TRUE(quitSeen);
 }
 
+TEST_F(AppTest, EscapeQuitsAfterItsFrameUnlessSomethingInTheFrameTookIt) {
+    struct Taker : Component {
+        bool take = false;
+        void Update() override {
+            if (take) Input::UseKeyDown(KeyCode::Escape);
+        }
+    };
+    AppOptions o;
+    o.headless = true;
+    o.frames = 10;
+    for (bool take : {false, true}) {
+        ResetForTests();
+        App::Run(o, [&] {
+            GameObject::Create("T")->AddComponent<Taker>()->take = take;
+            Input::QueueKey(KeyCode::Escape, true);
+        });
+        EXPECT_EQ(App::framesRun(), take ? 10 : 1) << (take ? "taken" : "free");
+    }
+}
+
 bool HaveDisplay() {
     const char* d = std::getenv("DISPLAY");
     return d && *d;
