@@ -61,11 +61,11 @@ long CheckedCodePoints(const std::string& s, InputField::ContentType type) {
     return n;
 }
 
-struct Scene {
+struct FieldScene {
     std::unique_ptr<HeadlessBackend> backend = std::make_unique<HeadlessBackend>(Vector2Int{540, 960});
     InputField* field = nullptr;
 
-    Scene() {
+    FieldScene() {
         ResetForTests();
         RenderSystem::Instance().SetBackend(backend.get());
         RenderSystem::Instance().Install();
@@ -84,7 +84,7 @@ struct Scene {
         t->AddComponent<Text>();
         field = go->AddComponent<InputField>();
     }
-    ~Scene() {
+    ~FieldScene() {
         ResetForTests();
         RenderSystem::ResetInstance();
     }
@@ -106,7 +106,7 @@ struct Scene {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    Scene scene;
+    FieldScene scene;
     scene.field->characterLimit = data[0] & 0x0F;
     scene.field->contentType = static_cast<InputField::ContentType>((data[0] >> 4) % 4);
     scene.Click();
