@@ -83,6 +83,24 @@ size_t ByteOffset(const std::string& s, size_t codePoint) {
     return s.size();
 }
 
+// A part of the field: the T at a designer path below it, or (no path) the
+// first T below it on an object named `defaultName`; null when absent.
+template <class T>
+T* FindPart(Component* field, const std::string& path, const char* defaultName) {
+    GameObject* self = field->gameObject();
+    if (!path.empty()) {
+        GameObject* go = ui::FindBelow(self, path);
+        T* part = go ? go->GetComponent<T>() : nullptr;
+        if (!part)
+            Log::Error(field->typeName() + " on \"" + self->name() + "\": \"" + path + "\" names no " +
+                       ShortTypeName(typeid(T)) + " below it");
+        return part;
+    }
+    for (T* part : self->GetComponentsInChildren<T>(true))
+        if (part->gameObject() != self && part->gameObject()->name() == defaultName) return part;
+    return nullptr;
+}
+
 }  // namespace
 
 // ---- caret ----
@@ -110,30 +128,8 @@ void InputFieldCaret::Draw(const UIDrawContext& ctx) {
 
 void InputField::Awake() {
     Selectable::Awake();
-    if (!textComponent.Get() && !textComponentPath.empty()) {
-        GameObject* go = ui::FindBelow(gameObject(), textComponentPath);
-        textComponent = go ? go->GetComponent<Text>() : nullptr;
-        if (!textComponent.Get())
-            Log::Error("InputField on \"" + gameObject()->name() + "\": \"" + textComponentPath + "\" names no text below it");
-    }
-    if (!textComponent.Get() && textComponentPath.empty())
-        for (Text* t : gameObject()->GetComponentsInChildren<Text>(true))
-            if (t->gameObject() != gameObject() && t->gameObject()->name() == "Text") {
-                textComponent = t;
-                break;
-            }
-    if (!placeholder.Get() && !placeholderPath.empty()) {
-        GameObject* go = ui::FindBelow(gameObject(), placeholderPath);
-        placeholder = go ? go->GetComponent<Graphic>() : nullptr;
-        if (!placeholder.Get())
-            Log::Error("InputField on \"" + gameObject()->name() + "\": \"" + placeholderPath + "\" names no graphic below it");
-    }
-    if (!placeholder.Get() && placeholderPath.empty())
-        for (Graphic* g : gameObject()->GetComponentsInChildren<Graphic>(true))
-            if (g->gameObject() != gameObject() && g->gameObject()->name() == "Placeholder") {
-                placeholder = g;
-                break;
-            }
+    if (!textComponent.Get()) textComponent = FindPart<Text>(this, textComponentPath, "Text");
+    if (!placeholder.Get()) placeholder = FindPart<Graphic>(this, placeholderPath, "Placeholder");
     if (!m_caretPath.empty()) {
         GameObject* go = ui::FindBelow(gameObject(), m_caretPath);
         m_caretGraphic = go ? go->GetComponent<InputFieldCaret>() : nullptr;
