@@ -1,7 +1,9 @@
 // The gift-code page opened through the page manager.
 #include "engine/assets/Assets.h"
 #include "engine/assets/Template.h"
+#include "engine/core/Input.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/ui/UIConfig.h"
 #include "framework/ui/UIKit.h"
@@ -55,6 +57,7 @@ protected:
         canvas->AddComponent<engine::Canvas>();
         engine::GameObject* root = engine::GameObject::Create("PageRoot", canvas->transform());
         auto* rootRect = root->AddComponent<engine::RectTransform>();
+        engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
         engine::GameObject* go = engine::GameObject::Create("UIModule");
         ui = go->AddComponent<UIModule>();
         ui->SetUIConfig(cfg);
@@ -72,6 +75,27 @@ protected:
         EXPECT_TRUE(task.IsCompleted());
         return task.IsCompleted() ? dynamic_cast<UI_CdkeyPage*>(task.Result()) : nullptr;
     }
+    // A tap at the centre of a control (the canvas is an overlay: UI world = screen).
+    static void Tap(engine::Component* c) {
+        engine::Vector3 k[4];
+        static_cast<engine::RectTransform*>(c->transform())->GetWorldCorners(k);
+        engine::Vector2 at{(k[0].x + k[2].x) * 0.5f, (k[0].y + k[2].y) * 0.5f};
+        engine::Input::QueuePointer(0, engine::PointerPhase::Down, at);
+        engine::Input::QueuePointer(0, engine::PointerPhase::Up, at);
+        Frames(1, 1.0f / 60.0f);
+    }
+    // `times` presses of a key within one frame.
+    static void Press(engine::KeyCode key, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            engine::Input::QueueKey(key, true);
+            engine::Input::QueueKey(key, false);
+        }
+        Frames(1, 1.0f / 60.0f);
+    }
+    static void Type(const std::string& text) {
+        engine::Input::QueueText(text);
+        Frames(1, 1.0f / 60.0f);
+    }
     UIModule* ui = nullptr;
     std::vector<std::string> tips;
 };
@@ -87,9 +111,53 @@ TEST_F(CdkeyPageTest, ConfirmRedeemsAndClosesOrStaysOpenOnAnUnknownCode) {
     EXPECT_EQ(tips, (std::vector<std::string>{"UI_1016"}));
     EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_CdkeyPage), nullptr);  // stays open
 
-    page->SetInputText("HELLO");
+    page->CdkInputField->SetText("HELLO");
     page->ConfirmBtn->Click();
     EXPECT_EQ(page->lastResult, CdkeyResult::Granted);
+    EXPECT_EQ(Count("1002"), 7);
+    Frames(5, 1.0f / 60.0f);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CdkeyPage), nullptr);
+}
+
+TEST_F(CdkeyPageTest, ACodeTypedIntoTheFieldIsRedeemedExactlyAsTyped) {
+    UI_CdkeyPage* page = OpenPage("");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->CdkInputField, nullptr);
+    EXPECT_EQ(page->CdkInputField->text(), "");
+    ASSERT_NE(page->CdkInputField->placeholder.Get(), nullptr);
+    EXPECT_TRUE(page->CdkInputField->placeholder->enabled());
+
+    // An extra blank: no row, the page stays open with the text as typed.
+    Tap(page->CdkInputField);
+    ASSERT_TRUE(page->CdkInputField->isFocused());
+    Type("HELLO ");
+    Tap(page->ConfirmBtn);
+    EXPECT_FALSE(page->CdkInputField->isFocused());  // the press on the button ended the edit
+    EXPECT_EQ(page->lastResult, CdkeyResult::NotFound);
+    EXPECT_EQ(tips, (std::vector<std::string>{"UI_1016"}));
+    EXPECT_EQ(Count("1002"), 0);
+    EXPECT_EQ(page->CdkInputField->text(), "HELLO ");
+
+    // Other letter case does not match either: drop the blank, go to the start, type "h", drop the "H".
+    Tap(page->CdkInputField);
+    Press(engine::KeyCode::Backspace);
+    Press(engine::KeyCode::Left, 5);
+    Type("h");
+    EXPECT_EQ(page->CdkInputField->text(), "hHELLO");
+    Press(engine::KeyCode::Right);
+    Press(engine::KeyCode::Backspace);
+    EXPECT_EQ(page->CdkInputField->text(), "hELLO");
+    Tap(page->ConfirmBtn);
+    EXPECT_EQ(page->lastResult, CdkeyResult::NotFound);
+
+    // The exact code, typed in pieces, is granted and the page closes.
+    Tap(page->CdkInputField);
+    Press(engine::KeyCode::Backspace, 5);
+    EXPECT_EQ(page->CdkInputField->text(), "");
+    Type("HEL");
+    Type("LO");
+    EXPECT_EQ(page->CdkInputField->text(), "HELLO");
+    Tap(page->ConfirmBtn);  // the page closes within that frame: `page` is gone
     EXPECT_EQ(Count("1002"), 7);
     Frames(5, 1.0f / 60.0f);
     EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CdkeyPage), nullptr);
