@@ -154,6 +154,34 @@ struct UpgradeProbe {
     std::vector<int> fourth;
 };
 
+TEST_F(PlayerPagesTest, TowerCardsKeepTheirSizeAndSitInsideTheirAreas) {
+    // Pooled cards come back reset to fill their anchors; the areas' layouts
+    // give them their size again.
+    auto* page = OpenTowerPage();
+    ASSERT_NE(page, nullptr);
+    Frames(3, 1.0f / 60);
+    auto check = [](UI_TowerCard* card, const char* area) {
+        SCOPED_TRACE(area);
+        auto* rt = dynamic_cast<engine::RectTransform*>(card->transform());
+        ASSERT_NE(rt, nullptr);
+        EXPECT_NEAR(rt->rect().width, 220, 0.5);
+        EXPECT_NEAR(rt->rect().height, 300, 0.5);
+        auto* parent = dynamic_cast<engine::RectTransform*>(rt->parent());
+        ASSERT_NE(parent, nullptr);
+        const engine::Rect r = rt->worldRect(), p = parent->worldRect();
+        EXPECT_GE(r.x, p.x - 0.5f);
+        EXPECT_LE(r.xMax(), p.xMax() + 0.5f);
+    };
+    ASSERT_FALSE(page->CarryCards().empty());
+    for (UI_TowerCard* c : page->CarryCards()) check(c, "carry");
+    for (UI_TowerCard* c : page->BagCards()) check(c, "bag");
+    TowerData offered = SaveDataModule::TowerSave()->BagTowerDatas.front();
+    EventModule::BroadCast<E_GameEvent::SelectTower>(offered);
+    Frames(3, 1.0f / 60);
+    ASSERT_EQ(page->SelectedCards().size(), 1u);
+    check(page->SelectedCards().front(), "selected");
+}
+
 TEST_F(PlayerPagesTest, EveryPlayerPageIdOpensItsRealPageAndCloses) {
     const std::vector<E_UIPageType> ids = {E_UIPageType::UI_TowerPage, E_UIPageType::UI_CardInfo,
                                            E_UIPageType::UI_HeroPage,  E_UIPageType::UI_HeroInfo,
