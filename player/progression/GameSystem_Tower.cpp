@@ -119,7 +119,11 @@ void GameSystem_Tower::InitTowerData() {
         return d;
     };
 
-    if (save->CarryTowerDatas.empty()) {
+    // A new collection holds no tower in any list. A stored one whose carried
+    // list is empty (no carry slots when it was saved) is completed instead:
+    // building it again would list every tower a second time.
+    const bool fresh = save->CarryTowerDatas.empty() && save->BagTowerDatas.empty() && save->NotDisplay.empty();
+    if (fresh) {
         for (const cfg::TowerConfig* row : rows) save->AddTowerData(makeRecord(*row));
         std::stable_sort(save->CarryTowerDatas.begin(), save->CarryTowerDatas.end(), TowerDataSortLess);
     } else {
@@ -132,10 +136,14 @@ void GameSystem_Tower::InitTowerData() {
         for (const cfg::TowerConfig* row : rows)
             if (known.insert(row->Id).second) save->AddTowerData(makeRecord(*row));
     }
+    // Free carry slots take the front of the bag. The tower moves between
+    // lists without being filed again, so a gain tower keeps its single
+    // GainTower copy.
     while (static_cast<int>(save->CarryTowerDatas.size()) < save->CarryTowerCount && !save->BagTowerDatas.empty()) {
         TowerData first = save->BagTowerDatas.front();
         save->BagTowerDatas.erase(save->BagTowerDatas.begin());
-        save->AddTowerData(first);
+        first.IsCarryed = true;
+        save->CarryTowerDatas.push_back(first);
     }
     while (static_cast<int>(save->CarryTowerDatas.size()) > std::max(0, save->CarryTowerCount)) {
         TowerData last = save->CarryTowerDatas.back();
