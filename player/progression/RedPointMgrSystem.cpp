@@ -301,9 +301,13 @@ void RedPointMgrSystem::RefreshTalent() {
     const cfg::Tables* t = PlayerConfig();
     if (talent == nullptr || t == nullptr) return;
     const auto& rows = t->TblTalentTree.DataList();
-    if (talent->unLockNum < 0 || talent->unLockNum >= static_cast<int>(rows.size())) return;
-    const cfg::TalentTreeConfig& row = rows[static_cast<size_t>(talent->unLockNum)];
-    bool show = AccountUtil::PeekAccountItemCount(cfg::E_ItemType::Gem) >= row.CostValue;
+    if (talent->unLockNum < 0) return;
+    // With every row bought there is nothing left to buy.
+    bool show = false;
+    if (talent->unLockNum < static_cast<int>(rows.size())) {
+        const cfg::TalentTreeConfig& row = rows[static_cast<size_t>(talent->unLockNum)];
+        show = AccountUtil::PeekAccountItemCount(cfg::E_ItemType::Gem) >= row.CostValue;
+    }
     SetState(E_RedPoint::Talent_Root, E_RedPoint::Talent_Root, -1, show ? ERedPointState::Show : ERedPointState::Hide,
              0);
 }
