@@ -1,7 +1,10 @@
 #include "player/ui/TalentTreePage.h"
 
+#include "engine/tween/Tween.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageUtil.h"
+#include "framework/ui/UIModule.h"
 
 namespace {
 template <class T>
@@ -32,6 +35,7 @@ void TalentTreePage::OnAwake() {
 }
 
 void TalentTreePage::OnOpen() {
+    if (UIModule* ui = UIModule::Instance()) ui->ClosePage(E_UIPageType::UI_MainTopMenu);
     model.Build();
     if (m_template != nullptr && m_content != nullptr) {
         // Nodes are made once and reused by position.
@@ -53,13 +57,53 @@ void TalentTreePage::OnOpen() {
         m_listening = true;
     }
     Redraw();
+    if (m_content != nullptr && !m_haveInitPos) {
+        m_initY = ContentY();
+        m_haveInitPos = true;
+    }
+    MoveAllPanel();
 }
 
 void TalentTreePage::OnClose() {
+    engine::TweenManager::Instance().Kill(this);
     if (m_listening) {
         EventModule::RemoveListener<E_GameEvent::ItemUpdate, &TalentTreePage::OnItemUpdate>(this);
         m_listening = false;
     }
+    // Not waited for: the page is gone by the time the menu arrives.
+    if (UIModule* ui = UIModule::Instance()) ui->OpenPage(E_UIPageType::UI_MainTopMenu, false).Forget();
+}
+
+float TalentTreePage::ContentY() const {
+    if (m_content == nullptr) return 0.0f;
+    if (auto* rect = dynamic_cast<engine::RectTransform*>(m_content)) return rect->anchoredPosition().y;
+    return m_content->localPosition().y;
+}
+
+void TalentTreePage::SetContentY(float y) {
+    if (m_content == nullptr) return;
+    if (auto* rect = dynamic_cast<engine::RectTransform*>(m_content)) {
+        engine::Vector2 p = rect->anchoredPosition();
+        rect->SetAnchoredPosition(engine::Vector2{p.x, y});
+        return;
+    }
+    engine::Vector3 p = m_content->localPosition();
+    m_content->SetLocalPosition(engine::Vector3{p.x, y, p.z});
+}
+
+void TalentTreePage::MoveAllPanel() {
+    if (m_content == nullptr || !m_haveInitPos || model.unLockNum < 4) return;
+    const float target = model.ScrollTargetY(m_initY);
+    engine::TweenManager& tweens = engine::TweenManager::Instance();
+    tweens.Kill(this);
+    // The container is held weakly: a step after it is gone does nothing.
+    engine::WeakRef<engine::Transform> content = m_content;
+    engine::WeakRef<TalentTreePage> self = this;
+    tweens.To<float>(ContentY(), target, 0.5f, [content, self](float y) {
+                  if (content.Get() != nullptr && self.Get() != nullptr) self.Get()->SetContentY(y);
+              })
+        .SetTarget(this)
+        .SetLink(gameObject());
 }
 
 void TalentTreePage::OnItemUpdate() {
@@ -72,6 +116,7 @@ bool TalentTreePage::UnLockTalent() {
     // The page shows the bought state at once; there is no purchase animation to wait for.
     model.FinishAnimation();
     Redraw();
+    if (bought) MoveAllPanel();
     return bought;
 }
 

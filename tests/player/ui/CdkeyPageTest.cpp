@@ -28,9 +28,10 @@ protected:
         PlayerPages::RegisterComponents();
         CdkeyNeighbours::Reset();
         CdkeyNeighbours::Get().showDictTips = [this](const std::string& k, float) { tips.push_back(k); };
-        nlohmann::json tree = Rows("tbl_tbltalenttree", {{{"id", 1}, {"costKey", "1003"}, {"costValue", 5}},
-                                                         {{"id", 2}, {"costKey", "1003"}, {"costValue", 8}},
-                                                         {{"id", 3}, {"costKey", "1003"}, {"costValue", 9}}});
+        nlohmann::json tree = nlohmann::json::array();
+        const int costs[] = {5, 8, 9, 10, 11, 12, 13};
+        for (int i = 0; i < 7; ++i)
+            tree.push_back(Row("tbl_tbltalenttree", {{"id", i + 1}, {"costKey", "1003"}, {"costValue", costs[i]}}, i));
         Start({{"tbl_tblcdkeyconfig", Rows("tbl_tblcdkeyconfig", {{{"id", "1"}, {"cdkey", "HELLO"}, {"takeType", 1},
                                                                    {"rewards", {{{"id", "1002"}, {"intValue", 7}}}}}})},
                {"tbl_tbltalenttree", tree},
@@ -43,7 +44,8 @@ protected:
         cfg->m_layerDef = {layer};
         for (auto [type, ref] : {std::pair{E_UIPageType::UI_CdkeyPage, "UI/Pages/Player/UI_CdkeyPage"},
                                  std::pair{E_UIPageType::UI_TalentTreePage, "UI/Pages/Player/UI_TalentTreePage"},
-                                 std::pair{E_UIPageType::UI_NewTowerTip, "UI/Pages/Player/UI_NewTowerTip"}}) {
+                                 std::pair{E_UIPageType::UI_NewTowerTip, "UI/Pages/Player/UI_NewTowerTip"},
+                                 std::pair{E_UIPageType::UI_MainTopMenu, "UI/Pages/StandIn/UI_MainTopMenu"}}) {
             UIConfigInfo info;
             info.m_uiPageType = type;
             info.m_pageReference = ref;
@@ -101,7 +103,7 @@ TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
     ASSERT_TRUE(task.IsCompleted());
     auto* page = dynamic_cast<TalentTreePage*>(task.Result());
     ASSERT_NE(page, nullptr);
-    ASSERT_EQ(page->Nodes().size(), 3u);
+    ASSERT_EQ(page->Nodes().size(), 7u);
     auto state = [&](size_t i) { return page->Nodes()[i].stateText->text(); };
     EXPECT_EQ(state(0), "WaitUnLock");
     EXPECT_EQ(state(1), "Lock");
@@ -120,6 +122,40 @@ TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
     EXPECT_EQ(state(0), "UnLock");
     EXPECT_EQ(state(1), "WaitUnLock");
     ui->ClosePage(E_UIPageType::UI_TalentTreePage, false);
+}
+
+TEST_F(CdkeyPageTest, TalentTreePageHidesTheTopMenuAndScrollsTheChainAsRowsAreBought) {
+    auto menu = ui->OpenPage(E_UIPageType::UI_MainTopMenu, false);
+    for (int i = 0; i < 20 && !menu.IsCompleted(); ++i) Frames(1, 1.0f / 60.0f);
+    ASSERT_NE(ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu), nullptr);
+
+    SaveDataModule::TalentSave()->unLockNum = 4;
+    auto task = ui->OpenPage(E_UIPageType::UI_TalentTreePage, true);
+    for (int i = 0; i < 20 && !task.IsCompleted(); ++i) Frames(1, 1.0f / 60.0f);
+    auto* page = dynamic_cast<TalentTreePage*>(task.Result());
+    ASSERT_NE(page, nullptr);
+    Frames(2, 1.0f / 60.0f);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu), nullptr);
+
+    // Seven nodes, four bought: the chain moves up by one node (375) from
+    // where the container stood, over half a second.
+    const float initY = -200.0f;  // the template's container
+    Frames(40, 1.0f / 60.0f);
+    EXPECT_NEAR(page->ContentY(), initY - 375.0f, 0.01f);
+    // The fifth purchase leaves fewer than three rows after it: the chain
+    // stops at its last position.
+    AccountUtil::ModifyAccountItemCount("1003", 11, "x");
+    page->Nodes()[4].unLockBtn->Click();
+    ASSERT_EQ(SaveDataModule::TalentSave()->unLockNum, 5);
+    Frames(10, 1.0f / 60.0f);
+    EXPECT_GT(page->ContentY(), initY + 20.0f - 374.0f * 2.0f);  // still moving
+    Frames(40, 1.0f / 60.0f);
+    EXPECT_NEAR(page->ContentY(), initY + 20.0f - 374.0f * 2.0f, 0.01f);
+
+    ui->ClosePage(E_UIPageType::UI_TalentTreePage, false);
+    for (int i = 0; i < 20 && ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu) == nullptr; ++i)
+        Frames(1, 1.0f / 60.0f);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu), nullptr);
 }
 
 TEST_F(CdkeyPageTest, NewTowerTipShowsTheTowerAndClosesOnContinue) {
