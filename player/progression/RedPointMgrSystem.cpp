@@ -275,7 +275,9 @@ void RedPointMgrSystem::RefreshTower() {
         for (const TowerData& d : all) {
             if (d.TowerType() == E_TowerLockType::Lock) continue;
             auto cost = system->GetTowerUpgradeCost(d);
-            if (!cost) continue;
+            // The top level's row carries an empty cost: nothing to upgrade,
+            // so a tower there never lights the dot.
+            if (!cost || cost->empty()) continue;
             bool payable = true;
             for (const cfg::StringInt& c : *cost)
                 if (AccountUtil::GetAccountItemCountById(c.Id) < c.IntValue) {

@@ -177,8 +177,10 @@ protected:
 };
 
 TEST_F(RedPointDotsTest, TowerTalentAndShopDotsFollowTheLedger) {
-    nlohmann::json ups = Rows("tbl_tbltowerup", {{{"id", 701}, {"towerId", 7}, {"level", 1}, {"nextLevelId", 0},
-                                                  {"upgradeCost", {{{"id", "1001"}, {"intValue", 5}}, {{"id", "3007"}, {"intValue", 2}}}}}});
+    nlohmann::json ups = Rows("tbl_tbltowerup", {{{"id", 701}, {"towerId", 7}, {"level", 1}, {"nextLevelId", 702},
+                                                  {"upgradeCost", {{{"id", "1001"}, {"intValue", 5}}, {{"id", "3007"}, {"intValue", 2}}}}},
+                                                 {{"id", 702}, {"towerId", 7}, {"level", 2}, {"nextLevelId", 0},
+                                                  {"upgradeCost", nlohmann::json::array()}}});
     nlohmann::json tree = Rows("tbl_tbltalenttree", {{{"id", 1}, {"costKey", "1003"}, {"costValue", 3}}});
     nlohmann::json carnival = Rows("tbl_tblcarnivaldailytaskconfig",
                                    {{{"id", "c1"}, {"refreshDays", 0}}, {{"id", "c2"}, {"refreshDays", 50}}});
@@ -199,6 +201,10 @@ TEST_F(RedPointDotsTest, TowerTalentAndShopDotsFollowTheLedger) {
     EXPECT_EQ(state(E_RedPoint::Tower_Root), ERedPointState::Hide);  // pieces short
     AccountUtil::ModifyAccountItemCount("3007", 2, "x");
     EXPECT_EQ(state(E_RedPoint::Tower_Root), ERedPointState::Show);
+    // At the top level (an empty cost) there is nothing to upgrade.
+    SaveDataModule::TowerSave()->CarryTowerDatas[0].TowerLevel = 2;
+    AccountUtil::ModifyAccountItemCount("1001", 1, "x");
+    EXPECT_EQ(state(E_RedPoint::Tower_Root), ERedPointState::Hide);
     AccountUtil::ModifyAccountItemCount("1003", 3, "x");
     EXPECT_EQ(state(E_RedPoint::Talent_Root), ERedPointState::Show);
     shop = true;
