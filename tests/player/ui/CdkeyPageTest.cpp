@@ -9,6 +9,8 @@
 #include "player/ui/PlayerPages.h"
 #include "player/ui/TalentTreePage.h"
 #include "player/ui/UINewTowerTip.h"
+#include "player/ui/UIRedPoint.h"
+#include "framework/events/EventModule.h"
 #include "player/ui/UI_CdkeyPage.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
@@ -175,6 +177,26 @@ TEST_F(CdkeyPageTest, NewTowerTipShowsTheTowerAndClosesOnContinue) {
     auto* empty = dynamic_cast<UINewTowerTip*>(missing.Result());
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->m_CurTowerConfig, nullptr);
+}
+
+TEST_F(CdkeyPageTest, StringKeyedDotFollowsItsKeyOnly) {
+    engine::GameObject* host = engine::GameObject::Create("Dot");
+    engine::GameObject* red = engine::GameObject::Create("red", host->transform());
+    auto* dot = host->AddComponent<UIRedPoint>();
+    EXPECT_TRUE(red->activeSelf());  // no key: the template's dot is left alone
+    dot->Key("shop");                // no node of the key is active
+    EXPECT_FALSE(red->activeSelf());
+    red->SetActive(true);
+    EventModule::BroadCast<E_GameEvent::RefreshRed>(std::string("task"));
+    EXPECT_TRUE(red->activeSelf());
+    EventModule::BroadCast<E_GameEvent::RefreshRed>(std::string("shop"));
+    EXPECT_FALSE(red->activeSelf());
+    // Disabled, it no longer listens.
+    dot->SetEnabled(false);
+    red->SetActive(true);
+    EventModule::BroadCast<E_GameEvent::RefreshRed>(std::string("shop"));
+    EXPECT_TRUE(red->activeSelf());
+    engine::DestroyImmediate(host);
 }
 
 }  // namespace
