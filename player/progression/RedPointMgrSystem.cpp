@@ -150,6 +150,10 @@ void RedPointMgrSystem::InitSystem() {
 
 void RedPointMgrSystem::ReleaseSystem() {
     m_ListRedPointTrees.clear();
+    if (m_talentLoadHandle != 0) {
+        if (SaveDataModule* saves = SaveDataModule::Instance()) saves->talentSaveStrategy.OffLoad(m_talentLoadHandle);
+        m_talentLoadHandle = 0;
+    }
     if (!m_listening) return;
     EventModule::RemoveListener<E_GameEvent::ItemUpdate, &RedPointMgrSystem::OnItemUpdate>(this);
     EventModule::RemoveListener<E_GameEvent::SettleLevle, &RedPointMgrSystem::OnSettleLevel>(this);
@@ -247,6 +251,16 @@ void RedPointMgrSystem::BuildTrees() {
 
     AddRoot(E_RedPoint::Talent_Root);
     RefreshTalent();
+    // The talent record loads in a later step: the dot is computed when it
+    // arrives, not only at the next item change.
+    SaveDataModule* saves = SaveDataModule::Instance();
+    if (saves != nullptr && !saves->talentSaveStrategy.Loaded() && m_talentLoadHandle == 0)
+        m_talentLoadHandle = saves->talentSaveStrategy.OnLoad([] {
+            RedPointMgrSystem* self = RedPointMgrSystem::Instance();
+            if (self == nullptr) return;
+            self->m_talentLoadHandle = 0;
+            if (self->GetRoot(E_RedPoint::Talent_Root) != nullptr) self->RefreshTalent();
+        });
 
     AddRoot(E_RedPoint::Carnival_Task_Root);
     for (int i = 0; i < 7; ++i)

@@ -239,5 +239,18 @@ TEST_F(RedPointDotsTest, TalentDotFollowsTheNextRowAfterAPurchaseAndHidesWhenAll
     EXPECT_EQ(talentDot(), ERedPointState::Hide);
 }
 
+TEST_F(RedPointDotsTest, TalentDotIsComputedWhenTheTalentRecordArrivesAfterTheTrees) {
+    Start({{"tbl_tbltalenttree", Rows("tbl_tbltalenttree", {{{"id", 1}, {"costKey", "1003"}, {"costValue", 3}}})}},
+          nlohmann::json::object(), /*loadTalent=*/false);
+    AccountUtil::ModifyAccountItemCount("1003", 5, "x");
+    sys.InitSystem();
+    EventModule::BroadCast<E_GameEvent::GameDataLoaded>();
+    EXPECT_EQ(sys.GetRoot(E_RedPoint::Talent_Root)->state(), ERedPointState::Hide);  // no record yet
+    module->talentSaveStrategy.LoadData();
+    for (int i = 0; i < 5 && SaveDataModule::TalentSave() == nullptr; ++i) Frames(1, 1.0f / 60.0f);
+    ASSERT_NE(SaveDataModule::TalentSave(), nullptr);
+    EXPECT_EQ(sys.GetRoot(E_RedPoint::Talent_Root)->state(), ERedPointState::Show);
+}
+
 }  // namespace
 }  // namespace ledgertest
