@@ -82,11 +82,24 @@ void GameSystem_Tower::OnInitTowerDataHandle() {
     InitTowerConfigInfo();
 }
 
-bool GameSystem_Tower::TowerDataSortLess(const TowerData& x, const TowerData& y) {
+namespace {
+int CompareUnlockParams(int xId, int yId) {
     const cfg::Tables* t = PlayerConfig();
-    if (t == nullptr) return x.TowerId < y.TowerId;
-    return UnlockParamOf(*t, x.TowerId) < UnlockParamOf(*t, y.TowerId);
+    const int px = t ? UnlockParamOf(*t, xId) : 0;
+    const int py = t ? UnlockParamOf(*t, yId) : 0;
+    return px < py ? -1 : (px > py ? 1 : 0);
 }
+}  // namespace
+
+int TowerConfigSort::Compare(const cfg::TowerConfig& x, const cfg::TowerConfig& y) const {
+    return CompareUnlockParams(x.Id, y.Id);
+}
+
+int TowerDataSort::Compare(const TowerData& x, const TowerData& y) const {
+    return CompareUnlockParams(x.TowerId, y.TowerId);
+}
+
+bool GameSystem_Tower::TowerDataSortLess(const TowerData& x, const TowerData& y) { return TowerDataSort{}(x, y); }
 
 int GameSystem_Tower::TowerDataCompare(const TowerData& x, const TowerData& y) {
     int lx = static_cast<int>(x.TowerType()), ly = static_cast<int>(y.TowerType());
@@ -103,8 +116,7 @@ void GameSystem_Tower::InitTowerData() {
     }
     std::vector<const cfg::TowerConfig*> rows;
     for (const cfg::TowerConfig& r : tables->TblTower.DataList()) rows.push_back(&r);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const cfg::TowerConfig* a, const cfg::TowerConfig* b) { return a->UnlockParam < b->UnlockParam; });
+    std::stable_sort(rows.begin(), rows.end(), TowerConfigSort{});
 
     auto makeRecord = [](const cfg::TowerConfig& row) {
         TowerData d;
@@ -125,7 +137,7 @@ void GameSystem_Tower::InitTowerData() {
     const bool fresh = save->CarryTowerDatas.empty() && save->BagTowerDatas.empty() && save->NotDisplay.empty();
     if (fresh) {
         for (const cfg::TowerConfig* row : rows) save->AddTowerData(makeRecord(*row));
-        std::stable_sort(save->CarryTowerDatas.begin(), save->CarryTowerDatas.end(), TowerDataSortLess);
+        std::stable_sort(save->CarryTowerDatas.begin(), save->CarryTowerDatas.end(), TowerDataSort{});
     } else {
         // Towers the table gained after the collection was made join it the
         // way a new collection would file them; towers kept in any list
