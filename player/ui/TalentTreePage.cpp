@@ -36,6 +36,9 @@ void TalentTreePage::OnAwake() {
 
 void TalentTreePage::OnOpen() {
     if (UIModule* ui = UIModule::Instance()) ui->ClosePage(E_UIPageType::UI_MainTopMenu);
+    engine::TweenManager::Instance().Kill(this);
+    engine::TweenManager::Instance().Kill(ScrollTarget());
+    m_shownNum = -1;
     model.Build();
     if (m_template != nullptr && m_content != nullptr) {
         // Nodes are made once and reused by position.
@@ -66,6 +69,7 @@ void TalentTreePage::OnOpen() {
 
 void TalentTreePage::OnClose() {
     engine::TweenManager::Instance().Kill(this);
+    engine::TweenManager::Instance().Kill(ScrollTarget());
     if (m_listening) {
         EventModule::RemoveListener<E_GameEvent::ItemUpdate, &TalentTreePage::OnItemUpdate>(this);
         m_listening = false;
@@ -95,14 +99,14 @@ void TalentTreePage::MoveAllPanel() {
     if (m_content == nullptr || !m_haveInitPos || model.unLockNum < 4) return;
     const float target = model.ScrollTargetY(m_initY);
     engine::TweenManager& tweens = engine::TweenManager::Instance();
-    tweens.Kill(this);
+    tweens.Kill(ScrollTarget());
     // The container is held weakly: a step after it is gone does nothing.
     engine::WeakRef<engine::Transform> content = m_content;
     engine::WeakRef<TalentTreePage> self = this;
     tweens.To<float>(ContentY(), target, 0.5f, [content, self](float y) {
                   if (content.Get() != nullptr && self.Get() != nullptr) self.Get()->SetContentY(y);
               })
-        .SetTarget(this)
+        .SetTarget(ScrollTarget())
         .SetLink(gameObject());
 }
 
@@ -112,12 +116,52 @@ void TalentTreePage::OnItemUpdate() {
 }
 
 bool TalentTreePage::UnLockTalent() {
-    bool bought = model.UnLockTalent();
-    // The page shows the bought state at once; there is no purchase animation to wait for.
-    model.FinishAnimation();
+    const int buying = model.unLockNum;
+    if (!model.UnLockTalent()) return false;  // logged; nothing changes
+    PlayPurchase(buying);
+    return true;
+}
+
+void TalentTreePage::PlayPurchase(int bought) {
+    m_shownNum = bought;
     Redraw();
-    if (bought) MoveAllPanel();
-    return bought;
+    engine::TweenManager& tweens = engine::TweenManager::Instance();
+    engine::WeakRef<TalentTreePage> self = this;
+    engine::WeakRef<engine::Transform> button;
+    if (bought >= 0 && bought < static_cast<int>(m_nodes.size()) && m_nodes[static_cast<size_t>(bought)].unLockBtn)
+        button = m_nodes[static_cast<size_t>(bought)].unLockBtn->transform();
+    auto scale = [button](float v) {
+        if (engine::Transform* t = button.Get()) t->SetLocalScale(engine::Vector3{v, v, v});
+    };
+    engine::Sequence seq = tweens.CreateSequence();
+    seq.AppendInterval(1.0f);  // the node's bar fills
+    seq.Insert(0.0f, tweens.To<float>(1.0f, 1.08f, 0.2f, scale));
+    seq.Insert(0.2f, tweens.To<float>(1.0f, 0.0f, 0.3f, scale));
+    // The last stage: the bought mark appears; buying is possible again and
+    // the chain scrolls.
+    seq.AppendCallback([self] {
+        if (TalentTreePage* p = self.Get()) {
+            p->model.FinishAnimation();
+            p->MoveAllPanel();
+        }
+    });
+    seq.AppendInterval(0.3f);
+    seq.AppendCallback([self, scale] {
+        scale(1.0f);
+        if (TalentTreePage* p = self.Get()) {
+            p->m_shownNum = -1;
+            p->Redraw();
+        }
+    });
+    seq.SetTarget(this);
+    seq.SetLink(gameObject());
+}
+
+TalentNodeState TalentTreePage::ShownState(size_t i) const {
+    if (m_shownNum < 0) return i < model.Nodes().size() ? model.Nodes()[i].state : TalentNodeState::Lock;
+    const int pos = static_cast<int>(i);
+    return pos > m_shownNum ? TalentNodeState::Lock
+                            : (pos == m_shownNum ? TalentNodeState::WaitUnLock : TalentNodeState::UnLock);
 }
 
 void TalentTreePage::Redraw() {
@@ -133,9 +177,10 @@ void TalentTreePage::Redraw() {
         if (v.titleText) v.titleText->SetText(LanguageUtil::GetText(n.config->Title));
         if (v.desText) v.desText->SetText(LanguageUtil::GetText(n.config->Description));
         if (v.spendText) v.spendText->SetText(std::to_string(n.config->CostValue));
-        if (v.stateText) v.stateText->SetText(StateName(n.state));
+        const TalentNodeState state = ShownState(i);
+        if (v.stateText) v.stateText->SetText(StateName(state));
         if (v.unLockBtn) {
-            v.unLockBtn->gameObject()->SetActive(n.state == TalentNodeState::WaitUnLock);
+            v.unLockBtn->gameObject()->SetActive(state == TalentNodeState::WaitUnLock);
             if (auto* img = v.unLockBtn->gameObject()->GetComponent<engine::Image>())
                 img->SetColor(n.grey ? engine::Color{0.5f, 0.5f, 0.5f, 1.0f} : engine::Color{1.0f, 1.0f, 1.0f, 1.0f});
         }

@@ -121,8 +121,19 @@ TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
     page->Nodes()[0].unLockBtn->Click();
     EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 1);
     EXPECT_EQ(Count("1003"), 0);
+    // The purchase plays first: a second one is refused until its last stage.
+    EXPECT_EQ(state(0), "WaitUnLock");
+    AccountUtil::ModifyAccountItemCount("1003", 100, "x");
+    EXPECT_FALSE(page->UnLockTalent());
+    Frames(30, 1.0f / 60.0f);
+    EXPECT_FALSE(page->UnLockTalent());
+    Frames(40, 1.0f / 60.0f);  // past the last stage's start, before its end
+    EXPECT_EQ(state(1), "Lock");
+    Frames(20, 1.0f / 60.0f);
     EXPECT_EQ(state(0), "UnLock");
     EXPECT_EQ(state(1), "WaitUnLock");
+    EXPECT_FLOAT_EQ(page->Nodes()[0].unLockBtn->transform()->localScale().x, 1.0f);
+    EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 1);
     ui->ClosePage(E_UIPageType::UI_TalentTreePage, false);
 }
 
@@ -149,7 +160,10 @@ TEST_F(CdkeyPageTest, TalentTreePageHidesTheTopMenuAndScrollsTheChainAsRowsAreBo
     AccountUtil::ModifyAccountItemCount("1003", 11, "x");
     page->Nodes()[4].unLockBtn->Click();
     ASSERT_EQ(SaveDataModule::TalentSave()->unLockNum, 5);
-    Frames(10, 1.0f / 60.0f);
+    Frames(30, 1.0f / 60.0f);  // the purchase plays; the chain waits for its last stage
+    EXPECT_NEAR(page->ContentY(), initY - 375.0f, 0.01f);
+    Frames(40, 1.0f / 60.0f);
+    EXPECT_LT(page->ContentY(), initY - 375.0f);
     EXPECT_GT(page->ContentY(), initY + 20.0f - 374.0f * 2.0f);  // still moving
     Frames(40, 1.0f / 60.0f);
     EXPECT_NEAR(page->ContentY(), initY + 20.0f - 374.0f * 2.0f, 0.01f);
