@@ -2,6 +2,7 @@
 
 #include "engine/tween/Tween.h"
 #include "engine/ui/RectTransform.h"
+#include "foundation/UIRectUtil.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/UIModule.h"
@@ -181,8 +182,8 @@ void TalentTreePage::Redraw() {
         if (v.stateText) v.stateText->SetText(StateName(state));
         if (v.unLockBtn) {
             v.unLockBtn->gameObject()->SetActive(state == TalentNodeState::WaitUnLock);
-            if (auto* img = v.unLockBtn->gameObject()->GetComponent<engine::Image>())
-                img->SetColor(n.grey ? engine::Color{0.5f, 0.5f, 0.5f, 1.0f} : engine::Color{1.0f, 1.0f, 1.0f, 1.0f});
+            // The grey material while the ledger cannot pay the row.
+            UIUtil::SetGrayColor(n.grey, v.unLockBtn->gameObject()->GetComponent<engine::Image>());
         }
     }
 }

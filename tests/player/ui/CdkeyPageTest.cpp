@@ -112,12 +112,13 @@ TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
     EXPECT_TRUE(page->Nodes()[0].unLockBtn->gameObject()->activeSelf());
     EXPECT_FALSE(page->Nodes()[1].unLockBtn->gameObject()->activeSelf());
     EXPECT_EQ(page->Nodes()[0].spendText->text(), "5");
-    EXPECT_FLOAT_EQ(page->Nodes()[0].unLockBtn->gameObject()->GetComponent<engine::Image>()->color().r, 0.5f);
+    auto material = [&](size_t i) { return page->Nodes()[i].unLockBtn->gameObject()->GetComponent<engine::Image>()->material; };
+    EXPECT_EQ(material(0), "UIGray");
 
     page->Nodes()[0].unLockBtn->Click();  // cannot pay
     EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 0);
     AccountUtil::ModifyAccountItemCount("1003", 5, "x");  // the page hears ItemUpdate
-    EXPECT_FLOAT_EQ(page->Nodes()[0].unLockBtn->gameObject()->GetComponent<engine::Image>()->color().r, 1.0f);
+    EXPECT_EQ(material(0), "");
     page->Nodes()[0].unLockBtn->Click();
     EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 1);
     EXPECT_EQ(Count("1003"), 0);
