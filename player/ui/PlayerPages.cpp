@@ -8,6 +8,8 @@
 #include "player/ui/UI_CardInfo.h"
 #include "player/ui/UI_CdkeyPage.h"
 #include "player/ui/UI_HeroPage.h"
+#include "player/ui/UI_TowerCard.h"
+#include "player/ui/UI_TowerFourthMerge.h"
 #include "player/ui/UI_TowerPage.h"
 
 void PlayerPages::RegisterComponents() {
@@ -18,6 +20,10 @@ void PlayerPages::RegisterComponents() {
     engine::RegisterComponentType<GameModule_RedPoint>("GameModule_RedPoint");
     engine::RegisterComponentType<UI_TowerPage>("UI_TowerPage");
     engine::RegisterComponentType<UI_CardInfo>("UI_CardInfo");
+    engine::RegisterComponentType<UI_TowerCard>("UI_TowerCard");
+    engine::RegisterComponentType<UI_TowerCard_Drag>("UI_TowerCard_Drag");
+    engine::RegisterComponentType<UI_TowerFourthMerge>("UI_TowerFourthMerge");
+    engine::RegisterComponentType<UI_SkillItem>("UI_SkillItem");
     engine::RegisterComponentType<UI_HeroPage>("UI_HeroPage");
     engine::RegisterComponentType<UI_HeroInfo>("UI_HeroInfo");
 }
