@@ -609,15 +609,19 @@ TEST_F(PlayerPagesTest, HeroPagesShowTheHeroesSelectAndUpgrade) {
     EXPECT_EQ(page->Name->text(), "Hero_50");
     EXPECT_TRUE(page->Cards()[0].CarryObj->activeSelf());
     EXPECT_FALSE(page->SelectBtn->Interactable());
+    auto selectMaterial = [&] { return page->SelectBtn->gameObject()->GetComponent<engine::Image>()->material; };
+    EXPECT_EQ(selectMaterial(), "UIGray");
 
     page->Cards()[1].HeroTowerBtn->Click();  // SelectHeroTower
     EXPECT_EQ(page->Name->text(), "Hero_51");
     EXPECT_TRUE(page->Cards()[1].LightObj->activeSelf());
     EXPECT_FALSE(page->Cards()[0].LightObj->activeSelf());
     EXPECT_TRUE(page->SelectBtn->Interactable());
+    EXPECT_EQ(selectMaterial(), "");
     page->SelectBtn->Click();
     EXPECT_EQ(save->CurHeroTowerId, 51);
     EXPECT_FALSE(page->SelectBtn->Interactable());
+    EXPECT_EQ(selectMaterial(), "UIGray");
     EXPECT_TRUE(page->Cards()[1].CarryObj->activeSelf());
     EXPECT_FALSE(page->Cards()[0].CarryObj->activeSelf());
 
