@@ -17,7 +17,7 @@
 #include "player/save/SaveRecords.h"
 
 namespace cfg {
-struct TowerConfig;
+class TowerConfig;
 }
 
 class UI_TowerCard : public engine::Component {
