@@ -182,6 +182,32 @@ TEST_F(PlayerPagesTest, TowerCardsKeepTheirSizeAndSitInsideTheirAreas) {
     check(page->SelectedCards().front(), "selected");
 }
 
+TEST_F(PlayerPagesTest, ATapAnywhereOnACardOpensItsDetailsWithTheirOptionRowsInPlace) {
+    auto* page = OpenTowerPage();
+    ASSERT_NE(page, nullptr);
+    Frames(2, 1.0f / 60);
+    // The tower's picture lies over the card's button: the tap still reaches it.
+    UI_TowerCard* card = page->CarryCards().front();
+    const engine::Vector2 at = Centre(card->TowerImage->gameObject());
+    Pointer(engine::PointerPhase::Down, at);
+    Pointer(engine::PointerPhase::Up, at);
+    Frames(3, 1.0f / 60);
+    auto* info = dynamic_cast<UI_CardInfo*>(ui->FindOpenedPage(E_UIPageType::UI_CardInfo));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->model.record.TowerId, card->m_TowerData.TowerId);
+    Frames(2, 1.0f / 60);
+    ASSERT_FALSE(info->SkillItems().empty());
+    for (UI_SkillItem* item : info->SkillItems()) {
+        auto* rt = dynamic_cast<engine::RectTransform*>(item->transform());
+        auto* parent = dynamic_cast<engine::RectTransform*>(rt->parent());
+        ASSERT_NE(parent, nullptr);
+        EXPECT_NEAR(rt->rect().width, 900, 0.5);
+        EXPECT_NEAR(rt->rect().height, 140, 0.5);
+        EXPECT_GE(rt->worldRect().x, parent->worldRect().x - 0.5f);
+        EXPECT_LE(rt->worldRect().xMax(), parent->worldRect().xMax() + 0.5f);
+    }
+}
+
 TEST_F(PlayerPagesTest, EveryPlayerPageIdOpensItsRealPageAndCloses) {
     const std::vector<E_UIPageType> ids = {E_UIPageType::UI_TowerPage, E_UIPageType::UI_CardInfo,
                                            E_UIPageType::UI_HeroPage,  E_UIPageType::UI_HeroInfo,
