@@ -159,9 +159,15 @@ void SaveDataModule::NewDayReset(int64_t day) {
     if (game == nullptr) return;
     game->LastRefreshDay_TimeStap = day;
     game->ByteRwardRecord = 0;
-    if (ChannelSaveData* channel = channelStrategy.Data()) channel->alreadyGetCommonUseReward = false;
     game->ByteDailyOnceCdkeyRecord.clear();
     game->LoginRecord = 0;
+    // The channel record is written only at quit: a cleared daily flag is
+    // saved now, so a run that ends without a quit keeps the new day's reward.
+    ChannelSaveData* channel = channelStrategy.Data();
+    if (channel != nullptr && channel->alreadyGetCommonUseReward) {
+        channel->alreadyGetCommonUseReward = false;
+        channelStrategy.SaveData();
+    }
 }
 
 std::optional<int32_t> SaveDataModule::SelectedLanguage() const {

@@ -33,8 +33,23 @@ void PlayerLoadingBinding::Install() {
         return loaded;
     };
     n.loadData = [](LoadingDocument doc) { WithStrategy(doc, [](auto& s) { s.LoadData(); }); };
+    // A load that failed (the store could not be asked) never completes by
+    // itself: it is tried once more here, and when it fails again the waiting
+    // step is told (false), so the loading page names the document and offers
+    // a retry instead of waiting for ever.
     n.onLoad = [](LoadingDocument doc, std::function<void()> cb) {
-        return WithStrategy(doc, [&](auto& s) { s.OnLoad(std::move(cb)); });
+        bool waiting = false;
+        WithStrategy(doc, [&](auto& s) {
+            if (!s.Loaded() && !s.loading()) s.LoadData();
+            if (s.Loaded()) {
+                waiting = true;
+                if (cb) cb();
+            } else if (s.loading()) {
+                waiting = true;
+                s.OnLoad(std::move(cb));
+            }
+        });
+        return waiting;
     };
     n.userGroup = [] {
         ChannelSaveData* c = SaveDataModule::ChannelSave();

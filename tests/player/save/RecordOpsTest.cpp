@@ -91,7 +91,12 @@ TEST_F(RecordOpsTest, PlayMinutesCountOnScaledTimeByLoginDay) {
     EXPECT_EQ(g.totalGameMinutesByDays, (std::vector<float>{2.0f, 0.0f, 0.0f, 1.0f}));
     g.BeforeSave();
     EXPECT_EQ(g.totalGameMinutes, 1.0f);
-    for (int i = 0; i < 4 * 61; ++i) Frames(1, 0.25f);
+    // At double speed a minute of game time passes in 30 real seconds.
+    engine::Time::SetTimeScale(2.0f);
+    Frames(4 * 29, 0.25f);
+    g.BeforeSave();
+    EXPECT_EQ(g.totalGameMinutes, 1.0f);
+    Frames(4 * 2, 0.25f);
     g.BeforeSave();
     EXPECT_EQ(g.totalGameMinutes, 2.0f);
 }

@@ -13,12 +13,6 @@ namespace {
 const std::vector<std::string> kPeriodicKeys = {"AccountData", "GameData", "LevelData", "SettingData",
                                                 "ShopData",    "TaskData", "TeachData", "TowerData"};
 
-std::vector<std::string> Without(std::vector<std::string> keys, const std::string& prefix) {
-    keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const std::string& k) { return k.rfind(prefix, 0) == 0; }),
-               keys.end());
-    return keys;
-}
-
 // Tables with a start currency and two Coin items (the last one counts).
 std::shared_ptr<const cfg::Tables> StartTables() {
     const cfg::schema::TableInfo* item = cfg::schema::FindTableByFile("tbl_tblitem");
@@ -255,6 +249,59 @@ TEST_F(SaveModuleTest, SettingsAreSavedWhenTheyChange) {
     EXPECT_EQ(LanguageUtil::CurLanguage(), SystemLanguage::ChineseSimplified);
 }
 
+// With all fourteen documents loaded, each multi-document save writes exactly
+// its own list in one transaction; the others wait for their own saves.
+TEST_F(SaveModuleTest, EachSaveWritesExactlyItsDocuments) {
+    DataTableModule::SetTables(StartTables());
+    SaveDataModule* m = StartModule();
+    m->LoadAllData();
+    const std::vector<std::string> all = {"AccountData", "ChannelData",  "GameData", "LevelData",
+                                          "SettingData", "ShopData",     "TaskData", "TeachData",
+                                          "TempData",    "TowerData"};
+    struct Case {
+        const char* what;
+        void (SaveDataModule::*save)();
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"periodic", &SaveDataModule::SavePeriodic, kPeriodicKeys},
+        {"quit", &SaveDataModule::OnGameQuit,
+         {"AccountData", "ChannelData", "GameData", "LevelData", "ShopData", "TaskData", "TeachData", "TowerData"}},
+        {"all", &SaveDataModule::SaveAllData, all},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& k : Keys()) ASSERT_TRUE(store->Delete(k).ok());
+        int64_t batches = m->CompletedBatchSaves();
+        (m->*c.save)();
+        EXPECT_EQ(Keys(), c.keys) << c.what;
+        EXPECT_EQ(m->CompletedBatchSaves(), batches + 1) << c.what;
+    }
+}
+
+// The daily reset clears the player's daily values; the channel record, saved
+// otherwise only at quit, is written at once when its daily flag is cleared.
+TEST_F(SaveModuleTest, NewDayResetClearsDailyValuesAndSavesTheChannelFlag) {
+    DataTableModule::SetTables(StartTables());
+    SaveDataModule* m = StartModule();
+    m->gameStrategy.LoadData();
+    GameSaveData* game = SaveDataModule::GameSave();
+    game->ByteRwardRecord = 1;
+    game->LoginRecord = 1;
+    game->ByteDailyOnceCdkeyRecord = {"DAILY1"};
+    game->ByteOnceCdkeyRecord = {"ONCE1"};
+    SaveDataModule::ChannelSave()->alreadyGetCommonUseReward = true;
+    m->NewDayReset(20449);
+    EXPECT_EQ(m->LastRefreshDay(), 20449);
+    EXPECT_EQ(game->ByteRwardRecord, 0);
+    EXPECT_EQ(game->LoginRecord, 0);
+    EXPECT_TRUE(game->ByteDailyOnceCdkeyRecord.empty());
+    EXPECT_EQ(game->ByteOnceCdkeyRecord, std::vector<std::string>{"ONCE1"});
+    EXPECT_NE(Stored("ChannelData").find(R"("alreadyGetCommonUseReward":false)"), std::string::npos);
+    // Nothing to clear: nothing written.
+    ASSERT_TRUE(store->Delete("ChannelData").ok());
+    m->NewDayReset(20450);
+    EXPECT_EQ(Stored("ChannelData"), "<absent>");
+}
+
 // Periodic saves run on scaled game time, driven by the game instance.
 struct ScaleCase {
     float scale;
@@ -279,7 +326,9 @@ TEST_P(SavePeriodTest, SavesEveryFiveSecondsOfScaledTime) {
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(GameInstance::Instance()->GameModules().size(), 1u);
     EXPECT_EQ(m->CompletedBatchSaves(), c.saves) << "scale " << c.scale;
-    if (c.saves == 0) EXPECT_TRUE(Keys().empty());
+    if (c.saves == 0) {
+        EXPECT_TRUE(Keys().empty());
+    }
     GameInstance::ResetStartupModules();
 }
 
