@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "foundation/LogSystem.h"
+#include "framework/assets/SoundModule.h"
 #include "framework/core/GameInstance.h"
 #include "framework/events/EventModule.h"
 #include "framework/core/DataTableModule.h"
@@ -38,6 +39,12 @@ void SaveDataModule::InitGameModule() {
     // in one step): publish it now.
     if (Instance() == nullptr) Awake();
     IPlayerRecords::Set(this);
+    // One-shot sounds follow the saved switch also where the sound module
+    // starts after the settings have loaded.
+    SoundModule::SettingsAllowSound() = [] {
+        const SettingSaveData* s = SaveDataModule::SettingSave();
+        return s == nullptr || s->enableSound;
+    };
     if (!m_listening) {
         EventModule::AddListener<E_GameEvent::DataTableLoaded, &SaveDataModule::OnDataTableLoaded>(this);
         m_listening = true;

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "SaveFixture.h"
+#include "framework/assets/SoundModule.h"
 #include "framework/core/GameInstance.h"
 
 using namespace savetest;
@@ -235,18 +236,24 @@ TEST_F(SaveModuleTest, LoadOnceCallbacksOnceSaveOnlyWhenLoaded) {
     (void)handle;
 }
 
-TEST_F(SaveModuleTest, SettingsAreSavedWhenTheyChange) {
-    std::vector<std::pair<bool, bool>> applied;
-    PlayerHooks::Get().applySound = [&](bool music, bool sound) { applied.emplace_back(music, sound); };
+// The saved switches drive the sound module at load and at each change, and
+// a change is saved at once.
+TEST_F(SaveModuleTest, SettingsDriveTheSoundModuleAndAreSavedWhenTheyChange) {
+    auto* sound = engine::GameObject::Create("SoundModule")->AddComponent<SoundModule>();
+    Put("SettingData", R"({"enableSound":true,"enableMusic":false,"enableVibrate":true,"selectedLanguage":10})");
     StartModule();
-    ASSERT_EQ(applied.size(), 1u);  // after load
+    EXPECT_EQ(sound->BgmSource()->volume(), 0.0f);
+    EXPECT_TRUE(sound->EnableSound());
     SettingSaveData* s = SaveDataModule::SettingSave();
-    s->enableMusic = false;
+    s->enableMusic = true;
+    s->enableSound = false;
     s->SaveData();
-    EXPECT_EQ(applied.back(), std::make_pair(false, true));
+    EXPECT_EQ(sound->BgmSource()->volume(), sound->bgmVolume);
+    EXPECT_FALSE(sound->EnableSound());
+    ASSERT_TRUE(SoundModule::SettingsAllowSound());
+    EXPECT_FALSE(SoundModule::SettingsAllowSound()());
     EXPECT_EQ(Stored("SettingData"),
-              R"({"enableSound":true,"enableMusic":false,"enableVibrate":true,"selectedLanguage":40})");
-    EXPECT_EQ(LanguageUtil::CurLanguage(), SystemLanguage::ChineseSimplified);
+              R"({"enableSound":false,"enableMusic":true,"enableVibrate":true,"selectedLanguage":10})");
 }
 
 // With all fourteen documents loaded, each multi-document save writes exactly
