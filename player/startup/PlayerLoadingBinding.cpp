@@ -2,6 +2,8 @@
 
 #include "framework/loading/LoadingNeighbours.h"
 #include "player/ledger/AccountUtil.h"
+#include "player/ledger/AnalyticsStandIn.h"
+#include "player/save/NeighbourStandIns.h"
 #include "player/save/SaveDataModule.h"
 
 namespace {
@@ -26,6 +28,8 @@ bool WithStrategy(LoadingDocument doc, Fn&& fn) {
 }  // namespace
 
 void PlayerLoadingBinding::Install() {
+    // A first-run player record reports the registration to analytics.
+    PlayerHooks::Get().sendRegister = [] { AnalyticsManager::SendCustomEvent("ta_register"); };
     LoadingNeighbours& n = LoadingNeighbours::Get();
     n.isLoaded = [](LoadingDocument doc) {
         bool loaded = false;

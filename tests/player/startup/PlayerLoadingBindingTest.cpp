@@ -9,8 +9,10 @@
 #include "framework/core/World.h"
 #include "framework/loading/GameMode_Loading.h"
 #include "player/ledger/AccountUtil.h"
+#include "player/ledger/AnalyticsStandIn.h"
 #include "player/ledger/PlayerConfig.h"
 #include "player/save/GameSaveData.h"
+#include "player/save/NeighbourStandIns.h"
 #include "player/save/PlayerPrefsSystem.h"
 #include "player/save/SaveDataModule.h"
 #include "player/progression/ProgressionInstall.h"
@@ -20,6 +22,11 @@ namespace {
 
 class PlayerLoadingBindingTest : public UpperFixture {
 protected:
+    void SetUp() override {
+        UpperFixture::SetUp();
+        AnalyticsManager::Reset();
+        PlayerHooks::Reset();
+    }
     // `before` sees the opened store before the game boots (to seed it or to
     // put a store in front of it).
     void StartGame(const std::function<void(engine::KeyValueStore&)>& before = nullptr,
@@ -47,6 +54,7 @@ protected:
         return EGameModeType::Loading;
     }
     void TearDown() override {
+        PlayerHooks::Reset();
         PlayerPrefsDoor::Reset();
         SaveDataModule::ResetInstance();
         UpperFixture::TearDown();
@@ -59,6 +67,12 @@ TEST_F(PlayerLoadingBindingTest, NewPlayerPlaysLevelOneAndAnUnlockedPlayerComesB
     ASSERT_NE(SaveDataModule::GameSave(), nullptr);
     ASSERT_NE(SaveDataModule::TempSave(), nullptr);
     EXPECT_EQ(SaveDataModule::TempSave()->level, 1) << "the run record starts level 1";
+    auto registrations = [] {
+        int n = 0;
+        for (const auto& e : AnalyticsManager::Sent()) n += e.name == "ta_register";
+        return n;
+    };
+    EXPECT_EQ(registrations(), 1) << "a new player is registered";
     ASSERT_NE(PlayerConfig(), nullptr);
     const int initial = PlayerConfig()->TblGlobal.InitialStamina();
     ASSERT_GT(initial, 0);
@@ -73,6 +87,7 @@ TEST_F(PlayerLoadingBindingTest, NewPlayerPlaysLevelOneAndAnUnlockedPlayerComesB
     EXPECT_EQ(RunUntilHandOver(), EGameModeType::MainMenu);
     EXPECT_EQ(SaveDataModule::GameSave()->playerUnlockedLv, 2);
     EXPECT_EQ(AccountUtil::PeekAccountItemCount(cfg::E_ItemType::Stamina), initial);
+    EXPECT_EQ(registrations(), 1) << "a returning player is not registered again";
 }
 
 TEST_F(PlayerLoadingBindingTest, DocumentsReportTheirLoadAndTheUserGroupIsTheChannelRecords) {
