@@ -95,7 +95,10 @@ public:
     std::optional<std::string> PrepareSave() {
         if (!m_data) return std::nullopt;
         if (m_writeBlocked) {
-            savestore::LogSaveError(m_key, "not written: its unreadable stored text could not be kept aside");
+            // Said once: the periodic save asks every 5 seconds.
+            if (!m_blockLogged)
+                savestore::LogSaveError(m_key, "not written: its unreadable stored text could not be kept aside");
+            m_blockLogged = true;
             return std::nullopt;
         }
         try {
@@ -198,6 +201,7 @@ private:
     bool m_loaded = false;
     bool m_loading = false;
     bool m_writeBlocked = false;
+    bool m_blockLogged = false;
     std::string m_loadError;
     std::vector<std::pair<int, Callback>> m_onLoad;
     int m_nextHandle = 0;

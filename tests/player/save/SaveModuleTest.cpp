@@ -403,9 +403,16 @@ TEST_F(SaveModuleTest, UnreadableTextThatCannotBeKeptIsNeverOverwritten) {
     EXPECT_TRUE(m->teachStrategy.WriteBlocked());
     EXPECT_TRUE(log.HasError("could not be kept aside"));
     SaveDataModule::TeachSave()->SetState(2, 1);
-    Step(m, 0.25f);
+    for (int i = 0; i < 3; ++i) {
+        m->saveTimePoint = 0.0f;
+        Step(m, 0.25f);
+    }
     m->OnGameQuit();
     EXPECT_EQ(Stored("TeachData"), "{broken");
+    log.Drain();
+    int said = 0;
+    for (const auto& l : log.lines) said += l.text.find("\"TeachData\" failed: not written") != std::string::npos;
+    EXPECT_EQ(said, 1) << "the blocked document is reported once, not at every save";
     EXPECT_NE(Stored("SettingData"), "<absent>");  // the others are saved as usual
 }
 
