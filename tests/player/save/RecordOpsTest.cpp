@@ -101,6 +101,48 @@ TEST_F(RecordOpsTest, PlayMinutesCountOnScaledTimeByLoginDay) {
     EXPECT_EQ(g.totalGameMinutes, 2.0f);
 }
 
+TEST_F(RecordOpsTest, LevelStartsAndPersonalInfo) {
+    GameSaveData g;
+    EXPECT_EQ(g.FindLevel(3), nullptr);
+    g.MarkPlayLevel(3);
+    g.MarkPlayLevel(1);
+    g.MarkPlayLevel(3);
+    EXPECT_EQ(g.levelStartCount, (std::vector<IntInit>{{3, 2}, {1, 1}}));
+    ASSERT_NE(g.FindLevel(1), nullptr);
+    EXPECT_EQ(g.FindLevel(1)->Amount, 1);
+
+    nlohmann::json info = Rows("tbl_tblpersonalinfo", 1);
+    info[0]["firstName"] = {"Brave"};
+    info[0]["secondName"] = {"Gear"};
+    info[0]["headIcon"] = {"head_07"};
+    DataTableModule::SetTables(MakeTables({{"tbl_tblpersonalinfo", info}}));
+    GameSaveData early;  // no settings record yet: no error, the plain form
+    early.InitPlayerPresonalInfo();
+    EXPECT_EQ(early.playerName, "Brave Gear");
+    StartModule();
+    struct Case {
+        SystemLanguage language;
+        std::string name;
+    } cases[] = {{SystemLanguage::English, "Brave Gear"},
+                 {SystemLanguage::Chinese, "BraveGear"},
+                 {SystemLanguage::ChineseSimplified, "BraveGear"},
+                 {SystemLanguage::ChineseTraditional, "BraveGear"}};
+    for (const Case& c : cases) {
+        // The selected language is the settings record's.
+        SaveDataModule::SettingSave()->selectedLanguage = static_cast<int32_t>(c.language);
+        GameSaveData p;
+        p.InitPlayerPresonalInfo();
+        EXPECT_EQ(p.playerName, c.name);
+        EXPECT_EQ(p.playerHead, "head_07");
+    }
+    GameSaveData named;
+    named.playerName = "Kept";
+    named.playerHead = "mine";
+    named.InitPlayerPresonalInfo();
+    EXPECT_EQ(named.playerName, "Kept");
+    EXPECT_EQ(named.playerHead, "mine");
+}
+
 TEST_F(RecordOpsTest, LadderStarsAndRanks) {
     nlohmann::json ranks = Rows("tbl_tblladderrank", 2);
     ranks[0]["id"] = 0, ranks[0]["star"] = 3;

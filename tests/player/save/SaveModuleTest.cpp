@@ -111,6 +111,10 @@ TEST_F(SaveModuleTest, FirstStartWritesEachDocumentWhenItsSaveComes) {
 }
 
 TEST_F(SaveModuleTest, StoredTextsLoadBackAndStartsCountLoginDays) {
+    int dau = 0;
+    PlayerHooks::Get().sendTelvaneEvent = [&](const std::string& key, const std::string& value) {
+        dau += key == "dau" && value == "dau";
+    };
     DataTableModule::SetTables(StartTables());
     SaveDataModule* m = StartModule();
     m->gameStrategy.LoadData();
@@ -129,9 +133,30 @@ TEST_F(SaveModuleTest, StoredTextsLoadBackAndStartsCountLoginDays) {
         EXPECT_EQ(game->playerSelectedLv, 4);
         EXPECT_EQ(*game->playerGuid, guid);
         EXPECT_EQ(game->totalLoginDay, loginDays);
+        EXPECT_EQ(dau, loginDays) << "one publisher event per new login day";
         EXPECT_EQ(game->GetLoginDayPhysical(), 1 + advanceDays);
         EXPECT_EQ(SaveDataModule::TeachSave()->GetState(3), 100);
         m->SaveOnQuit();
+        StopModule();
+    }
+}
+
+// The online time carried between starts: what was stored plus the time of
+// this run, never above 30 minutes.
+TEST_F(SaveModuleTest, OnlineTimeCarriesOverBetweenStartsUpToThirtyMinutes) {
+    struct Case {
+        int64_t stored, runMs, expected;
+    } cases[] = {{1000, 60000, 61000}, {1790000, 60000, 1800000}, {0, 0, 0}, {2147483647, 5, 1800000}};
+    for (const Case& c : cases) {
+        Put("GameData", R"({"onlineRewardLastLoginTime":)" + std::to_string(c.stored) + "}");
+        DataTableModule::SetTables(StartTables());
+        SaveDataModule* m = StartModule();
+        m->gameStrategy.LoadData();
+        clock->Advance(Quarn::TimeSpan::FromMilliseconds(static_cast<double>(c.runMs)));
+        m->gameStrategy.SaveData();
+        GameSaveData back;
+        ReadSaveText(Stored("GameData"), back, "GameData");
+        EXPECT_EQ(back.onlineRewardLastLoginTime, c.expected) << "stored " << c.stored;
         StopModule();
     }
 }
