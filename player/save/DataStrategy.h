@@ -168,7 +168,13 @@ private:
         }
         if (!record) {
             record = std::make_unique<T>();
-            record->InitData();
+            // A first-run step that fails (a neighbour's hook) still leaves a
+            // record: the load completes, so nothing waits for it for ever.
+            try {
+                record->InitData();
+            } catch (const std::exception& e) {
+                savestore::LogCallbackError(m_key, std::string("first-run values: ") + e.what());
+            }
         }
         m_data = std::move(record);
         m_loaded = true;

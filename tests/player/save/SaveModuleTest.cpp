@@ -261,6 +261,24 @@ TEST_F(SaveModuleTest, LoadOnceCallbacksOnceSaveOnlyWhenLoaded) {
     (void)handle;
 }
 
+// A failing first-run step or load callback is logged; the load still
+// completes and the other callbacks run.
+TEST_F(SaveModuleTest, FailuresAfterTheReadStillCompleteTheLoad) {
+    LogLines log;
+    PlayerHooks::Get().sendRegister = [] { throw std::runtime_error("analytics down"); };
+    SaveDataModule* m = StartModule();
+    int calls = 0;
+    m->gameStrategy.OnLoad([] { throw std::runtime_error("listener broke"); });
+    m->gameStrategy.OnLoad([&] { ++calls; });
+    m->gameStrategy.LoadData();
+    EXPECT_TRUE(m->gameStrategy.Loaded());
+    ASSERT_NE(SaveDataModule::GameSave(), nullptr);
+    EXPECT_TRUE(SaveDataModule::GameSave()->playerGuid.has_value()) << "the login step ran";
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(log.HasError("first-run values: analytics down"));
+    EXPECT_TRUE(log.HasError("listener broke"));
+}
+
 // The saved switches drive the sound module at load and at each change, and
 // a change is saved at once.
 TEST_F(SaveModuleTest, SettingsDriveTheSoundModuleAndAreSavedWhenTheyChange) {
