@@ -61,6 +61,22 @@ TEST_F(SaveModuleTest, FirstStartWritesEachDocumentWhenItsSaveComes) {
     EXPECT_EQ(Stored("SettingData"),
               R"({"enableSound":true,"enableMusic":true,"enableVibrate":true,"selectedLanguage":40})");
     EXPECT_EQ(Stored("AccountData"), R"({"accountItemDatas":[{"ResID":"","ItemCount":100}]})");
+    const std::pair<const char*, const char*> firstRun[] = {
+        {"ShopData",
+         R"({"BoxOpenCount":[],"FreeOpenCount":[],"AdsOpenCount":[],"totalLotteryEquipTimes":0,)"
+         R"("totalLotteryRoleTimes":0,"AdsAcquireCoinRemainCount":5,"AdsAcquireDiamondRemainCount":5,)"
+         R"("SeeAdsUpdateShopRemainCount":20,"SeeAdsDungeonRemainCount":[],"ShopDailyItemList":[],)"
+         R"("ShopGoldenItemList":[],"ResGetDirectBuyRecord":[],"ChapterBoxRecords":[]})"},
+        {"TeachData", R"({"states":{}})"},
+        {"LevelData", R"({"lvRewardDatas":[]})"},
+        {"TaskData",
+         R"({"mainTaskRecord":null,"taskStartDay":-1,"taskRecordDataDic":{},"taskRecordDatas":[],)"
+         R"("carnivalTaskRecordDataDic":{},"carnivalTaskRecordDatas":[]})"},
+        {"TowerData",
+         R"({"CurHeroTowerId":0,"CarryTowerDatas":[],"BagTowerDatas":[],"GainTower":[],"NotDisplay":[],)"
+         R"("HeroTowerDatas":[],"CarryTowerCount":4})"},
+    };
+    for (const auto& [key, text] : firstRun) EXPECT_EQ(Stored(key), text) << key;
 
     // The tables arrive: the first-run Coin entry takes the Coin item's id
     // and is saved at once.
