@@ -119,31 +119,6 @@ void SaveDataModule::LoadAllData() {
     talentSaveStrategy.LoadData();
 }
 
-template <class... S>
-void SaveDataModule::SaveTogether(const char* what, S&... strategies) {
-    PlayerPrefsSystem::Pairs pairs;
-    pairs.reserve(sizeof...(S));
-    // Each document's BeforeSave and text, in the list's order; documents
-    // not loaded are left out.
-    auto add = [&pairs](auto& strategy) {
-        if (std::optional<std::string> text = strategy.PrepareSave())
-            pairs.emplace_back(strategy.key(), std::move(*text));
-    };
-    (add(strategies), ...);
-    if (pairs.empty()) return;
-    PlayerPrefsSystem* store = PlayerPrefsDoor::SaveSystem();
-    if (store == nullptr) {
-        LogUtil::Error(std::string(what) + " failed: no key-value store");
-        return;
-    }
-    try {
-        store->SetStrings(pairs);
-        ++m_batchSaves;
-    } catch (const std::exception& e) {
-        LogUtil::Error(std::string(what) + " failed, nothing written: " + e.what());
-    }
-}
-
 void SaveDataModule::OnDataTableLoaded() {
     const cfg::Tables* tables = DataTableModule::Tables();
     AccountSaveData* account = accountStrategy.Data();

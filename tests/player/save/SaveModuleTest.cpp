@@ -449,6 +449,31 @@ TEST_F(SaveModuleTest, StoreFailuresLoseNothingAndRecover) {
     EXPECT_EQ(Stored("TeachData"), R"({"states":{"1":5}})");
 }
 
+// A claim and its reward saved together: both documents or neither.
+TEST_F(SaveModuleTest, DocumentsSavedTogetherAreWrittenWholeOrNotAtAll) {
+    LogLines log;
+    FlakyPrefs flaky(store.get());
+    PlayerPrefsDoor::Install(&flaky);
+    DataTableModule::SetTables(StartTables());
+    SaveDataModule* m = StartModule();
+    m->gameStrategy.LoadData();
+    m->signInStrategy.LoadData();
+    const std::string ledgerBefore = Stored("AccountData");  // the first-run Coin entry, saved
+    SignInSaveData::SignIn();
+    SaveDataModule::AccountSave()->accountItemDatas.front().ItemCount += 50;
+    flaky.failBatch = true;
+    EXPECT_FALSE(m->SaveTogether("sign-in claim", m->signInStrategy, m->accountStrategy));
+    EXPECT_EQ(Stored("SignInSaveData"), "<absent>");
+    EXPECT_EQ(Stored("AccountData"), ledgerBefore);
+    EXPECT_TRUE(log.HasError("sign-in claim failed, nothing written"));
+    flaky.failBatch = false;
+    EXPECT_TRUE(m->SaveTogether("sign-in claim", m->signInStrategy, m->accountStrategy));
+    EXPECT_EQ(Stored("SignInSaveData"), R"({"signInDays":1,"lastSgnInDay":1})");
+    EXPECT_EQ(Stored("AccountData"), R"({"accountItemDatas":[{"ResID":"11","ItemCount":150}]})");
+    // Documents not loaded are left out; nothing to write is no failure.
+    EXPECT_TRUE(m->SaveTogether("nothing", m->talentSaveStrategy));
+}
+
 // When the unreadable text cannot be kept aside, the document is never
 // overwritten in this run: the player's data stays for a later look.
 TEST_F(SaveModuleTest, UnreadableTextThatCannotBeKeptIsNeverOverwritten) {
