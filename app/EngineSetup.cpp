@@ -2,6 +2,7 @@
 #include "app/EngineSetup.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +14,7 @@
 #include "engine/core/EngineSettings.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/physics2d/Physics3D.h"
 #include "engine/platform/PlatformServices.h"
@@ -111,6 +113,16 @@ bool ParseEngineOption(int argc, char** argv, int& i, AppSetupOptions& options, 
         ++i;
         return true;
     }
+    if (arg == "--tap") {
+        ScriptedTap tap;
+        if (!value || !ParseScriptedTap(value, tap)) {
+            error = "--tap needs X,Y@FRAME: screen pixels from the top-left corner and a frame, 1 or more";
+            return true;
+        }
+        options.taps.push_back(tap);
+        ++i;
+        return true;
+    }
     if (arg == "--screenshot-frame") {
         errno = 0;
         char* end = nullptr;
@@ -125,6 +137,43 @@ bool ParseEngineOption(int argc, char** argv, int& i, AppSetupOptions& options, 
     }
     return false;
 }
+
+bool ParseScriptedTap(const std::string& text, ScriptedTap& out) {
+    const size_t comma = text.find(',');
+    const size_t at = text.find('@');
+    if (comma == std::string::npos || at == std::string::npos || comma > at) return false;
+    auto number = [](const std::string& part, double min, double& v) {
+        if (part.empty()) return false;
+        errno = 0;
+        char* end = nullptr;
+        v = std::strtod(part.c_str(), &end);
+        return errno == 0 && *end == '\0' && std::isfinite(v) && v >= min && v <= 1e6;
+    };
+    double x = 0, y = 0, frame = 0;
+    if (!number(text.substr(0, comma), 0, x) || !number(text.substr(comma + 1, at - comma - 1), 0, y) ||
+        !number(text.substr(at + 1), 1, frame) || frame != std::floor(frame))
+        return false;
+    out.x = static_cast<float>(x);
+    out.y = static_cast<float>(y);
+    out.frame = static_cast<int64_t>(frame);
+    return true;
+}
+
+namespace {
+// Feeds the scripted taps to the input queue: the input queued at the end of
+// a frame is delivered in the next one.
+void InstallScriptedTaps(std::vector<ScriptedTap> taps) {
+    if (taps.empty()) return;
+    engine::Engine::AddSystem(engine::FramePhase::EndOfFrame, "ScriptedTaps", [taps = std::move(taps)] {
+        const int64_t next = engine::Time::frameCount() + 1;
+        for (const ScriptedTap& t : taps) {
+            const engine::Vector2 at{t.x, static_cast<float>(engine::Screen::height()) - t.y};
+            if (t.frame == next) engine::Input::QueuePointer(-1, engine::PointerPhase::Down, at);
+            if (t.frame + 1 == next) engine::Input::QueuePointer(-1, engine::PointerPhase::Up, at);
+        }
+    });
+}
+}  // namespace
 
 int SetupEngineServices(const AppSetupOptions& options) {
     const engine::EngineSettings& settings = engine::EngineSettings::Instance();
@@ -174,6 +223,7 @@ void StartEngineOutput() {
     if (!g_options.screenshotFile.empty())
         render.ScheduleScreenshot(g_options.screenshotFile,
                                   ScreenshotFrameFor(g_options, engine::EngineSettings::Instance().frames));
+    InstallScriptedTaps(g_options.taps);
     engine::Application::AddQuitListener(DetachOutput);
 }
 

@@ -10,15 +10,28 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Exit codes of the services (2 is a bad command line).
 constexpr int kExitSaveUnavailable = 3;   // the save database cannot be opened
 constexpr int kExitScreenshotFailed = 4;  // --screenshot was asked and not written
 
+// A scripted tap (--tap X,Y@FRAME): the pointer goes down at screen pixel
+// (x, y), counted from the top-left corner as in a screenshot, in frame
+// `frame` and comes up there in the next frame.
+struct ScriptedTap {
+    float x = 0, y = 0;
+    int64_t frame = 0;
+};
+
 struct AppSetupOptions {
     std::string screenshotFile;    // --screenshot FILE: empty for none
     int64_t screenshotFrame = -1;  // --screenshot-frame N: -1 is the last frame of --frames, else frame 60
+    std::vector<ScriptedTap> taps;  // --tap X,Y@FRAME, repeatable
 };
+
+// Reads "X,Y@FRAME" (pixels 0 or more, frame 1 or more); false when malformed.
+bool ParseScriptedTap(const std::string& text, ScriptedTap& out);
 
 // The frame a screenshot is taken at: `screenshotFrame` when given, else the
 // last of `frames` when that is limited, else 60.

@@ -77,7 +77,27 @@ def button(name, label, pos, label_name=None, size=(360, 110), color="#3A7BD5FF"
                                          {"type": "UITweenButton"}],
             "children": [text(label_name or (name + "Text"), label, 40, rect())]}
 
+def menu_stand_in(name, zh, en):
+    """A menu-layer page to come: the top bar as a strip along the top edge,
+    the background as a plain backdrop; neither blocks the pages around it."""
+    if name == "UI_MainTopMenu":
+        return {"name": name,
+                "components": [rect((0, 1), (1, 1), (0, 150), (0, 0), pivot=(0.5, 1)), {"type": "Image", "color": "#17202AEE"},
+                               {"type": "UIStandInPage", "m_PageType": name, "title": f"{zh} {en}"}],
+                "children": [text("Title", f"{zh} {en}", 34, rect(), color="#C8D6E5FF"),
+                             # The settings page's way to the gift codes, until the bar is built.
+                             {"name": "GiftCode", "components": [
+                                 rect((1, 0.5), (1, 0.5), (220, 90), (-130, 0)), {"type": "Image", "color": "#3A7BD5FF"},
+                                 {"type": "UITweenButton"},
+                                 {"type": "UIPageLink", "page": "UI_CdkeyPage", "withText": True, "text": ""}],
+                              "children": [text("Label", "兑换码\nGift Code", 26, rect())]}]}
+    return {"name": name,
+            "components": [rect(), {"type": "Image", "color": "#1E2A38FF", "raycastTarget": False},
+                           {"type": "UIStandInPage", "m_PageType": name, "title": f"{zh} {en}"}]}
+
 def stand_in(name, layer, zh, en):
+    if layer == MENU:
+        return menu_stand_in(name, zh, en)
     full = layer in (BASE,)
     panel_size = (0, 0) if full else (900, 700)
     panel_anchor = ((0, 0), (1, 1)) if full else ((0.5, 0.5), (0.5, 0.5))
@@ -89,7 +109,8 @@ def stand_in(name, layer, zh, en):
             "name": "Panel",
             "components": [rect(panel_anchor[0], panel_anchor[1], panel_size), {"type": "Image", "color": "#2E4053FF"}],
             "children": [
-                text("Title", f"{zh} {en}", 56, rect((0, 1), (1, 1), (0, 140), (0, -90))),
+                # Below the top menu bar on full pages.
+                text("Title", f"{zh} {en}", 56, rect((0, 1), (1, 1), (0, 140), (0, -240 if full else -90))),
                 text("Note", f"{name}\n（页面待实现 · page to come）", 34, rect((0, 0.5), (1, 0.5), (0, 200), (0, 0)),
                      color="#C8D6E5FF"),
                 button("BtnClose", "关闭 Close", (0, -220) if not full else (0, -600)),
@@ -153,23 +174,32 @@ def main():
                        "m_layer": TIPS, "m_multiPages": False, "m_cache": True, "m_isPage": False, "m_zIndex": 1000})
     configs.insert(0, {"m_uiPageType": "UI_CommonSystemConfirmPage", "m_pageReference": "UI/Pages/UICommonSystemConfirmPage",
                        "m_layer": TOP, "m_multiPages": False, "m_cache": True, "m_isPage": False, "m_zIndex": 1000})
+    # The main menu's tabs; the start page is selected on opening. The hero
+    # page is left out: the game adds no hero towers, so it would stay empty.
     tabs = [("UI_ShopPage", "商店", "Shop"), ("UI_TowerPage", "防御塔", "Towers"), ("UI_StartPage", "开始", "Start"),
-            ("UI_TalentPage", "天赋", "Talents"), ("UI_CollectionPage", "图鉴", "Collection")]
+            ("UI_TalentTreePage", "天赋", "Talents"), ("UI_CollectionPage", "图鉴", "Collection")]
+    start_tab = 2
+    tab_on = 320
+    tab_off = (1080 - tab_on) // (len(tabs) - 1)
     tab_nodes = []
     for i, (page, zh, en) in enumerate(tabs):
-        for look, w, col in (("On", 320, "#3A7BD5FF"), ("Off", 190, "#2C3E50FF")):
-            tab_nodes.append({"name": f"Tab{i}{look}", "components": [
-                rect((0, 0), (0, 1), (w, 0), pivot=(0, 0.5)), {"type": "Image", "color": col}, {"type": "UITweenButton"}],
+        # Each pair holds one button, on the unselected look: the menu numbers
+        # its tabs by the button-holding children.
+        for look, w, col in (("On", tab_on, "#3A7BD5FF"), ("Off", tab_off, "#2C3E50FF")):
+            comps = [rect((0, 0), (0, 1), (w, 0), pivot=(0, 0.5)), {"type": "Image", "color": col}]
+            if look == "Off":
+                comps.append({"type": "UITweenButton"})
+            tab_nodes.append({"name": f"Tab{i}{look}", "components": comps,
                 "children": [text("Label", f"{zh}\n{en}", 30 if look == "On" else 26, rect())]})
     menu = {
         "name": "UIMainBottomMenuPage",
-        "components": [rect((0, 0), (1, 0), (0, 180), pos=(0, 90)),
+        "components": [rect((0, 0), (1, 0), (0, 180), pos=(0, 0), pivot=(0.5, 0)),
                        {"type": "UIMainBottomMenuPage", "pagePaths": [t[0] for t in tabs]}],
         "children": [{"name": "Menu", "components": [
             rect(), {"type": "Image", "color": "#17202AFF"},
             {"type": "HorizontalLayoutGroup", "childControlWidth": False, "childControlHeight": True,
              "childForceExpandWidth": False, "childForceExpandHeight": True},
-            {"type": "BottomMenu", "on": 320, "off": 190, "defaultIdx": 2}], "children": tab_nodes}],
+            {"type": "BottomMenu", "on": tab_on, "off": tab_off, "defaultIdx": start_tab}], "children": tab_nodes}],
     }
     write("UI/Pages/UIMainBottomMenuPage", menu)
     configs.append({"m_uiPageType": "UI_MainBottomMenu", "m_pageReference": "UI/Pages/UIMainBottomMenuPage",

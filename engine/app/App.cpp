@@ -147,9 +147,10 @@ void PumpEvents(Fingers& fingers) {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
+                // Auto-repeats pass as repeats: a held Backspace keeps deleting in a text field,
+                // while GetKeyDown still sees one press. Escape quits after the frame (below).
                 KeyCode k = MapKey(e.key.keysym.sym);
-                if (k != KeyCode::None && !e.key.repeat) Input::QueueKey(k, e.type == SDL_KEYDOWN);
-                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) Application::Quit();
+                if (k != KeyCode::None) Input::QueueKey(k, e.type == SDL_KEYDOWN, e.key.repeat != 0);
                 break;
             }
             case SDL_TEXTINPUT:
@@ -205,6 +206,19 @@ void PumpEvents(Fingers& fingers) {
     }
 }
 
+// Escape quits unless something in the frame took the press (a focused text field).
+void QuitOnEscape() {
+    if (Input::GetKeyDown(KeyCode::Escape)) Application::Quit();
+}
+
+// The platform's text input (IME, on-screen keyboard) is on only while a field wants text.
+void SyncTextInput() {
+    bool want = Input::textInputActive();
+    if (want == (SDL_IsTextInputActive() == SDL_TRUE)) return;
+    if (want) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
 void Teardown() {
     Application::NotifyQuit();
     RoutineRunner::ResetForTests();
@@ -245,6 +259,7 @@ int App::Run(const AppOptions& options, const std::function<void()>& onStarted) 
     g_headless = options.headless || !HasDisplay() || !OpenWindow(options);
     Engine::SystemId clear = 0;
     if (!g_headless) {
+        SyncTextInput();  // SDL starts with text input on; it stays off until a field is focused
         clear = Engine::AddSystem(FramePhase::Render, "app.clear", [] {
             SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
             SDL_RenderClear(g_renderer);
@@ -261,6 +276,7 @@ int App::Run(const AppOptions& options, const std::function<void()>& onStarted) 
     while (!Application::isQuitRequested() && !g_signalled && (options.frames < 0 || g_frames < options.frames)) {
         if (g_headless) {
             Engine::Tick(options.headlessDelta);
+            QuitOnEscape();
         } else {
             PumpEvents(fingers);
             if (Application::isQuitRequested()) break;
@@ -268,6 +284,8 @@ int App::Run(const AppOptions& options, const std::function<void()>& onStarted) 
             float delta = std::chrono::duration<float>(now - last).count();
             last = now;
             Engine::Tick(delta, std::chrono::duration<double>(now - start).count());
+            QuitOnEscape();
+            SyncTextInput();
             if (Application::vSyncCount() != vsync) {
                 vsync = Application::vSyncCount();
                 SDL_RenderSetVSync(g_renderer, vsync > 0 ? 1 : 0);

@@ -1,7 +1,9 @@
 // The frame driver: runs Engine::Tick at the target frame rate (60 by
 // default) with an SDL2 window, or headless with a fixed delta and no window.
 // With a window: mouse and touch events become Input pointers (logical pixels,
-// origin bottom-left), Escape and closing the window quit, focus and
+// origin bottom-left), closing the window quits, Escape quits after the frame
+// unless the frame took it (Input::UseKeyDown: a focused text field), the
+// platform's text input follows Input::textInputActive, focus and
 // minimise/restore become Application focus and pause notifications.
 // Headless is chosen when asked, when there is no DISPLAY / WAYLAND_DISPLAY,
 // or when SDL's video cannot start.
@@ -26,8 +28,9 @@ class App {
 public:
     // Opens the window (or goes headless), then calls `onStarted` once (load the
     // first scene there), then runs frames until Application::Quit, window close,
-    // Escape or the frame limit. Sends the quit notification, destroys every
-    // object and closes the window. Returns the process exit code (0 on a clean end).
+    // an Escape press nothing took (headless too, from queued input) or the
+    // frame limit. Sends the quit notification, destroys every object and
+    // closes the window. Returns the process exit code (0 on a clean end).
     static int Run(const AppOptions& options, const std::function<void()>& onStarted = {});
     static bool IsHeadless();
     static bool IsRunning();

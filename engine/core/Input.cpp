@@ -12,6 +12,8 @@ namespace {
 struct QueuedKey {
     KeyCode key;
     bool down;
+    bool repeat;
+    size_t textOffset;
 };
 struct InputState {
     std::vector<PointerEvent> queued;
@@ -23,7 +25,9 @@ struct InputState {
     std::array<bool, 64> down{};
     std::array<bool, 64> up{};
     std::string text;
+    std::vector<KeyPress> presses;
     Vector2 mouse;
+    bool textInput = false;
 };
 InputState& In() {
     static InputState s;
@@ -40,11 +44,18 @@ bool Input::GetKeyUp(KeyCode key) { return In().up[KeyIndex(key)]; }
 Vector2 Input::mousePosition() { return In().mouse; }
 bool Input::anyPointerDown() { return !In().pointers.empty(); }
 const std::string& Input::inputString() { return In().text; }
+std::span<const KeyPress> Input::keyPresses() { return In().presses; }
+void Input::UseKeyDown(KeyCode key) { In().down[KeyIndex(key)] = false; }
+bool Input::textInputActive() { return In().textInput; }
+void Input::SetTextInputActive(bool active) { In().textInput = active; }
 
 void Input::QueuePointer(int pointerId, PointerPhase phase, Vector2 position) {
     In().queued.push_back({pointerId, phase, position, 0});
 }
-void Input::QueueKey(KeyCode key, bool down) { In().queuedKeys.push_back({key, down}); }
+void Input::QueueKey(KeyCode key, bool down, bool repeat) {
+    auto& s = In();
+    s.queuedKeys.push_back({key, down, down && repeat, s.queuedText.size()});
+}
 void Input::QueueText(const std::string& utf8) { In().queuedText += utf8; }
 
 void Input::CancelAllPointers() {
@@ -65,8 +76,10 @@ void Input::BeginFrame() {
     s.up.fill(false);
     s.text.swap(s.queuedText);
     s.queuedText.clear();
+    s.presses.clear();
     for (const QueuedKey& k : s.queuedKeys) {
         size_t i = KeyIndex(k.key);
+        if (k.down && (!s.held[i] || k.repeat)) s.presses.push_back({k.key, s.held[i], k.textOffset});
         if (k.down && !s.held[i]) s.down[i] = true;
         if (!k.down && s.held[i]) s.up[i] = true;
         s.held[i] = k.down;

@@ -32,6 +32,13 @@ struct PointerState {
 
 enum class KeyCode : uint16_t { None = 0, Escape, Return, Space, Backspace, Tab, Left, Right, Up, Down, F1, BackQuote };
 
+// One key press of the frame: a key going down or a held key's auto-repeat.
+struct KeyPress {
+    KeyCode key = KeyCode::None;
+    bool repeat = false;
+    size_t textOffset = 0;  // bytes of inputString() typed before this press
+};
+
 class Input {
 public:
     // Events of the current frame, in arrival order.
@@ -45,10 +52,23 @@ public:
     static bool anyPointerDown();
     // Text typed this frame (UTF-8).
     static const std::string& inputString();
+    // Presses of this frame in arrival order, auto-repeats included, each placed
+    // within inputString() so a text field can replay typing and keys in order.
+    // GetKeyDown ignores repeats.
+    static std::span<const KeyPress> keyPresses();
+    // Takes this frame's key-down of `key` for the caller: GetKeyDown(key) is
+    // false for the rest of the frame (a focused text field takes Escape so
+    // the driver does not quit).
+    static void UseKeyDown(KeyCode key);
+    // Whether something wants typed text (a focused text field); the window
+    // driver turns the platform's text input (and on-screen keyboard) on and off by it.
+    static bool textInputActive();
+    static void SetTextInputActive(bool active);
 
     // Frame drivers and tests: queue input for the next frame.
     static void QueuePointer(int pointerId, PointerPhase phase, Vector2 position);
-    static void QueueKey(KeyCode key, bool down);
+    // `repeat`: an auto-repeat of a held key (a press that is not a key-down).
+    static void QueueKey(KeyCode key, bool down, bool repeat = false);
     static void QueueText(const std::string& utf8);
     // Cancels every pressed pointer (a Cancel event for each, next frame).
     static void CancelAllPointers();

@@ -51,6 +51,7 @@ void EventSystem::OnEnable() {
 void EventSystem::OnDisable() {
     // Gestures in progress end as cancelled: nothing may hold a press on a disabled system.
     CancelAllTouches();
+    SetSelectedGameObject(nullptr);  // nor keep a focus it no longer updates
     std::erase(Systems(), this);
 }
 
@@ -93,16 +94,30 @@ const PointerEventData* EventSystem::GetPointerData(int pointerId) const {
     return it == m_pointers.end() ? nullptr : &it->second;
 }
 
+void EventSystem::SetSelectedGameObject(GameObject* go) {
+    GameObject* old = m_selected.Get();
+    if (old == go) return;
+    m_selected = go;
+    if (old) ExecuteEvents::Execute<IDeselectHandler>(old, [](IDeselectHandler& h) { h.OnDeselect(); });
+    // A deselect handler may have chosen another selection meanwhile.
+    if (go && m_selected.Get() == go)
+        ExecuteEvents::Execute<ISelectHandler>(go, [](ISelectHandler& h) { h.OnSelect(); });
+}
+
 void EventSystem::Update() {
     auto events = Input::pointerEvents();
-    if (events.empty()) return;
-    // Fresh rectangles for this frame's hits.
-    UISystem::UpdateCanvases();
-    std::vector<PointerEvent> copy(events.begin(), events.end());
-    for (const PointerEvent& e : copy) {
-        if (IsDestroyed() || !isActiveAndEnabled()) break;
-        ProcessPointer(e.pointerId, static_cast<int>(e.phase), e.position);
+    if (!events.empty()) {
+        // Fresh rectangles for this frame's hits.
+        UISystem::UpdateCanvases();
+        std::vector<PointerEvent> copy(events.begin(), events.end());
+        for (const PointerEvent& e : copy) {
+            if (IsDestroyed() || !isActiveAndEnabled()) return;
+            ProcessPointer(e.pointerId, static_cast<int>(e.phase), e.position);
+        }
     }
+    if (IsDestroyed() || !isActiveAndEnabled()) return;
+    if (GameObject* selected = m_selected.Get())
+        ExecuteEvents::Execute<IUpdateSelectedHandler>(selected, [](IUpdateSelectedHandler& h) { h.OnUpdateSelected(); });
 }
 
 void EventSystem::ProcessPointer(int pointerId, int phaseValue, Vector2 position) {
@@ -201,6 +216,9 @@ void EventSystem::Press(PointerEventData& d) {
     d.pressPosition = d.position;
     d.pointerPressRaycast = d.pointerCurrentRaycast;
     HandleEnterExit(d, hit);
+    // A press elsewhere ends the focus (the pressed control may take it on click).
+    if (m_selected.Get() && ExecuteEvents::GetEventHandler<ISelectHandler>(hit) != m_selected.Get())
+        SetSelectedGameObject(nullptr);
     GameObject* pressed =
         ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
     if (!pressed) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);

@@ -78,6 +78,12 @@ struct IDragHandler : virtual IEventSystemHandler { virtual void OnDrag(PointerE
 struct IEndDragHandler : virtual IEventSystemHandler { virtual void OnEndDrag(PointerEventData&) = 0; };
 struct IDropHandler : virtual IEventSystemHandler { virtual void OnDrop(PointerEventData&) = 0; };
 struct IPointerCancelHandler : virtual IEventSystemHandler { virtual void OnPointerCancel(PointerEventData&) = 0; };
+// Keyboard focus: the selected object gets OnSelect / OnDeselect when the
+// selection changes and OnUpdateSelected once per frame while selected (after
+// the frame's pointer events), where it reads the frame's keys and text.
+struct ISelectHandler : virtual IEventSystemHandler { virtual void OnSelect() = 0; };
+struct IDeselectHandler : virtual IEventSystemHandler { virtual void OnDeselect() = 0; };
+struct IUpdateSelectedHandler : virtual IEventSystemHandler { virtual void OnUpdateSelected() = 0; };
 
 // Sending an event to the handlers of one object, or to the nearest object up the hierarchy that has one.
 namespace ExecuteEvents {
@@ -129,7 +135,10 @@ public:
 
     const PointerEventData* GetPointerData(int pointerId) const;
     GameObject* currentSelectedGameObject() const { return m_selected.Get(); }
-    void SetSelectedGameObject(GameObject* go) { m_selected = go; }
+    // Deselects the old object, then selects `go` (null: nothing). A pointer
+    // going down outside the selected object's select handler clears the
+    // selection before the press is delivered.
+    void SetSelectedGameObject(GameObject* go);
 
     void OnEnable() override;
     void OnDisable() override;

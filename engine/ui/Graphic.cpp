@@ -199,6 +199,12 @@ float Text::preferredWidth() const {
     return LayoutText(m_text, {0, 0, 0, 0}, st, m).size.x;
 }
 
+float Text::MeasurePlainWidth(std::string_view plain) const {
+    return Measurer().Width(plain, ResolvedFace(), static_cast<float>(fontSize), bold);
+}
+
+float Text::lineHeight() const { return Measurer().LineHeight(ResolvedFace(), static_cast<float>(fontSize)); }
+
 float Text::preferredHeight() const {
     TextStyle st;
     st.fontSize = static_cast<float>(fontSize);

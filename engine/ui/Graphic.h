@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/render/RenderBackend.h"
@@ -141,6 +142,10 @@ public:
     FontFace ResolvedFace() const;
     float preferredWidth() const;
     float preferredHeight() const;
+    // Width of `plain` (no tags) and the height of one line, at this text's
+    // size, face and weight, in rectangle units (a text field places its caret by them).
+    float MeasurePlainWidth(std::string_view plain) const;
+    float lineHeight() const;
 
     void Draw(const UIDrawContext& ctx) override;
     void OnPopulateMesh(VertexHelper& vh) override { vh.Clear(); }

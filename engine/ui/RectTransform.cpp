@@ -77,7 +77,12 @@ void RectTransform::ReadFields(FieldReader& r) {
     r.Read("anchorMax", m_anchorMax);
     r.Read("pivot", m_pivot);
     r.Read("sizeDelta", m_sizeDelta);
-    if (r.Read("anchoredPosition", m_anchoredPosition)) m_holdAnchored = true;
+    r.Read("anchoredPosition", m_anchoredPosition);
+    // A rectangle read from data is placed by its anchored position (0 when
+    // not given), whatever plain local position the builder applies before
+    // the node wakes; following that position would measure it against a
+    // parent rectangle that may not be final yet.
+    m_holdAnchored = true;
     ++m_rectVersion;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/ui/ClipAnimation.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -28,6 +29,7 @@ void RegisterUIComponents() {
     RegisterComponentType<EventSystem>("EventSystem");
     RegisterComponentType<Button>("Button");
     RegisterComponentType<Toggle>("Toggle");
+    RegisterComponentType<InputField>("InputField");
     RegisterComponentType<ToggleGroup>("ToggleGroup");
     RegisterComponentType<ScrollRect>("ScrollRect");
     RegisterComponentType<LayoutElement>("LayoutElement");

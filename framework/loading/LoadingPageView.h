@@ -28,7 +28,9 @@ public:
     void Show(const LoadingPage& page);
 
     // The stand-in screen: a persistent canvas with `title`; empty removes it.
-    static void ShowTitle(const std::string& title);
+    // With an action, a button labelled `actionLabel` runs it.
+    static void ShowTitle(const std::string& title, const std::string& actionLabel = {},
+                          std::function<void()> action = {});
     static std::string CurrentTitle();
 
 private:

@@ -2,12 +2,12 @@
 
 #include "foundation/LogSystem.h"
 #include "framework/assets/GameModule_Asset.h"
+#include "framework/core/World.h"
 #include "framework/loading/LoadingPageView.h"
+#include "framework/ui/UIModule.h"
 
 namespace {
-void ShowScene(const std::string& scene, const std::shared_ptr<bool>& shown, const std::string& title) {
-    LogUtil::Info("[GameMode] " + title + " (stand-in screen)");
-    LoadingPageView::ShowTitle(title);
+void ShowScene(const std::string& scene, const std::shared_ptr<bool>& shown) {
     GameModule_Asset* assets = GameModule_Asset::Instance();
     if (!assets) return;
     assets->LoadSceneAndUnloadCurSceneWithBlock(scene, [shown, scene] {
@@ -15,9 +15,44 @@ void ShowScene(const std::string& scene, const std::shared_ptr<bool>& shown, con
         LogUtil::Info("[GameMode] scene " + scene + " shown");
     });
 }
+
+// The UI module once its page configuration is loaded, else null.
+UIModule* ReadyUI() {
+    UIModule* ui = UIModule::Instance();
+    return ui && ui->GetUIConfig() ? ui : nullptr;
+}
 }  // namespace
 
-void GameMode_MainMenu::InitGameMode() { ShowScene("MainMenu", m_sceneShown, StandInTitles::MainMenu()); }
-void GameMode_MainMenu::ReleaseGameMode() { LoadingPageView::ShowTitle(""); }
-void GameMode_GamePlay::InitGameMode() { ShowScene("GamePlay", m_sceneShown, StandInTitles::GamePlay()); }
+void GameMode_MainMenu::InitGameMode() {
+    // The two menu bars lead to the meta-game pages (the bottom bar's tabs
+    // open the shop, tower, start, talent and collection pages). Without a
+    // UI root the engine-drawn title stands for the menu.
+    if (UIModule* ui = ReadyUI()) {
+        LogUtil::Info("[GameMode] main menu");
+        ui->OpenPage(E_UIPageType::UI_MainTopMenu, true).Forget();
+        ui->OpenPage(E_UIPageType::UI_MainBottomMenu, true).Forget();
+    } else {
+        LogUtil::Info("[GameMode] " + StandInTitles::MainMenu() + " (stand-in screen)");
+        LoadingPageView::ShowTitle(StandInTitles::MainMenu());
+    }
+    ShowScene("MainMenu", m_sceneShown);
+}
+
+void GameMode_MainMenu::ReleaseGameMode() {
+    LoadingPageView::ShowTitle("");
+    UIModule* ui = ReadyUI();
+    if (!ui) return;
+    ui->ClosePage(E_UIPageType::UI_MainTopMenu);
+    const int base = ui->GetUIConfig()->GetLayerByName("BaseLayer");
+    if (base >= 0) ui->CloseAndDestroyLayerAllPage(base);
+}
+
+void GameMode_GamePlay::InitGameMode() {
+    LogUtil::Info("[GameMode] " + StandInTitles::GamePlay() + " (stand-in screen)");
+    // Leaving the battle for the menu, as the battle's settings page allows.
+    LoadingPageView::ShowTitle(StandInTitles::GamePlay(), StandInTitles::ToMainMenu(), [] {
+        if (World* w = World::Current()) w->ChangeGameMode(EGameModeType::MainMenu, false).Forget();
+    });
+    ShowScene("GamePlay", m_sceneShown);
+}
 void GameMode_GamePlay::ReleaseGameMode() { LoadingPageView::ShowTitle(""); }

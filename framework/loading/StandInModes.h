@@ -1,7 +1,9 @@
 // STAND-IN for the main-menu and battle game modes of the battle-flow
 // subsystem: each switches the shown scene ("MainMenu" or "GamePlay") behind
-// the loading blocker and shows a titled stand-in screen, so the hand-over of
-// the loading mode can be seen and tested.
+// the loading blocker. The main menu opens its two menu bars (the top bar and
+// the bottom bar with the meta-game pages) and closes the base layer's pages
+// when it ends; the battle shows a titled stand-in screen with a button back
+// to the main menu.
 #pragma once
 
 #include <memory>
@@ -45,4 +47,5 @@ private:
 struct StandInTitles {
     static std::string MainMenu() { return "主菜单 Main Menu"; }
     static std::string GamePlay() { return "第一关 Level 1 — 战斗 Battle"; }
+    static std::string ToMainMenu() { return "返回主菜单 Main Menu"; }
 };

@@ -23,6 +23,7 @@ void UIKit::RegisterComponents() {
     RegisterComponentType<UIMask>("UIMask");
     RegisterComponentType<UIPageRoot>("UIPageRoot");
     RegisterComponentType<UIStandInPage>("UIStandInPage");
+    RegisterComponentType<UIPageLink>("UIPageLink");
     RegisterComponentType<UICommonConfirmPage>("UICommonConfirmPage");
     RegisterComponentType<UICommonSystemConfirmPage>("UICommonSystemConfirmPage");
     RegisterComponentType<UITweenButton>("UITweenButton");

@@ -37,7 +37,25 @@ std::string UIStandInPage::TitleText() const {
 
 void UIStandInPage::OnAwake() {
     if (engine::GameObject* go = gameObject())
-        if (auto* btn = go->GetComponentInChildren<UITweenButton>(true)) btn->onClick().AddListener([this] { CloseSelf(); });
+        for (auto* btn : go->GetComponentsInChildren<UITweenButton>(true))
+            if (btn->gameObject()->name() == "BtnClose") btn->onClick().AddListener([this] { CloseSelf(); });
+}
+
+void UIPageLink::ReadFields(engine::FieldReader& reader) {
+    ReadPageTypeField(reader, "page", page);
+    reader.Read("withText", withText);
+    reader.Read("text", text);
+}
+
+void UIPageLink::Awake() {
+    if (auto* btn = gameObject()->GetComponent<UITweenButton>()) btn->onClick().AddListener([this] { Open(); });
+}
+
+void UIPageLink::Open() {
+    UIModule* ui = UIModule::Instance();
+    if (!ui || page == E_UIPageType::None) return;
+    if (withText) ui->OpenPage<std::string>(page, true, text).Forget();
+    else ui->OpenPage(page, true).Forget();
 }
 
 void UIStandInPage::OnOpen() {

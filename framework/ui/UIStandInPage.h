@@ -30,6 +30,23 @@ public:
     std::string TitleText() const;
 };
 
+// STAND-IN for the links of pages still to come (the top bar's settings
+// route to the gift-code page): a button that opens `page`, with the string
+// argument `text` when `withText` is set (pages taking one text).
+class UIPageLink : public engine::Component {
+public:
+    UIPageLink() = default;
+    UIPageLink(const UIPageLink& o) : engine::Component(o), page(o.page), withText(o.withText), text(o.text) {}
+
+    E_UIPageType page = E_UIPageType::None;
+    bool withText = false;
+    std::string text;
+
+    void Awake() override;
+    void ReadFields(engine::FieldReader& reader) override;
+    void Open();
+};
+
 // Marks the rectangle under which the page manager builds its layer
 // containers (placed in the UI root template "MenuCanvas").
 class UIPageRoot : public engine::Component {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "foundation/LogSystem.h"
+#include "framework/localisation/LanguageUtil.h"
 #include "framework/events/EventModule.h"
 #include "player/ledger/AccountUtil.h"
 #include "player/ledger/AnalyticsStandIn.h"
@@ -72,14 +73,9 @@ void TowerPageModel::Show() {
     bag = save->BagTowerDatas;
 }
 
-void TowerPageModel::OnSelectTower(const TowerData& offered) { m_offered = offered; }
-
-bool TowerPageModel::OnChangeBtnClick(int slot, bool fromDragCard) {
+bool TowerPageModel::Swap(int slot, TowerData own, TowerData offered, bool report) {
     TowerSaveData* save = SaveDataModule::TowerSave();
-    if (!m_offered || save == nullptr || slot < 0 || slot >= static_cast<int>(save->CarryTowerDatas.size()))
-        return false;
-    TowerData own = save->CarryTowerDatas[static_cast<size_t>(slot)];
-    TowerData offered = *m_offered;
+    if (save == nullptr || slot < 0 || slot >= static_cast<int>(save->CarryTowerDatas.size())) return false;
     auto inBag = std::find_if(save->BagTowerDatas.begin(), save->BagTowerDatas.end(),
                               [&](const TowerData& d) { return d.TowerId == offered.TowerId; });
     if (inBag == save->BagTowerDatas.end()) {
@@ -90,23 +86,19 @@ bool TowerPageModel::OnChangeBtnClick(int slot, bool fromDragCard) {
     offered.IsCarryed = true;
     save->CarryTowerDatas[static_cast<size_t>(slot)] = offered;
     save->ModifyBagTowerDatas(offered, own);
-    if (!fromDragCard) {
+    if (report) {
         AnalyticsManager::AddCommonParams();
         AnalyticsManager::AddParam("up_tower_id", offered.TowerId);
         AnalyticsManager::AddParam("down_tower_id", own.TowerId);
         AnalyticsManager::SendCustomEvent("tower_change");
     }
     EventModule::BroadCast<E_GameEvent::SelectTowerOver>();
-    SelectOver();
     return true;
 }
 
-void TowerPageModel::Cancel() {
-    EventModule::BroadCast<E_GameEvent::SelectTowerOver>();
-    SelectOver();
-}
+void TowerPageModel::Cancel() { EventModule::BroadCast<E_GameEvent::SelectTowerOver>(); }
 
-void TowerPageModel::SelectOver() {
+void TowerPageModel::OnSelectTowerOver() {
     m_offered.reset();
     Show();
     LedgerSaves::Save(LedgerDoc::Tower);
@@ -125,36 +117,35 @@ bool CardInfoModel::Open(const TowerData& data) {
     upgradeShown = !config->IsGainTower;
     useEnabled = !record.IsCarryed;
     ShowTowerUpLevelProgress();
-    GameSystem_Tower* tower = GameSystem_Tower::Instance();
-    if (tower != nullptr) {
-        auto [atk, nextAtk] = tower->CalculateAtkValue(record);
-        auto [range, nextRange] = tower->CalculateRangeValue(record);
-        atkText = TwoDecimals(atk);
-        rangeText = TwoDecimals(range);
-        addAtkText = "+" + Plain(nextAtk);
-        addRangeText = "+" + Plain(nextRange);
-    }
-    options.clear();
-    if (const std::vector<int>* list = tower ? tower->GetFourthMergeListById(record.TowerId) : nullptr) {
-        for (int id : *list)
-            if (const cfg::FourthMergeConfig* row = t->TblFourthMerge.GetOrDefault(id)) options.push_back(row);
-            else LogUtil::Error("四阶合成配置文件不存在，对应id = " + std::to_string(id));
-    } else {
-        LogUtil::Error("四阶合成配置不存在，对应id = " + std::to_string(record.TowerId));
-    }
+    ShowTowerProp();
+    ShowFourthMergeInfo();
     return true;
 }
 
-bool CardInfoModel::OptionLocked(int i) const {
-    if (i < 0 || i >= static_cast<int>(options.size())) return true;
-    return record.TowerLevel < options[static_cast<size_t>(i)]->UnlockLevel;
+void CardInfoModel::ShowTowerProp() {
+    GameSystem_Tower* tower = GameSystem_Tower::Instance();
+    if (tower == nullptr) return;
+    auto [atk, nextAtk] = tower->CalculateAtkValue(record);
+    auto [range, nextRange] = tower->CalculateRangeValue(record);
+    atkText = TwoDecimals(atk);
+    rangeText = TwoDecimals(range);
+    addAtkText = "+" + Plain(nextAtk);
+    addRangeText = "+" + Plain(nextRange);
+}
+
+void CardInfoModel::ShowFourthMergeInfo() {
+    GameSystem_Tower* tower = GameSystem_Tower::Instance();
+    const std::vector<int>* list = tower ? tower->GetFourthMergeListById(record.TowerId) : nullptr;
+    m_FourthMergeIndexs = list ? *list : std::vector<int>{};
+    if (list == nullptr) LogUtil::Error("四阶合成配置不存在，对应id = " + std::to_string(record.TowerId));
 }
 
 void CardInfoModel::ShowTowerUpLevelProgress() {
     levelText = "LV." + std::to_string(record.TowerLevel);
     progress = TowerPieceProgress(record);
     auto cost = CostOf(record);
-    if (cost && !cost->empty()) {
+    hasUpCount = cost && !cost->empty();
+    if (hasUpCount) {
         upCountText = std::to_string((*cost)[0].IntValue);
         upCountAffordable = AccountUtil::GetAccountItemCountById((*cost)[0].Id) >= (*cost)[0].IntValue;
     } else {
@@ -210,22 +201,78 @@ CardInfoModel::UpgradeResult CardInfoModel::OnUpLevelBtnBtnClick() {
         tx.Add(LedgerDoc::Tower);
         tx.Commit();
     }
-    EventModule::BroadCast<E_GameEvent::TowerUpgrade>(record.TowerId, record.IsCarryed);
+    const TowerData upgraded = record;  // the TowerUpgrade listeners may re-read the record
+    EventModule::BroadCast<E_GameEvent::TowerUpgrade>(upgraded.TowerId, upgraded.IsCarryed);
     AnalyticsManager::AddCommonParams();
-    AnalyticsManager::AddParam("tower_id", record.TowerId);
-    AnalyticsManager::AddParam("is_carryed", record.IsCarryed);
-    AnalyticsManager::AddParam("tower_level", record.TowerLevel);
+    AnalyticsManager::AddParam("tower_id", upgraded.TowerId);
+    AnalyticsManager::AddParam("is_carryed", upgraded.IsCarryed);
+    AnalyticsManager::AddParam("tower_level", upgraded.TowerLevel);
     AnalyticsManager::SendCustomEvent("tower_up");
-    // Re-read the stored entry and redraw.
-    if (save != nullptr) {
-        TowerData stored = save->GetTowerDataById(record.TowerId, ETowerArchiveMode::All);
-        if (stored.TowerId != 0) record = stored;
-    }
-    ShowTowerUpLevelProgress();
     return UpgradeResult::Upgraded;
 }
 
+void CardInfoModel::OnTowerUpgrade(int towerId, bool carried) {
+    if (towerId != record.TowerId) return;
+    if (TowerSaveData* save = SaveDataModule::TowerSave()) {
+        TowerData stored = save->GetTowerDataById(towerId, carried ? ETowerArchiveMode::Carry : ETowerArchiveMode::Bag);
+        if (stored.TowerId != 0) record = stored;
+    }
+    ShowTowerUpLevelProgress();
+    ShowTowerProp();
+    ShowFourthMergeInfo();
+}
+
 void CardInfoModel::OnUseBtnBtnClick() { EventModule::BroadCast<E_GameEvent::SelectTower>(record); }
+
+// ---------------------------------------------------------------- fourth-merge cells
+
+FourthMergeView FourthMergeSkilView(int optionId, const TowerData& record) {
+    FourthMergeView v;
+    const cfg::Tables* t = PlayerConfig();
+    if (t == nullptr) return v;
+    if (t->TblTower.GetOrDefault(record.TowerId) == nullptr) {
+        LogUtil::Error("防御塔配置文件不存在，对应id = " + std::to_string(record.TowerId));
+        return v;
+    }
+    const cfg::FourthMergeConfig* row = t->TblFourthMerge.GetOrDefault(optionId);
+    if (row == nullptr) {
+        LogUtil::Error("四阶合成配置文件不存在，对应id = " + std::to_string(optionId));
+        return v;
+    }
+    v.config = row;
+    v.icon = row->ResPath;
+    v.background = row->BgPath;
+    v.unlocked = record.TowerLevel >= row->UnlockLevel;
+    v.maskShown = !v.unlocked;
+    if (!v.unlocked) v.lockText = LanguageUtil::GetFormatText("Tower_Tip1", row->UnlockLevel);
+    v.lineShown = v.bigBgShown = v.selectedShown = v.selected2Shown = v.usedShown = false;
+    return v;
+}
+
+FourthMergeView FourthMergeSelectableView(int optionId, const TowerData& record, int index, bool isSkill) {
+    FourthMergeView v = FourthMergeSkilView(optionId, record);
+    if (v.config == nullptr) return v;
+    // The selection marks below replace the plain cell's hidden state objects.
+    v.lineShown.reset();
+    v.bigBgShown.reset();
+    if (isSkill) {
+        v.background = !v.unlocked || v.config->SkillBGPath.empty() ? std::string("HB_YXZ_bg_33") : v.config->SkillBGPath;
+    }
+    if (!v.unlocked) {
+        v.selectedShown = false;
+        v.usedShown = false;
+        v.selected2Shown = record.FourthMergeIndex == -1 && index == 0;
+    } else {
+        const bool chosen = index == record.FourthMergeIndex;
+        v.selectedShown = v.usedShown = v.selected2Shown = chosen;
+    }
+    if (isSkill) {
+        v.lineShown = false;
+        v.bigBgShown = false;
+        v.maskShown = false;
+    }
+    return v;
+}
 
 const cfg::TowerConfig* NewTowerTipModel::Open(int towerId) {
     const cfg::Tables* t = PlayerConfig();

@@ -47,22 +47,25 @@ public:
     // (unlocked first, then by id; the sorted order is saved).
     void Show();
     // The details page's Use button offered this tower.
-    void OnSelectTower(const TowerData& offered);
+    void OnSelectTower(const TowerData& offered) { m_offered = offered; }
     bool Selecting() const { return m_offered.has_value(); }
-    // Swaps the offered bag tower into carry slot `slot`: the leaving tower
-    // takes the offered tower's place in the bag with its carried flag
-    // cleared; "tower_change" is reported (unless from the dragged card);
-    // then the selection ends, both areas are redrawn and the tower document
-    // saved. False (nothing changes) without a selection or for a bad slot.
-    bool OnChangeBtnClick(int slot, bool fromDragCard = false);
-    // Cancel: no tower moves; the selection ends with a redraw and save.
-    void Cancel();
+    // The selection ended (swap or cancel): redraw data and save the tower document.
+    void OnSelectTowerOver();
+    // Cancel: no tower moves; SelectTowerOver is broadcast.
+    static void Cancel();
+
+    // A card's swap: the card's tower `own` in carry slot `slot` leaves for
+    // the bag, taking the place of `offered`, which enters the slot; the
+    // carried flags follow. "tower_change" is reported when `report` is set
+    // (the carry cards' swap button). Then SelectTowerOver is broadcast.
+    // False, with nothing changed, for a bad slot or an offered tower that
+    // is not in the bag.
+    static bool Swap(int slot, TowerData own, TowerData offered, bool report);
 
     std::vector<TowerData> carry;  // what the carry area shows
     std::vector<TowerData> bag;    // what the bag area shows
 
 private:
-    void SelectOver();
     std::optional<TowerData> m_offered;
 };
 
@@ -71,18 +74,23 @@ public:
     static constexpr int kPageType = 20501;
     enum class UpgradeResult { Upgraded, NoCost, CurrencyShort, PiecesShort, NotFound };
 
-    // Opens with the card's record; false (logged) without a tower row.
+    // Keeps the card's record and looks its row up; false (logged) without one.
     bool Open(const TowerData& data);
-    // Level, piece progress and the fourth-merge unlock records.
+    // Level, piece progress, cost and the fourth-merge unlock records.
     void ShowTowerUpLevelProgress();
+    // Attack and range with the next level's bonus.
+    void ShowTowerProp();
+    // The tower's fourth-merge option ids (logged when it has none).
+    void ShowFourthMergeInfo();
     // Pieces first, then the currency; level + 1 written back by id;
     // TowerUpgrade broadcast; "tower_up" reported. The spend and the level
     // are saved together.
     UpgradeResult OnUpLevelBtnBtnClick();
     // Broadcasts SelectTower with the record (the page then closes).
     void OnUseBtnBtnClick();
-    // Locked options (the tower's level is below theirs) and the shown values.
-    bool OptionLocked(int optionIndex) const;
+    // After TowerUpgrade of the shown tower: the stored entry (carried or bag
+    // list by the payload) is read again and everything recomputed.
+    void OnTowerUpgrade(int towerId, bool carried);
 
     TowerData record;
     const cfg::TowerConfig* config = nullptr;
@@ -90,9 +98,27 @@ public:
     bool useEnabled = false;
     bool upgradeShown = false;
     std::string levelText, atkText, addAtkText, rangeText, addRangeText, upCountText;
+    bool hasUpCount = false;
     bool upCountAffordable = false;
-    std::vector<const cfg::FourthMergeConfig*> options;
+    std::vector<int> m_FourthMergeIndexs;  // option row ids of the tower
 };
+
+// What one fourth-merge option cell shows for a tower record.
+struct FourthMergeView {
+    const cfg::FourthMergeConfig* config = nullptr;  // null: rows missing (logged), nothing shown
+    bool unlocked = false;
+    bool maskShown = false;
+    std::string lockText;
+    std::string icon;        // "" leaves the icons as they are
+    std::string background;  // "" leaves the backgrounds as they are
+    // The state objects; nullopt leaves one as it is.
+    std::optional<bool> usedShown, selectedShown, selected2Shown, lineShown, bigBgShown;
+};
+// The option cell of the details page.
+FourthMergeView FourthMergeSkilView(int optionId, const TowerData& record);
+// The cell of a selectable option list: option `index`, the record's chosen
+// option marked; isSkill takes the skill background and hides the cover.
+FourthMergeView FourthMergeSelectableView(int optionId, const TowerData& record, int index, bool isSkill);
 
 class NewTowerTipModel {
 public:

@@ -26,8 +26,11 @@ CdkeyResult CdkeyPageModel::Redeem(const std::string& code, std::string* tipKey)
     if (row != nullptr) {
         if (row->TakeType == cfg::E_TakeType::None) return CdkeyResult::NothingToTake;
         GameSaveData* game = SaveDataModule::GameSave();
-        if (game == nullptr) {
-            LogUtil::Error("gift code not redeemed: the player record is not loaded");
+        GameSystem_GetReward* reward = GameSystem_GetReward::Instance();
+        if (game == nullptr || reward == nullptr) {
+            // Recording the code without its grant would lose the rewards.
+            LogUtil::Error(game == nullptr ? "gift code not redeemed: the player record is not loaded"
+                                           : "gift code not redeemed: the reward system is not running");
             return CdkeyResult::NotLoaded;
         }
         const bool daily = row->TakeType == cfg::E_TakeType::DailyOnce;
@@ -36,18 +39,16 @@ CdkeyResult CdkeyPageModel::Redeem(const std::string& code, std::string* tipKey)
             Tip(daily ? "UI_1017" : "UI_1018", tipKey);
             return CdkeyResult::AlreadyTaken;
         }
-        GameSystem_GetReward* reward = GameSystem_GetReward::Instance();
         {
             // The code's record and what it grants are stored together.
             SaveTransaction save;
             taken.push_back(code);
             save.Add(LedgerDoc::Game);
-            if (reward != nullptr)
-                for (const cfg::StringInt& r : row->Rewards)
-                    reward->AddReward(r.Id, r.IntValue, "cdkey_get", false, E_RewardType::Normal);
+            for (const cfg::StringInt& r : row->Rewards)
+                reward->AddReward(r.Id, r.IntValue, "cdkey_get", false, E_RewardType::Normal);
             save.Commit();
         }
-        if (reward != nullptr) reward->ShowGetRewardPanel();
+        reward->ShowGetRewardPanel();
         return CdkeyResult::Granted;
     }
     CdkeyNeighbours& n = CdkeyNeighbours::Get();

@@ -82,11 +82,24 @@ void GameSystem_Tower::OnInitTowerDataHandle() {
     InitTowerConfigInfo();
 }
 
-bool GameSystem_Tower::TowerDataSortLess(const TowerData& x, const TowerData& y) {
+namespace {
+int CompareUnlockParams(int xId, int yId) {
     const cfg::Tables* t = PlayerConfig();
-    if (t == nullptr) return x.TowerId < y.TowerId;
-    return UnlockParamOf(*t, x.TowerId) < UnlockParamOf(*t, y.TowerId);
+    const int px = t ? UnlockParamOf(*t, xId) : 0;
+    const int py = t ? UnlockParamOf(*t, yId) : 0;
+    return px < py ? -1 : (px > py ? 1 : 0);
 }
+}  // namespace
+
+int TowerConfigSort::Compare(const cfg::TowerConfig& x, const cfg::TowerConfig& y) const {
+    return CompareUnlockParams(x.Id, y.Id);
+}
+
+int TowerDataSort::Compare(const TowerData& x, const TowerData& y) const {
+    return CompareUnlockParams(x.TowerId, y.TowerId);
+}
+
+bool GameSystem_Tower::TowerDataSortLess(const TowerData& x, const TowerData& y) { return TowerDataSort{}(x, y); }
 
 int GameSystem_Tower::TowerDataCompare(const TowerData& x, const TowerData& y) {
     int lx = static_cast<int>(x.TowerType()), ly = static_cast<int>(y.TowerType());
@@ -103,8 +116,7 @@ void GameSystem_Tower::InitTowerData() {
     }
     std::vector<const cfg::TowerConfig*> rows;
     for (const cfg::TowerConfig& r : tables->TblTower.DataList()) rows.push_back(&r);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const cfg::TowerConfig* a, const cfg::TowerConfig* b) { return a->UnlockParam < b->UnlockParam; });
+    std::stable_sort(rows.begin(), rows.end(), TowerConfigSort{});
 
     auto makeRecord = [](const cfg::TowerConfig& row) {
         TowerData d;
@@ -119,9 +131,13 @@ void GameSystem_Tower::InitTowerData() {
         return d;
     };
 
-    if (save->CarryTowerDatas.empty()) {
+    // A new collection holds no tower in any list. A stored one whose carried
+    // list is empty (no carry slots when it was saved) is completed instead:
+    // building it again would list every tower a second time.
+    const bool fresh = save->CarryTowerDatas.empty() && save->BagTowerDatas.empty() && save->NotDisplay.empty();
+    if (fresh) {
         for (const cfg::TowerConfig* row : rows) save->AddTowerData(makeRecord(*row));
-        std::stable_sort(save->CarryTowerDatas.begin(), save->CarryTowerDatas.end(), TowerDataSortLess);
+        std::stable_sort(save->CarryTowerDatas.begin(), save->CarryTowerDatas.end(), TowerDataSort{});
     } else {
         // Towers the table gained after the collection was made join it the
         // way a new collection would file them; towers kept in any list
@@ -132,10 +148,14 @@ void GameSystem_Tower::InitTowerData() {
         for (const cfg::TowerConfig* row : rows)
             if (known.insert(row->Id).second) save->AddTowerData(makeRecord(*row));
     }
+    // Free carry slots take the front of the bag. The tower moves between
+    // lists without being filed again, so a gain tower keeps its single
+    // GainTower copy.
     while (static_cast<int>(save->CarryTowerDatas.size()) < save->CarryTowerCount && !save->BagTowerDatas.empty()) {
         TowerData first = save->BagTowerDatas.front();
         save->BagTowerDatas.erase(save->BagTowerDatas.begin());
-        save->AddTowerData(first);
+        first.IsCarryed = true;
+        save->CarryTowerDatas.push_back(first);
     }
     while (static_cast<int>(save->CarryTowerDatas.size()) > std::max(0, save->CarryTowerCount)) {
         TowerData last = save->CarryTowerDatas.back();

@@ -8,9 +8,22 @@
 #include <utility>
 #include <vector>
 
+#include "config/records/TowerConfig.h"
 #include "config/records/ValueRecords.h"
 #include "framework/core/BaseSubSystem.h"
 #include "player/save/SaveRecords.h"
+
+// Ascending by the UnlockParam of the tower rows, each looked up again by id
+// (a tower without a row sorts as 0). Negative, 0 or positive like a comparer.
+struct TowerConfigSort {
+    int Compare(const cfg::TowerConfig& x, const cfg::TowerConfig& y) const;
+    bool operator()(const cfg::TowerConfig* x, const cfg::TowerConfig* y) const { return Compare(*x, *y) < 0; }
+};
+// Ascending by the UnlockParam of each record's tower row.
+struct TowerDataSort {
+    int Compare(const TowerData& x, const TowerData& y) const;
+    bool operator()(const TowerData& x, const TowerData& y) const { return Compare(x, y) < 0; }
+};
 
 class GameSystem_Tower : public BaseSubSystem<GameSystem_Tower> {
 public:

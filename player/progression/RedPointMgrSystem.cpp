@@ -150,6 +150,10 @@ void RedPointMgrSystem::InitSystem() {
 
 void RedPointMgrSystem::ReleaseSystem() {
     m_ListRedPointTrees.clear();
+    if (m_talentLoadHandle != 0) {
+        if (SaveDataModule* saves = SaveDataModule::Instance()) saves->talentSaveStrategy.OffLoad(m_talentLoadHandle);
+        m_talentLoadHandle = 0;
+    }
     if (!m_listening) return;
     EventModule::RemoveListener<E_GameEvent::ItemUpdate, &RedPointMgrSystem::OnItemUpdate>(this);
     EventModule::RemoveListener<E_GameEvent::SettleLevle, &RedPointMgrSystem::OnSettleLevel>(this);
@@ -247,6 +251,16 @@ void RedPointMgrSystem::BuildTrees() {
 
     AddRoot(E_RedPoint::Talent_Root);
     RefreshTalent();
+    // The talent record loads in a later step: the dot is computed when it
+    // arrives, not only at the next item change.
+    SaveDataModule* saves = SaveDataModule::Instance();
+    if (saves != nullptr && !saves->talentSaveStrategy.Loaded() && m_talentLoadHandle == 0)
+        m_talentLoadHandle = saves->talentSaveStrategy.OnLoad([] {
+            RedPointMgrSystem* self = RedPointMgrSystem::Instance();
+            if (self == nullptr) return;
+            self->m_talentLoadHandle = 0;
+            if (self->GetRoot(E_RedPoint::Talent_Root) != nullptr) self->RefreshTalent();
+        });
 
     AddRoot(E_RedPoint::Carnival_Task_Root);
     for (int i = 0; i < 7; ++i)
@@ -275,7 +289,9 @@ void RedPointMgrSystem::RefreshTower() {
         for (const TowerData& d : all) {
             if (d.TowerType() == E_TowerLockType::Lock) continue;
             auto cost = system->GetTowerUpgradeCost(d);
-            if (!cost) continue;
+            // The top level's row carries an empty cost: nothing to upgrade,
+            // so a tower there never lights the dot.
+            if (!cost || cost->empty()) continue;
             bool payable = true;
             for (const cfg::StringInt& c : *cost)
                 if (AccountUtil::GetAccountItemCountById(c.Id) < c.IntValue) {
@@ -301,9 +317,13 @@ void RedPointMgrSystem::RefreshTalent() {
     const cfg::Tables* t = PlayerConfig();
     if (talent == nullptr || t == nullptr) return;
     const auto& rows = t->TblTalentTree.DataList();
-    if (talent->unLockNum < 0 || talent->unLockNum >= static_cast<int>(rows.size())) return;
-    const cfg::TalentTreeConfig& row = rows[static_cast<size_t>(talent->unLockNum)];
-    bool show = AccountUtil::PeekAccountItemCount(cfg::E_ItemType::Gem) >= row.CostValue;
+    if (talent->unLockNum < 0) return;
+    // With every row bought there is nothing left to buy.
+    bool show = false;
+    if (talent->unLockNum < static_cast<int>(rows.size())) {
+        const cfg::TalentTreeConfig& row = rows[static_cast<size_t>(talent->unLockNum)];
+        show = AccountUtil::PeekAccountItemCount(cfg::E_ItemType::Gem) >= row.CostValue;
+    }
     SetState(E_RedPoint::Talent_Root, E_RedPoint::Talent_Root, -1, show ? ERedPointState::Show : ERedPointState::Hide,
              0);
 }

@@ -120,4 +120,5 @@ private:
 
     std::vector<std::unique_ptr<RedPoint>> m_ListRedPointTrees;
     bool m_listening = false;
+    int m_talentLoadHandle = 0;  // waiting for the talent record to load
 };

@@ -7,6 +7,7 @@
 #include "player/ledger/AccountUtil.h"
 #include "player/ledger/LedgerSaves.h"
 #include "player/ledger/PlayerConfig.h"
+#include "player/progression/RedPointMgrSystem.h"
 #include "player/save/SaveDataModule.h"
 
 void TalentTree::UnLockTalent(TalentData& data, const cfg::TalentTreeConfig& config) {
@@ -15,6 +16,10 @@ void TalentTree::UnLockTalent(TalentData& data, const cfg::TalentTreeConfig& con
     int32_t* v = data.taleantDic.Find(config.TalentTreeType);
     data.taleantDic.Set(config.TalentTreeType, (v ? *v : 0) + config.Value);
     ++data.unLockNum;
+    // The payment's ItemUpdate came before the count advanced: the talent dot
+    // is computed again against the row that is now next.
+    RedPointMgrSystem* redPoints = RedPointMgrSystem::Instance();
+    if (redPoints != nullptr && redPoints->GetRoot(E_RedPoint::Talent_Root) != nullptr) redPoints->RefreshTalent();
 }
 
 // ---------------------------------------------------------------- page model

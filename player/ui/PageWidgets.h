@@ -1,10 +1,13 @@
-// Lookups of a page template's named children, shared by the player pages.
+// Lookups of a page template's named children and the scene-object pools of
+// a page's repeated widgets, shared by the player pages.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "foundation/GameObjectPool.h"
 
 namespace pagewidgets {
 
@@ -24,5 +27,37 @@ inline engine::GameObject* FindObject(engine::GameObject* root, const std::strin
 inline void SetActive(engine::GameObject* go, bool on) {
     if (go != nullptr) go->SetActive(on);
 }
+
+// The pools a page takes its repeated widgets from (one per template of the
+// page). The templates live in the page, so the pools go with the page:
+// Release destroys them (the page's OnDestroy).
+class PagePools {
+public:
+    // An active instance of `tmpl` from its pool, under `parent` with scale 1; null without a template.
+    engine::GameObject* Take(engine::GameObject* tmpl, engine::Transform* parent) {
+        if (tmpl == nullptr) return nullptr;
+        engine::GameObject* go = QuarnCommon::GameObjectPoolUtility::GetFromPool(tmpl);
+        if (go == nullptr) return nullptr;
+        if (auto* mgr = QuarnCommon::GameObjectPoolManager::InstanceNoAlloc())
+            if (QuarnCommon::GameObjectPool* pool = mgr->GetPool(tmpl, false, false)) Remember(pool->gameObject());
+        go->transform()->SetParent(parent, false);
+        go->transform()->SetLocalScale(engine::Vector3::one());
+        go->SetActive(true);
+        return go;
+    }
+    void Release() {
+        for (auto& holder : m_holders)
+            if (engine::GameObject* go = holder.Get()) engine::Destroy(go);
+        m_holders.clear();
+    }
+
+private:
+    void Remember(engine::GameObject* holder) {
+        for (auto& h : m_holders)
+            if (h.Get() == holder) return;
+        m_holders.emplace_back(holder);
+    }
+    std::vector<engine::WeakRef<engine::GameObject>> m_holders;
+};
 
 }  // namespace pagewidgets

@@ -1,19 +1,29 @@
 #include "player/ui/PlayerPages.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "player/progression/GameModule_RedPoint.h"
 #include "player/ui/TalentTreePage.h"
 #include "player/ui/UINewTowerTip.h"
+#include "player/ui/UIRedPoint.h"
 #include "player/ui/UI_CardInfo.h"
 #include "player/ui/UI_CdkeyPage.h"
 #include "player/ui/UI_HeroPage.h"
+#include "player/ui/UI_TowerCard.h"
+#include "player/ui/UI_TowerFourthMerge.h"
 #include "player/ui/UI_TowerPage.h"
 
 void PlayerPages::RegisterComponents() {
     engine::RegisterComponentType<UI_CdkeyPage>("UI_CdkeyPage");
     engine::RegisterComponentType<TalentTreePage>("TalentTreePage");
     engine::RegisterComponentType<UINewTowerTip>("UINewTowerTip");
+    engine::RegisterComponentType<UIRedPoint>("UIRedPoint");
+    engine::RegisterComponentType<GameModule_RedPoint>("GameModule_RedPoint");
     engine::RegisterComponentType<UI_TowerPage>("UI_TowerPage");
     engine::RegisterComponentType<UI_CardInfo>("UI_CardInfo");
+    engine::RegisterComponentType<UI_TowerCard>("UI_TowerCard");
+    engine::RegisterComponentType<UI_TowerCard_Drag>("UI_TowerCard_Drag");
+    engine::RegisterComponentType<UI_TowerFourthMerge>("UI_TowerFourthMerge");
+    engine::RegisterComponentType<UI_SkillItem>("UI_SkillItem");
     engine::RegisterComponentType<UI_HeroPage>("UI_HeroPage");
     engine::RegisterComponentType<UI_HeroInfo>("UI_HeroInfo");
 }

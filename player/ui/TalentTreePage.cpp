@@ -1,7 +1,11 @@
 #include "player/ui/TalentTreePage.h"
 
+#include "engine/tween/Tween.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/UIRectUtil.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageUtil.h"
+#include "framework/ui/UIModule.h"
 
 namespace {
 template <class T>
@@ -32,6 +36,10 @@ void TalentTreePage::OnAwake() {
 }
 
 void TalentTreePage::OnOpen() {
+    if (UIModule* ui = UIModule::Instance()) ui->ClosePage(E_UIPageType::UI_MainTopMenu);
+    engine::TweenManager::Instance().Kill(this);
+    engine::TweenManager::Instance().Kill(ScrollTarget());
+    m_shownNum = -1;
     model.Build();
     if (m_template != nullptr && m_content != nullptr) {
         // Nodes are made once and reused by position.
@@ -53,13 +61,54 @@ void TalentTreePage::OnOpen() {
         m_listening = true;
     }
     Redraw();
+    if (m_content != nullptr && !m_haveInitPos) {
+        m_initY = ContentY();
+        m_haveInitPos = true;
+    }
+    MoveAllPanel();
 }
 
 void TalentTreePage::OnClose() {
+    engine::TweenManager::Instance().Kill(this);
+    engine::TweenManager::Instance().Kill(ScrollTarget());
     if (m_listening) {
         EventModule::RemoveListener<E_GameEvent::ItemUpdate, &TalentTreePage::OnItemUpdate>(this);
         m_listening = false;
     }
+    // Not waited for: the page is gone by the time the menu arrives.
+    if (UIModule* ui = UIModule::Instance()) ui->OpenPage(E_UIPageType::UI_MainTopMenu, false).Forget();
+}
+
+float TalentTreePage::ContentY() const {
+    if (m_content == nullptr) return 0.0f;
+    if (auto* rect = dynamic_cast<engine::RectTransform*>(m_content)) return rect->anchoredPosition().y;
+    return m_content->localPosition().y;
+}
+
+void TalentTreePage::SetContentY(float y) {
+    if (m_content == nullptr) return;
+    if (auto* rect = dynamic_cast<engine::RectTransform*>(m_content)) {
+        engine::Vector2 p = rect->anchoredPosition();
+        rect->SetAnchoredPosition(engine::Vector2{p.x, y});
+        return;
+    }
+    engine::Vector3 p = m_content->localPosition();
+    m_content->SetLocalPosition(engine::Vector3{p.x, y, p.z});
+}
+
+void TalentTreePage::MoveAllPanel() {
+    if (m_content == nullptr || !m_haveInitPos || model.unLockNum < 4) return;
+    const float target = model.ScrollTargetY(m_initY);
+    engine::TweenManager& tweens = engine::TweenManager::Instance();
+    tweens.Kill(ScrollTarget());
+    // The container is held weakly: a step after it is gone does nothing.
+    engine::WeakRef<engine::Transform> content = m_content;
+    engine::WeakRef<TalentTreePage> self = this;
+    tweens.To<float>(ContentY(), target, 0.5f, [content, self](float y) {
+                  if (content.Get() != nullptr && self.Get() != nullptr) self.Get()->SetContentY(y);
+              })
+        .SetTarget(ScrollTarget())
+        .SetLink(gameObject());
 }
 
 void TalentTreePage::OnItemUpdate() {
@@ -68,11 +117,52 @@ void TalentTreePage::OnItemUpdate() {
 }
 
 bool TalentTreePage::UnLockTalent() {
-    bool bought = model.UnLockTalent();
-    // The page shows the bought state at once; there is no purchase animation to wait for.
-    model.FinishAnimation();
+    const int buying = model.unLockNum;
+    if (!model.UnLockTalent()) return false;  // logged; nothing changes
+    PlayPurchase(buying);
+    return true;
+}
+
+void TalentTreePage::PlayPurchase(int bought) {
+    m_shownNum = bought;
     Redraw();
-    return bought;
+    engine::TweenManager& tweens = engine::TweenManager::Instance();
+    engine::WeakRef<TalentTreePage> self = this;
+    engine::WeakRef<engine::Transform> button;
+    if (bought >= 0 && bought < static_cast<int>(m_nodes.size()) && m_nodes[static_cast<size_t>(bought)].unLockBtn)
+        button = m_nodes[static_cast<size_t>(bought)].unLockBtn->transform();
+    auto scale = [button](float v) {
+        if (engine::Transform* t = button.Get()) t->SetLocalScale(engine::Vector3{v, v, v});
+    };
+    engine::Sequence seq = tweens.CreateSequence();
+    seq.AppendInterval(1.0f);  // the node's bar fills
+    seq.Insert(0.0f, tweens.To<float>(1.0f, 1.08f, 0.2f, scale));
+    seq.Insert(0.2f, tweens.To<float>(1.0f, 0.0f, 0.3f, scale));
+    // The last stage: the bought mark appears; buying is possible again and
+    // the chain scrolls.
+    seq.AppendCallback([self] {
+        if (TalentTreePage* p = self.Get()) {
+            p->model.FinishAnimation();
+            p->MoveAllPanel();
+        }
+    });
+    seq.AppendInterval(0.3f);
+    seq.AppendCallback([self, scale] {
+        scale(1.0f);
+        if (TalentTreePage* p = self.Get()) {
+            p->m_shownNum = -1;
+            p->Redraw();
+        }
+    });
+    seq.SetTarget(this);
+    seq.SetLink(gameObject());
+}
+
+TalentNodeState TalentTreePage::ShownState(size_t i) const {
+    if (m_shownNum < 0) return i < model.Nodes().size() ? model.Nodes()[i].state : TalentNodeState::Lock;
+    const int pos = static_cast<int>(i);
+    return pos > m_shownNum ? TalentNodeState::Lock
+                            : (pos == m_shownNum ? TalentNodeState::WaitUnLock : TalentNodeState::UnLock);
 }
 
 void TalentTreePage::Redraw() {
@@ -88,11 +178,12 @@ void TalentTreePage::Redraw() {
         if (v.titleText) v.titleText->SetText(LanguageUtil::GetText(n.config->Title));
         if (v.desText) v.desText->SetText(LanguageUtil::GetText(n.config->Description));
         if (v.spendText) v.spendText->SetText(std::to_string(n.config->CostValue));
-        if (v.stateText) v.stateText->SetText(StateName(n.state));
+        const TalentNodeState state = ShownState(i);
+        if (v.stateText) v.stateText->SetText(StateName(state));
         if (v.unLockBtn) {
-            v.unLockBtn->gameObject()->SetActive(n.state == TalentNodeState::WaitUnLock);
-            if (auto* img = v.unLockBtn->gameObject()->GetComponent<engine::Image>())
-                img->SetColor(n.grey ? engine::Color{0.5f, 0.5f, 0.5f, 1.0f} : engine::Color{1.0f, 1.0f, 1.0f, 1.0f});
+            v.unLockBtn->gameObject()->SetActive(state == TalentNodeState::WaitUnLock);
+            // The grey material while the ledger cannot pay the row.
+            UIUtil::SetGrayColor(n.grey, v.unLockBtn->gameObject()->GetComponent<engine::Image>());
         }
     }
 }

@@ -2,7 +2,12 @@
 // per TblTalentTree row, cloned from the "TalentGrid" child template into
 // "TalentContent", each showing its title, description and cost, its state
 // (bought, waiting with the buy button, locked) and a grey buy button while
-// the ledger cannot pay. The logic is TalentTreePageModel.
+// the ledger cannot pay. A purchase plays on the bought node (its button
+// swells and shrinks away); a second purchase waits until the last stage
+// starts, and the nodes show their new states when it ends. Opening the
+// page closes the top menu and closing it opens the menu again; once four
+// rows are bought the chain scrolls so the waiting node stays in view. The
+// logic is TalentTreePageModel.
 #pragma once
 
 #include <vector>
@@ -37,14 +42,29 @@ public:
     // The waiting node's buy button.
     bool UnLockTalent();
     const std::vector<NodeView>& Nodes() const { return m_nodes; }
+    // The container's position along the chain (its anchored y).
+    float ContentY() const;
     TalentTreePageModel model;
 
 private:
     void Redraw();
     void OnItemUpdate();
+    // Moves the container over 0.5 s to where the bought count puts it.
+    void MoveAllPanel();
+    // The purchase animation on the node just bought (position `bought`).
+    void PlayPurchase(int bought);
+    TalentNodeState ShownState(size_t i) const;
+    // Tweens are killed by target: the purchase is the page's, the scroll
+    // has its own, so scrolling from the purchase does not end the purchase.
+    const void* ScrollTarget() const { return &m_initY; }
+    void SetContentY(float y);
 
     engine::GameObject* m_template = nullptr;
     engine::Transform* m_content = nullptr;
     std::vector<NodeView> m_nodes;
     bool m_listening = false;
+    // While a purchase plays, the bought count the nodes still show; -1 otherwise.
+    int m_shownNum = -1;
+    bool m_haveInitPos = false;
+    float m_initY = 0.0f;  // the container's y when the page was first built
 };

@@ -1,9 +1,10 @@
 #include "player/ui/UI_CardInfo.h"
 
+#include "foundation/AudioUtil.h"
+#include "foundation/UIRectUtil.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "player/ledger/PlayerConfig.h"
-#include "player/progression/GameSystem_Tower.h"
 #include "player/ui/PageWidgets.h"
 
 using pagewidgets::Find;
@@ -12,138 +13,163 @@ using pagewidgets::SetActive;
 
 void UI_CardInfo::OnAwake() {
     engine::GameObject* self = gameObject();
-    TowerImage = Find<engine::Image>(self, "TowerImage");
-    PieceIcon = Find<engine::Image>(self, "PieceIcon");
-    CostIcon = Find<engine::Image>(self, "CostIcon");
-    ProgressBar = Find<engine::Image>(self, "ProgressBar");
-    Name = Find<engine::Text>(self, "Name");
-    Desc = Find<engine::Text>(self, "Desc");
+    TowerIcon = Find<engine::Image>(self, "TowerIcon");
     LevelText = Find<engine::Text>(self, "LevelText");
+    TowerName = Find<engine::Text>(self, "TowerName");
+    Desc = Find<engine::Text>(self, "Desc");
     AtkText = Find<engine::Text>(self, "AtkText");
     AddAtkText = Find<engine::Text>(self, "AddAtkText");
     RangeText = Find<engine::Text>(self, "RangeText");
     AddRangeText = Find<engine::Text>(self, "AddRangeText");
-    ProgressText = Find<engine::Text>(self, "ProgressText");
-    UpCount = Find<engine::Text>(self, "UpCount");
+    SkillContent = FindObject(self, "SkillContent");
+    SkillItem = FindObject(self, "UI_SkillItem");
     UpLevelBtn = Find<UITweenButton>(self, "UpLevelBtn");
     UseBtn = Find<UITweenButton>(self, "UseBtn");
+    UpCount = Find<engine::Text>(self, "UpCount");
+    TowerPiece = Find<engine::Image>(self, "TowerPiece");
+    ProgressBar = Find<engine::Image>(self, "ProgressBar");
+    ProgressText = Find<engine::Text>(self, "ProgressText");
+    Tip = FindObject(self, "Tip");
+    FullObj = FindObject(self, "FullObj");
+    ProgressRoot = FindObject(self, "ProgressRoot");
+    UpLevelAni = Find<engine::SkeletonGraphic>(self, "UpLevelAni");
+    LayoutIcon = FindObject(self, "LayoutIcon");
     BackBtn = Find<UITweenButton>(self, "BackBtn");
-    m_skillTemplate = FindObject(self, "SkillItem");
-    if (auto* go = FindObject(self, "SkillContent")) m_skillContent = go->transform();
-    SetActive(m_skillTemplate, false);
+    SetActive(SkillItem, false);
 }
 
 void UI_CardInfo::OnOpen(TowerData data) {
+    const bool found = model.Open(data);
     if (UpLevelBtn) {
         UpLevelBtn->onClick().RemoveAllListeners();
-        UpLevelBtn->onClick().AddListener([this] { OnUpLevelBtnClick(); });
+        UpLevelBtn->onClick().AddListener([this] { OnUpLevelBtnBtnClick(); });
     }
     if (UseBtn) {
         UseBtn->onClick().RemoveAllListeners();
-        UseBtn->onClick().AddListener([this] { OnUseBtnClick(); });
+        UseBtn->onClick().AddListener([this] { OnUseBtnBtnClick(); });
     }
     if (BackBtn) {
         BackBtn->onClick().RemoveAllListeners();
         BackBtn->onClick().AddListener([this] { CloseSelf(); });
     }
     if (!m_listening) {
+        EventModule::AddListener<E_GameEvent::SelectFourthTower, &UI_CardInfo::OnSelectFourthTowerHandle>(this);
         EventModule::AddListener<E_GameEvent::TowerUpgrade, &UI_CardInfo::OnTowerUpgradeHandle>(this);
         m_listening = true;
     }
-    if (!model.Open(data)) return;
-    Redraw();
+    if (UpLevelAni) {
+        if (m_aniListener == 0)
+            m_aniListener = UpLevelAni->state.AddCompleteListener(
+                [this](int, const engine::SkeletonTrack&) { OnUpLevelAniComplete(); });
+        SetActive(UpLevelAni->gameObject(), false);
+    }
+    if (found) SetActive(ProgressRoot, !model.config->IsGainTower);
+}
+
+void UI_CardInfo::OnShow() {
+    const cfg::TowerConfig* row = model.config;
+    if (row == nullptr) return;  // logged when opened
+    if (UpLevelBtn) SetActive(UpLevelBtn->gameObject(), model.upgradeShown);
+    if (TowerName) TowerName->SetText(LanguageUtil::GetText(row->Name));
+    if (Desc) Desc->SetText(LanguageUtil::GetText(row->Desc));
+    if (TowerIcon && !row->ResPath.empty()) TowerIcon->SetSprite(row->ResPath);
+    ShowTowerUpLevelProgress();
+    ShowTowerProp();
+    ShowFourthMergeInfo();
+    if (UseBtn) {
+        UseBtn->Interactable(model.useEnabled);
+        UIUtil::SetGrayColor(!model.useEnabled, UseBtn->gameObject()->GetComponent<engine::Image>());
+    }
 }
 
 void UI_CardInfo::OnClose() {
-    if (!m_listening) return;
-    EventModule::RemoveListener<E_GameEvent::TowerUpgrade, &UI_CardInfo::OnTowerUpgradeHandle>(this);
-    m_listening = false;
+    if (m_listening) {
+        EventModule::RemoveListener<E_GameEvent::SelectFourthTower, &UI_CardInfo::OnSelectFourthTowerHandle>(this);
+        EventModule::RemoveListener<E_GameEvent::TowerUpgrade, &UI_CardInfo::OnTowerUpgradeHandle>(this);
+        m_listening = false;
+    }
+    if (UpLevelAni) {
+        if (m_aniListener != 0) UpLevelAni->state.RemoveCompleteListener(m_aniListener);
+        m_aniListener = 0;
+        SetActive(UpLevelAni->gameObject(), false);
+    }
 }
 
-void UI_CardInfo::Redraw() {
-    const cfg::TowerConfig* row = model.config;
-    if (row == nullptr) return;
-    const cfg::Tables* t = PlayerConfig();
-    if (Name) Name->SetText(LanguageUtil::GetText(row->Name));
-    if (Desc) Desc->SetText(LanguageUtil::GetText(row->Desc));
-    if (TowerImage && !row->ResPath.empty()) TowerImage->SetSprite(row->ResPath);
-    if (PieceIcon && t) {
-        if (const cfg::ItemConfig* item = t->TblItem.GetOrDefault(row->PieceId); item && !item->ResPath.empty())
-            PieceIcon->SetSprite(item->ResPath);
-    }
+void UI_CardInfo::OnDestroy() { m_pools.Release(); }
+
+void UI_CardInfo::ShowTowerUpLevelProgress() {
     if (LevelText) LevelText->SetText(model.levelText);
+    const PieceProgress& p = model.progress;
+    if (p.hasCost) {
+        if (TowerPiece) SetActive(TowerPiece->gameObject(), p.shortOfPieces);
+        if (ProgressBar) {
+            SetActive(ProgressBar->gameObject(), p.shortOfPieces);
+            ProgressBar->SetFillAmount(p.fill);
+        }
+        SetActive(Tip, !p.shortOfPieces);
+        SetActive(FullObj, !p.shortOfPieces);
+        if (ProgressText) ProgressText->SetText(p.text);
+    }
+    if (model.hasUpCount && UpCount) {
+        UpCount->SetText(model.upCountText);
+        UpCount->SetColor(model.upCountAffordable ? engine::Color{1, 1, 1, 1} : engine::Color{1, 0, 0, 1});
+    }
+}
+
+void UI_CardInfo::ShowTowerProp() {
     if (AtkText) AtkText->SetText(model.atkText);
     if (AddAtkText) AddAtkText->SetText(model.addAtkText);
     if (RangeText) RangeText->SetText(model.rangeText);
     if (AddRangeText) AddRangeText->SetText(model.addRangeText);
-    if (ProgressText) ProgressText->SetText(model.progress.text);
-    if (ProgressBar) {
-        ProgressBar->SetFillAmount(model.progress.fill);
-        SetActive(ProgressBar->gameObject(), model.upgradeShown);
-    }
-    if (UpCount) {
-        UpCount->SetText(model.upCountText);
-        UpCount->SetColor(model.upCountAffordable ? engine::Color{1, 1, 1, 1} : engine::Color{1, 0, 0, 1});
-    }
-    if (CostIcon && t) {
-        GameSystem_Tower* tower = GameSystem_Tower::Instance();
-        auto cost = tower ? tower->GetTowerUpgradeCost(model.record) : std::nullopt;
-        if (cost && !cost->empty())
-            if (const cfg::ItemConfig* item = t->TblItem.GetOrDefault((*cost)[0].Id); item && !item->ResPath.empty())
-                CostIcon->SetSprite(item->ResPath);
-    }
-    if (UpLevelBtn) SetActive(UpLevelBtn->gameObject(), model.upgradeShown);
-    if (UseBtn) {
-        UseBtn->Interactable(model.useEnabled);
-        if (auto* img = UseBtn->gameObject()->GetComponent<engine::Image>())
-            img->SetColor(model.useEnabled ? engine::Color{1, 1, 1, 1} : engine::Color{0.5f, 0.5f, 0.5f, 1});
-    }
-    // Option cells, reused by position; cells beyond the tower's options are hidden.
-    for (size_t i = 0; i < model.options.size(); ++i) {
-        if (m_skillTemplate == nullptr) break;
-        while (m_SkillItemList.size() <= i) {
-            SkillCell c;
-            c.root = engine::GameObject::Instantiate(*m_skillTemplate, m_skillContent);
-            c.FourthMergeIcon = Find<engine::Image>(c.root, "FourthMergeIcon");
-            c.MaskObj = FindObject(c.root, "MaskObj");
-            c.LockText = Find<engine::Text>(c.root, "LockText");
-            c.Desc = Find<engine::Text>(c.root, "Desc");
-            c.Btn = c.root->GetComponent<UITweenButton>();
-            const size_t index = m_SkillItemList.size();
-            if (c.Btn) c.Btn->onClick().AddListener([this, index] { OnSkillClick(index); });
-            m_SkillItemList.push_back(c);
+}
+
+void UI_CardInfo::ShowFourthMergeInfo() {
+    const std::vector<int>& ids = model.m_FourthMergeIndexs;
+    const cfg::Tables* t = PlayerConfig();
+    size_t shown = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i >= m_SkillItemList.size()) {
+            engine::GameObject* go = m_pools.Take(SkillItem, SkillContent ? SkillContent->transform() : nullptr);
+            UI_SkillItem* item = go ? go->GetComponent<UI_SkillItem>() : nullptr;
+            if (item == nullptr) break;
+            m_SkillItemList.push_back(item);
         }
-        SkillCell& c = m_SkillItemList[i];
-        const cfg::FourthMergeConfig* opt = model.options[i];
-        c.root->SetActive(true);
-        if (c.FourthMergeIcon && !opt->ResPath.empty()) c.FourthMergeIcon->SetSprite(opt->ResPath);
-        if (c.Desc) c.Desc->SetText(LanguageUtil::GetText(opt->Desc));
-        const bool locked = model.OptionLocked(static_cast<int>(i));
-        SetActive(c.MaskObj, locked);
-        if (locked && c.LockText) c.LockText->SetText(LanguageUtil::GetFormatText("Tower_Tip1", opt->UnlockLevel));
+        UI_SkillItem* item = m_SkillItemList[i];
+        SetActive(item->gameObject(), true);
+        if (item->towerFourthMerge) item->towerFourthMerge->ShowSkil(ids[i], model.record);
+        // The description follows the option also when a kept row shows another tower.
+        const cfg::FourthMergeConfig* row = t ? t->TblFourthMerge.GetOrDefault(ids[i]) : nullptr;
+        if (item->desc && row) item->desc->SetText(LanguageUtil::GetText(row->Desc));
+        shown = i + 1;
     }
-    for (size_t i = model.options.size(); i < m_SkillItemList.size(); ++i) SetActive(m_SkillItemList[i].root, false);
+    // Rows beyond this tower's options belong to an earlier tower.
+    for (size_t i = shown; i < m_SkillItemList.size(); ++i) SetActive(m_SkillItemList[i]->gameObject(), false);
 }
 
-void UI_CardInfo::OnUpLevelBtnClick() {
+void UI_CardInfo::OnUpLevelBtnBtnClick() {
     lastUpgrade = model.OnUpLevelBtnBtnClick();
-    Redraw();
+    if (lastUpgrade != CardInfoModel::UpgradeResult::Upgraded) return;
+    if (UpLevelAni) {
+        SetActive(UpLevelAni->gameObject(), true);
+        UpLevelAni->state.SetAnimation(0, "animation", true);
+    }
+    AudioUtil::PlayOneShot("SFX_LevelUp", 0.15f);
 }
 
-void UI_CardInfo::OnUseBtnClick() {
+void UI_CardInfo::OnUseBtnBtnClick() {
     if (!model.useEnabled) return;
     model.OnUseBtnBtnClick();
     CloseSelf();
 }
 
-void UI_CardInfo::OnSkillClick(size_t i) {
-    if (i >= model.options.size() || !model.OptionLocked(static_cast<int>(i))) return;
-    if (auto& show = TowerPageNeighbours::Get().showTips)
-        show(LanguageUtil::GetFormatText("Tower_Tip1", model.options[i]->UnlockLevel), 3.0f);
+void UI_CardInfo::OnTowerUpgradeHandle(int towerId, bool carried) {
+    if (towerId != model.record.TowerId) return;
+    model.OnTowerUpgrade(towerId, carried);
+    ShowTowerUpLevelProgress();
+    ShowTowerProp();
+    ShowFourthMergeInfo();
 }
 
-void UI_CardInfo::OnTowerUpgradeHandle(int towerId, bool) {
-    if (towerId != model.record.TowerId) return;
-    model.ShowTowerUpLevelProgress();
-    Redraw();
+void UI_CardInfo::OnUpLevelAniComplete() {
+    if (UpLevelAni) SetActive(UpLevelAni->gameObject(), false);
 }

@@ -13,7 +13,7 @@ T* FindChild(engine::GameObject* root, const std::string& name) {
 
 void UI_CdkeyPage::OnAwake() {
     ConfirmBtn = FindChild<UITweenButton>(gameObject(), "ConfirmBtn");
-    CdkInputField = FindChild<engine::Text>(gameObject(), "CdkInputField");
+    CdkInputField = FindChild<engine::InputField>(gameObject(), "CdkInputField");
 }
 
 void UI_CdkeyPage::OnOpen(std::string arge) {
@@ -23,15 +23,14 @@ void UI_CdkeyPage::OnOpen(std::string arge) {
     }
     model.closed = false;
     model.OnOpen(arge);
-    if (CdkInputField) CdkInputField->SetText(model.input);
-}
-
-void UI_CdkeyPage::SetInputText(const std::string& text) {
-    model.input = text;
-    if (CdkInputField) CdkInputField->SetText(text);
+    if (CdkInputField) {
+        if (!arge.empty()) CdkInputField->SetText(arge);
+        model.input = CdkInputField->text();
+    }
 }
 
 void UI_CdkeyPage::OnConfirmBtnClick() {
+    if (CdkInputField) model.input = CdkInputField->text();
     lastResult = model.OnConfirmBtnClick();
     if (model.closed) CloseSelf();
 }

@@ -1,12 +1,11 @@
-// The gift-code page (UI_CdkeyPage, 21400) on the page base: the confirm
-// button redeems the input's text (CdkeyPageModel) and the page closes unless
-// the code was not found. The engine's UI has no text-entry widget yet, so
-// the typed text reaches the page through SetInputText; CdkInputField shows it.
+// The gift-code page (UI_CdkeyPage, 21400) on the page base: the player types
+// a code into CdkInputField and the confirm button redeems the field's text
+// exactly as typed (CdkeyPageModel); the page closes unless the code was not found.
 #pragma once
 
 #include <string>
 
-#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 #include "framework/ui/UIButtons.h"
 #include "framework/ui/UIPageBase.h"
 #include "player/progression/CdkeyRedeem.h"
@@ -17,18 +16,18 @@ public:
     UI_CdkeyPage(const UI_CdkeyPage& o) : UIPageBase<std::string>(o) {}
 
     UITweenButton* ConfirmBtn = nullptr;
-    engine::Text* CdkInputField = nullptr;
+    engine::InputField* CdkInputField = nullptr;
     CdkeyPageModel model;
     CdkeyResult lastResult = CdkeyResult::NotFound;
 
     E_UIPageType PageType() const override { return E_UIPageType::UI_CdkeyPage; }
     void OnAwake() override;
     using UIPageBase<std::string>::OnOpen;
+    // A non-empty argument goes into the field; otherwise the field keeps its text.
     void OnOpen(std::string arge) override;
     void OnShow() override {}
     void OnHide() override {}
     void OnClose() override {}
 
-    void SetInputText(const std::string& text);
     void OnConfirmBtnClick();
 };

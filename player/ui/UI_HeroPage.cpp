@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/UIRectUtil.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/UIModule.h"
@@ -91,8 +92,8 @@ void UI_HeroPage::Redraw() {
     SetText(AddRangeText, model.addRangeText);
     if (SelectBtn) {
         SelectBtn->Interactable(model.selectEnabled);
-        if (auto* img = SelectBtn->gameObject()->GetComponent<engine::Image>())
-            img->SetColor(model.selectEnabled ? engine::Color{1, 1, 1, 1} : engine::Color{0.5f, 0.5f, 0.5f, 1});
+        // Grey exactly while the shown hero is already the carried one.
+        UIUtil::SetGrayColor(!model.selectEnabled, SelectBtn->gameObject()->GetComponent<engine::Image>());
     }
     if (m_cardTemplate == nullptr) return;
     for (size_t i = 0; i < model.cards.size(); ++i) {

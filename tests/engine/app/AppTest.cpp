@@ -78,6 +78,26 @@ TEST_F(AppTest, QuitEndsTheRunAfterTheFrameAndNotifiesComponents) {
     EXPECT_TRUE(quitSeen);
 }
 
+TEST_F(AppTest, EscapeQuitsAfterItsFrameUnlessSomethingInTheFrameTookIt) {
+    struct Taker : Component {
+        bool take = false;
+        void Update() override {
+            if (take) Input::UseKeyDown(KeyCode::Escape);
+        }
+    };
+    AppOptions o;
+    o.headless = true;
+    o.frames = 10;
+    for (bool take : {false, true}) {
+        ResetForTests();
+        App::Run(o, [&] {
+            GameObject::Create("T")->AddComponent<Taker>()->take = take;
+            Input::QueueKey(KeyCode::Escape, true);
+        });
+        EXPECT_EQ(App::framesRun(), take ? 10 : 1) << (take ? "taken" : "free");
+    }
+}
+
 bool HaveDisplay() {
     const char* d = std::getenv("DISPLAY");
     return d && *d;
@@ -89,9 +109,12 @@ TEST_F(AppTest, WindowTurnsMouseIntoPointersAndEscapeQuits) {
     o.frames = 120;  // safety net: Escape should end it long before
     std::vector<PointerEvent> seen;
     bool windowOpen = false;
+    std::vector<bool> textInput;  // the platform's text input at frames 1 and 3
     Engine::SystemId id = Engine::AddSystem(FramePhase::Input, "test.input", [&] {
         for (const PointerEvent& e : Input::pointerEvents()) seen.push_back(e);
         windowOpen = windowOpen || Window::sdlWindow() != nullptr;
+        if (Time::frameCount() == 1 || Time::frameCount() == 3) textInput.push_back(SDL_IsTextInputActive() == SDL_TRUE);
+        if (Time::frameCount() == 2) Input::SetTextInputActive(true);  // as a focused field does
         SDL_Event ev{};
         if (Time::frameCount() == 2) {
             ev.type = SDL_MOUSEBUTTONDOWN;
@@ -126,6 +149,7 @@ TEST_F(AppTest, WindowTurnsMouseIntoPointersAndEscapeQuits) {
     EXPECT_EQ(seen[0].phase, PointerPhase::Down);
     EXPECT_EQ(seen[1].phase, PointerPhase::Up);
     EXPECT_FLOAT_EQ(seen[0].position.y, 60.0f);  // 960 - 900: origin bottom-left
+    EXPECT_EQ(textInput, (std::vector<bool>{false, true}));
 }
 
 }  // namespace

@@ -248,6 +248,49 @@ TEST_F(InputTest, PointerEventsAndStates) {
     EXPECT_TRUE(Input::pointerEvents().empty());
 }
 
+TEST_F(InputTest, KeyPressesKeepTheirPlaceInTheTypedTextAndRepeatsAreNotKeyDowns) {
+    Input::QueueText("ab");
+    Input::QueueKey(KeyCode::Backspace, true);
+    Input::QueueText("中");
+    Input::QueueKey(KeyCode::Backspace, true, true);  // auto-repeat while held
+    Input::QueueKey(KeyCode::Left, true);
+    Input::QueueKey(KeyCode::Left, false);
+    Frame();
+    EXPECT_EQ(Input::inputString(), "ab中");
+    auto presses = Input::keyPresses();
+    ASSERT_EQ(presses.size(), 3u);
+    EXPECT_EQ(presses[0].key, KeyCode::Backspace);
+    EXPECT_EQ(presses[0].textOffset, 2u);
+    EXPECT_FALSE(presses[0].repeat);
+    EXPECT_EQ(presses[1].key, KeyCode::Backspace);
+    EXPECT_EQ(presses[1].textOffset, 5u);  // after the three bytes of 中
+    EXPECT_TRUE(presses[1].repeat);
+    EXPECT_EQ(presses[2].key, KeyCode::Left);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Backspace));
+    EXPECT_FALSE(Input::GetKey(KeyCode::Left));
+
+    // Next frame: a repeat of the held key is a press but not a key-down; a
+    // repeated down without the repeat mark (a lost up) is neither.
+    Input::QueueKey(KeyCode::Backspace, true, true);
+    Input::QueueKey(KeyCode::Backspace, true);
+    Frame();
+    ASSERT_EQ(Input::keyPresses().size(), 1u);
+    EXPECT_TRUE(Input::keyPresses()[0].repeat);
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Backspace));
+    EXPECT_TRUE(Input::inputString().empty());
+
+    // A taken key-down is hidden from later readers of the frame only.
+    Input::QueueKey(KeyCode::Escape, true);
+    Frame();
+    Input::UseKeyDown(KeyCode::Escape);
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));
+    EXPECT_TRUE(Input::GetKey(KeyCode::Escape));
+    Input::QueueKey(KeyCode::Escape, false);
+    Input::QueueKey(KeyCode::Escape, true);
+    Frame();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+}
+
 class LogTest : public EngineTest {};
 
 TEST_F(LogTest, SinkIsReplaceableAndThreadSafe) {

@@ -101,6 +101,36 @@ TEST_F(TemplateTest, APageTemplateBuildsAWorkingTree) {
     EXPECT_NEAR(dynamic_cast<RectTransform*>(copy->transform()->Find("Title"))->worldRect().yMax(), 940, 1e-3);
 }
 
+TEST_F(TemplateTest, NodesWithoutAnAnchoredPositionSitOnTheirAnchorsUnderAnyParentPivot) {
+    // A bar pinned to the bottom edge by its pivot; its children stretch over
+    // it and give no anchored position of their own.
+    const char* bar = R"({
+      "name": "Bar",
+      "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
+                      "sizeDelta": [0, 180]}],
+      "children": [{"name": "Fill", "components": [
+          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+          {"type": "Image"}],
+        "children": [{"name": "Corner", "components": [
+          {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "sizeDelta": [40, 40]}]}]}]
+    })";
+    GameObject* canvas = MakeCanvas();
+    Template tpl("ui/Bar", nlohmann::json::parse(bar));
+    for (bool clone : {false, true}) {
+        SCOPED_TRACE(clone ? "a clone" : "built from the template");
+        GameObject* root = tpl.InstantiateOrThrow(canvas->transform());
+        if (clone) root = GameObject::Instantiate(*root, canvas->transform());
+        Frame();
+        Rect fill = dynamic_cast<RectTransform*>(root->transform()->Find("Fill"))->worldRect();
+        EXPECT_NEAR(fill.y, 0, 1e-3);
+        EXPECT_NEAR(fill.height, 180, 1e-3);
+        EXPECT_NEAR(fill.width, 540, 1e-3);
+        Rect corner = dynamic_cast<RectTransform*>(root->transform()->Find("Fill/Corner"))->worldRect();
+        EXPECT_NEAR(corner.xMax(), 540, 1e-3);
+        EXPECT_NEAR(corner.yMax(), 180, 1e-3);
+    }
+}
+
 TEST_F(TemplateTest, ClipsComeFromASharedLibraryFile) {
     auto root = std::filesystem::temp_directory_path() / "ui-clip-library";
     std::filesystem::create_directories(root / "ui");

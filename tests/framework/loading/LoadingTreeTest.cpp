@@ -15,6 +15,9 @@
 #include "framework/ui/UIModule.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/core/Input.h"
 
 using Step = GameMode_Loading::Step;
 
@@ -376,10 +379,50 @@ TEST_F(HandOverTest, NewPlayerGetsStaminaAndTheFirstBattleOthersTheMainMenu) {
         expected.push_back("mode " + std::string(EGameModeTypeName(c.target)));
         EXPECT_EQ(journal, expected);
         Frame(5);
-        EXPECT_EQ(LoadingPageView::CurrentTitle(),
-                  c.target == EGameModeType::MainMenu ? StandInTitles::MainMenu() : StandInTitles::GamePlay());
+        if (c.target == EGameModeType::MainMenu) {
+            // The main menu opens its two bars; the bottom bar shows its default tab.
+            ASSERT_NE(UIModule::Instance(), nullptr);
+            EXPECT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_MainTopMenu), nullptr);
+            EXPECT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_MainBottomMenu), nullptr);
+            EXPECT_EQ(LoadingPageView::CurrentTitle(), "") << "no stand-in screen covers the menus";
+            // The bar answers a tap: the shop tab (the first) opens the shop page.
+            ASSERT_NE(engine::EventSystem::current(), nullptr) << "the start-up scene brings the event system";
+            engine::RectTransform* shopTab = nullptr;
+            for (auto* rt : UIModule::Instance()
+                                ->FindOpenedPage(E_UIPageType::UI_MainBottomMenu)
+                                ->gameObject()
+                                ->GetComponentsInChildren<engine::RectTransform>(false))
+                if (rt->gameObject()->name() == "Tab0Off") shopTab = rt;
+            ASSERT_NE(shopTab, nullptr);
+            const engine::Vector2 at = shopTab->worldRect().center();
+            engine::Input::QueuePointer(-1, engine::PointerPhase::Down, at);
+            Frame();
+            engine::Input::QueuePointer(-1, engine::PointerPhase::Up, at);
+            Frame(3);
+            EXPECT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_ShopPage), nullptr);
+            EXPECT_EQ(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_StartPage), nullptr)
+                << "the base layer shows one page";
+        } else {
+            EXPECT_EQ(LoadingPageView::CurrentTitle(), StandInTitles::GamePlay());
+        }
         EXPECT_NE(engine::SceneManager::GetSceneByName(c.target == EGameModeType::MainMenu ? "MainMenu" : "GamePlay"),
                   nullptr);
+        if (c.target == EGameModeType::GamePlay) {
+            // The battle stand-in's button leads to the main menu and its bars.
+            engine::GameObject* button = engine::GameObject::Find("StandInScreen/Action");
+            ASSERT_NE(button, nullptr);
+            auto* action = dynamic_cast<engine::RectTransform*>(button->transform());
+            ASSERT_NE(action, nullptr);
+            const engine::Vector2 at = action->worldRect().center();
+            engine::Input::QueuePointer(-1, engine::PointerPhase::Down, at);
+            Frame();
+            engine::Input::QueuePointer(-1, engine::PointerPhase::Up, at);
+            for (int i = 0; i < 60 && w->CurGameMode()->GameModeType() != EGameModeType::MainMenu; ++i) Frame();
+            EXPECT_EQ(w->CurGameMode()->GameModeType(), EGameModeType::MainMenu);
+            Frame(5);
+            EXPECT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_MainBottomMenu), nullptr);
+            EXPECT_EQ(LoadingPageView::CurrentTitle(), "");
+        }
         EXPECT_EQ(engine::SceneManager::GetSceneByName("Loading"), nullptr) << "the loading scene was unloaded";
         EXPECT_FALSE(BlockerDoor::IsBlocking(BlockerDoor::Kind::Loading));
         EventModule::RemoveListener<E_GameEvent::LoadingFinish>(finish);

@@ -327,6 +327,7 @@ TEST_F(BottomMenuTest, OpeningTheMenuSelectsTheDefaultTabAndTabsSwapTheirPages) 
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->bottomMenu, nullptr);
     BottomMenu* menu = page->bottomMenu;
+    // The shipped bar starts on the start page (tab 2 of five).
     EXPECT_EQ(menu->m_index, 2);
     EXPECT_FLOAT_EQ(menu->on, 320);  // taken from tab 0's looks
     EXPECT_FLOAT_EQ(menu->off, 190);

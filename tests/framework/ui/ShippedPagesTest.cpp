@@ -120,4 +120,26 @@ TEST_F(ShippedPagesTest, AStandInPageTakesTypedArgumentsAndShowsItsTitle) {
     EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_GachaPage_ThreeForOne), nullptr);
 }
 
+TEST_F(ShippedPagesTest, ThePageLinksOfTheTopBarOpenTheirPages) {
+    UIModule* ui = StartWithShippedData();
+    auto opening = ui->OpenPage(E_UIPageType::UI_MainTopMenu, true);
+    UIModule::Page* top = Await(opening);
+    ASSERT_NE(top, nullptr);
+    UIPageLink* giftCode = nullptr;
+    for (auto* l : top->gameObject()->GetComponentsInChildren<UIPageLink>(true))
+        if (l->gameObject()->name() == "GiftCode") giftCode = l;
+    ASSERT_NE(giftCode, nullptr);
+    EXPECT_EQ(giftCode->page, E_UIPageType::UI_CdkeyPage);
+    EXPECT_TRUE(giftCode->withText) << "the gift-code page takes one text";
+    // The bar stays open when a link is tapped (only a close button closes a stand-in).
+    giftCode->page = E_UIPageType::UI_ShopPage;  // a page this library can build
+    giftCode->withText = false;
+    auto* button = giftCode->gameObject()->GetComponent<UITweenButton>();
+    ASSERT_NE(button, nullptr);
+    button->Click();
+    Frame(3);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_ShopPage), nullptr);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu), top);
+}
+
 }  // namespace

@@ -72,13 +72,15 @@ protected:
     }
 
     // Tables from the given files (plus the items), the module started and
-    // every document loaded, the reward and drop sub-systems created.
-    void Start(std::map<std::string, nlohmann::json> files = {}, const nlohmann::json& global = nlohmann::json::object()) {
+    // every document loaded (the talent record unless told otherwise, as the
+    // game loads it in a later step), the reward and drop sub-systems created.
+    void Start(std::map<std::string, nlohmann::json> files = {}, const nlohmann::json& global = nlohmann::json::object(),
+               bool loadTalent = true) {
         if (!files.count("tbl_tblitem")) files["tbl_tblitem"] = Items();
         DataTableModule::SetTables(savetest::MakeTables(files, global));
         module = StartModule();
         module->gameStrategy.LoadData();
-        module->talentSaveStrategy.LoadData();
+        if (loadTalent) module->talentSaveStrategy.LoadData();
         reward = std::make_unique<GameSystem_GetReward>();
         reward->InitSystem();
         reward->OnDataTableLoaded();

@@ -59,17 +59,23 @@ TEST_F(TowerPagesTest, SwapPutsTheBagTowerInTheSlotAndTheLeavingOneInTheBag) {
     EXPECT_EQ(page.bag[0].TowerId, 5);  // unlocked before locked
     int overs = 0;
     EventModule::AddListener<E_GameEvent::SelectTowerOver>(
-        GameEventDeliver<E_GameEvent::SelectTowerOver>::FromClosure([&] { ++overs; }));
+        GameEventDeliver<E_GameEvent::SelectTowerOver>::FromClosure([&] {
+            ++overs;
+            page.OnSelectTowerOver();  // as the page does
+        }));
 
     CardInfoModel card;
     ASSERT_TRUE(card.Open(save->BagTowerDatas[0]));
     EXPECT_TRUE(card.useEnabled);
     TowerData offered;
     EventModule::AddListener<E_GameEvent::SelectTower>(GameEventDeliver<E_GameEvent::SelectTower>::FromClosure(
-        [&](const TowerData& d) { page.OnSelectTower(d); }));
+        [&](const TowerData& d) {
+            offered = d;
+            page.OnSelectTower(d);
+        }));
     card.OnUseBtnBtnClick();
     ASSERT_TRUE(page.Selecting());
-    EXPECT_TRUE(page.OnChangeBtnClick(2));
+    EXPECT_TRUE(TowerPageModel::Swap(2, save->CarryTowerDatas[2], offered, true));
     EXPECT_EQ(save->CarryTowerDatas[2].TowerId, 5);
     EXPECT_TRUE(save->CarryTowerDatas[2].IsCarryed);
     EXPECT_EQ(save->CarryTowerDatas.size(), 4u);
@@ -84,14 +90,30 @@ TEST_F(TowerPagesTest, SwapPutsTheBagTowerInTheSlotAndTheLeavingOneInTheBag) {
     EXPECT_EQ(AnalyticsManager::Sent()[0].params["up_tower_id"], 5);
     EXPECT_EQ(AnalyticsManager::Sent()[0].params["down_tower_id"], 3);
     EXPECT_FALSE(page.Selecting());
-    EXPECT_FALSE(page.OnChangeBtnClick(1));  // no selection: nothing moves
+
+    // Refused, with nothing moved or announced: a slot out of range, an offered tower not in the bag.
+    const std::vector<TowerData> carriedNow = save->CarryTowerDatas;
+    const std::vector<TowerData> bagNow = save->BagTowerDatas;
+    EXPECT_FALSE(TowerPageModel::Swap(4, save->CarryTowerDatas[0], save->BagTowerDatas[0], true));
+    EXPECT_FALSE(TowerPageModel::Swap(-1, save->CarryTowerDatas[0], save->BagTowerDatas[0], true));
+    EXPECT_FALSE(TowerPageModel::Swap(1, save->CarryTowerDatas[1], save->CarryTowerDatas[0], true));
+    EXPECT_EQ(save->CarryTowerDatas, carriedNow);
+    EXPECT_EQ(save->BagTowerDatas, bagNow);
+    EXPECT_EQ(overs, 1);
+
+    // Without the report (the draggable card's own swap): the same move, no event.
+    EXPECT_TRUE(TowerPageModel::Swap(0, save->CarryTowerDatas[0], save->GetTowerDataById(3, ETowerArchiveMode::Bag), false));
+    EXPECT_EQ(save->CarryTowerDatas[0].TowerId, 3);
+    EXPECT_EQ(AnalyticsManager::Sent().size(), 1u);
+    EXPECT_EQ(overs, 2);
 
     // Cancel: no tower moves, the document is still saved.
     page.OnSelectTower(save->BagTowerDatas[0]);
     std::vector<TowerData> carried = save->CarryTowerDatas;
-    page.Cancel();
+    TowerPageModel::Cancel();
     EXPECT_EQ(save->CarryTowerDatas, carried);
-    EXPECT_EQ(LedgerSaves::Writes(), 2);
+    EXPECT_FALSE(page.Selecting());
+    EXPECT_EQ(LedgerSaves::Writes(), 3);
 }
 
 TEST_F(TowerPagesTest, UpgradeSpendsPiecesThenCurrencyAndFindsTheEntryById) {
@@ -129,20 +151,26 @@ TEST_F(TowerPagesTest, UpgradeSpendsPiecesThenCurrencyAndFindsTheEntryById) {
     EXPECT_EQ(Count("1001"), 10);
     EXPECT_EQ(save->GetTowerDataById(1, ETowerArchiveMode::Carry).TowerLevel, 2);
     EXPECT_EQ(save->BagTowerDatas.size(), 2u);  // found by id, not by the stale flag
-    EXPECT_EQ(upgrades.size(), 1u);
+    ASSERT_EQ(upgrades.size(), 1u);
     // Pieces spent before the currency, then "tower_up" with the new level.
     ASSERT_EQ(AnalyticsManager::Sent().size(), 3u);
     EXPECT_EQ(AnalyticsManager::Sent()[0].params["res_id"], "3007");
     EXPECT_EQ(AnalyticsManager::Sent()[1].params["res_id"], "1001");
     EXPECT_EQ(AnalyticsManager::Sent()[2].name, "tower_up");
     EXPECT_EQ(AnalyticsManager::Sent()[2].params["tower_level"], 2);
+    // The page's TowerUpgrade handler: the stale flag names the bag, where the
+    // tower is not; the record is kept rather than replaced by an empty one.
+    card.OnTowerUpgrade(upgrades[0].first, upgrades[0].second);
+    EXPECT_EQ(card.record.TowerId, 1);
+    EXPECT_EQ(card.record.TowerLevel, 2);
     // The ledger, the tower level and the level-5 merge flag reached by level 2.
     EXPECT_EQ(StoredCount("3007"), 2);
     EXPECT_NE(Stored("TowerData").find("\"TowerLevel\":2"), std::string::npos);
     EXPECT_TRUE(SaveDataModule::GameSave()->Level5Merge(1));
     EXPECT_FALSE(SaveDataModule::GameSave()->Choice);  // needs level 4
-    EXPECT_TRUE(card.OptionLocked(1));
-    EXPECT_FALSE(card.OptionLocked(0));
+    ASSERT_EQ(card.m_FourthMergeIndexs, (std::vector<int>{11, 12}));
+    EXPECT_TRUE(FourthMergeSkilView(11, card.record).unlocked);
+    EXPECT_FALSE(FourthMergeSkilView(12, card.record).unlocked);
     EXPECT_EQ(card.upCountText, "80");
     EXPECT_FALSE(card.upCountAffordable);
 }

@@ -69,6 +69,24 @@ TEST_F(CdkeyTest, DailyCodeGrantsAgainAfterTheNewDayReset) {
     EXPECT_EQ(Count("1002"), 10);
 }
 
+TEST_F(CdkeyTest, CodeIsNotUsedUpWhileNothingCanGrantIt) {
+    reward->ReleaseSystem();
+    reward.reset();
+    savetest::LogLines log;
+    CdkeyPageModel page;
+    page.OnOpen("WELCOME");
+    EXPECT_EQ(page.OnConfirmBtnClick(), CdkeyResult::NotLoaded);
+    EXPECT_FALSE(page.closed);
+    EXPECT_TRUE(log.HasError("gift code not redeemed"));
+    EXPECT_TRUE(SaveDataModule::GameSave()->ByteOnceCdkeyRecord.empty());
+
+    reward = std::make_unique<GameSystem_GetReward>();
+    reward->InitSystem();
+    reward->OnDataTableLoaded();
+    EXPECT_EQ(page.OnConfirmBtnClick(), CdkeyResult::Granted);
+    EXPECT_EQ(Count("1002"), 50);
+}
+
 TEST_F(CdkeyTest, UnknownTextsGoToTheConsoleOrShowNotFound) {
     std::string consoleCode = "GM-42";
     std::string stored;

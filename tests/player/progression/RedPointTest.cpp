@@ -1,6 +1,10 @@
+#include <utility>
+
 #include "framework/events/EventModule.h"
+#include "player/progression/GameModule_RedPoint.h"
 #include "player/progression/GameSystem_Tower.h"
 #include "player/progression/RedPointMgrSystem.h"
+#include "player/progression/TalentTree.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
 namespace ledgertest {
@@ -102,6 +106,63 @@ TEST_F(RedPointTest, MissingRootsAndNodes) {
     EXPECT_TRUE(s.calls.empty());
 }
 
+// ---------------------------------------------------------------- string-keyed red points
+
+class StringRedPointTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EventModule::Reset();
+        EventModule::AddListener<E_GameEvent::RefreshRed>(
+            GameEventDeliver<E_GameEvent::RefreshRed>::FromClosure([this](const std::string& k) { heard.push_back(k); }));
+    }
+    void TearDown() override { EventModule::Reset(); }
+    std::vector<std::string> Take() { return std::exchange(heard, {}); }
+    std::vector<std::string> heard;
+};
+
+TEST_F(StringRedPointTest, ChangesAreReportedUpWhileANodeFlips) {
+    // R <- A <- G, R <- B
+    RedPointNode r("R", nullptr), a("A", &r), g("G", &a), b("B", &r);
+    g.SelfActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"G", "A", "R"}));
+    EXPECT_TRUE(a.Active());
+    EXPECT_TRUE(r.Active());
+    b.SelfActive(true);  // R was on already: the report stops there
+    EXPECT_EQ(Take(), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(r.ChildrenActiveCount(), 2);
+    g.SelfActive(false);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"G", "A"}));
+    EXPECT_FALSE(a.Active());
+    EXPECT_TRUE(r.Active());  // B still on
+    g.SelfActive(false);      // the same value: nothing
+    EXPECT_TRUE(Take().empty());
+
+    // A self-active ancestor counts the child and stops the report.
+    a.SelfActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A"}));
+    g.SelfActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"G"}));
+    EXPECT_EQ(a.ChildrenActiveCount(), 1);
+    // A node kept on by an active child only stores its own flag.
+    a.SelfActive(false);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_TRUE(a.Active());
+    // A count that would fall below zero stops the report unchanged.
+    RedPointNode lone("L", nullptr);
+    RedPointNode::Report(&lone, false);
+    EXPECT_EQ(lone.ChildrenActiveCount(), 0);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(StringRedPointTest, NodesJoinOnlyBelowAnExistingParentSoTheMapStaysEmpty) {
+    RedPointManager m;
+    EXPECT_FALSE(m.AddRed("a", "", true));
+    EXPECT_FALSE(m.AddRed("a", "root", true));
+    m.SetRed("a", true);  // absent: ignored
+    EXPECT_FALSE(m.GetRed("a"));
+    EXPECT_TRUE(Take().empty());
+}
+
 // The sub-system's own dots over the ledger, the collection and the talent record.
 class RedPointDotsTest : public LedgerFixture {
 protected:
@@ -116,8 +177,10 @@ protected:
 };
 
 TEST_F(RedPointDotsTest, TowerTalentAndShopDotsFollowTheLedger) {
-    nlohmann::json ups = Rows("tbl_tbltowerup", {{{"id", 701}, {"towerId", 7}, {"level", 1}, {"nextLevelId", 0},
-                                                  {"upgradeCost", {{{"id", "1001"}, {"intValue", 5}}, {{"id", "3007"}, {"intValue", 2}}}}}});
+    nlohmann::json ups = Rows("tbl_tbltowerup", {{{"id", 701}, {"towerId", 7}, {"level", 1}, {"nextLevelId", 702},
+                                                  {"upgradeCost", {{{"id", "1001"}, {"intValue", 5}}, {{"id", "3007"}, {"intValue", 2}}}}},
+                                                 {{"id", 702}, {"towerId", 7}, {"level", 2}, {"nextLevelId", 0},
+                                                  {"upgradeCost", nlohmann::json::array()}}});
     nlohmann::json tree = Rows("tbl_tbltalenttree", {{{"id", 1}, {"costKey", "1003"}, {"costValue", 3}}});
     nlohmann::json carnival = Rows("tbl_tblcarnivaldailytaskconfig",
                                    {{{"id", "c1"}, {"refreshDays", 0}}, {{"id", "c2"}, {"refreshDays", 50}}});
@@ -138,6 +201,10 @@ TEST_F(RedPointDotsTest, TowerTalentAndShopDotsFollowTheLedger) {
     EXPECT_EQ(state(E_RedPoint::Tower_Root), ERedPointState::Hide);  // pieces short
     AccountUtil::ModifyAccountItemCount("3007", 2, "x");
     EXPECT_EQ(state(E_RedPoint::Tower_Root), ERedPointState::Show);
+    // At the top level (an empty cost) there is nothing to upgrade.
+    SaveDataModule::TowerSave()->CarryTowerDatas[0].TowerLevel = 2;
+    AccountUtil::ModifyAccountItemCount("1001", 1, "x");
+    EXPECT_EQ(state(E_RedPoint::Tower_Root), ERedPointState::Hide);
     AccountUtil::ModifyAccountItemCount("1003", 3, "x");
     EXPECT_EQ(state(E_RedPoint::Talent_Root), ERedPointState::Show);
     shop = true;
@@ -148,6 +215,41 @@ TEST_F(RedPointDotsTest, TowerTalentAndShopDotsFollowTheLedger) {
     EXPECT_NE(carnivalRoot->GetChild(E_RedPoint::Carnival_Task_Daily_List, RedPointMgrSystem::HashTaskId("c1")), nullptr);
     EXPECT_EQ(carnivalRoot->GetChild(E_RedPoint::Carnival_Task_Daily_List, RedPointMgrSystem::HashTaskId("c2")), nullptr);
     EXPECT_EQ(carnivalRoot->children().size(), 8u);  // seven day tabs and one task
+}
+
+TEST_F(RedPointDotsTest, TalentDotFollowsTheNextRowAfterAPurchaseAndHidesWhenAllAreBought) {
+    nlohmann::json tree = Rows("tbl_tbltalenttree", {{{"id", 1}, {"costKey", "1003"}, {"costValue", 3}},
+                                                     {{"id", 2}, {"costKey", "1003"}, {"costValue", 4}}});
+    Start({{"tbl_tbltalenttree", tree}});
+    sys.InitSystem();
+    EventModule::BroadCast<E_GameEvent::GameDataLoaded>();
+    auto talentDot = [&] { return sys.GetRoot(E_RedPoint::Talent_Root)->state(); };
+    TalentTreePageModel page;
+    page.Build();
+
+    AccountUtil::ModifyAccountItemCount("1003", 6, "x");
+    EXPECT_EQ(talentDot(), ERedPointState::Show);
+    ASSERT_TRUE(page.UnLockTalent());  // 3 left; the next row costs 4
+    EXPECT_EQ(talentDot(), ERedPointState::Hide);
+    AccountUtil::ModifyAccountItemCount("1003", 1, "x");
+    EXPECT_EQ(talentDot(), ERedPointState::Show);
+    page.FinishAnimation();
+    ASSERT_TRUE(page.UnLockTalent());  // every row bought
+    AccountUtil::ModifyAccountItemCount("1003", 100, "x");
+    EXPECT_EQ(talentDot(), ERedPointState::Hide);
+}
+
+TEST_F(RedPointDotsTest, TalentDotIsComputedWhenTheTalentRecordArrivesAfterTheTrees) {
+    Start({{"tbl_tbltalenttree", Rows("tbl_tbltalenttree", {{{"id", 1}, {"costKey", "1003"}, {"costValue", 3}}})}},
+          nlohmann::json::object(), /*loadTalent=*/false);
+    AccountUtil::ModifyAccountItemCount("1003", 5, "x");
+    sys.InitSystem();
+    EventModule::BroadCast<E_GameEvent::GameDataLoaded>();
+    EXPECT_EQ(sys.GetRoot(E_RedPoint::Talent_Root)->state(), ERedPointState::Hide);  // no record yet
+    module->talentSaveStrategy.LoadData();
+    for (int i = 0; i < 5 && SaveDataModule::TalentSave() == nullptr; ++i) Frames(1, 1.0f / 60.0f);
+    ASSERT_NE(SaveDataModule::TalentSave(), nullptr);
+    EXPECT_EQ(sys.GetRoot(E_RedPoint::Talent_Root)->state(), ERedPointState::Show);
 }
 
 }  // namespace

@@ -73,6 +73,42 @@ TEST_F(TowerTest, StoredCollectionIsCompletedAndSurplusMovesToTheBagUncarried) {
     EXPECT_EQ(s->CarryTowerDatas.size() + s->BagTowerDatas.size(), 5u);
 }
 
+TEST_F(TowerTest, FreeCarrySlotsTakeTheBagFrontWithoutASecondGainCopy) {
+    StartTowers({T(1, 0, 0), T(2, 0, 1), T(3, 0, 2, true, true), T(4, 0, 3)});
+    TowerSaveData* s = SaveDataModule::TowerSave();
+    tower->InitTowerData();
+    ASSERT_EQ(Ids(s->GainTower), (std::vector<int>{3}));
+    // A stored collection with two free carry slots: they are refilled from
+    // the front of the bag at the next start, and the gain tower 3 that
+    // moves keeps its one copy.
+    std::vector<TowerData> carried = s->CarryTowerDatas;  // 1, 2, 3, 4
+    s->CarryTowerDatas = {carried[1], carried[3]};
+    s->BagTowerDatas = {carried[2], carried[0]};
+    for (auto& d : s->BagTowerDatas) d.IsCarryed = false;
+    tower->InitTowerData();
+    EXPECT_EQ(Ids(s->CarryTowerDatas), (std::vector<int>{2, 4, 3, 1}));
+    for (auto& d : s->CarryTowerDatas) EXPECT_TRUE(d.IsCarryed);
+    EXPECT_TRUE(s->BagTowerDatas.empty());
+    EXPECT_EQ(Ids(s->GainTower), (std::vector<int>{3}));
+}
+
+TEST_F(TowerTest, StoredCollectionWithoutCarriedTowersIsNotBuiltAgain) {
+    StartTowers({T(1, 0, 0), T(2, 0, 1), T(3, 0, 2, false)});
+    TowerSaveData* s = SaveDataModule::TowerSave();
+    s->CarryTowerCount = 0;  // stored without carry slots
+    tower->InitTowerData();
+    ASSERT_TRUE(s->CarryTowerDatas.empty());
+    tower->InitTowerData();
+    EXPECT_EQ(Ids(s->BagTowerDatas), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Ids(s->NotDisplay), (std::vector<int>{3}));
+    // Slots given back: they fill from the bag, still one entry per tower.
+    s->CarryTowerCount = 4;
+    tower->InitTowerData();
+    EXPECT_EQ(Ids(s->CarryTowerDatas), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(s->BagTowerDatas.empty());
+    EXPECT_EQ(Ids(s->NotDisplay), (std::vector<int>{3}));
+}
+
 TEST_F(TowerTest, FewerTowersThanSlotsAreAllCarried) {
     StartTowers({T(1, 0, 0), T(2, 0, 1), T(3, 0, 2)});
     tower->InitTowerData();

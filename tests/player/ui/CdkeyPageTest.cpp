@@ -1,7 +1,9 @@
 // The gift-code page opened through the page manager.
 #include "engine/assets/Assets.h"
 #include "engine/assets/Template.h"
+#include "engine/core/Input.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/ui/UIConfig.h"
 #include "framework/ui/UIKit.h"
@@ -9,6 +11,8 @@
 #include "player/ui/PlayerPages.h"
 #include "player/ui/TalentTreePage.h"
 #include "player/ui/UINewTowerTip.h"
+#include "player/ui/UIRedPoint.h"
+#include "framework/events/EventModule.h"
 #include "player/ui/UI_CdkeyPage.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
@@ -28,9 +32,10 @@ protected:
         PlayerPages::RegisterComponents();
         CdkeyNeighbours::Reset();
         CdkeyNeighbours::Get().showDictTips = [this](const std::string& k, float) { tips.push_back(k); };
-        nlohmann::json tree = Rows("tbl_tbltalenttree", {{{"id", 1}, {"costKey", "1003"}, {"costValue", 5}},
-                                                         {{"id", 2}, {"costKey", "1003"}, {"costValue", 8}},
-                                                         {{"id", 3}, {"costKey", "1003"}, {"costValue", 9}}});
+        nlohmann::json tree = nlohmann::json::array();
+        const int costs[] = {5, 8, 9, 10, 11, 12, 13};
+        for (int i = 0; i < 7; ++i)
+            tree.push_back(Row("tbl_tbltalenttree", {{"id", i + 1}, {"costKey", "1003"}, {"costValue", costs[i]}}, i));
         Start({{"tbl_tblcdkeyconfig", Rows("tbl_tblcdkeyconfig", {{{"id", "1"}, {"cdkey", "HELLO"}, {"takeType", 1},
                                                                    {"rewards", {{{"id", "1002"}, {"intValue", 7}}}}}})},
                {"tbl_tbltalenttree", tree},
@@ -43,7 +48,8 @@ protected:
         cfg->m_layerDef = {layer};
         for (auto [type, ref] : {std::pair{E_UIPageType::UI_CdkeyPage, "UI/Pages/Player/UI_CdkeyPage"},
                                  std::pair{E_UIPageType::UI_TalentTreePage, "UI/Pages/Player/UI_TalentTreePage"},
-                                 std::pair{E_UIPageType::UI_NewTowerTip, "UI/Pages/Player/UI_NewTowerTip"}}) {
+                                 std::pair{E_UIPageType::UI_NewTowerTip, "UI/Pages/Player/UI_NewTowerTip"},
+                                 std::pair{E_UIPageType::UI_MainTopMenu, "UI/Pages/StandIn/UI_MainTopMenu"}}) {
             UIConfigInfo info;
             info.m_uiPageType = type;
             info.m_pageReference = ref;
@@ -55,6 +61,7 @@ protected:
         canvas->AddComponent<engine::Canvas>();
         engine::GameObject* root = engine::GameObject::Create("PageRoot", canvas->transform());
         auto* rootRect = root->AddComponent<engine::RectTransform>();
+        engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
         engine::GameObject* go = engine::GameObject::Create("UIModule");
         ui = go->AddComponent<UIModule>();
         ui->SetUIConfig(cfg);
@@ -72,6 +79,27 @@ protected:
         EXPECT_TRUE(task.IsCompleted());
         return task.IsCompleted() ? dynamic_cast<UI_CdkeyPage*>(task.Result()) : nullptr;
     }
+    // A tap at the centre of a control (the canvas is an overlay: UI world = screen).
+    static void Tap(engine::Component* c) {
+        engine::Vector3 k[4];
+        static_cast<engine::RectTransform*>(c->transform())->GetWorldCorners(k);
+        engine::Vector2 at{(k[0].x + k[2].x) * 0.5f, (k[0].y + k[2].y) * 0.5f};
+        engine::Input::QueuePointer(0, engine::PointerPhase::Down, at);
+        engine::Input::QueuePointer(0, engine::PointerPhase::Up, at);
+        Frames(1, 1.0f / 60.0f);
+    }
+    // `times` presses of a key within one frame.
+    static void Press(engine::KeyCode key, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            engine::Input::QueueKey(key, true);
+            engine::Input::QueueKey(key, false);
+        }
+        Frames(1, 1.0f / 60.0f);
+    }
+    static void Type(const std::string& text) {
+        engine::Input::QueueText(text);
+        Frames(1, 1.0f / 60.0f);
+    }
     UIModule* ui = nullptr;
     std::vector<std::string> tips;
 };
@@ -87,9 +115,53 @@ TEST_F(CdkeyPageTest, ConfirmRedeemsAndClosesOrStaysOpenOnAnUnknownCode) {
     EXPECT_EQ(tips, (std::vector<std::string>{"UI_1016"}));
     EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_CdkeyPage), nullptr);  // stays open
 
-    page->SetInputText("HELLO");
+    page->CdkInputField->SetText("HELLO");
     page->ConfirmBtn->Click();
     EXPECT_EQ(page->lastResult, CdkeyResult::Granted);
+    EXPECT_EQ(Count("1002"), 7);
+    Frames(5, 1.0f / 60.0f);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CdkeyPage), nullptr);
+}
+
+TEST_F(CdkeyPageTest, ACodeTypedIntoTheFieldIsRedeemedExactlyAsTyped) {
+    UI_CdkeyPage* page = OpenPage("");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->CdkInputField, nullptr);
+    EXPECT_EQ(page->CdkInputField->text(), "");
+    ASSERT_NE(page->CdkInputField->placeholder.Get(), nullptr);
+    EXPECT_TRUE(page->CdkInputField->placeholder->enabled());
+
+    // An extra blank: no row, the page stays open with the text as typed.
+    Tap(page->CdkInputField);
+    ASSERT_TRUE(page->CdkInputField->isFocused());
+    Type("HELLO ");
+    Tap(page->ConfirmBtn);
+    EXPECT_FALSE(page->CdkInputField->isFocused());  // the press on the button ended the edit
+    EXPECT_EQ(page->lastResult, CdkeyResult::NotFound);
+    EXPECT_EQ(tips, (std::vector<std::string>{"UI_1016"}));
+    EXPECT_EQ(Count("1002"), 0);
+    EXPECT_EQ(page->CdkInputField->text(), "HELLO ");
+
+    // Other letter case does not match either: drop the blank, go to the start, type "h", drop the "H".
+    Tap(page->CdkInputField);
+    Press(engine::KeyCode::Backspace);
+    Press(engine::KeyCode::Left, 5);
+    Type("h");
+    EXPECT_EQ(page->CdkInputField->text(), "hHELLO");
+    Press(engine::KeyCode::Right);
+    Press(engine::KeyCode::Backspace);
+    EXPECT_EQ(page->CdkInputField->text(), "hELLO");
+    Tap(page->ConfirmBtn);
+    EXPECT_EQ(page->lastResult, CdkeyResult::NotFound);
+
+    // The exact code, typed in pieces, is granted and the page closes.
+    Tap(page->CdkInputField);
+    Press(engine::KeyCode::Backspace, 5);
+    EXPECT_EQ(page->CdkInputField->text(), "");
+    Type("HEL");
+    Type("LO");
+    EXPECT_EQ(page->CdkInputField->text(), "HELLO");
+    Tap(page->ConfirmBtn);  // the page closes within that frame: `page` is gone
     EXPECT_EQ(Count("1002"), 7);
     Frames(5, 1.0f / 60.0f);
     EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CdkeyPage), nullptr);
@@ -101,25 +173,74 @@ TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
     ASSERT_TRUE(task.IsCompleted());
     auto* page = dynamic_cast<TalentTreePage*>(task.Result());
     ASSERT_NE(page, nullptr);
-    ASSERT_EQ(page->Nodes().size(), 3u);
+    ASSERT_EQ(page->Nodes().size(), 7u);
     auto state = [&](size_t i) { return page->Nodes()[i].stateText->text(); };
     EXPECT_EQ(state(0), "WaitUnLock");
     EXPECT_EQ(state(1), "Lock");
     EXPECT_TRUE(page->Nodes()[0].unLockBtn->gameObject()->activeSelf());
     EXPECT_FALSE(page->Nodes()[1].unLockBtn->gameObject()->activeSelf());
     EXPECT_EQ(page->Nodes()[0].spendText->text(), "5");
-    EXPECT_FLOAT_EQ(page->Nodes()[0].unLockBtn->gameObject()->GetComponent<engine::Image>()->color().r, 0.5f);
+    auto material = [&](size_t i) { return page->Nodes()[i].unLockBtn->gameObject()->GetComponent<engine::Image>()->material; };
+    EXPECT_EQ(material(0), "UIGray");
 
     page->Nodes()[0].unLockBtn->Click();  // cannot pay
     EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 0);
     AccountUtil::ModifyAccountItemCount("1003", 5, "x");  // the page hears ItemUpdate
-    EXPECT_FLOAT_EQ(page->Nodes()[0].unLockBtn->gameObject()->GetComponent<engine::Image>()->color().r, 1.0f);
+    EXPECT_EQ(material(0), "");
     page->Nodes()[0].unLockBtn->Click();
     EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 1);
     EXPECT_EQ(Count("1003"), 0);
+    // The purchase plays first: a second one is refused until its last stage.
+    EXPECT_EQ(state(0), "WaitUnLock");
+    AccountUtil::ModifyAccountItemCount("1003", 100, "x");
+    EXPECT_FALSE(page->UnLockTalent());
+    Frames(30, 1.0f / 60.0f);
+    EXPECT_FALSE(page->UnLockTalent());
+    Frames(40, 1.0f / 60.0f);  // past the last stage's start, before its end
+    EXPECT_EQ(state(1), "Lock");
+    Frames(20, 1.0f / 60.0f);
     EXPECT_EQ(state(0), "UnLock");
     EXPECT_EQ(state(1), "WaitUnLock");
+    EXPECT_FLOAT_EQ(page->Nodes()[0].unLockBtn->transform()->localScale().x, 1.0f);
+    EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 1);
     ui->ClosePage(E_UIPageType::UI_TalentTreePage, false);
+}
+
+TEST_F(CdkeyPageTest, TalentTreePageHidesTheTopMenuAndScrollsTheChainAsRowsAreBought) {
+    auto menu = ui->OpenPage(E_UIPageType::UI_MainTopMenu, false);
+    for (int i = 0; i < 20 && !menu.IsCompleted(); ++i) Frames(1, 1.0f / 60.0f);
+    ASSERT_NE(ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu), nullptr);
+
+    SaveDataModule::TalentSave()->unLockNum = 4;
+    auto task = ui->OpenPage(E_UIPageType::UI_TalentTreePage, true);
+    for (int i = 0; i < 20 && !task.IsCompleted(); ++i) Frames(1, 1.0f / 60.0f);
+    auto* page = dynamic_cast<TalentTreePage*>(task.Result());
+    ASSERT_NE(page, nullptr);
+    Frames(2, 1.0f / 60.0f);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu), nullptr);
+
+    // Seven nodes, four bought: the chain moves up by one node (375) from
+    // where the container stood, over half a second.
+    const float initY = -200.0f;  // the template's container
+    Frames(40, 1.0f / 60.0f);
+    EXPECT_NEAR(page->ContentY(), initY - 375.0f, 0.01f);
+    // The fifth purchase leaves fewer than three rows after it: the chain
+    // stops at its last position.
+    AccountUtil::ModifyAccountItemCount("1003", 11, "x");
+    page->Nodes()[4].unLockBtn->Click();
+    ASSERT_EQ(SaveDataModule::TalentSave()->unLockNum, 5);
+    Frames(30, 1.0f / 60.0f);  // the purchase plays; the chain waits for its last stage
+    EXPECT_NEAR(page->ContentY(), initY - 375.0f, 0.01f);
+    Frames(40, 1.0f / 60.0f);
+    EXPECT_LT(page->ContentY(), initY - 375.0f);
+    EXPECT_GT(page->ContentY(), initY + 20.0f - 374.0f * 2.0f);  // still moving
+    Frames(40, 1.0f / 60.0f);
+    EXPECT_NEAR(page->ContentY(), initY + 20.0f - 374.0f * 2.0f, 0.01f);
+
+    ui->ClosePage(E_UIPageType::UI_TalentTreePage, false);
+    for (int i = 0; i < 20 && ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu) == nullptr; ++i)
+        Frames(1, 1.0f / 60.0f);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu), nullptr);
 }
 
 TEST_F(CdkeyPageTest, NewTowerTipShowsTheTowerAndClosesOnContinue) {
@@ -139,6 +260,26 @@ TEST_F(CdkeyPageTest, NewTowerTipShowsTheTowerAndClosesOnContinue) {
     auto* empty = dynamic_cast<UINewTowerTip*>(missing.Result());
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->m_CurTowerConfig, nullptr);
+}
+
+TEST_F(CdkeyPageTest, StringKeyedDotFollowsItsKeyOnly) {
+    engine::GameObject* host = engine::GameObject::Create("Dot");
+    engine::GameObject* red = engine::GameObject::Create("red", host->transform());
+    auto* dot = host->AddComponent<UIRedPoint>();
+    EXPECT_TRUE(red->activeSelf());  // no key: the template's dot is left alone
+    dot->Key("shop");                // no node of the key is active
+    EXPECT_FALSE(red->activeSelf());
+    red->SetActive(true);
+    EventModule::BroadCast<E_GameEvent::RefreshRed>(std::string("task"));
+    EXPECT_TRUE(red->activeSelf());
+    EventModule::BroadCast<E_GameEvent::RefreshRed>(std::string("shop"));
+    EXPECT_FALSE(red->activeSelf());
+    // Disabled, it no longer listens.
+    dot->SetEnabled(false);
+    red->SetActive(true);
+    EventModule::BroadCast<E_GameEvent::RefreshRed>(std::string("shop"));
+    EXPECT_TRUE(red->activeSelf());
+    engine::DestroyImmediate(host);
 }
 
 }  // namespace
