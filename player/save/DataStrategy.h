@@ -95,7 +95,10 @@ public:
     std::optional<std::string> PrepareSave() {
         if (!m_data) return std::nullopt;
         if (m_writeBlocked) {
-            savestore::LogSaveError(m_key, "not written: its unreadable stored text could not be kept aside");
+            // Said once: the periodic save asks every 5 seconds.
+            if (!m_blockLogged)
+                savestore::LogSaveError(m_key, "not written: its unreadable stored text could not be kept aside");
+            m_blockLogged = true;
             return std::nullopt;
         }
         try {
@@ -165,7 +168,13 @@ private:
         }
         if (!record) {
             record = std::make_unique<T>();
-            record->InitData();
+            // A first-run step that fails (a neighbour's hook) still leaves a
+            // record: the load completes, so nothing waits for it for ever.
+            try {
+                record->InitData();
+            } catch (const std::exception& e) {
+                savestore::LogCallbackError(m_key, std::string("first-run values: ") + e.what());
+            }
         }
         m_data = std::move(record);
         m_loaded = true;
@@ -198,6 +207,7 @@ private:
     bool m_loaded = false;
     bool m_loading = false;
     bool m_writeBlocked = false;
+    bool m_blockLogged = false;
     std::string m_loadError;
     std::vector<std::pair<int, Callback>> m_onLoad;
     int m_nextHandle = 0;

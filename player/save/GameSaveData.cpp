@@ -189,9 +189,14 @@ void GameSaveData::InitPlayerPresonalInfo() {
     if (playerName.empty()) {
         std::string first = LanguageUtil::GetText(pick(info.FirstName()));
         std::string second = LanguageUtil::GetText(pick(info.SecondName()));
-        SystemLanguage lang = LanguageUtil::CurLanguage();
-        bool chinese = lang == SystemLanguage::Chinese || lang == SystemLanguage::ChineseSimplified ||
-                       lang == SystemLanguage::ChineseTraditional;
+        bool chinese = false;
+        try {
+            SystemLanguage lang = LanguageUtil::CurLanguage();
+            chinese = lang == SystemLanguage::Chinese || lang == SystemLanguage::ChineseSimplified ||
+                      lang == SystemLanguage::ChineseTraditional;
+        } catch (const std::logic_error&) {
+            // No settings record: the names are joined as in the other languages.
+        }
         playerName = chinese ? first + second : first + " " + second;
     }
     if (playerHead.empty()) playerHead = pick(info.HeadIcon());

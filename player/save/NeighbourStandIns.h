@@ -1,8 +1,8 @@
 // What the save documents need of neighbours that are not built yet, in one
 // place. STAND-IN for:
 //  - the analytics facade and the publisher's tracking (registration report,
-//    play-time hook, the "dau" event), the sound module's two switches and
-//    the device language: PlayerHooks, with quiet defaults;
+//    play-time hook, the "dau" event) and the device language: PlayerHooks,
+//    with quiet defaults;
 //  - the online-rewards button's two static steps (BtnOnlineRewards.Init and
 //    .BeforeSave of the meta-game): OnlineRewardsClock, which the meta-game
 //    replaces by setting the hooks.
@@ -23,8 +23,6 @@ struct PlayerHooks {
     std::function<void(float minutes)> gameTimeChange;
     // The publisher's tracking event (its body sends nothing).
     std::function<void(const std::string& key, const std::string& value)> sendTelvaneEvent;
-    // Background music and one-shot sounds on or off.
-    std::function<void(bool music, bool sound)> applySound;
     // The device's language number (SystemLanguage); empty: from the locale.
     std::function<int()> deviceLanguage;
     // Online-rewards button steps; empty: OnlineRewardsClock.

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "foundation/LogSystem.h"
 #include "player/save/ProgressNeighbours.h"
 #include "player/save/ProgressSaveData.h"
@@ -27,8 +29,13 @@ bool ProgressHelper::IsValid() {
 void ProgressHelper::SaveData() {
     ProgressSaveData* d = Data();
     IProgressBattle* b = Battle();
-    if (d == nullptr || b == nullptr) {
-        LogUtil::Error("battle progress not saved: " + std::string(d ? "no battle" : "the progress document is not loaded"));
+    if (d == nullptr || b == nullptr || !b->HasBoard()) {
+        // A snapshot without its board would resume a battle onto stale cells:
+        // the stored one stays as it was.
+        LogUtil::Error("battle progress not saved: " +
+                       std::string(d == nullptr ? "the progress document is not loaded"
+                                   : b == nullptr ? "no battle"
+                                                  : "the battle has no board"));
         return;
     }
     d->PassID = b->passID();
@@ -82,7 +89,20 @@ void ProgressHelper::SaveBuffs() {
     if (d == nullptr) return;
     d->buffs.clear();
     if (b != nullptr)
-        for (std::string& key : b->RunningBuffKeys()) d->buffs.push_back(std::move(key));
+        for (const ProgressBuff& buff : b->RunningBuffs())
+            for (int32_t i = 0; i < std::max<int32_t>(buff.layers, 1); ++i) d->buffs.push_back(buff.key);
+}
+
+std::vector<ProgressBuff> ProgressHelper::SavedBuffs() {
+    std::vector<ProgressBuff> out;
+    ProgressSaveData* d = Data();
+    if (d == nullptr) return out;
+    for (const std::string& key : d->buffs) {
+        auto it = std::find_if(out.begin(), out.end(), [&](const ProgressBuff& b) { return b.key == key; });
+        if (it == out.end()) out.push_back(ProgressBuff{key, 1});
+        else ++it->layers;
+    }
+    return out;
 }
 
 void ProgressHelper::SaveCard() {

@@ -33,6 +33,13 @@ struct ProgressCell {
     bool running = false;
 };
 
+// One running battle-wide buff: its row key and its layer count.
+struct ProgressBuff {
+    std::string key;
+    int32_t layers = 1;
+    bool operator==(const ProgressBuff&) const = default;
+};
+
 // One hand card of the battle screen.
 struct ProgressHandCard {
     float buyPrice = 0.0f;
@@ -57,8 +64,8 @@ public:
     virtual int32_t Height() const = 0;
     virtual bool ValidIndex(int32_t x, int32_t y) const = 0;
     virtual ProgressCell GetCell(int32_t x, int32_t y) const = 0;
-    // BattleSys_Buff.runningBuffs: row keys in order.
-    virtual std::vector<std::string> RunningBuffKeys() const = 0;
+    // BattleSys_Buff.runningBuffs in order: row key and layer count of each.
+    virtual std::vector<ProgressBuff> RunningBuffs() const = 0;
     // UIGamePlayPage (page 20000): whether it is open, and its hand cards.
     virtual bool BattleScreenOpen() const = 0;
     virtual std::vector<ProgressHandCard> HandCards() const = 0;

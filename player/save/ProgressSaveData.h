@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "player/save/ISaveData.h"
+#include "player/save/ProgressNeighbours.h"
 #include "player/save/SaveJson.h"
 #include "player/save/SaveRecords.h"
 
@@ -103,10 +104,17 @@ public:
     // A resumable battle: open snapshot past the first wave, no forced
     // tutorial unfinished and the battle not left through its menu.
     static bool IsValid();
-    // Takes the snapshot of the running battle and saves the document.
+    // Takes the snapshot of the running battle and saves the document;
+    // without a loaded document, a battle or its board nothing changes (logged).
     static void SaveData();
     static void SaveMap();
+    // The running battle-wide buffs: each key once per layer, so the stored
+    // list of keys keeps the layer counts.
     static void SaveBuffs();
+    // The saved buffs for a resume: one entry per key, in the order the keys
+    // first appear, with its layer count (the number of times it is listed).
+    // Restoring adds the layers without re-running one-shot effects.
+    static std::vector<ProgressBuff> SavedBuffs();
     // Ends by saving the document.
     static void SaveCard();
     // Copies the carried towers into carryCards (no save).

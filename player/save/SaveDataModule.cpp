@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "foundation/LogSystem.h"
+#include "framework/assets/SoundModule.h"
 #include "framework/core/GameInstance.h"
 #include "framework/events/EventModule.h"
 #include "framework/core/DataTableModule.h"
@@ -38,6 +39,12 @@ void SaveDataModule::InitGameModule() {
     // in one step): publish it now.
     if (Instance() == nullptr) Awake();
     IPlayerRecords::Set(this);
+    // One-shot sounds follow the saved switch also where the sound module
+    // starts after the settings have loaded.
+    SoundModule::SettingsAllowSound() = [] {
+        const SettingSaveData* s = SaveDataModule::SettingSave();
+        return s == nullptr || s->enableSound;
+    };
     if (!m_listening) {
         EventModule::AddListener<E_GameEvent::DataTableLoaded, &SaveDataModule::OnDataTableLoaded>(this);
         m_listening = true;
@@ -112,31 +119,6 @@ void SaveDataModule::LoadAllData() {
     talentSaveStrategy.LoadData();
 }
 
-template <class... S>
-void SaveDataModule::SaveTogether(const char* what, S&... strategies) {
-    PlayerPrefsSystem::Pairs pairs;
-    pairs.reserve(sizeof...(S));
-    // Each document's BeforeSave and text, in the list's order; documents
-    // not loaded are left out.
-    auto add = [&pairs](auto& strategy) {
-        if (std::optional<std::string> text = strategy.PrepareSave())
-            pairs.emplace_back(strategy.key(), std::move(*text));
-    };
-    (add(strategies), ...);
-    if (pairs.empty()) return;
-    PlayerPrefsSystem* store = PlayerPrefsDoor::SaveSystem();
-    if (store == nullptr) {
-        LogUtil::Error(std::string(what) + " failed: no key-value store");
-        return;
-    }
-    try {
-        store->SetStrings(pairs);
-        ++m_batchSaves;
-    } catch (const std::exception& e) {
-        LogUtil::Error(std::string(what) + " failed, nothing written: " + e.what());
-    }
-}
-
 void SaveDataModule::OnDataTableLoaded() {
     const cfg::Tables* tables = DataTableModule::Tables();
     AccountSaveData* account = accountStrategy.Data();
@@ -159,9 +141,15 @@ void SaveDataModule::NewDayReset(int64_t day) {
     if (game == nullptr) return;
     game->LastRefreshDay_TimeStap = day;
     game->ByteRwardRecord = 0;
-    if (ChannelSaveData* channel = channelStrategy.Data()) channel->alreadyGetCommonUseReward = false;
     game->ByteDailyOnceCdkeyRecord.clear();
     game->LoginRecord = 0;
+    // The channel record is written only at quit: a cleared daily flag is
+    // saved now, so a run that ends without a quit keeps the new day's reward.
+    ChannelSaveData* channel = channelStrategy.Data();
+    if (channel != nullptr && channel->alreadyGetCommonUseReward) {
+        channel->alreadyGetCommonUseReward = false;
+        channelStrategy.SaveData();
+    }
 }
 
 std::optional<int32_t> SaveDataModule::SelectedLanguage() const {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/core/BaseGameModule.h"
+#include "foundation/LogSystem.h"
 #include "framework/core/PlayerRecords.h"
 #include "player/save/DataStrategy.h"
 #include "player/save/GameSaveData.h"
@@ -86,7 +87,7 @@ public:
     // The quit save's eight documents, in one transaction.
     void SaveOnQuit();
 
-    // Completed multi-document writes (periodic, quit, all) since creation.
+    // Completed multi-document writes (SaveTogether and the saves above) since creation.
     int64_t CompletedBatchSaves() const { return m_batchSaves; }
 
     // IPlayerRecords: what the framework reads and writes of the documents.
@@ -94,11 +95,42 @@ public:
     void NewDayReset(int64_t day) override;
     std::optional<int32_t> SelectedLanguage() const override;
 
-private:
+    // Writes the documents in one transaction, each after its BeforeSave (one
+    // not loaded is left out): for a change that spans documents, such as a
+    // claimed flag and the reward it grants. `what` names the save in the log.
+    // False when something was to be written and nothing was (logged).
     template <class... S>
-    void SaveTogether(const char* what, S&... strategies);
+    bool SaveTogether(const char* what, S&... strategies);
+
+private:
     void OnDataTableLoaded();
 
     int64_t m_batchSaves = 0;
     bool m_listening = false;
 };
+
+template <class... S>
+bool SaveDataModule::SaveTogether(const char* what, S&... strategies) {
+    PlayerPrefsSystem::Pairs pairs;
+    pairs.reserve(sizeof...(S));
+    // Each document's BeforeSave and text, in the list's order.
+    auto add = [&pairs](auto& strategy) {
+        if (std::optional<std::string> text = strategy.PrepareSave())
+            pairs.emplace_back(strategy.key(), std::move(*text));
+    };
+    (add(strategies), ...);
+    if (pairs.empty()) return true;
+    PlayerPrefsSystem* store = PlayerPrefsDoor::SaveSystem();
+    if (store == nullptr) {
+        LogUtil::Error(std::string(what) + " failed: no key-value store");
+        return false;
+    }
+    try {
+        store->SetStrings(pairs);
+        ++m_batchSaves;
+        return true;
+    } catch (const std::exception& e) {
+        LogUtil::Error(std::string(what) + " failed, nothing written: " + e.what());
+        return false;
+    }
+}

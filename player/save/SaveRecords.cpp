@@ -6,6 +6,7 @@
 
 #include "foundation/LogSystem.h"
 #include "foundation/TimeUtil.h"
+#include "framework/assets/SoundModule.h"
 #include "framework/events/EventModule.h"
 #include "player/save/DataStrategy.h"
 #include "player/save/GameSaveData.h"
@@ -137,7 +138,10 @@ void SettingSaveData::InitData() {
 }
 
 void SettingSaveData::Apply() const {
-    if (auto& hook = PlayerHooks::Get().applySound) hook(enableMusic, enableSound);
+    if (SoundModule* sound = SoundModule::Instance()) {
+        sound->SetBGMEnable(enableMusic);
+        sound->SetEnableSound(enableSound);
+    }
 }
 
 void SettingSaveData::AfterLoadData() { Apply(); }

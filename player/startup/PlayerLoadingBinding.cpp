@@ -2,6 +2,8 @@
 
 #include "framework/loading/LoadingNeighbours.h"
 #include "player/ledger/AccountUtil.h"
+#include "player/ledger/AnalyticsStandIn.h"
+#include "player/save/NeighbourStandIns.h"
 #include "player/save/SaveDataModule.h"
 
 namespace {
@@ -26,6 +28,8 @@ bool WithStrategy(LoadingDocument doc, Fn&& fn) {
 }  // namespace
 
 void PlayerLoadingBinding::Install() {
+    // A first-run player record reports the registration to analytics.
+    PlayerHooks::Get().sendRegister = [] { AnalyticsManager::SendCustomEvent("ta_register"); };
     LoadingNeighbours& n = LoadingNeighbours::Get();
     n.isLoaded = [](LoadingDocument doc) {
         bool loaded = false;
@@ -33,8 +37,23 @@ void PlayerLoadingBinding::Install() {
         return loaded;
     };
     n.loadData = [](LoadingDocument doc) { WithStrategy(doc, [](auto& s) { s.LoadData(); }); };
+    // A load that failed (the store could not be asked) never completes by
+    // itself: it is tried once more here, and when it fails again the waiting
+    // step is told (false), so the loading page names the document and offers
+    // a retry instead of waiting for ever.
     n.onLoad = [](LoadingDocument doc, std::function<void()> cb) {
-        return WithStrategy(doc, [&](auto& s) { s.OnLoad(std::move(cb)); });
+        bool waiting = false;
+        WithStrategy(doc, [&](auto& s) {
+            if (!s.Loaded() && !s.loading()) s.LoadData();
+            if (s.Loaded()) {
+                waiting = true;
+                if (cb) cb();
+            } else if (s.loading()) {
+                waiting = true;
+                s.OnLoad(std::move(cb));
+            }
+        });
+        return waiting;
     };
     n.userGroup = [] {
         ChannelSaveData* c = SaveDataModule::ChannelSave();

@@ -13,7 +13,7 @@ public:
     bool exitGame = false, screenOpen = true, board = true;
     int32_t width = 3, height = 2;
     std::map<std::pair<int, int>, ProgressCell> cells;
-    std::vector<std::string> buffs;
+    std::vector<ProgressBuff> buffs;
     std::vector<ProgressHandCard> hand;
     int32_t passSet = -1;
 
@@ -36,7 +36,7 @@ public:
         c.mode = ProgressGridMode::Build;
         return c;
     }
-    std::vector<std::string> RunningBuffKeys() const override { return buffs; }
+    std::vector<ProgressBuff> RunningBuffs() const override { return buffs; }
     bool BattleScreenOpen() const override { return screenOpen; }
     std::vector<ProgressHandCard> HandCards() const override { return hand; }
 };
@@ -68,7 +68,7 @@ protected:
         battle.cells[{1, 0}] = rock;
         ProgressCell hole;  // mode None, empty
         battle.cells[{2, 0}] = hole;
-        battle.buffs = {"buff_fire", "buff_fire", "buff_ice"};
+        battle.buffs = {{"buff_fire", 2}, {"buff_ice", 1}};
         TowerData card;
         card.TowerId = 1001;
         card.TowerLevel = 3;
@@ -116,7 +116,8 @@ TEST_F(ProgressTest, SnapshotSurvivesARestartAndResumesAtItsWave) {
     EXPECT_EQ(d->grids[1].Hp, 87.5f);
     ASSERT_EQ(d->cards.size(), 2u);
     EXPECT_EQ(d->cards[0].tower.TowerLevel, 3);
-    EXPECT_EQ(d->buffs.size(), 3u);
+    EXPECT_EQ(ProgressHelper::SavedBuffs(),
+              (std::vector<ProgressBuff>{{"buff_fire", 2}, {"buff_ice", 1}}));
 
     // The settlement closes it: kills of both runs reported once, then cleared.
     d->KillMonsterCount += 2;
@@ -170,6 +171,34 @@ TEST_F(ProgressTest, SnapshotFollowsTheBoardSizeAndTheScreen) {
     SaveDataModule::TowerSave()->CarryTowerDatas[0].TowerLevel = 9;
     ASSERT_EQ(ProgressHelper::Data()->carryCards.size(), 1u);
     EXPECT_EQ(ProgressHelper::Data()->carryCards[0].TowerLevel, 0);
+}
+
+// A buff of three layers is listed three times and resumed with three; one
+// reported without layers still counts once.
+TEST_F(ProgressTest, BuffLayersAreKeptForTheResume) {
+    Start();
+    battle.buffs = {{"buff_gold", 3}, {"buff_ice", 1}, {"buff_odd", 0}};
+    ProgressHelper::SaveData();
+    EXPECT_EQ(ProgressHelper::Data()->buffs,
+              (std::vector<std::string>{"buff_gold", "buff_gold", "buff_gold", "buff_ice", "buff_odd"}));
+    EXPECT_EQ(ProgressHelper::SavedBuffs(),
+              (std::vector<ProgressBuff>{{"buff_gold", 3}, {"buff_ice", 1}, {"buff_odd", 1}}));
+}
+
+// Without a board no snapshot is taken: the stored, resumable one stays.
+TEST_F(ProgressTest, NoSnapshotWithoutABoard) {
+    LogLines log;
+    Start();
+    ProgressHelper::SaveData();
+    const std::string before = Stored("ProgressData");
+    battle.board = false;
+    battle.wave = 5;
+    battle.crystals = 1;
+    ProgressHelper::SaveData();
+    EXPECT_TRUE(log.HasError("the battle has no board"));
+    EXPECT_EQ(Stored("ProgressData"), before);
+    EXPECT_EQ(ProgressHelper::Data()->WaveIndex, 2);
+    EXPECT_EQ(ProgressHelper::Data()->grids.size(), 5u);
 }
 
 TEST_F(ProgressTest, NothingHappensBeforeTheDocumentLoads) {

@@ -91,9 +91,56 @@ TEST_F(RecordOpsTest, PlayMinutesCountOnScaledTimeByLoginDay) {
     EXPECT_EQ(g.totalGameMinutesByDays, (std::vector<float>{2.0f, 0.0f, 0.0f, 1.0f}));
     g.BeforeSave();
     EXPECT_EQ(g.totalGameMinutes, 1.0f);
-    for (int i = 0; i < 4 * 61; ++i) Frames(1, 0.25f);
+    // At double speed a minute of game time passes in 30 real seconds.
+    engine::Time::SetTimeScale(2.0f);
+    Frames(4 * 29, 0.25f);
+    g.BeforeSave();
+    EXPECT_EQ(g.totalGameMinutes, 1.0f);
+    Frames(4 * 2, 0.25f);
     g.BeforeSave();
     EXPECT_EQ(g.totalGameMinutes, 2.0f);
+}
+
+TEST_F(RecordOpsTest, LevelStartsAndPersonalInfo) {
+    GameSaveData g;
+    EXPECT_EQ(g.FindLevel(3), nullptr);
+    g.MarkPlayLevel(3);
+    g.MarkPlayLevel(1);
+    g.MarkPlayLevel(3);
+    EXPECT_EQ(g.levelStartCount, (std::vector<IntInit>{{3, 2}, {1, 1}}));
+    ASSERT_NE(g.FindLevel(1), nullptr);
+    EXPECT_EQ(g.FindLevel(1)->Amount, 1);
+
+    nlohmann::json info = Rows("tbl_tblpersonalinfo", 1);
+    info[0]["firstName"] = {"Brave"};
+    info[0]["secondName"] = {"Gear"};
+    info[0]["headIcon"] = {"head_07"};
+    DataTableModule::SetTables(MakeTables({{"tbl_tblpersonalinfo", info}}));
+    GameSaveData early;  // no settings record yet: no error, the plain form
+    early.InitPlayerPresonalInfo();
+    EXPECT_EQ(early.playerName, "Brave Gear");
+    StartModule();
+    struct Case {
+        SystemLanguage language;
+        std::string name;
+    } cases[] = {{SystemLanguage::English, "Brave Gear"},
+                 {SystemLanguage::Chinese, "BraveGear"},
+                 {SystemLanguage::ChineseSimplified, "BraveGear"},
+                 {SystemLanguage::ChineseTraditional, "BraveGear"}};
+    for (const Case& c : cases) {
+        // The selected language is the settings record's.
+        SaveDataModule::SettingSave()->selectedLanguage = static_cast<int32_t>(c.language);
+        GameSaveData p;
+        p.InitPlayerPresonalInfo();
+        EXPECT_EQ(p.playerName, c.name);
+        EXPECT_EQ(p.playerHead, "head_07");
+    }
+    GameSaveData named;
+    named.playerName = "Kept";
+    named.playerHead = "mine";
+    named.InitPlayerPresonalInfo();
+    EXPECT_EQ(named.playerName, "Kept");
+    EXPECT_EQ(named.playerHead, "mine");
 }
 
 TEST_F(RecordOpsTest, LadderStarsAndRanks) {
@@ -211,6 +258,71 @@ TEST_F(RecordOpsTest, RewardWallFillsRotatesAndRefreshes) {
     EXPECT_EQ(w->NextRefreshTime, next + 24 * 3600 * 1000LL);
     EXPECT_EQ(w->claimRecord.size(), 0u);
     EXPECT_EQ(w->displayQueue.front(), 1);
+}
+
+// The run record survives a load only as a valid run (a level, a wave, one
+// of the three races or all of them, lives); otherwise it is cleared, and only
+// the rank-list flag stays.
+TEST_F(RecordOpsTest, RunRecordLoadsBackOnlyAsAValidRun) {
+    struct Case {
+        int level, wave, race, hp, hpMax;
+        bool valid;
+    } cases[] = {
+        {1, 1, 32, 3, 5, true},   {0, 0, 224, 1, 1, true},  {2, 4, 64, 1, 1, true},   {2, 4, 128, 1, 1, true},
+        {1, 1, 0, 3, 5, false},   {1, 1, 96, 3, 5, false},  {1, 1, 16, 3, 5, false},  {-1, 1, 32, 3, 5, false},
+        {1, -1, 32, 3, 5, false}, {1, 1, 32, 0, 5, false},  {1, 1, 32, 3, 0, false},
+    };
+    for (const Case& c : cases) {
+        TempSaveData run;
+        run.StartLevel(c.level, static_cast<cfg::E_TagType>(c.race));
+        run.wave = c.wave;
+        run.playerHp = c.hp;
+        run.playerHpMax = c.hpMax;
+        run.hand = {7};
+        run.relic[3] = 1;
+        run.var.Set("x", 1.5f);
+        run.isGetRankListRewards = true;
+        std::string text = WriteSaveText(run);
+        EXPECT_NE(text.find(c.valid ? R"("IsValid":true})" : R"("IsValid":false})"), std::string::npos) << text;
+        TempSaveData back;
+        ReadSaveText(text, back, "TempData");
+        back.AfterLoadData();
+        EXPECT_EQ(back.IsValid(), c.valid) << text;
+        EXPECT_TRUE(back.isGetRankListRewards);
+        if (c.valid) {
+            EXPECT_EQ(WriteSaveText(back), text);
+        } else {
+            TempSaveData cleared;
+            cleared.isGetRankListRewards = true;
+            EXPECT_EQ(WriteSaveText(back), WriteSaveText(cleared)) << text;
+        }
+    }
+}
+
+// Fill on walls the table no longer matches: a short table shows every row
+// and still rotates; an id gone from the table stops the fills at 5 ids until
+// the next reset; an empty table fills nothing.
+TEST_F(RecordOpsTest, RewardWallFillOnShortOrChangedTables) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> table, queue;
+        int fills;
+        std::vector<int32_t> after;
+        std::vector<std::pair<int32_t, int32_t>> claims;
+    } cases[] = {
+        {"four rows", {1, 2, 3, 4}, {1, 2, 3, 4}, 5, {2, 3, 4, 1}, {{1, 2}, {2, 1}, {3, 1}, {4, 1}}},
+        {"last id gone", {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 99}, 2, {2, 3, 4, 5, 99}, {{1, 1}}},
+        {"empty table", {}, {1, 2, 3, 4, 5, 6}, 1, {1, 2, 3, 4, 5, 6}, {}},
+    };
+    for (const Case& c : cases) {
+        RewardWallSaveData w;
+        w.displayQueue = c.queue;
+        for (int i = 0; i < c.fills; ++i) w.FillData(c.table);
+        EXPECT_EQ(w.displayQueue, c.after) << c.what;
+        SaveDict<int32_t, int32_t> claims;
+        for (auto [id, n] : c.claims) claims.Set(id, n);
+        EXPECT_EQ(w.claimRecord, claims) << c.what;
+    }
 }
 
 TEST_F(RecordOpsTest, TowerCollectionFilingAndLookups) {

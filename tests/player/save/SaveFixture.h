@@ -23,6 +23,7 @@
 #include "foundation/EngineBridge.h"
 #include "foundation/LogSystem.h"
 #include "foundation/QuarnLogging.h"
+#include "framework/assets/SoundModule.h"
 #include "framework/events/EventModule.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/localisation/LanguageUtil.h"
@@ -98,6 +99,7 @@ protected:
         engine::ResetForTests();
         EventModule::Reset();
         PlayerHooks::Reset();
+        SoundModule::ResetHooks();
         PlayerHooks::Get().deviceLanguage = [] { return 40; };
         ProgressNeighbours::Reset();
         PlayerPrefsDoor::Reset();
@@ -118,6 +120,7 @@ protected:
     }
     void TearDown() override {
         engine::ResetForTests();
+        SoundModule::ResetHooks();
         EventModule::Reset();
         PlayerPrefsDoor::Reset();
         DataTableModule::SetTables(nullptr);

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "SaveFixture.h"
+#include "framework/assets/SoundModule.h"
 #include "framework/core/GameInstance.h"
 
 using namespace savetest;
@@ -12,12 +13,6 @@ namespace {
 
 const std::vector<std::string> kPeriodicKeys = {"AccountData", "GameData", "LevelData", "SettingData",
                                                 "ShopData",    "TaskData", "TeachData", "TowerData"};
-
-std::vector<std::string> Without(std::vector<std::string> keys, const std::string& prefix) {
-    keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const std::string& k) { return k.rfind(prefix, 0) == 0; }),
-               keys.end());
-    return keys;
-}
 
 // Tables with a start currency and two Coin items (the last one counts).
 std::shared_ptr<const cfg::Tables> StartTables() {
@@ -66,6 +61,22 @@ TEST_F(SaveModuleTest, FirstStartWritesEachDocumentWhenItsSaveComes) {
     EXPECT_EQ(Stored("SettingData"),
               R"({"enableSound":true,"enableMusic":true,"enableVibrate":true,"selectedLanguage":40})");
     EXPECT_EQ(Stored("AccountData"), R"({"accountItemDatas":[{"ResID":"","ItemCount":100}]})");
+    const std::pair<const char*, const char*> firstRun[] = {
+        {"ShopData",
+         R"({"BoxOpenCount":[],"FreeOpenCount":[],"AdsOpenCount":[],"totalLotteryEquipTimes":0,)"
+         R"("totalLotteryRoleTimes":0,"AdsAcquireCoinRemainCount":5,"AdsAcquireDiamondRemainCount":5,)"
+         R"("SeeAdsUpdateShopRemainCount":20,"SeeAdsDungeonRemainCount":[],"ShopDailyItemList":[],)"
+         R"("ShopGoldenItemList":[],"ResGetDirectBuyRecord":[],"ChapterBoxRecords":[]})"},
+        {"TeachData", R"({"states":{}})"},
+        {"LevelData", R"({"lvRewardDatas":[]})"},
+        {"TaskData",
+         R"({"mainTaskRecord":null,"taskStartDay":-1,"taskRecordDataDic":{},"taskRecordDatas":[],)"
+         R"("carnivalTaskRecordDataDic":{},"carnivalTaskRecordDatas":[]})"},
+        {"TowerData",
+         R"({"CurHeroTowerId":0,"CarryTowerDatas":[],"BagTowerDatas":[],"GainTower":[],"NotDisplay":[],)"
+         R"("HeroTowerDatas":[],"CarryTowerCount":4})"},
+    };
+    for (const auto& [key, text] : firstRun) EXPECT_EQ(Stored(key), text) << key;
 
     // The tables arrive: the first-run Coin entry takes the Coin item's id
     // and is saved at once.
@@ -116,6 +127,10 @@ TEST_F(SaveModuleTest, FirstStartWritesEachDocumentWhenItsSaveComes) {
 }
 
 TEST_F(SaveModuleTest, StoredTextsLoadBackAndStartsCountLoginDays) {
+    int dau = 0;
+    PlayerHooks::Get().sendTelvaneEvent = [&](const std::string& key, const std::string& value) {
+        dau += key == "dau" && value == "dau";
+    };
     DataTableModule::SetTables(StartTables());
     SaveDataModule* m = StartModule();
     m->gameStrategy.LoadData();
@@ -134,9 +149,30 @@ TEST_F(SaveModuleTest, StoredTextsLoadBackAndStartsCountLoginDays) {
         EXPECT_EQ(game->playerSelectedLv, 4);
         EXPECT_EQ(*game->playerGuid, guid);
         EXPECT_EQ(game->totalLoginDay, loginDays);
+        EXPECT_EQ(dau, loginDays) << "one publisher event per new login day";
         EXPECT_EQ(game->GetLoginDayPhysical(), 1 + advanceDays);
         EXPECT_EQ(SaveDataModule::TeachSave()->GetState(3), 100);
         m->SaveOnQuit();
+        StopModule();
+    }
+}
+
+// The online time carried between starts: what was stored plus the time of
+// this run, never above 30 minutes.
+TEST_F(SaveModuleTest, OnlineTimeCarriesOverBetweenStartsUpToThirtyMinutes) {
+    struct Case {
+        int64_t stored, runMs, expected;
+    } cases[] = {{1000, 60000, 61000}, {1790000, 60000, 1800000}, {0, 0, 0}, {2147483647, 5, 1800000}};
+    for (const Case& c : cases) {
+        Put("GameData", R"({"onlineRewardLastLoginTime":)" + std::to_string(c.stored) + "}");
+        DataTableModule::SetTables(StartTables());
+        SaveDataModule* m = StartModule();
+        m->gameStrategy.LoadData();
+        clock->Advance(Quarn::TimeSpan::FromMilliseconds(static_cast<double>(c.runMs)));
+        m->gameStrategy.SaveData();
+        GameSaveData back;
+        ReadSaveText(Stored("GameData"), back, "GameData");
+        EXPECT_EQ(back.onlineRewardLastLoginTime, c.expected) << "stored " << c.stored;
         StopModule();
     }
 }
@@ -241,18 +277,95 @@ TEST_F(SaveModuleTest, LoadOnceCallbacksOnceSaveOnlyWhenLoaded) {
     (void)handle;
 }
 
-TEST_F(SaveModuleTest, SettingsAreSavedWhenTheyChange) {
-    std::vector<std::pair<bool, bool>> applied;
-    PlayerHooks::Get().applySound = [&](bool music, bool sound) { applied.emplace_back(music, sound); };
+// A failing first-run step or load callback is logged; the load still
+// completes and the other callbacks run.
+TEST_F(SaveModuleTest, FailuresAfterTheReadStillCompleteTheLoad) {
+    LogLines log;
+    PlayerHooks::Get().sendRegister = [] { throw std::runtime_error("analytics down"); };
+    SaveDataModule* m = StartModule();
+    int calls = 0;
+    m->gameStrategy.OnLoad([] { throw std::runtime_error("listener broke"); });
+    m->gameStrategy.OnLoad([&] { ++calls; });
+    m->gameStrategy.LoadData();
+    EXPECT_TRUE(m->gameStrategy.Loaded());
+    ASSERT_NE(SaveDataModule::GameSave(), nullptr);
+    EXPECT_TRUE(SaveDataModule::GameSave()->playerGuid.has_value()) << "the login step ran";
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(log.HasError("first-run values: analytics down"));
+    EXPECT_TRUE(log.HasError("listener broke"));
+}
+
+// The saved switches drive the sound module at load and at each change, and
+// a change is saved at once.
+TEST_F(SaveModuleTest, SettingsDriveTheSoundModuleAndAreSavedWhenTheyChange) {
+    auto* sound = engine::GameObject::Create("SoundModule")->AddComponent<SoundModule>();
+    Put("SettingData", R"({"enableSound":true,"enableMusic":false,"enableVibrate":true,"selectedLanguage":10})");
     StartModule();
-    ASSERT_EQ(applied.size(), 1u);  // after load
+    EXPECT_EQ(sound->BgmSource()->volume(), 0.0f);
+    EXPECT_TRUE(sound->EnableSound());
     SettingSaveData* s = SaveDataModule::SettingSave();
-    s->enableMusic = false;
+    s->enableMusic = true;
+    s->enableSound = false;
     s->SaveData();
-    EXPECT_EQ(applied.back(), std::make_pair(false, true));
+    EXPECT_EQ(sound->BgmSource()->volume(), sound->bgmVolume);
+    EXPECT_FALSE(sound->EnableSound());
+    ASSERT_TRUE(SoundModule::SettingsAllowSound());
+    EXPECT_FALSE(SoundModule::SettingsAllowSound()());
     EXPECT_EQ(Stored("SettingData"),
-              R"({"enableSound":true,"enableMusic":false,"enableVibrate":true,"selectedLanguage":40})");
-    EXPECT_EQ(LanguageUtil::CurLanguage(), SystemLanguage::ChineseSimplified);
+              R"({"enableSound":false,"enableMusic":true,"enableVibrate":true,"selectedLanguage":10})");
+}
+
+// With all fourteen documents loaded, each multi-document save writes exactly
+// its own list in one transaction; the others wait for their own saves.
+TEST_F(SaveModuleTest, EachSaveWritesExactlyItsDocuments) {
+    DataTableModule::SetTables(StartTables());
+    SaveDataModule* m = StartModule();
+    m->LoadAllData();
+    const std::vector<std::string> all = {"AccountData", "ChannelData",  "GameData", "LevelData",
+                                          "SettingData", "ShopData",     "TaskData", "TeachData",
+                                          "TempData",    "TowerData"};
+    struct Case {
+        const char* what;
+        void (SaveDataModule::*save)();
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"periodic", &SaveDataModule::SavePeriodic, kPeriodicKeys},
+        {"quit", &SaveDataModule::OnGameQuit,
+         {"AccountData", "ChannelData", "GameData", "LevelData", "ShopData", "TaskData", "TeachData", "TowerData"}},
+        {"all", &SaveDataModule::SaveAllData, all},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& k : Keys()) ASSERT_TRUE(store->Delete(k).ok());
+        int64_t batches = m->CompletedBatchSaves();
+        (m->*c.save)();
+        EXPECT_EQ(Keys(), c.keys) << c.what;
+        EXPECT_EQ(m->CompletedBatchSaves(), batches + 1) << c.what;
+    }
+}
+
+// The daily reset clears the player's daily values; the channel record, saved
+// otherwise only at quit, is written at once when its daily flag is cleared.
+TEST_F(SaveModuleTest, NewDayResetClearsDailyValuesAndSavesTheChannelFlag) {
+    DataTableModule::SetTables(StartTables());
+    SaveDataModule* m = StartModule();
+    m->gameStrategy.LoadData();
+    GameSaveData* game = SaveDataModule::GameSave();
+    game->ByteRwardRecord = 1;
+    game->LoginRecord = 1;
+    game->ByteDailyOnceCdkeyRecord = {"DAILY1"};
+    game->ByteOnceCdkeyRecord = {"ONCE1"};
+    SaveDataModule::ChannelSave()->alreadyGetCommonUseReward = true;
+    m->NewDayReset(20449);
+    EXPECT_EQ(m->LastRefreshDay(), 20449);
+    EXPECT_EQ(game->ByteRwardRecord, 0);
+    EXPECT_EQ(game->LoginRecord, 0);
+    EXPECT_TRUE(game->ByteDailyOnceCdkeyRecord.empty());
+    EXPECT_EQ(game->ByteOnceCdkeyRecord, std::vector<std::string>{"ONCE1"});
+    EXPECT_NE(Stored("ChannelData").find(R"("alreadyGetCommonUseReward":false)"), std::string::npos);
+    // Nothing to clear: nothing written.
+    ASSERT_TRUE(store->Delete("ChannelData").ok());
+    m->NewDayReset(20450);
+    EXPECT_EQ(Stored("ChannelData"), "<absent>");
 }
 
 // Periodic saves run on scaled game time, driven by the game instance.
@@ -279,7 +392,9 @@ TEST_P(SavePeriodTest, SavesEveryFiveSecondsOfScaledTime) {
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(GameInstance::Instance()->GameModules().size(), 1u);
     EXPECT_EQ(m->CompletedBatchSaves(), c.saves) << "scale " << c.scale;
-    if (c.saves == 0) EXPECT_TRUE(Keys().empty());
+    if (c.saves == 0) {
+        EXPECT_TRUE(Keys().empty());
+    }
     GameInstance::ResetStartupModules();
 }
 
@@ -334,6 +449,31 @@ TEST_F(SaveModuleTest, StoreFailuresLoseNothingAndRecover) {
     EXPECT_EQ(Stored("TeachData"), R"({"states":{"1":5}})");
 }
 
+// A claim and its reward saved together: both documents or neither.
+TEST_F(SaveModuleTest, DocumentsSavedTogetherAreWrittenWholeOrNotAtAll) {
+    LogLines log;
+    FlakyPrefs flaky(store.get());
+    PlayerPrefsDoor::Install(&flaky);
+    DataTableModule::SetTables(StartTables());
+    SaveDataModule* m = StartModule();
+    m->gameStrategy.LoadData();
+    m->signInStrategy.LoadData();
+    const std::string ledgerBefore = Stored("AccountData");  // the first-run Coin entry, saved
+    SignInSaveData::SignIn();
+    SaveDataModule::AccountSave()->accountItemDatas.front().ItemCount += 50;
+    flaky.failBatch = true;
+    EXPECT_FALSE(m->SaveTogether("sign-in claim", m->signInStrategy, m->accountStrategy));
+    EXPECT_EQ(Stored("SignInSaveData"), "<absent>");
+    EXPECT_EQ(Stored("AccountData"), ledgerBefore);
+    EXPECT_TRUE(log.HasError("sign-in claim failed, nothing written"));
+    flaky.failBatch = false;
+    EXPECT_TRUE(m->SaveTogether("sign-in claim", m->signInStrategy, m->accountStrategy));
+    EXPECT_EQ(Stored("SignInSaveData"), R"({"signInDays":1,"lastSgnInDay":1})");
+    EXPECT_EQ(Stored("AccountData"), R"({"accountItemDatas":[{"ResID":"11","ItemCount":150}]})");
+    // Documents not loaded are left out; nothing to write is no failure.
+    EXPECT_TRUE(m->SaveTogether("nothing", m->talentSaveStrategy));
+}
+
 // When the unreadable text cannot be kept aside, the document is never
 // overwritten in this run: the player's data stays for a later look.
 TEST_F(SaveModuleTest, UnreadableTextThatCannotBeKeptIsNeverOverwritten) {
@@ -347,9 +487,16 @@ TEST_F(SaveModuleTest, UnreadableTextThatCannotBeKeptIsNeverOverwritten) {
     EXPECT_TRUE(m->teachStrategy.WriteBlocked());
     EXPECT_TRUE(log.HasError("could not be kept aside"));
     SaveDataModule::TeachSave()->SetState(2, 1);
-    Step(m, 0.25f);
+    for (int i = 0; i < 3; ++i) {
+        m->saveTimePoint = 0.0f;
+        Step(m, 0.25f);
+    }
     m->OnGameQuit();
     EXPECT_EQ(Stored("TeachData"), "{broken");
+    log.Drain();
+    int said = 0;
+    for (const auto& l : log.lines) said += l.text.find("\"TeachData\" failed: not written") != std::string::npos;
+    EXPECT_EQ(said, 1) << "the blocked document is reported once, not at every save";
     EXPECT_NE(Stored("SettingData"), "<absent>");  // the others are saved as usual
 }
 

@@ -36,7 +36,7 @@ TEST(SaveTextString, EscapesControlsAndKeepsTextJson) {
     std::string out;
     savejson::AppendString(out, std::string("a\"b\\c\n\t\x01 中文 \xff end", 21));
     EXPECT_EQ(out, "\"a\\\"b\\\\c\\n\\t\\u0001 中文 \xEF\xBF\xBD end\"");
-    EXPECT_NO_THROW((void)nlohmann::json::parse(out));
+    EXPECT_TRUE(nlohmann::json::accept(out));
 }
 
 TEST(SaveTextDate, FormsOfTheThreeKinds) {
