@@ -43,9 +43,14 @@ Vector2 UIDrawContext::ToPixel(Vector3 world) const {
 RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
 Canvas* Graphic::canvas() const { return gameObject()->GetComponentInParent<Canvas>(); }
 
-Color Graphic::MaterialTint() const {
-    if (material == "UIGray" || material == SkeletonState::kGreyMaterial) return {0.55f, 0.55f, 0.55f, 1.0f};
-    return Color::white();
+Color Graphic::MaterialTint() const { return Color::white(); }
+
+bool Graphic::Greyed() const { return material == "UIGray" || material == SkeletonState::kGreyMaterial; }
+
+Color Graphic::ApplyMaterial(Color c) const {
+    if (!Greyed()) return c;
+    const float l = (0.299f * c.r + 0.587f * c.g + 0.114f * c.b) * 0.8f;
+    return {l, l, l, c.a};
 }
 
 bool Graphic::Raycast(Vector2 screenPoint, const Camera* eventCamera) {
@@ -100,7 +105,7 @@ void Graphic::Draw(const UIDrawContext& ctx) {
     for (const UIVertex& v : vh.vertices()) {
         Vector3 world = transform()->TransformPoint(v.position);
         // Texture coordinates run v-up in meshes and v-down in backends.
-        verts.push_back({ctx.ToPixel(world), v.color * tint, {v.uv0.x, 1.0f - v.uv0.y}});
+        verts.push_back({ctx.ToPixel(world), ApplyMaterial(v.color * tint), {v.uv0.x, 1.0f - v.uv0.y}});
     }
     ctx.backend->DrawMesh(mainTexture(), verts, vh.indices());
 }
@@ -232,7 +237,7 @@ void Text::Draw(const UIDrawContext& ctx) {
     st.fontSize = fontSize * std::fabs(ls.y) * scale;
     Color tint = DrawTint();
     tint.a *= ctx.alpha;
-    st.color = m_color * tint;
+    st.color = ApplyMaterial(m_color * tint);
     st.anchor = alignment;
     st.face = ResolvedFace();
     st.bold = bold;
@@ -275,7 +280,7 @@ void SkeletonGraphic::Draw(const UIDrawContext& ctx) {
     float bob = 0;
     if (const SkeletonTrack* t = state.GetCurrent(0); t && !t->complete)
         bob = std::sin(t->time * 2.0f * kPi) * box.height * 0.03f;
-    Color tint = m_color * state.MaterialTint() * DrawTint();
+    Color tint = ApplyMaterial(m_color * state.MaterialTint() * DrawTint());
     tint.a *= ctx.alpha;
     SpriteDraw d;
     d.address = state.skeletonDataAddress;

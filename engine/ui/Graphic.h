@@ -67,8 +67,14 @@ public:
 
     void ReadFields(FieldReader& reader) override;
     void SetDepth(int d) { m_depth = d; }
-    // The colour multiplier of `material`.
+    // The colour multiplier of `material` (white for every known material:
+    // the grey ones act through ApplyMaterial instead).
     Color MaterialTint() const;
+    // Whether `material` draws greyed ("UIGray", "res/mat/SkGray").
+    bool Greyed() const;
+    // A drawn colour through the material: greyed materials take its
+    // brightness and drop its hue, so a greyed button reads as unavailable.
+    Color ApplyMaterial(Color c) const;
     // A multiplier set by controls (pressed, highlighted, disabled looks),
     // kept apart from the colour that game code and animations set.
     void SetTransitionTint(Color c) { m_transitionTint = c; }

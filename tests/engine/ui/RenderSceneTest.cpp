@@ -73,6 +73,38 @@ TEST_F(SceneTest, HeadlessRecordMatchesTheStoredRecord) {
     EXPECT_EQ(recorder->Record().substr(recorder->Record().find('\n')), expected.substr(expected.find('\n')));
 }
 
+TEST_F(SceneTest, TheGreyMaterialDrawsShapesAndTextsWithoutHue) {
+    GameObject* canvas = MakeCanvas({540, 960}, 0.5f);
+    Image* button = MakeImage("Buy", canvas, {200, 80}, {0, 0}, Color::FromBytes(40, 160, 60));
+    RectTransform* label = MakeRect("Label", button->gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto* text = label->gameObject()->AddComponent<Text>();
+    text->SetText("35");
+    text->SetColor(Color::FromBytes(255, 215, 0));
+    auto colours = [&](const char* kind) {
+        Frame();
+        std::vector<std::string> out;
+        for (const std::string& line : recorder->Lines()) {
+            if (line.rfind(kind, 0) != 0) continue;
+            for (size_t at = line.find('#'); at != std::string::npos; at = line.find('#', at + 1))
+                out.push_back(line.substr(at + 1, 8));
+        }
+        return out;
+    };
+    auto grey = [](const std::string& hex) { return hex.substr(0, 2) == hex.substr(2, 2) && hex.substr(2, 2) == hex.substr(4, 2); };
+    for (const std::string& c : colours("mesh")) EXPECT_FALSE(grey(c)) << c;
+    for (const std::string& c : colours("text")) EXPECT_FALSE(grey(c)) << c;
+    button->material = "UIGray";
+    text->material = "UIGray";
+    const auto meshes = colours("mesh"), texts = colours("text");
+    ASSERT_FALSE(meshes.empty());
+    ASSERT_FALSE(texts.empty());
+    for (const std::string& c : meshes) EXPECT_TRUE(grey(c)) << c;
+    for (const std::string& c : texts) EXPECT_TRUE(grey(c)) << c;
+    // Back to the default material: the colours return.
+    button->material.clear();
+    for (const std::string& c : colours("mesh")) EXPECT_FALSE(grey(c)) << c;
+}
+
 TEST_F(SceneTest, SoftwareRendererDrawsTheSceneToPng) {
     ASSERT_TRUE(RenderSystem::Instance().AttachOffscreen(540, 960));
     BuildScene();

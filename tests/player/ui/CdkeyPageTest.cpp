@@ -187,7 +187,7 @@ TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
     EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 0);
     AccountUtil::ModifyAccountItemCount("1003", 5, "x");  // the page hears ItemUpdate
     EXPECT_EQ(material(0), "");
-    page->Nodes()[0].unLockBtn->Click();
+    Tap(page->Nodes()[0].unLockBtn);  // a real tap on the button
     EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 1);
     EXPECT_EQ(Count("1003"), 0);
     // The purchase plays first: a second one is refused until its last stage.
