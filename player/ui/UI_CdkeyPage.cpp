@@ -1,19 +1,16 @@
 #include "player/ui/UI_CdkeyPage.h"
 
 #include "engine/core/GameObject.h"
+#include "player/ui/PageWidgets.h"
 
-namespace {
-template <class T>
-T* FindChild(engine::GameObject* root, const std::string& name) {
-    for (T* c : root->GetComponentsInChildren<T>(true))
-        if (c->gameObject()->name() == name) return c;
-    return nullptr;
-}
-}  // namespace
+using pagewidgets::Find;
 
 void UI_CdkeyPage::OnAwake() {
-    ConfirmBtn = FindChild<UITweenButton>(gameObject(), "ConfirmBtn");
-    CdkInputField = FindChild<engine::InputField>(gameObject(), "CdkInputField");
+    ConfirmBtn = Find<UITweenButton>(gameObject(), "ConfirmBtn");
+    BackBtn = Find<UITweenButton>(gameObject(), "BackBtn");
+    CdkInputField = Find<engine::InputField>(gameObject(), "CdkInputField");
+    // The way out without redeeming anything.
+    if (BackBtn) BackBtn->onClick().AddListener([this] { CloseSelf(); });
 }
 
 void UI_CdkeyPage::OnOpen(std::string arge) {

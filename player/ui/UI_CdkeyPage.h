@@ -1,6 +1,7 @@
 // The gift-code page (UI_CdkeyPage, 21400) on the page base: the player types
 // a code into CdkInputField and the confirm button redeems the field's text
 // exactly as typed (CdkeyPageModel); the page closes unless the code was not found.
+// BackBtn closes it without redeeming.
 #pragma once
 
 #include <string>
@@ -16,6 +17,7 @@ public:
     UI_CdkeyPage(const UI_CdkeyPage& o) : UIPageBase<std::string>(o) {}
 
     UITweenButton* ConfirmBtn = nullptr;
+    UITweenButton* BackBtn = nullptr;
     engine::InputField* CdkInputField = nullptr;
     CdkeyPageModel model;
     CdkeyResult lastResult = CdkeyResult::NotFound;

@@ -123,6 +123,19 @@ TEST_F(CdkeyPageTest, ConfirmRedeemsAndClosesOrStaysOpenOnAnUnknownCode) {
     EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CdkeyPage), nullptr);
 }
 
+TEST_F(CdkeyPageTest, TheBackButtonClosesThePageWithoutRedeeming) {
+    UI_CdkeyPage* page = OpenPage("");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->BackBtn, nullptr);
+    Tap(page->CdkInputField);
+    Type("HELLO");
+    Tap(page->BackBtn);
+    Frames(3, 1.0f / 60.0f);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CdkeyPage), nullptr);
+    EXPECT_EQ(Count("1002"), 0);
+    EXPECT_TRUE(tips.empty());
+}
+
 TEST_F(CdkeyPageTest, ACodeTypedIntoTheFieldIsRedeemedExactlyAsTyped) {
     UI_CdkeyPage* page = OpenPage("");
     ASSERT_NE(page, nullptr);
