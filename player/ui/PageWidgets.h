@@ -2,12 +2,14 @@
 // a page's repeated widgets, shared by the player pages.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "foundation/GameObjectPool.h"
+#include "framework/ui/UIButtons.h"
 
 namespace pagewidgets {
 
@@ -26,6 +28,14 @@ inline engine::GameObject* FindObject(engine::GameObject* root, const std::strin
 
 inline void SetActive(engine::GameObject* go, bool on) {
     if (go != nullptr) go->SetActive(on);
+}
+
+// Makes `action` the button's only click listener (earlier bindings removed);
+// nothing without a button.
+inline void Bind(UITweenButton* button, std::function<void()> action) {
+    if (button == nullptr) return;
+    button->onClick().RemoveAllListeners();
+    button->onClick().AddListener(std::move(action));
 }
 
 // The pools a page takes its repeated widgets from (one per template of the

@@ -3,6 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "player/pages/TowerPages.h"
+#include "player/ui/PageWidgets.h"
+
+using pagewidgets::Bind;
 
 void UINewTowerTip::OnAwake() {
     for (engine::Text* t : gameObject()->GetComponentsInChildren<engine::Text>(true))
@@ -12,10 +15,7 @@ void UINewTowerTip::OnAwake() {
 }
 
 void UINewTowerTip::OnOpen(int towerId) {
-    if (CountinueBtn) {
-        CountinueBtn->onClick().RemoveAllListeners();
-        CountinueBtn->onClick().AddListener([this] { OnCountinueBtnClick(); });
-    }
+    Bind(CountinueBtn, [this] { OnCountinueBtnClick(); });
     m_CurTowerConfig = NewTowerTipModel().Open(towerId);
     if (m_CurTowerConfig == nullptr) return;
     if (NameText) NameText->SetText(LanguageUtil::GetText(m_CurTowerConfig->Name));

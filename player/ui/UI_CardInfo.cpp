@@ -7,6 +7,7 @@
 #include "player/ledger/PlayerConfig.h"
 #include "player/ui/PageWidgets.h"
 
+using pagewidgets::Bind;
 using pagewidgets::Find;
 using pagewidgets::FindObject;
 using pagewidgets::SetActive;
@@ -40,18 +41,9 @@ void UI_CardInfo::OnAwake() {
 
 void UI_CardInfo::OnOpen(TowerData data) {
     const bool found = model.Open(data);
-    if (UpLevelBtn) {
-        UpLevelBtn->onClick().RemoveAllListeners();
-        UpLevelBtn->onClick().AddListener([this] { OnUpLevelBtnBtnClick(); });
-    }
-    if (UseBtn) {
-        UseBtn->onClick().RemoveAllListeners();
-        UseBtn->onClick().AddListener([this] { OnUseBtnBtnClick(); });
-    }
-    if (BackBtn) {
-        BackBtn->onClick().RemoveAllListeners();
-        BackBtn->onClick().AddListener([this] { CloseSelf(); });
-    }
+    Bind(UpLevelBtn, [this] { OnUpLevelBtnBtnClick(); });
+    Bind(UseBtn, [this] { OnUseBtnBtnClick(); });
+    Bind(BackBtn, [this] { CloseSelf(); });
     if (!m_listening) {
         EventModule::AddListener<E_GameEvent::SelectFourthTower, &UI_CardInfo::OnSelectFourthTowerHandle>(this);
         EventModule::AddListener<E_GameEvent::TowerUpgrade, &UI_CardInfo::OnTowerUpgradeHandle>(this);

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "player/ui/PageWidgets.h"
 
+using pagewidgets::Bind;
 using pagewidgets::Find;
 
 void UI_CdkeyPage::OnAwake() {
@@ -14,10 +15,7 @@ void UI_CdkeyPage::OnAwake() {
 }
 
 void UI_CdkeyPage::OnOpen(std::string arge) {
-    if (ConfirmBtn) {
-        ConfirmBtn->onClick().RemoveAllListeners();
-        ConfirmBtn->onClick().AddListener([this] { OnConfirmBtnClick(); });
-    }
+    Bind(ConfirmBtn, [this] { OnConfirmBtnClick(); });
     model.closed = false;
     model.OnOpen(arge);
     if (CdkInputField) {

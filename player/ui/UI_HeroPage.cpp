@@ -12,6 +12,7 @@
 #include "player/save/SaveDataModule.h"
 #include "player/ui/PageWidgets.h"
 
+using pagewidgets::Bind;
 using pagewidgets::Find;
 using pagewidgets::FindObject;
 using pagewidgets::SetActive;
@@ -46,20 +47,14 @@ void UI_HeroPage::OnAwake() {
 }
 
 void UI_HeroPage::OnOpen() {
-    if (SelectBtn) {
-        SelectBtn->onClick().RemoveAllListeners();
-        SelectBtn->onClick().AddListener([this] {
-            model.OnSelectBtnClick();
-            Redraw();
-        });
-    }
-    if (UpBtn) {
-        UpBtn->onClick().RemoveAllListeners();
-        UpBtn->onClick().AddListener([this] {
-            if (UIModule* ui = UIModule::Instance())
-                ui->OpenPage<TowerData>(E_UIPageType::UI_HeroInfo, true, model.m_TowerData).Forget();
-        });
-    }
+    Bind(SelectBtn, [this] {
+        model.OnSelectBtnClick();
+        Redraw();
+    });
+    Bind(UpBtn, [this] {
+        if (UIModule* ui = UIModule::Instance())
+            ui->OpenPage<TowerData>(E_UIPageType::UI_HeroInfo, true, model.m_TowerData).Forget();
+    });
     if (!m_listening) {
         EventModule::AddListener<E_GameEvent::SelectHeroTower, &UI_HeroPage::OnSelectHeroTowerHandle>(this);
         EventModule::AddListener<E_GameEvent::HeroTowerUpgrade, &UI_HeroPage::OnHeroTowerUpgradeHandle>(this);
@@ -182,14 +177,8 @@ void UI_HeroInfo::OnAwake() {
 
 void UI_HeroInfo::OnOpen(TowerData hero) {
     model.m_HeroData = hero;
-    if (UpBtn) {
-        UpBtn->onClick().RemoveAllListeners();
-        UpBtn->onClick().AddListener([this] { OnUpBtnClick(); });
-    }
-    if (BackBtn) {
-        BackBtn->onClick().RemoveAllListeners();
-        BackBtn->onClick().AddListener([this] { CloseSelf(); });
-    }
+    Bind(UpBtn, [this] { OnUpBtnClick(); });
+    Bind(BackBtn, [this] { CloseSelf(); });
 }
 
 void UI_HeroInfo::OnShow() {

@@ -10,6 +10,7 @@
 #include "player/pages/TowerPages.h"
 #include "player/ui/PageWidgets.h"
 
+using pagewidgets::Bind;
 using pagewidgets::Find;
 using pagewidgets::FindObject;
 using pagewidgets::SetActive;
@@ -53,18 +54,9 @@ void UI_TowerCard::Awake() {
     CurrencyCount = Find<engine::Text>(self, "CurrencyCount");
     SetActive(ChangeObj, false);
 
-    if (TowerBtn) {
-        TowerBtn->onClick().RemoveAllListeners();
-        TowerBtn->onClick().AddListener([this] { OnTowerBtnClick(); });
-    }
-    if (ChangeBtn) {
-        ChangeBtn->onClick().RemoveAllListeners();
-        ChangeBtn->onClick().AddListener([this] { OnChangeBtnClick(); });
-    }
-    if (MaskBtn) {
-        MaskBtn->onClick().RemoveAllListeners();
-        MaskBtn->onClick().AddListener([this] { OnMaskBtnClick(); });
-    }
+    Bind(TowerBtn, [this] { OnTowerBtnClick(); });
+    Bind(ChangeBtn, [this] { OnChangeBtnClick(); });
+    Bind(MaskBtn, [this] { OnMaskBtnClick(); });
     EventModule::AddListener<E_GameEvent::SelectTower, &UI_TowerCard::OnSelectTowerHandle>(this);
     EventModule::AddListener<E_GameEvent::SelectTowerOver, &UI_TowerCard::OnSelectTowerOverHandle>(this);
     m_listening = true;

@@ -4,6 +4,7 @@
 #include "framework/localisation/LanguageUtil.h"
 #include "player/ui/PageWidgets.h"
 
+using pagewidgets::Bind;
 using pagewidgets::Find;
 using pagewidgets::FindObject;
 using pagewidgets::SetActive;
@@ -22,10 +23,7 @@ void UI_TowerFourthMerge::Awake() {
     Line = FindObject(self, "Line");
     LockText = Find<engine::Text>(self, "LockText");
     OnClick.RemoveAllListeners();
-    if (FourthMergeBtn) {
-        FourthMergeBtn->onClick().RemoveAllListeners();
-        FourthMergeBtn->onClick().AddListener([this] { OnFourthMergeBtnClick(); });
-    }
+    Bind(FourthMergeBtn, [this] { OnFourthMergeBtnClick(); });
     EventModule::AddListener<E_GameEvent::SelectFourthTower, &UI_TowerFourthMerge::OnSelectFourthTowerHandle>(this);
     m_listening = true;
 }

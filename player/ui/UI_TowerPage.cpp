@@ -6,6 +6,7 @@
 #include "player/ledger/LedgerSaves.h"
 #include "player/ui/PageWidgets.h"
 
+using pagewidgets::Bind;
 using pagewidgets::Find;
 using pagewidgets::FindObject;
 using pagewidgets::SetActive;
@@ -29,10 +30,7 @@ void UI_TowerPage::OnAwake() {
 void UI_TowerPage::OnDestroy() { m_pools.Release(); }
 
 void UI_TowerPage::OnOpen() {
-    if (CancleBtn) {
-        CancleBtn->onClick().RemoveAllListeners();
-        CancleBtn->onClick().AddListener([this] { OnCancleBtnClick(); });
-    }
+    Bind(CancleBtn, [this] { OnCancleBtnClick(); });
     if (!m_listening) {
         EventModule::AddListener<E_GameEvent::SelectTower, &UI_TowerPage::OnSelectTowerHandle>(this);
         EventModule::AddListener<E_GameEvent::SelectTowerOver, &UI_TowerPage::OnSelectTowerOverHandle>(this);
