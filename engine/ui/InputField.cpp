@@ -8,6 +8,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Utf8.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIInternal.h"
@@ -16,55 +17,6 @@ namespace engine {
 
 namespace {
 
-// Reads one code point of strict UTF-8 at `i` (no overlong forms, no
-// surrogates, nothing above U+10FFFF). On a bad sequence it skips one byte and
-// returns false, so the bytes after it are read afresh.
-bool NextCodePoint(std::string_view s, size_t& i, char32_t& out) {
-    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-        ++i;
-        return false;
-    }
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
-    for (size_t k = 1; k < len; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return false;
-        }
-        cp = (cp << 6) | (b(i + k) & 0x3Fu);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return false;
-    }
-    i += len;
-    out = cp;
-    return true;
-}
-
-void AppendUtf8(std::string& s, char32_t cp) {
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (cp >> 18));
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// C0 and C1 controls, DEL, and the line and paragraph separators: nothing a
-// single line shows.
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -175,7 +127,7 @@ std::string InputField::Filtered(std::string_view text) const {
     std::string out;
     for (size_t i = 0; i < text.size();) {
         char32_t c = 0;
-        if (NextCodePoint(text, i, c) && Accepts(c, out, CountCodePoints(out))) AppendUtf8(out, c);
+        if (utf8::Next(text, i, c) && Accepts(c, out, CountCodePoints(out))) utf8::Append(out, c);
     }
     return out;
 }
@@ -221,9 +173,9 @@ void InputField::Insert(std::string_view typed) {
     size_t caret = m_caret;
     for (size_t i = 0; i < typed.size();) {
         char32_t c = 0;
-        if (!NextCodePoint(typed, i, c) || !Accepts(c, next, caret)) continue;
+        if (!utf8::Next(typed, i, c) || !Accepts(c, next, caret)) continue;
         std::string bytes;
-        AppendUtf8(bytes, c);
+        utf8::Append(bytes, c);
         next.insert(ByteOffset(next, caret), bytes);
         ++caret;
     }

@@ -9,7 +9,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "foundation/GameObjectPool.h"
+#include "engine/ui/Graphic.h"
 #include "framework/ui/UIButtons.h"
+#include "player/pages/TowerPages.h"
 
 namespace pagewidgets {
 
@@ -36,6 +38,22 @@ inline void Bind(UITweenButton* button, std::function<void()> action) {
     if (button == nullptr) return;
     button->onClick().RemoveAllListeners();
     button->onClick().AddListener(std::move(action));
+}
+
+// A tower's piece progress on a card or the details page: short of pieces,
+// the piece icon and the bar (filled owned / need); else the ready and full
+// marks. At the top level (no cost) the controls stay as they were.
+inline void ShowPieceProgress(const PieceProgress& p, engine::Image* pieceIcon, engine::Image* bar,
+                              engine::GameObject* readyMark, engine::GameObject* fullMark, engine::Text* text) {
+    if (!p.hasCost) return;
+    if (pieceIcon) SetActive(pieceIcon->gameObject(), p.shortOfPieces);
+    if (bar) {
+        SetActive(bar->gameObject(), p.shortOfPieces);
+        bar->SetFillAmount(p.fill);
+    }
+    SetActive(readyMark, !p.shortOfPieces);
+    SetActive(fullMark, !p.shortOfPieces);
+    if (text) text->SetText(p.text);
 }
 
 // The pools a page takes its repeated widgets from (one per template of the

@@ -91,17 +91,7 @@ void UI_CardInfo::OnDestroy() { m_pools.Release(); }
 
 void UI_CardInfo::ShowTowerUpLevelProgress() {
     if (LevelText) LevelText->SetText(model.levelText);
-    const PieceProgress& p = model.progress;
-    if (p.hasCost) {
-        if (TowerPiece) SetActive(TowerPiece->gameObject(), p.shortOfPieces);
-        if (ProgressBar) {
-            SetActive(ProgressBar->gameObject(), p.shortOfPieces);
-            ProgressBar->SetFillAmount(p.fill);
-        }
-        SetActive(Tip, !p.shortOfPieces);
-        SetActive(FullObj, !p.shortOfPieces);
-        if (ProgressText) ProgressText->SetText(p.text);
-    }
+    pagewidgets::ShowPieceProgress(model.progress, TowerPiece, ProgressBar, Tip, FullObj, ProgressText);
     if (model.hasUpCount && UpCount) {
         UpCount->SetText(model.upCountText);
         UpCount->SetColor(model.upCountAffordable ? engine::Color{1, 1, 1, 1} : engine::Color{1, 0, 0, 1});

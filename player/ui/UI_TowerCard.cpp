@@ -95,17 +95,8 @@ void UI_TowerCard::ShowCardInfo(const TowerData& data, int index, bool isSelect)
 }
 
 void UI_TowerCard::ShowTowerUpLevelProgress() {
-    const PieceProgress p = TowerPieceProgress(m_TowerData);
-    if (p.hasCost) {
-        if (TowerPieceIcon) SetActive(TowerPieceIcon->gameObject(), p.shortOfPieces);
-        if (ProgressBar) {
-            SetActive(ProgressBar->gameObject(), p.shortOfPieces);
-            ProgressBar->SetFillAmount(p.fill);
-        }
-        SetActive(UPObj, !p.shortOfPieces);
-        SetActive(FullObj, !p.shortOfPieces);
-        if (ProgressText) ProgressText->SetText(p.text);
-    }
+    pagewidgets::ShowPieceProgress(TowerPieceProgress(m_TowerData), TowerPieceIcon, ProgressBar, UPObj, FullObj,
+                                   ProgressText);
     if (!IsDragCard() && m_TowerConfig && m_TowerConfig->IsGainTower) SetActive(ProgressBarRoot, false);
 }
 
