@@ -19,11 +19,12 @@ engine::GameObject* FindObject(engine::GameObject* root, const std::string& name
         if (t->gameObject()->name() == name) return t->gameObject();
     return nullptr;
 }
+// What a node says of its state (the node's state sprites are art to come).
 const char* StateName(TalentNodeState s) {
     switch (s) {
-        case TalentNodeState::UnLock: return "UnLock";
-        case TalentNodeState::WaitUnLock: return "WaitUnLock";
-        case TalentNodeState::Lock: return "Lock";
+        case TalentNodeState::UnLock: return "已拥有 Owned";
+        case TalentNodeState::WaitUnLock: return "可解锁 Available";
+        case TalentNodeState::Lock: return "未解锁 Locked";
     }
     return "";
 }

@@ -188,8 +188,8 @@ TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->Nodes().size(), 7u);
     auto state = [&](size_t i) { return page->Nodes()[i].stateText->text(); };
-    EXPECT_EQ(state(0), "WaitUnLock");
-    EXPECT_EQ(state(1), "Lock");
+    EXPECT_EQ(state(0), "可解锁 Available");
+    EXPECT_EQ(state(1), "未解锁 Locked");
     EXPECT_TRUE(page->Nodes()[0].unLockBtn->gameObject()->activeSelf());
     EXPECT_FALSE(page->Nodes()[1].unLockBtn->gameObject()->activeSelf());
     EXPECT_EQ(page->Nodes()[0].spendText->text(), "5");
@@ -204,16 +204,16 @@ TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
     EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 1);
     EXPECT_EQ(Count("1003"), 0);
     // The purchase plays first: a second one is refused until its last stage.
-    EXPECT_EQ(state(0), "WaitUnLock");
+    EXPECT_EQ(state(0), "可解锁 Available");
     AccountUtil::ModifyAccountItemCount("1003", 100, "x");
     EXPECT_FALSE(page->UnLockTalent());
     Frames(30, 1.0f / 60.0f);
     EXPECT_FALSE(page->UnLockTalent());
     Frames(40, 1.0f / 60.0f);  // past the last stage's start, before its end
-    EXPECT_EQ(state(1), "Lock");
+    EXPECT_EQ(state(1), "未解锁 Locked");
     Frames(20, 1.0f / 60.0f);
-    EXPECT_EQ(state(0), "UnLock");
-    EXPECT_EQ(state(1), "WaitUnLock");
+    EXPECT_EQ(state(0), "已拥有 Owned");
+    EXPECT_EQ(state(1), "可解锁 Available");
     EXPECT_FLOAT_EQ(page->Nodes()[0].unLockBtn->transform()->localScale().x, 1.0f);
     EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 1);
     ui->ClosePage(E_UIPageType::UI_TalentTreePage, false);
