@@ -99,8 +99,6 @@ int TowerDataSort::Compare(const TowerData& x, const TowerData& y) const {
     return CompareUnlockParams(x.TowerId, y.TowerId);
 }
 
-bool GameSystem_Tower::TowerDataSortLess(const TowerData& x, const TowerData& y) { return TowerDataSort{}(x, y); }
-
 int GameSystem_Tower::TowerDataCompare(const TowerData& x, const TowerData& y) {
     int lx = static_cast<int>(x.TowerType()), ly = static_cast<int>(y.TowerType());
     if (lx != ly) return lx < ly ? -1 : 1;  // Unlock (0) before Lock (1)

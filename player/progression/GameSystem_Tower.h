@@ -58,9 +58,7 @@ public:
 
     void OnLevelEndHandle(bool win, int passId);
 
-    // Sort orders: by the tower rows' UnlockParam; the bag order (unlocked
-    // first, then by id).
-    static bool TowerDataSortLess(const TowerData& x, const TowerData& y);
+    // The bag order: unlocked first, then by id. Negative, 0 or positive.
     static int TowerDataCompare(const TowerData& x, const TowerData& y);
 
 private:
