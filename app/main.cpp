@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
         SaveDataModule::Install();
         PlayerLoadingBinding::Install();
         PlayerProgression::Install();
-        PlayerPages::RegisterComponents();
+        PlayerPages::Install();  // component types and the tips
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {

@@ -140,6 +140,23 @@ def confirm(name, cls, page_type):
         }],
     }
 
+def tips_module():
+    """The floating tips over the pages: a pooled tip that fades in, stays and
+    fades out; tips never catch taps."""
+    tip = {"name": "Tips", "active": False, "components": [
+        rect((0.5, 0.5), (0.5, 0.5), (860, 110), (0, 300)),
+        {"type": "Image", "color": "#101820E6", "raycastTarget": False},
+        {"type": "CanvasGroup", "blocksRaycasts": False},
+        {"type": "TweenPlayer", "ignoreTimeScale": True, "tweens": [
+            {"property": "alpha", "from": [0], "to": [1], "duration": 0.2, "ease": "OutQuad"}]},
+        {"type": "TweenPlayer", "ignoreTimeScale": True, "tweens": [
+            {"property": "alpha", "from": [1], "to": [0], "duration": 0.3, "ease": "InQuad"}]},
+        {"type": "UITips"}],
+        "children": [text("Text", "", 38, rect((0, 0), (1, 1), (-40, 0)))]}
+    return {"name": "TipsModule", "components": [rect(), {"type": "UITipsModule", "autoInit": True, "tips": "Tips",
+                                                          "parent": "Shown"}],
+            "children": [tip, {"name": "Shown", "components": [rect()]}]}
+
 def blocker(name):
     return {"name": name, "components": [rect(), {"type": "EmptyGraphic"}, {"type": name, "autoInit": True}]}
 
@@ -220,6 +237,7 @@ def main():
                         "matchWidthOrHeight": 0.5}],
         "children": [
             {"name": "PageRoot", "components": [rect(), {"type": "UIPageRoot"}]},
+            tips_module(),
             blocker("TeachBlock"),
             blocker("LoadingBlock"),
             blocker("TopBlock"),

@@ -15,7 +15,8 @@
 #include "player/save/SaveRecords.h"
 
 struct TowerPageNeighbours {
-    // STAND-IN for UITipsModule (ShowTips / ShowDictTips): unset, tips go nowhere.
+    // The floating tips (a language key or a plain text): the game binds them
+    // to the UI kit's tips (PlayerPages::Install); unset, tips go nowhere.
     std::function<void(const std::string& keyOrText, float seconds)> showTips;
     static TowerPageNeighbours& Get() {
         static TowerPageNeighbours n;

@@ -10,9 +10,10 @@
 
 class CdkeyNeighbours {
 public:
-    // STAND-IN for the developer console (GMRuntime.CheckCDKEY / GM_CDKEY)
-    // and the floating tips (UITipsModule.ShowDictTips): unset hooks mean no
-    // console and tips that go nowhere; the last tip is kept.
+    // STAND-IN for the developer console (GMRuntime.CheckCDKEY / GM_CDKEY):
+    // unset, there is no console. The floating tips (UITipsModule.ShowDictTips)
+    // are bound by the game (PlayerPages::Install); unset, they go nowhere.
+    // The last tip is kept.
     std::function<bool(const std::string&)> checkConsoleCode;
     std::function<void(const std::string&)> setConsoleCode;
     std::function<void(const std::string& key, float seconds)> showDictTips;

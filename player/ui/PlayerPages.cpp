@@ -1,6 +1,10 @@
 #include "player/ui/PlayerPages.h"
 
+#include <string>
+
 #include "engine/core/ComponentRegistry.h"
+#include "framework/ui/UITips.h"
+#include "player/progression/CdkeyRedeem.h"
 #include "player/progression/GameModule_RedPoint.h"
 #include "player/ui/TalentTreePage.h"
 #include "player/ui/UINewTowerTip.h"
@@ -26,4 +30,11 @@ void PlayerPages::RegisterComponents() {
     engine::RegisterComponentType<UI_SkillItem>("UI_SkillItem");
     engine::RegisterComponentType<UI_HeroPage>("UI_HeroPage");
     engine::RegisterComponentType<UI_HeroInfo>("UI_HeroInfo");
+}
+
+void PlayerPages::Install() {
+    RegisterComponents();
+    auto tips = [](const std::string& keyOrText, float seconds) { UITipsModule::ShowDictTips(keyOrText, seconds); };
+    TowerPageNeighbours::Get().showTips = tips;
+    CdkeyNeighbours::Get().showDictTips = tips;
 }

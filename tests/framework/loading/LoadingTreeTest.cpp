@@ -13,6 +13,7 @@
 #include "framework/loading/TextAssetList.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/UIModule.h"
+#include "framework/ui/UITips.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/EventSystem.h"
@@ -385,6 +386,13 @@ TEST_F(HandOverTest, NewPlayerGetsStaminaAndTheFirstBattleOthersTheMainMenu) {
             EXPECT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_MainTopMenu), nullptr);
             EXPECT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_MainBottomMenu), nullptr);
             EXPECT_EQ(LoadingPageView::CurrentTitle(), "") << "no stand-in screen covers the menus";
+            // The UI root brings the floating tips.
+            ASSERT_NE(UITipsModule::Instance(), nullptr);
+            UITipsModule::ShowDictTips("网络已连接", 1.0f);
+            engine::GameObject* shown = engine::GameObject::Find("MenuCanvas/TipsModule/Shown");
+            ASSERT_NE(shown, nullptr);
+            ASSERT_EQ(shown->transform()->childCount(), 1);
+            EXPECT_TRUE(shown->transform()->GetChild(0)->gameObject()->activeSelf());
             // The bar answers a tap: the shop tab (the first) opens the shop page.
             ASSERT_NE(engine::EventSystem::current(), nullptr) << "the start-up scene brings the event system";
             engine::RectTransform* shopTab = nullptr;

@@ -13,15 +13,13 @@
 #include "player/ui/UINewTowerTip.h"
 #include "player/ui/UIRedPoint.h"
 #include "framework/events/EventModule.h"
+#include "framework/ui/UITips.h"
+#include "player/pages/TowerPages.h"
 #include "player/ui/UI_CdkeyPage.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
 namespace ledgertest {
 namespace {
-
-nlohmann::json Rect(std::vector<float> amin, std::vector<float> amax, std::vector<float> size) {
-    return {{"type", "RectTransform"}, {"anchorMin", amin}, {"anchorMax", amax}, {"sizeDelta", size}};
-}
 
 class CdkeyPageTest : public LedgerFixture {
 protected:
@@ -121,6 +119,35 @@ TEST_F(CdkeyPageTest, ConfirmRedeemsAndClosesOrStaysOpenOnAnUnknownCode) {
     EXPECT_EQ(Count("1002"), 7);
     Frames(5, 1.0f / 60.0f);
     EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CdkeyPage), nullptr);
+}
+
+TEST_F(CdkeyPageTest, InstalledPagesShowTheirTipsAsFloatingTips) {
+    // A tips module as the UI root holds one: a tip template and where shown tips go.
+    engine::GameObject* go = engine::GameObject::CreateUnactivated("TipsModule");
+    auto* module = go->AddComponent<UITipsModule>();
+    engine::GameObject* tip = engine::GameObject::Create("Tips", go->transform());
+    tip->AddComponent<engine::RectTransform>();
+    engine::GameObject::Create("Text", tip->transform())->AddComponent<engine::Text>();
+    tip->AddComponent<UITips>();
+    tip->SetActive(false);
+    module->parent = engine::GameObject::Create("Shown", go->transform())->transform();
+    go->FinishCreation();
+    module->InitGameModule();
+
+    PlayerPages::Install();  // replaces the fixture's capture with the floating tips
+    UI_CdkeyPage* page = OpenPage("nope");
+    ASSERT_NE(page, nullptr);
+    page->ConfirmBtn->Click();
+    EXPECT_EQ(page->lastResult, CdkeyResult::NotFound);
+    EXPECT_TRUE(tips.empty());
+    ASSERT_EQ(module->parent->childCount(), 1);
+    auto* shown = module->parent->GetChild(0)->gameObject();
+    EXPECT_TRUE(shown->activeSelf());
+    // Without a text row the key itself is shown.
+    EXPECT_EQ(shown->GetComponentInChildren<engine::Text>()->text(), "UI_1016");
+    TowerPageNeighbours::Get().showTips("Up_Tip_1", 1.0f);
+    EXPECT_EQ(module->parent->childCount(), 2);
+    TowerPageNeighbours::Reset();
 }
 
 TEST_F(CdkeyPageTest, TheBackButtonClosesThePageWithoutRedeeming) {
