@@ -73,8 +73,8 @@ public:
     void Step(float delta);
 };
 
-// The player's highest unlocked level.
-// STAND-IN for GameSaveData.playerUnlockedLv (the player data library sets the hook).
+// The player's highest unlocked level (GameSaveData.playerUnlockedLv): the
+// player data library sets the hook; unset, 0.
 struct UnlockedLevelSource {
     static std::function<int()>& Get() {
         static std::function<int()> f;

@@ -21,9 +21,9 @@ public:
     std::vector<RewardData> RewardDataList;     // a batch for AddRewardList
     std::deque<int> UnlockReward;               // towers unlocked, oldest first
 
-    // Opens the reward popup page. STAND-IN for the page manager (the UI
-    // library opens UI_RewardGotPage, 20400, through it): the hook is called
-    // when set; the count of requests is kept either way.
+    // Opens the reward popup page (UI_RewardGotPage, 20400): the game binds it
+    // to the page manager (PlayerPages::Install); the hook is called when set,
+    // and the count of requests is kept either way.
     static inline std::function<void()> OpenRewardPanel;
 
     void InitSystem() override;

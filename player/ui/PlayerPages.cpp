@@ -3,9 +3,13 @@
 #include <string>
 
 #include "engine/core/ComponentRegistry.h"
+#include "framework/ui/SmallComponents.h"
+#include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
+#include "player/ledger/GameSystem_GetReward.h"
 #include "player/progression/CdkeyRedeem.h"
 #include "player/progression/GameModule_RedPoint.h"
+#include "player/save/SaveDataModule.h"
 #include "player/ui/TalentTreePage.h"
 #include "player/ui/UINewTowerTip.h"
 #include "player/ui/UIRedPoint.h"
@@ -37,4 +41,11 @@ void PlayerPages::Install() {
     auto tips = [](const std::string& keyOrText, float seconds) { UITipsModule::ShowDictTips(keyOrText, seconds); };
     TowerPageNeighbours::Get().showTips = tips;
     CdkeyNeighbours::Get().showDictTips = tips;
+    GameSystem_GetReward::OpenRewardPanel = [] {
+        if (UIModule* ui = UIModule::Instance()) ui->OpenPage(E_UIPageType::UI_RewardGotPage, true).Forget();
+    };
+    UnlockedLevelSource::Get() = [] {
+        const GameSaveData* game = SaveDataModule::GameSave();
+        return game ? game->playerUnlockedLv : 0;
+    };
 }

@@ -4,8 +4,9 @@
 
 struct PlayerPages {
     static void RegisterComponents();
-    // RegisterComponents, then the tips of the tower pages and the gift codes
-    // go to the UI kit's floating tips (language keys resolved, plain texts as
-    // they are).
+    // RegisterComponents, then binds the UI kit's services: the tips of the
+    // tower pages and the gift codes go to its floating tips (language keys
+    // resolved, plain texts as they are), the reward popup opens through the
+    // page manager, and level locks read the player's highest unlocked level.
     static void Install();
 };

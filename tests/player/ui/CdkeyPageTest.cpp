@@ -13,6 +13,7 @@
 #include "player/ui/UINewTowerTip.h"
 #include "player/ui/UIRedPoint.h"
 #include "framework/events/EventModule.h"
+#include "framework/ui/SmallComponents.h"
 #include "framework/ui/UITips.h"
 #include "player/pages/TowerPages.h"
 #include "player/ui/UI_CdkeyPage.h"
@@ -47,7 +48,8 @@ protected:
         for (auto [type, ref] : {std::pair{E_UIPageType::UI_CdkeyPage, "UI/Pages/Player/UI_CdkeyPage"},
                                  std::pair{E_UIPageType::UI_TalentTreePage, "UI/Pages/Player/UI_TalentTreePage"},
                                  std::pair{E_UIPageType::UI_NewTowerTip, "UI/Pages/Player/UI_NewTowerTip"},
-                                 std::pair{E_UIPageType::UI_MainTopMenu, "UI/Pages/StandIn/UI_MainTopMenu"}}) {
+                                 std::pair{E_UIPageType::UI_MainTopMenu, "UI/Pages/StandIn/UI_MainTopMenu"},
+                                 std::pair{E_UIPageType::UI_RewardGotPage, "UI/Pages/StandIn/UI_RewardGotPage"}}) {
             UIConfigInfo info;
             info.m_uiPageType = type;
             info.m_pageReference = ref;
@@ -148,6 +150,17 @@ TEST_F(CdkeyPageTest, InstalledPagesShowTheirTipsAsFloatingTips) {
     TowerPageNeighbours::Get().showTips("Up_Tip_1", 1.0f);
     EXPECT_EQ(module->parent->childCount(), 2);
     TowerPageNeighbours::Reset();
+
+    // A granted code opens the reward popup through the page manager.
+    page->CdkInputField->SetText("HELLO");
+    page->ConfirmBtn->Click();
+    EXPECT_EQ(page->lastResult, CdkeyResult::Granted);
+    Frames(5, 1.0f / 60.0f);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_RewardGotPage), nullptr);
+    // Level locks read the player's highest unlocked level.
+    SaveDataModule::GameSave()->playerUnlockedLv = 4;
+    EXPECT_EQ(UnlockedLevelSource::Value(), 4);
+    UnlockedLevelSource::Get() = nullptr;
 }
 
 TEST_F(CdkeyPageTest, TheBackButtonClosesThePageWithoutRedeeming) {
