@@ -5,8 +5,8 @@
 // manager (UIModule) once the UI root has given it its layers, with the page's
 // behaviour put on the opened page; before that they are plain objects
 // carrying the behaviour (closing destroys the object and broadcasts
-// ClosePage). STAND-IN for the player data's channel record: until it binds
-// channelGuid the user guid is unknown.
+// ClosePage). The user guid is the player data's channel record, which binds
+// channelGuid when it installs; until then the guid is unknown.
 #pragma once
 
 #include <functional>

@@ -1,10 +1,11 @@
 // STAND-IN hooks for services of later subsystems that the UI kit calls:
 // the analytics page-view report (Manager.ShowViewEvent), the battle record's
 // exit flag (GamePlayDatabase.isExitGame) and the platform restart
-// (Platform.RestartGame), the current run's level and wave
-// (TempSaveData.level / wave) and the script variables
+// (Platform.RestartGame) and the script variables
 // (GameModule_GlobalVar.GetFloat). Each subsystem sets its hook when it lands; an
-// empty hook does nothing. Tests set them to observe the calls.
+// empty hook does nothing. Tests set them to observe the calls. The current
+// run's level and wave (TempSaveData.level / wave) are set by the player data
+// library (PlayerPages::Install).
 #pragma once
 
 #include <functional>

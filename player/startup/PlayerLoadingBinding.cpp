@@ -1,6 +1,7 @@
 #include "player/startup/PlayerLoadingBinding.h"
 
 #include "framework/loading/LoadingNeighbours.h"
+#include "framework/platform/PlatformServicesStandIn.h"
 #include "player/ledger/AccountUtil.h"
 #include "player/ledger/AnalyticsStandIn.h"
 #include "player/save/NeighbourStandIns.h"
@@ -30,6 +31,11 @@ bool WithStrategy(LoadingDocument doc, Fn&& fn) {
 void PlayerLoadingBinding::Install() {
     // A first-run player record reports the registration to analytics.
     PlayerHooks::Get().sendRegister = [] { AnalyticsManager::SendCustomEvent("ta_register"); };
+    // The platform's user guid is the channel record's.
+    Quarn::Channel::PlatformPageServices::Get().channelGuid = []() -> const std::string* {
+        const ChannelSaveData* c = SaveDataModule::ChannelSave();
+        return c ? &c->guid : nullptr;
+    };
     LoadingNeighbours& n = LoadingNeighbours::Get();
     n.isLoaded = [](LoadingDocument doc) {
         bool loaded = false;

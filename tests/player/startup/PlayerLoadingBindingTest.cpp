@@ -17,6 +17,7 @@
 #include "player/save/SaveDataModule.h"
 #include "player/progression/ProgressionInstall.h"
 #include "player/startup/PlayerLoadingBinding.h"
+#include "framework/platform/PlatformServicesStandIn.h"
 
 namespace {
 
@@ -97,6 +98,12 @@ TEST_F(PlayerLoadingBindingTest, DocumentsReportTheirLoadAndTheUserGroupIsTheCha
     for (LoadingDocument d : {LoadingDocument::Channel, LoadingDocument::Game, LoadingDocument::Setting,
                               LoadingDocument::Tower, LoadingDocument::Talent})
         EXPECT_TRUE(n.isLoaded(d)) << LoadingDocumentName(d);
+    // The platform's user guid is the channel record's.
+    ASSERT_NE(Quarn::Channel::PlatformPageServices::Get().channelGuid, nullptr);
+    const std::string* guid = Quarn::Channel::PlatformPageServices::Get().channelGuid();
+    ASSERT_NE(guid, nullptr);
+    EXPECT_FALSE(guid->empty());
+    EXPECT_EQ(*guid, SaveDataModule::ChannelSave()->guid);
     n.setUserGroup(3);
     EXPECT_EQ(SaveDataModule::ChannelSave()->userGroup(), 3);
     EXPECT_EQ(n.userGroup(), 3);

@@ -14,6 +14,7 @@
 #include "player/ui/UIRedPoint.h"
 #include "framework/events/EventModule.h"
 #include "framework/ui/SmallComponents.h"
+#include "framework/ui/UIKitStandIns.h"
 #include "framework/ui/UITips.h"
 #include "player/pages/TowerPages.h"
 #include "player/ui/UI_CdkeyPage.h"
@@ -161,6 +162,11 @@ TEST_F(CdkeyPageTest, InstalledPagesShowTheirTipsAsFloatingTips) {
     SaveDataModule::GameSave()->playerUnlockedLv = 4;
     EXPECT_EQ(UnlockedLevelSource::Value(), 4);
     UnlockedLevelSource::Get() = nullptr;
+    // The UI kit's run helpers read the current run.
+    SaveDataModule::TempSave()->StartLevel(3, cfg::E_TagType::None);
+    EXPECT_EQ(UIKitStandIns::Get().tempLevel(), 3);
+    EXPECT_EQ(UIKitStandIns::Get().tempWave(), SaveDataModule::TempSave()->wave);
+    UIKitStandIns::Reset();
 }
 
 TEST_F(CdkeyPageTest, TheBackButtonClosesThePageWithoutRedeeming) {
