@@ -1,17 +1,67 @@
-// One fixed step of 1,000 moving trigger circles (bullets) among 300 capsules
-// (units): the world's broad-phase step against a brute-force test of every
-// pair of the same shapes.
+// One fixed step of a battle: trigger circles (bullets, 0.15) flying and
+// bouncing in a 20 x 36 field among solid capsules (units, 0.6 x 1.2), with
+// the layer matrix of the battle (bullets never meet bullets). Each step
+// moves every bullet through the world and runs the trigger step, so the
+// tree updates are counted.
+//
+// The floor it is measured against is Box2D's dynamic tree over the same
+// capsules, every bullet moved the same way, queried and tested against the
+// capsules it finds (circle against capsule), nothing else. Both run at
+// 1,000 / 150, 2,000 / 300 and 8,000 / 1,200; the run ends with the ratio of
+// the step to the floor at each size.
 #include <benchmark/benchmark.h>
+#include <box2d/b2_dynamic_tree.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
+#include "engine/physics2d/Layers.h"
 #include "engine/physics2d/PhysicsWorld2D.h"
 
 using namespace engine;
 
 namespace {
+
+constexpr float kHalfWidth = 10.0f;
+constexpr float kHalfHeight = 18.0f;
+constexpr float kBulletRadius = 0.15f;
+constexpr float kDt = 0.02f;
+const Vector2 kCapsuleSize{0.6f, 1.2f};
+
+// Where everything starts, shared by the world and the floor.
+struct Layout {
+    std::vector<Pose2D> capsules;
+    std::vector<Vector2> bullets, velocity;
+
+    Layout(int bulletCount, int capsuleCount) {
+        std::mt19937 rng(1234);
+        std::uniform_real_distribution<float> x(-kHalfWidth, kHalfWidth), y(-kHalfHeight, kHalfHeight),
+            a(0.0f, 360.0f), v(-6.0f, 6.0f);
+        for (int i = 0; i < capsuleCount; ++i) {
+            Pose2D p;
+            p.position = {x(rng), y(rng)};
+            p.angle = a(rng);
+            capsules.push_back(p);
+        }
+        for (int i = 0; i < bulletCount; ++i) {
+            bullets.push_back({x(rng), y(rng)});
+            velocity.push_back({v(rng), v(rng)});
+        }
+    }
+};
+
+// Moves a bullet one step and bounces it off the field's edges.
+inline void Fly(Vector2& p, Vector2& v) {
+    p += v * kDt;
+    if (std::fabs(p.x) > kHalfWidth) v.x = -v.x;
+    if (std::fabs(p.y) > kHalfHeight) v.y = -v.y;
+}
 
 struct Scene {
     PhysicsWorld2D world;
@@ -19,54 +69,127 @@ struct Scene {
     std::vector<Vector2> velocity;
     int events = 0;
 
-    Scene() {
-        std::mt19937 rng(1234);
-        std::uniform_real_distribution<float> x(-10.0f, 10.0f), y(-18.0f, 18.0f), a(0.0f, 360.0f), v(-6.0f, 6.0f);
+    Scene(int bulletCount, int capsuleCount) {
+        Layout l(bulletCount, capsuleCount);
+        const int bulletLayer = LayerMask::NameToLayer("Bullet");
+        const int unitLayer = LayerMask::NameToLayer("Monster");
+        world.SetLayerCollision(bulletLayer, bulletLayer, false);
         world.SetEventSink([this](const TriggerEvent2D&) { ++events; });
-        for (int i = 0; i < 300; ++i) {
+        for (const Pose2D& p : l.capsules) {
             ColliderDesc2D d;
-            d.shape = ShapeDef2D::Capsule({0.6f, 1.2f});
-            d.pose.position = {x(rng), y(rng)};
-            d.pose.angle = a(rng);
+            d.shape = ShapeDef2D::Capsule(kCapsuleSize);
+            d.pose = p;
+            d.layer = unitLayer;
             world.Create(d);
         }
-        for (int i = 0; i < 1000; ++i) {
+        for (Vector2 p : l.bullets) {
             ColliderDesc2D d;
-            d.shape = ShapeDef2D::Circle(0.15f);
-            d.pose.position = {x(rng), y(rng)};
+            d.shape = ShapeDef2D::Circle(kBulletRadius);
+            d.pose.position = p;
+            d.layer = bulletLayer;
             d.isTrigger = true;
             bullets.push_back(world.Create(d));
-            velocity.push_back({v(rng), v(rng)});
         }
+        velocity = l.velocity;
         world.Step();
     }
 
-    void Move(float dt) {
+    void Move() {
         for (size_t i = 0; i < bullets.size(); ++i) {
             Pose2D p = world.Pose(bullets[i]);
-            p.position += velocity[i] * dt;
-            if (std::fabs(p.position.x) > 10.0f) velocity[i].x = -velocity[i].x;
-            if (std::fabs(p.position.y) > 18.0f) velocity[i].y = -velocity[i].y;
+            Fly(p.position, velocity[i]);
             world.SetPose(bullets[i], p);
         }
     }
 };
 
-void BM_TriggerStepBroadPhase(benchmark::State& state) {
-    Scene scene;
+// The bare floor: a tree of the capsules, the bullets as plain points.
+struct Floor {
+    struct Capsule {
+        b2Vec2 a, b;
+        float radius;
+    };
+    b2DynamicTree tree;
+    std::vector<Capsule> capsules;
+    std::vector<Vector2> bullets, velocity;
+
+    Floor(int bulletCount, int capsuleCount) {
+        Layout l(bulletCount, capsuleCount);
+        float radius = kCapsuleSize.x * 0.5f;
+        float half = kCapsuleSize.y * 0.5f - radius;
+        for (const Pose2D& p : l.capsules) {
+            float r = p.angle * kDeg2Rad;
+            b2Vec2 c(p.position.x, p.position.y), axis(-std::sin(r) * half, std::cos(r) * half);
+            Capsule cap{c - axis, c + axis, radius};
+            b2AABB box;
+            box.lowerBound = b2Min(cap.a, cap.b) - b2Vec2(radius, radius);
+            box.upperBound = b2Max(cap.a, cap.b) + b2Vec2(radius, radius);
+            tree.CreateProxy(box, reinterpret_cast<void*>(capsules.size()));
+            capsules.push_back(cap);
+        }
+        bullets = l.bullets;
+        velocity = l.velocity;
+    }
+
+    // Moves every bullet and counts the capsules it overlaps.
+    int Step() {
+        struct Query {
+            const Floor* floor;
+            b2Vec2 p;
+            int hits = 0;
+            bool QueryCallback(int32 proxy) {
+                const Capsule& c = floor->capsules[reinterpret_cast<uintptr_t>(floor->tree.GetUserData(proxy))];
+                b2Vec2 ab = c.b - c.a;
+                float t = std::clamp(b2Dot(p - c.a, ab) / b2Dot(ab, ab), 0.0f, 1.0f);
+                b2Vec2 d = p - (c.a + t * ab);
+                float r = c.radius + kBulletRadius;
+                hits += b2Dot(d, d) <= r * r ? 1 : 0;
+                return true;
+            }
+        } q{this, {}};
+        for (size_t i = 0; i < bullets.size(); ++i) {
+            Fly(bullets[i], velocity[i]);
+            q.p.Set(bullets[i].x, bullets[i].y);
+            b2AABB box;
+            box.lowerBound = q.p - b2Vec2(kBulletRadius, kBulletRadius);
+            box.upperBound = q.p + b2Vec2(kBulletRadius, kBulletRadius);
+            tree.Query(&q, box);
+        }
+        return q.hits;
+    }
+};
+
+void SizeArgs(benchmark::internal::Benchmark* b) {
+    b->Args({1000, 150})->Args({2000, 300})->Args({8000, 1200})->ArgNames({"bullets", "capsules"});
+}
+
+void BM_TriggerStep(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
-        scene.Move(0.02f);
+        scene.Move();
         scene.world.Step();
     }
     state.counters["contacts"] = static_cast<double>(scene.world.Contacts().size());
 }
-BENCHMARK(BM_TriggerStepBroadPhase)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriggerStep)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 
+void BM_CollisionFloor(benchmark::State& state) {
+    Floor floor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    int hits = 0;
+    for (auto _ : state) {
+        hits = floor.Step();
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["contacts"] = hits;
+}
+BENCHMARK(BM_CollisionFloor)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+
+// Every pair tested without a broad phase (the smallest size only).
 void BM_TriggerStepBruteForce(benchmark::State& state) {
-    Scene scene;
+    Scene scene(1000, 150);
     int pairs = 0;
     for (auto _ : state) {
-        scene.Move(0.02f);
+        scene.Move();
         pairs = scene.world.CountTriggerPairsBruteForce();
         benchmark::DoNotOptimize(pairs);
     }
@@ -74,10 +197,10 @@ void BM_TriggerStepBruteForce(benchmark::State& state) {
 }
 BENCHMARK(BM_TriggerStepBruteForce)->Unit(benchmark::kMicrosecond);
 
-// A frame of road walking: 100 monsters each cast their circle 0.1 ahead,
-// at most 10 hits, among the same 1,300 colliders.
+// A frame of road walking: 100 colliders each cast their circle 0.1 ahead,
+// at most 10 hits, among 1,000 bullets and 300 capsules.
 void BM_WalkerCasts(benchmark::State& state) {
-    Scene scene;
+    Scene scene(1000, 300);
     std::vector<CastHit2D> hits;
     int total = 0;
     for (auto _ : state) {
@@ -89,13 +212,49 @@ void BM_WalkerCasts(benchmark::State& state) {
 }
 BENCHMARK(BM_WalkerCasts)->Unit(benchmark::kMicrosecond);
 
-// The moving alone, which both runs above include.
+// The moving alone, which the trigger step includes.
 void BM_MoveOnly(benchmark::State& state) {
-    Scene scene;
-    for (auto _ : state) scene.Move(0.02f);
+    Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) scene.Move();
 }
-BENCHMARK(BM_MoveOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveOnly)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+
+// The console report, then the step against the floor at each size (the
+// median when repetitions are asked for).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            bool aggregate = r.run_type == Run::RT_Aggregate;
+            if (aggregate && r.aggregate_name != "median") continue;
+            if (!aggregate && r.repetitions > 1) continue;
+            const std::string& fn = r.run_name.function_name;
+            if (fn != "BM_TriggerStep" && fn != "BM_CollisionFloor") continue;
+            times_[r.run_name.args][fn] = r.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const auto& [args, t] : times_) {
+            auto step = t.find("BM_TriggerStep"), floor = t.find("BM_CollisionFloor");
+            if (step == t.end() || floor == t.end() || floor->second <= 0.0) continue;
+            std::printf("trigger step / collision floor at %s: %.2f (%.1f us / %.1f us)\n", args.c_str(),
+                        step->second / floor->second, step->second, floor->second);
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> times_;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
