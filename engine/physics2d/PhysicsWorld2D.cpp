@@ -5,6 +5,7 @@
 #include <box2d/b2_dynamic_tree.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace engine {
@@ -76,7 +77,11 @@ WorldShape Place(const ShapeDef2D& s, const Pose2D& pose) {
     float sx = std::fabs(Finite(pose.scale.x, 1.0f));
     float sy = std::fabs(Finite(pose.scale.y, 1.0f));
     float a = Finite(pose.angle) * kDeg2Rad;
-    float c = std::cos(a), sn = std::sin(a);
+    float c = 1.0f, sn = 0.0f;  // exact for the unrotated shapes most colliders are
+    if (a != 0.0f) {
+        c = std::cos(a);
+        sn = std::sin(a);
+    }
     auto rot = [&](float x, float y) { return b2Vec2(c * x - sn * y, sn * x + c * y); };
     b2Vec2 local = rot(Finite(s.offset.x) * sx, Finite(s.offset.y) * sy);
     w.center = b2Vec2(Finite(pose.position.x) + local.x, Finite(pose.position.y) + local.y);
@@ -245,6 +250,7 @@ struct PhysicsWorld2D::Impl {
         ColliderDesc2D desc;
         WorldShape world;
         int32_t proxy = b2_nullNode;
+        uint8_t tree = 0;  // which tree holds the proxy
     };
     struct Pair {
         uint32_t loSerial, hiSerial;
@@ -257,7 +263,15 @@ struct PhysicsWorld2D::Impl {
 
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;
-    b2DynamicTree tree;
+    // One tree per layer and trigger flag (solids 2L, triggers 2L + 1; the
+    // last two hold colliders on a layer out of range, which nothing meets),
+    // so a collider's pairs and a query by mask only walk the trees of the
+    // layers they can meet: bullets never see each other.
+    static constexpr int kOffLayer = 32;
+    static constexpr int kTreeCount = 2 * (kOffLayer + 1);
+    b2DynamicTree trees[kTreeCount];
+    int treeSize[kTreeCount] = {};
+    uint32_t filled[2] = {0, 0};  // layers with solids / triggers in their tree
     uint32_t nextSerial = 1;
     int count = 0;
     uint32_t matrix[32];
@@ -312,6 +326,37 @@ struct PhysicsWorld2D::Impl {
         return (matrix[a] >> b) & 1u;
     }
 
+    static int TreeOf(const ColliderDesc2D& d) {
+        int layer = d.layer >= 0 && d.layer < 32 ? d.layer : kOffLayer;
+        return 2 * layer + (d.isTrigger ? 1 : 0);
+    }
+    b2DynamicTree& TreeOf(const Slot& s) { return trees[s.tree]; }
+    const b2DynamicTree& TreeOf(const Slot& s) const { return trees[s.tree]; }
+
+    void AddProxy(Slot& s, uint32_t index) {
+        s.tree = static_cast<uint8_t>(TreeOf(s.desc));
+        s.proxy = trees[s.tree].CreateProxy(s.world.Aabb(), reinterpret_cast<void*>(static_cast<uintptr_t>(index)));
+        if (treeSize[s.tree]++ == 0 && s.tree < 2 * kOffLayer) filled[s.tree & 1] |= 1u << (s.tree / 2);
+        moved.push_back(index);
+    }
+    void RemoveProxy(Slot& s) {
+        if (s.proxy == b2_nullNode) return;
+        trees[s.tree].DestroyProxy(s.proxy);
+        s.proxy = b2_nullNode;
+        if (--treeSize[s.tree] == 0 && s.tree < 2 * kOffLayer) filled[s.tree & 1] &= ~(1u << (s.tree / 2));
+    }
+    // After a layer or trigger change: into the tree it belongs to now, and
+    // looking for the pairs it can make there.
+    void Rehome(Slot& s, uint32_t index) {
+        if (s.proxy == b2_nullNode) return;
+        if (TreeOf(s.desc) == s.tree) {
+            moved.push_back(index);
+            return;
+        }
+        RemoveProxy(s);
+        AddProxy(s, index);
+    }
+
     bool Passes(const Slot& s, const QueryFilter2D& f, uint32_t index) const {
         if (!s.alive || !s.desc.enabled) return false;
         if (f.ignore.valid() && f.ignore.index == index && f.ignore.generation == s.generation) return false;
@@ -326,14 +371,21 @@ struct PhysicsWorld2D::Impl {
         if (!s.desc.enabled) return;
         b2AABB box = s.world.Aabb();
         if (s.proxy == b2_nullNode) {
-            s.proxy = tree.CreateProxy(box, reinterpret_cast<void*>(static_cast<uintptr_t>(index)));
-            moved.push_back(index);
-        } else if (tree.MoveProxy(s.proxy, box, s.world.center - oldCenter)) {
+            AddProxy(s, index);
+        } else if (TreeOf(s).GetFatAABB(s.proxy).Contains(box)) {
+            // Still inside its enlarged box, so every pair it can make is
+            // kept already: no tree work (Box2D would also reinsert a box
+            // grown too large behind a fast mover; a kept larger box only
+            // adds candidates until it leaves).
+            return;
+        } else if (TreeOf(s).MoveProxy(s.proxy, box, s.world.center - oldCenter)) {
             moved.push_back(index);  // its enlarged box changed: look for new neighbours
         }
     }
 
-    void Query(const b2AABB& box) const {
+    // Slot indexes of the colliders whose enlarged boxes overlap `box`, from
+    // the trees of the layers in `layerMask`, solids, triggers or both.
+    void Query(const b2AABB& box, uint32_t layerMask, bool solids, bool triggers) const {
         candidates.clear();
         struct Cb {
             const b2DynamicTree* tree;
@@ -342,8 +394,13 @@ struct PhysicsWorld2D::Impl {
                 out->push_back(static_cast<int32_t>(reinterpret_cast<uintptr_t>(tree->GetUserData(proxy))));
                 return true;
             }
-        } cb{&tree, &candidates};
-        tree.Query(&cb, box);
+        } cb{nullptr, &candidates};
+        for (int trigger = solids ? 0 : 1; trigger < (triggers ? 2 : 1); ++trigger) {
+            for (uint32_t bits = layerMask & filled[trigger]; bits != 0; bits &= bits - 1) {
+                cb.tree = &trees[2 * std::countr_zero(bits) + trigger];
+                cb.tree->Query(&cb, box);
+            }
+        }
     }
 
     // Ends every contact of `index` and tells the other colliders.
@@ -399,7 +456,7 @@ struct PhysicsWorld2D::Impl {
         b2AABB swept;
         swept.lowerBound = b2Min(box.lowerBound, box.lowerBound + translation);
         swept.upperBound = b2Max(box.upperBound, box.upperBound + translation);
-        m.Query(swept);
+        m.Query(swept, filter.layerMask, true, filter.includeTriggers);
         struct Found {
             float fraction;
             uint32_t serial;
@@ -441,9 +498,13 @@ struct PhysicsWorld2D::Impl {
     }
 
     // Candidate pairs: enlarged tree boxes overlapping, at least one of the
-    // two a trigger. A pair only becomes a candidate when one of its proxies
-    // was (re)inserted, as in Box2D's own broad phase, so colliders moving
-    // inside their enlarged boxes cost no tree query.
+    // two a trigger, their layers colliding. A pair only becomes a candidate
+    // when one of its proxies was (re)inserted, as in Box2D's own broad
+    // phase, so colliders moving inside their enlarged boxes cost no tree
+    // query; a collider looks only into the trees of the layers its own
+    // meets (and a solid only at triggers). A change of layer, trigger flag
+    // or matrix that can make new pairs marks the colliders concerned as
+    // moved; pairs the change forbids are dropped by FindTriggerPairs.
     void UpdateCandidates() {
         if (moved.empty()) return;
         std::sort(moved.begin(), moved.end());
@@ -453,13 +514,13 @@ struct PhysicsWorld2D::Impl {
             if (i >= slots.size()) continue;
             const Slot& a = slots[i];
             if (!a.alive || !a.desc.enabled || a.proxy == b2_nullNode) continue;
-            Query(tree.GetFatAABB(a.proxy));
+            if (a.desc.layer < 0 || a.desc.layer >= 32) continue;
+            Query(TreeOf(a).GetFatAABB(a.proxy), matrix[a.desc.layer], a.desc.isTrigger, true);
             for (int32_t j32 : candidates) {
                 auto j = static_cast<uint32_t>(j32);
                 if (j == i) continue;
                 const Slot& b = slots[j];
                 if (!b.alive || !b.desc.enabled) continue;
-                if (!a.desc.isTrigger && !b.desc.isTrigger) continue;
                 if (a.serial < b.serial) {
                     candidatePairs.push_back({a.serial, b.serial, i, j});
                 } else {
@@ -486,9 +547,10 @@ struct PhysicsWorld2D::Impl {
             if (!a.alive || a.serial != p.loSerial || !b.alive || b.serial != p.hiSerial) continue;
             if (!a.desc.enabled || !b.desc.enabled || a.proxy == b2_nullNode || b.proxy == b2_nullNode) continue;
             if (!a.desc.isTrigger && !b.desc.isTrigger) continue;
-            if (!b2TestOverlap(tree.GetFatAABB(a.proxy), tree.GetFatAABB(b.proxy))) continue;
+            if (!Collide(a.desc.layer, b.desc.layer)) continue;
+            if (!b2TestOverlap(TreeOf(a).GetFatAABB(a.proxy), TreeOf(b).GetFatAABB(b.proxy))) continue;
             candidatePairs[keep++] = p;
-            if (Collide(a.desc.layer, b.desc.layer) && ShapesOverlap(a.world, b.world)) out.push_back(p);
+            if (ShapesOverlap(a.world, b.world)) out.push_back(p);
         }
         candidatePairs.resize(keep);
     }
@@ -521,10 +583,7 @@ ColliderId PhysicsWorld2D::Create(const ColliderDesc2D& desc) {
 void PhysicsWorld2D::Destroy(ColliderId id) {
     Impl::Slot* s = m_->Get(id);
     if (!s) return;
-    if (s->proxy != b2_nullNode) {
-        m_->tree.DestroyProxy(s->proxy);
-        s->proxy = b2_nullNode;
-    }
+    m_->RemoveProxy(*s);
     // Still alive while the others hear about it, then gone for good.
     s->desc.enabled = false;
     m_->EndContacts(id.index);
@@ -547,10 +606,7 @@ void PhysicsWorld2D::SetEnabled(ColliderId id, bool enabled) {
         m_->Refresh(*s, id.index);
         return;
     }
-    if (s->proxy != b2_nullNode) {
-        m_->tree.DestroyProxy(s->proxy);
-        s->proxy = b2_nullNode;
-    }
+    m_->RemoveProxy(*s);
     m_->EndContacts(id.index);
 }
 
@@ -569,13 +625,16 @@ void PhysicsWorld2D::SetShape(ColliderId id, const ShapeDef2D& shape) {
 }
 
 void PhysicsWorld2D::SetLayer(ColliderId id, int layer) {
-    if (Impl::Slot* s = m_->Get(id)) s->desc.layer = layer;
+    Impl::Slot* s = m_->Get(id);
+    if (!s || s->desc.layer == layer) return;
+    s->desc.layer = layer;
+    m_->Rehome(*s, id.index);  // pairs of the old layer end at the next step
 }
 void PhysicsWorld2D::SetTrigger(ColliderId id, bool isTrigger) {
     Impl::Slot* s = m_->Get(id);
     if (!s || s->desc.isTrigger == isTrigger) return;
     s->desc.isTrigger = isTrigger;
-    if (isTrigger && s->proxy != b2_nullNode) m_->moved.push_back(id.index);  // may pair with solids now
+    m_->Rehome(*s, id.index);  // may pair with solids now
 }
 void PhysicsWorld2D::SetReportStay(ColliderId id, bool reportStay) {
     if (Impl::Slot* s = m_->Get(id)) s->desc.reportStay = reportStay;
@@ -622,8 +681,15 @@ Vector2 PhysicsWorld2D::Center(ColliderId id) const {
 void PhysicsWorld2D::SetLayerCollision(int a, int b, bool collide) {
     if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
     if (collide) {
+        if (m_->Collide(a, b)) return;
         m_->matrix[a] |= 1u << b;
         m_->matrix[b] |= 1u << a;
+        // The pairs of the two layers were never kept: the colliders of
+        // layer `a` look for them at the next step.
+        for (uint32_t i = 0; i < m_->slots.size(); ++i) {
+            const Impl::Slot& s = m_->slots[i];
+            if (s.alive && s.proxy != b2_nullNode && s.desc.layer == a) m_->moved.push_back(i);
+        }
     } else {
         m_->matrix[a] &= ~(1u << b);
         m_->matrix[b] &= ~(1u << a);
@@ -636,7 +702,7 @@ int PhysicsWorld2D::OverlapShape(const ShapeDef2D& shape, const Pose2D& pose, co
     out.clear();
     if (maxHits <= 0) return 0;
     WorldShape q = Place(shape, pose);
-    m_->Query(q.Aabb());
+    m_->Query(q.Aabb(), filter.layerMask, true, filter.includeTriggers);
     std::vector<std::pair<uint32_t, OverlapHit2D>> hits;
     for (int32_t j32 : m_->candidates) {
         auto j = static_cast<uint32_t>(j32);
@@ -673,7 +739,7 @@ int PhysicsWorld2D::OverlapPoint(Vector2 point, const QueryFilter2D& filter, std
     b2AABB box;
     box.lowerBound = p;
     box.upperBound = p;
-    m_->Query(box);
+    m_->Query(box, filter.layerMask, true, filter.includeTriggers);
     std::vector<std::pair<uint32_t, uint32_t>> hits;
     for (int32_t j32 : m_->candidates) {
         auto j = static_cast<uint32_t>(j32);
@@ -830,6 +896,8 @@ std::vector<std::pair<ColliderId, ColliderId>> PhysicsWorld2D::Contacts() const 
     }
     return out;
 }
+
+int PhysicsWorld2D::CandidatePairCount() const { return static_cast<int>(m_->candidatePairs.size()); }
 
 int PhysicsWorld2D::CountTriggerPairsBruteForce() const {
     const Impl& m = *m_;

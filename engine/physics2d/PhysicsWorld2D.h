@@ -156,7 +156,8 @@ public:
     Vector2 Center(ColliderId id) const;
 
     // Layer collision matrix for trigger contacts (queries use masks only).
-    // Every pair of layers collides by default.
+    // Every pair of layers collides by default. Pairs it forbids are never
+    // kept by the broad phase; a change takes effect at the next Step.
     void SetLayerCollision(int layerA, int layerB, bool collide);
     bool LayersCollide(int layerA, int layerB) const;
 
@@ -193,6 +194,10 @@ public:
     // Brute force reference for tests and benchmarks: every trigger pair
     // tested by the narrow phase without the broad phase.
     int CountTriggerPairsBruteForce() const;
+    // Candidate pairs the broad phase kept at the last Step (enlarged boxes
+    // overlapping, one of the two a trigger, their layers allowed to meet),
+    // for tests and benchmarks.
+    int CandidatePairCount() const;
 
 private:
     struct Impl;

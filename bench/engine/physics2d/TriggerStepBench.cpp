@@ -170,6 +170,7 @@ void BM_TriggerStep(benchmark::State& state) {
         scene.world.Step();
     }
     state.counters["contacts"] = static_cast<double>(scene.world.Contacts().size());
+    state.counters["candidates"] = scene.world.CandidatePairCount();
 }
 BENCHMARK(BM_TriggerStep)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 
@@ -211,6 +212,21 @@ void BM_WalkerCasts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WalkerCasts)->Unit(benchmark::kMicrosecond);
+
+// The same casts looking only for units, as walkers do.
+void BM_WalkerCastsUnitsOnly(benchmark::State& state) {
+    Scene scene(1000, 300);
+    std::vector<CastHit2D> hits;
+    const QueryFilter2D units = QueryFilter2D::Mask(LayerMask::GetMask({"Monster"}));
+    int total = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            total += scene.world.Cast(scene.bullets[static_cast<size_t>(i)], {1, 0}, 0.1f, units, hits, 10);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_WalkerCastsUnitsOnly)->Unit(benchmark::kMicrosecond);
 
 // The moving alone, which the trigger step includes.
 void BM_MoveOnly(benchmark::State& state) {

@@ -205,6 +205,38 @@ TEST_F(Collider2DTest, CapsuleGrowsWithItsSizeAndStayMessagesAreOptIn) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"bullet stay tower"}));
 }
 
+// A monster that dies moves to the dead layer, which bullets ignore; bullets
+// never hit bullets. Both are told at the next fixed step, before update.
+TEST_F(Collider2DTest, LayerChangesAndIgnoredLayersTakeEffectAtTheNextStep) {
+    const int bulletLayer = LayerMask::NameToLayer("Bullet");
+    const int monsterLayer = LayerMask::NameToLayer("Monster");
+    const int deadLayer = LayerMask::NameToLayer("MonsterDead");
+    Physics2D::IgnoreLayerCollision(bulletLayer, bulletLayer);
+    Physics2D::IgnoreLayerCollision(bulletLayer, deadLayer);
+    EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(deadLayer, bulletLayer));
+    GameObject::Create("marker")->AddComponent<UpdateMarker>();
+    auto* b1 = Make<CircleCollider2D>("b1", {0, 0}, bulletLayer);
+    b1->SetTrigger(true);
+    auto* b2 = Make<CircleCollider2D>("b2", {0.3f, 0}, bulletLayer);
+    b2->SetTrigger(true);
+    auto* monster = Make<CircleCollider2D>("monster", {0.6f, 0}, monsterLayer);
+    Frame();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"b1 enter monster", "monster enter b1", "b2 enter monster",
+                                               "monster enter b2", "update"}));
+    g_log.clear();
+    monster->gameObject()->SetLayer(deadLayer);
+    Frame();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"b1 exit monster", "monster exit b1", "b2 exit monster",
+                                               "monster exit b2", "update"}));
+    g_log.clear();
+    // Revived, and bullets allowed to meet: all three pairs start.
+    monster->gameObject()->SetLayer(monsterLayer);
+    Physics2D::IgnoreLayerCollision(bulletLayer, bulletLayer, false);
+    Frame();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"b1 enter b2", "b2 enter b1", "b1 enter monster", "monster enter b1",
+                                               "b2 enter monster", "monster enter b2", "update"}));
+}
+
 TEST_F(Collider2DTest, WalkerCastSeesQueuedUnitsAheadSortedAndLimited) {
     int move = LayerMask::NameToLayer("UnitMove");
     auto* walker = Make<CircleCollider2D>("walker", {0, 0}, move);

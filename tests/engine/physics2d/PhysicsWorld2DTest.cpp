@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -446,4 +447,212 @@ TEST(PhysicsWorld2DQueries, CastDistancesForEveryShapePair) {
         // Just short of the contact there is no hit.
         EXPECT_EQ(w.CastShape(c.moving, c.start, {1, 0}, c.distance - 0.01f, {}, hits), 0);
     }
+}
+
+namespace {
+
+// The battle's layers: bullets never meet bullets.
+struct BattleLayers {
+    int bullet = LayerMask::NameToLayer("Bullet");
+    int monster = LayerMask::NameToLayer("Monster");
+    int dead = LayerMask::NameToLayer("MonsterDead");
+    void Apply(PhysicsWorld2D& w) const {
+        w.SetLayerCollision(bullet, bullet, false);
+        w.SetLayerCollision(bullet, dead, false);
+    }
+};
+
+}  // namespace
+
+TEST(PhysicsWorld2DLayers, PairsTheMatrixForbidsAreNeitherKeptNorReported) {
+    PhysicsWorld2D w;
+    BattleLayers L;
+    L.Apply(w);
+    Recorder r{w};
+    r.Attach();
+    // A heap of overlapping bullets, one of them on a monster.
+    std::vector<ColliderId> bullets;
+    for (int i = 0; i < 6; ++i) {
+        bullets.push_back(r.Add("b" + std::to_string(i), Desc(kUnitCircle, {0.1f * static_cast<float>(i), 0}, 0,
+                                                                 L.bullet, true)));
+    }
+    r.Add("m", Desc(ShapeDef2D::Circle(0.1f), {1.05f, 0.15f}, 0, L.monster));
+    r.Add("corpse", Desc(kUnitCircle, {0.1f, 0}, 0, L.dead));
+    for (int frame = 0; frame < 3; ++frame) {
+        for (ColliderId b : bullets) {
+            Pose2D p = w.Pose(b);
+            p.position.y += 0.05f;
+            w.SetPose(b, p);
+        }
+        w.Step();
+    }
+    EXPECT_EQ(r.log, (std::vector<std::string>{"b5 enter m", "m enter b5"}))
+        << "bullets touching bullets or the dead monster hear nothing";
+    EXPECT_EQ(w.CountTriggerPairsBruteForce(), 1);
+    EXPECT_LE(w.CandidatePairCount(), 6) << "the broad phase keeps only pairs of a bullet and the monster";
+    std::vector<OverlapHit2D> hits;
+    EXPECT_EQ(w.OverlapCircle({0.25f, 0.15f}, 0.1f, QueryFilter2D::Mask(LayerMask::MaskOf(L.bullet)), hits), 6)
+        << "queries still see what the matrix keeps apart";
+}
+
+TEST(PhysicsWorld2DLayers, MatrixChangedAtRunTimeStartsAndEndsContactsAtTheNextStep) {
+    PhysicsWorld2D w;
+    BattleLayers L;
+    L.Apply(w);
+    Recorder r{w};
+    r.Attach();
+    r.Add("b1", Desc(kUnitCircle, {0, 0}, 0, L.bullet, true));
+    r.Add("b2", Desc(kUnitCircle, {0.5f, 0}, 0, L.bullet, true));
+    r.Add("corpse", Desc(kUnitCircle, {-0.6f, 0}, 0, L.dead));
+    w.Step();
+    EXPECT_TRUE(r.log.empty());
+    // Nothing moves: the pairs must be found although no box was reinserted.
+    w.SetLayerCollision(L.bullet, L.bullet, true);
+    w.SetLayerCollision(L.dead, L.bullet, true);
+    EXPECT_TRUE(r.log.empty()) << "a change takes effect at the step";
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"b1 enter b2", "b2 enter b1", "b1 enter corpse", "corpse enter b1"}));
+    r.log.clear();
+    w.SetLayerCollision(L.bullet, L.bullet, false);
+    w.SetLayerCollision(L.bullet, L.bullet, false);  // twice changes nothing more
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"b1 exit b2", "b2 exit b1"}));
+    r.log.clear();
+    // Off and on again between two steps: the contact goes on unbroken.
+    w.SetLayerCollision(L.bullet, L.dead, false);
+    w.SetLayerCollision(L.bullet, L.dead, true);
+    w.Step();
+    EXPECT_TRUE(r.log.empty());
+    EXPECT_EQ(static_cast<int>(w.Contacts().size()), w.CountTriggerPairsBruteForce());
+    EXPECT_EQ(w.Contacts().size(), 1u);
+}
+
+TEST(PhysicsWorld2DLayers, ColliderChangingLayerExitsTheOldPairsAndEntersTheNew) {
+    PhysicsWorld2D w;
+    BattleLayers L;
+    L.Apply(w);
+    Recorder r{w};
+    r.Attach();
+    ColliderId a = r.Add("a", Desc(kUnitCircle, {0, 0}, 0, L.monster, true));
+    r.Add("b", Desc(kUnitCircle, {0.6f, 0}, 0, L.bullet, true));
+    r.Add("c", Desc(kUnitCircle, {-0.6f, 0}, 0, L.bullet, true));
+    r.Add("m", Desc(kUnitCircle, {0, 0.9f}, 0, L.monster));
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"a enter b", "b enter a", "a enter c", "c enter a", "a enter m",
+                                               "m enter a"}));
+    r.log.clear();
+
+    // To the bullets' layer: it leaves the other bullets, keeps the monster.
+    w.SetLayer(a, L.bullet);
+    EXPECT_TRUE(r.log.empty()) << "the change takes effect at the step";
+    EXPECT_EQ(w.Layer(a), L.bullet);
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"a exit b", "b exit a", "a exit c", "c exit a"}));
+    r.log.clear();
+    std::vector<OverlapHit2D> hits;
+    EXPECT_EQ(w.OverlapCircle({0, 0}, 0.05f, QueryFilter2D::Mask(LayerMask::MaskOf(L.monster)), hits), 0)
+        << "a query by its old layer no longer finds it";
+    ASSERT_EQ(w.OverlapCircle({0, 0}, 0.05f, QueryFilter2D::Mask(LayerMask::MaskOf(L.bullet)), hits), 1);
+    EXPECT_EQ(hits[0].collider, a);
+
+    // There and back between two steps: nothing happened.
+    w.SetLayer(a, L.monster);
+    w.SetLayer(a, L.bullet);
+    w.Step();
+    EXPECT_TRUE(r.log.empty());
+
+    // While disabled, then enabled on the new layer: enters as on that layer.
+    w.SetEnabled(a, false);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"m exit a"}));
+    r.log.clear();
+    w.SetLayer(a, L.monster);
+    w.SetEnabled(a, true);
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"a enter b", "b enter a", "a enter c", "c enter a", "a enter m",
+                                               "m enter a"}));
+    r.log.clear();
+
+    // To a layer out of range: it meets nothing and nothing finds it.
+    w.SetLayer(a, -1);
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"a exit b", "b exit a", "a exit c", "c exit a", "a exit m",
+                                               "m exit a"}));
+    EXPECT_EQ(w.OverlapCircle({0, 0}, 0.05f, {}, hits), 0);
+    r.log.clear();
+    w.SetLayer(a, L.monster);
+    w.Step();
+    EXPECT_EQ(r.log.size(), 6u);
+}
+
+TEST(PhysicsWorld2DLayers, TriggerFlagChangedAtRunTimeMovesBetweenSolidAndTriggerPairs) {
+    PhysicsWorld2D w;
+    Recorder r{w};
+    r.Attach();
+    ColliderId s1 = r.Add("s1", Desc(kUnitCircle, {0, 0}));
+    r.Add("s2", Desc(kUnitCircle, {0.5f, 0}));
+    w.Step();
+    EXPECT_TRUE(r.log.empty()) << "two solids never make a contact";
+    w.SetTrigger(s1, true);
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"s1 enter s2", "s2 enter s1"}));
+    r.log.clear();
+    std::vector<OverlapHit2D> hits;
+    EXPECT_EQ(w.OverlapCircle({-0.3f, 0}, 0.1f, QueryFilter2D::Mask(0xFFFFFFFFu, false), hits), 0)
+        << "a query without triggers leaves it out now";
+    w.SetTrigger(s1, false);
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"s1 exit s2", "s2 exit s1"}));
+    EXPECT_EQ(w.OverlapCircle({-0.3f, 0}, 0.1f, QueryFilter2D::Mask(0xFFFFFFFFu, false), hits), 1);
+}
+
+// Layers, matrix and trigger flags churned while everything moves: the
+// broad phase finds exactly the pairs a test of every pair finds, never one
+// the matrix forbids, and the events tell each change once.
+TEST(PhysicsWorld2DLayers, BroadPhaseMatchesBruteForceUnderLayerAndMatrixChanges) {
+    PhysicsWorld2D w;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(-12.0f, 12.0f), ang(0.0f, 360.0f), step(-0.4f, 0.4f);
+    std::uniform_int_distribution<int> layerOf(0, 3), any(0, 119), coin(0, 1);
+    std::vector<ColliderId> all;
+    for (int i = 0; i < 80; ++i)
+        all.push_back(w.Create(Desc(ShapeDef2D::Circle(0.4f), {pos(rng), pos(rng)}, 0, layerOf(rng), true)));
+    for (int i = 0; i < 40; ++i)
+        all.push_back(w.Create(Desc(ShapeDef2D::Capsule({0.8f, 2.0f}), {pos(rng), pos(rng)}, ang(rng), layerOf(rng))));
+    w.SetLayerCollision(0, 0, false);
+    w.SetLayerCollision(1, 2, false);
+    // Every contact in the log: +1 on enter, -1 on exit, per side.
+    std::map<std::pair<uint32_t, uint32_t>, int> told;
+    w.SetEventSink([&](const TriggerEvent2D& e) {
+        if (e.kind == TriggerEventKind::Stay) return;
+        int& n = told[{e.self.index, e.other.index}];
+        n += e.kind == TriggerEventKind::Enter ? 1 : -1;
+        ASSERT_TRUE(n == 0 || n == 1) << "an enter or exit told twice";
+    });
+    for (int frame = 0; frame < 60; ++frame) {
+        for (ColliderId id : all) {
+            Pose2D p = w.Pose(id);
+            p.position += Vector2{step(rng), step(rng)};
+            w.SetPose(id, p);
+        }
+        for (int k = 0; k < 4; ++k) w.SetLayer(all[static_cast<size_t>(any(rng))], layerOf(rng));
+        if (frame % 3 == 0) w.SetLayerCollision(layerOf(rng), layerOf(rng), coin(rng) == 1);
+        if (frame % 5 == 0) {
+            ColliderId t = all[static_cast<size_t>(any(rng))];
+            w.SetTrigger(t, !w.IsTrigger(t));
+        }
+        w.Step();
+        ASSERT_EQ(static_cast<int>(w.Contacts().size()), w.CountTriggerPairsBruteForce()) << "frame " << frame;
+        size_t touching = 0;
+        for (const auto& [x, y] : w.Contacts()) {
+            ASSERT_TRUE(w.LayersCollide(w.Layer(x), w.Layer(y))) << "frame " << frame;
+            ASSERT_TRUE(w.Overlaps(x, y));
+            EXPECT_EQ((told[{x.index, y.index}]), 1) << "frame " << frame;
+            EXPECT_EQ((told[{y.index, x.index}]), 1) << "frame " << frame;
+            ++touching;
+        }
+        int open = 0;
+        for (const auto& [key, n] : told) open += n;
+        ASSERT_EQ(static_cast<size_t>(open), 2 * touching) << "every ended contact was told its exit, frame " << frame;
+    }
+    EXPECT_GT(w.Contacts().size(), 0u);
 }
