@@ -72,8 +72,7 @@ struct WorldShape {
     }
 };
 
-WorldShape Place(const ShapeDef2D& s, const Pose2D& pose) {
-    WorldShape w;
+inline void PlaceInto(WorldShape& w, const ShapeDef2D& s, const Pose2D& pose) {
     float sx = std::fabs(Finite(pose.scale.x, 1.0f));
     float sy = std::fabs(Finite(pose.scale.y, 1.0f));
     float a = Finite(pose.angle) * kDeg2Rad;
@@ -123,6 +122,11 @@ WorldShape Place(const ShapeDef2D& s, const Pose2D& pose) {
             break;
         }
     }
+}
+
+WorldShape Place(const ShapeDef2D& s, const Pose2D& pose) {
+    WorldShape w;
+    PlaceInto(w, s, pose);
     return w;
 }
 
@@ -365,18 +369,31 @@ struct PhysicsWorld2D::Impl {
         return layer >= 0 && layer < 32 && ((f.layerMask >> layer) & 1u);
     }
 
+    // True while a moved shape's tree box can stay as it is: the shape is
+    // still inside it, so every pair it can make is kept already, and the
+    // box is not much larger than the shape's motion calls for. Box2D's own
+    // test reinserts a steady mover once it is 4 margins past its old place,
+    // before it reaches the front of its box; this one lets it fly to the
+    // front, and still shrinks a box stretched by a jump once the collider
+    // is back to small steps.
+    static bool KeepsTreeBox(const b2AABB& treeBox, const b2AABB& box, b2Vec2 displacement) {
+        if (!treeBox.Contains(box)) return false;
+        float slack = 5.0f * b2_aabbExtension +
+                      2.0f * b2_aabbMultiplier * std::max(std::fabs(displacement.x), std::fabs(displacement.y));
+        b2AABB loose;
+        loose.lowerBound = box.lowerBound - b2Vec2(slack, slack);
+        loose.upperBound = box.upperBound + b2Vec2(slack, slack);
+        return loose.Contains(treeBox);
+    }
+
     void Refresh(Slot& s, uint32_t index) {
         b2Vec2 oldCenter = s.world.center;
-        s.world = Place(s.desc.shape, s.desc.pose);
+        PlaceInto(s.world, s.desc.shape, s.desc.pose);
         if (!s.desc.enabled) return;
         b2AABB box = s.world.Aabb();
         if (s.proxy == b2_nullNode) {
             AddProxy(s, index);
-        } else if (TreeOf(s).GetFatAABB(s.proxy).Contains(box)) {
-            // Still inside its enlarged box, so every pair it can make is
-            // kept already: no tree work (Box2D would also reinsert a box
-            // grown too large behind a fast mover; a kept larger box only
-            // adds candidates until it leaves).
+        } else if (KeepsTreeBox(TreeOf(s).GetFatAABB(s.proxy), box, s.world.center - oldCenter)) {
             return;
         } else if (TreeOf(s).MoveProxy(s.proxy, box, s.world.center - oldCenter)) {
             moved.push_back(index);  // its enlarged box changed: look for new neighbours

@@ -656,3 +656,29 @@ TEST(PhysicsWorld2DLayers, BroadPhaseMatchesBruteForceUnderLayerAndMatrixChanges
     }
     EXPECT_GT(w.Contacts().size(), 0u);
 }
+
+// A collider moved far in one go (a pooled bullet fired from its tower) has
+// its tree box stretched along the jump; once it moves in small steps again
+// the box is shrunk, so it does not stay a candidate of everything it jumped
+// over.
+TEST(PhysicsWorld2DTriggers, ABoxStretchedByAJumpShrinksOnceTheColliderSlowsDown) {
+    PhysicsWorld2D w;
+    for (int i = 5; i < 45; ++i) w.Create(Desc(kUnitCircle, {2.0f * static_cast<float>(i), 1.5f}));
+    ColliderId bullet = w.Create(Desc(ShapeDef2D::Circle(0.2f), {0, 2.0f}, 0, 0, true));
+    w.Step();
+    EXPECT_EQ(w.CandidatePairCount(), 0);
+    w.SetPose(bullet, {{8.0f, 2.0f}});  // a jump along the row: its box runs far ahead
+    w.Step();
+    EXPECT_GT(w.CandidatePairCount(), 10);
+    EXPECT_TRUE(w.Contacts().empty());
+    w.SetPose(bullet, {{8.01f, 2.0f}});
+    w.Step();
+    EXPECT_EQ(w.CandidatePairCount(), 0) << "back to small steps, the box no longer reaches the row";
+    // Along the row in steps: only its neighbours are candidates.
+    for (int k = 0; k < 200; ++k) {
+        w.SetPose(bullet, {{8.0f + 0.2f * static_cast<float>(k), 2.0f}});
+        w.Step();
+        ASSERT_LE(w.CandidatePairCount(), 3) << "step " << k;
+    }
+    EXPECT_FALSE(w.Contacts().empty());
+}
