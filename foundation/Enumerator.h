@@ -16,10 +16,13 @@ public:
         co_yield std::move(enumerator);
         onComplete();
     }
-    // Every wait of `self`, then every wait of `other`.
+    // One flat routine: every wait that `self` yields, then every wait that
+    // `other` yields, each passed on unchanged (a nested routine either of
+    // them yields is run by the runner as usual). When neither yields
+    // anything, its first step ends it.
     static engine::Routine Add(engine::Routine self, engine::Routine other) {
-        co_yield std::move(self);
-        co_yield std::move(other);
+        while (self.MoveNext()) co_yield self.Current();
+        while (other.MoveNext()) co_yield other.Current();
     }
 };
 

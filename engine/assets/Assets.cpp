@@ -329,6 +329,13 @@ std::optional<fs::path> Assets::ResolveFor(std::type_index kind, const std::stri
     return std::nullopt;
 }
 
+std::string Assets::RefusalFor(std::type_index kind, const std::string& address) {
+    if (!SafeAddress(address))
+        return address.empty() ? std::string("empty asset address") : "address \"" + address + "\" leaves the data folder";
+    if (!LoaderFor(kind)) return "no loader for the asset kind asked for \"" + address + "\"";
+    return {};
+}
+
 void Assets::Request(std::type_index kind, const std::string& address, bool cache, Completion done) {
     Req r;
     r.kind = kind;

@@ -77,6 +77,15 @@ public:
         return ResolveFor(typeid(T), address);
     }
 
+    // Why a request for `address` as kind T cannot be started at all (an
+    // address that leaves the data folder, a kind without a loader); empty
+    // when it can. Such a request still completes, unsuccessfully, like any
+    // failed load; callers that must tell the two apart ask first.
+    template <class T>
+    static std::string Refusal(const std::string& address) {
+        return RefusalFor(typeid(T), address);
+    }
+
     template <class T>
     static void LoadAsync(const std::string& address, std::function<void(const AssetResult<T>&)> onLoaded,
                           bool cache = false) {
@@ -162,6 +171,7 @@ public:
     using ListCompletion = std::function<void(std::vector<std::shared_ptr<Asset>>, std::string error)>;
     static void RegisterLoaderFor(std::type_index kind, std::vector<std::string> extensions, Loader loader);
     static std::optional<std::filesystem::path> ResolveFor(std::type_index kind, const std::string& address);
+    static std::string RefusalFor(std::type_index kind, const std::string& address);
     static void Request(std::type_index kind, const std::string& address, bool cache, Completion done);
     static void RequestLabel(std::type_index kind, const std::string& label, ListCompletion done);
     static std::vector<std::string> LabelAddressesFor(std::type_index kind, const std::string& label);

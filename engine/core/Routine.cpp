@@ -56,6 +56,46 @@ std::suspend_always Routine::promise_type::yield_value(Routine&& nested) {
     yieldFrame = Time::frameCount();
     return {};
 }
+std::suspend_always Routine::promise_type::yield_value(Forward f) {
+    if (child) child.destroy();
+    child = {};
+    if (!f.from) {
+        wait = WaitKind::Frames;
+        frames = 1;
+        yieldFrame = Time::frameCount();
+        return {};
+    }
+    promise_type& p = *f.from;
+    wait = p.wait;
+    frames = p.frames;
+    yieldFrame = p.yieldFrame;
+    resumeAt = p.resumeAt;
+    predicate = std::move(p.predicate);
+    child = std::exchange(p.child, {});
+    p.wait = WaitKind::None;
+    if (wait == WaitKind::Nested && !child) {
+        wait = WaitKind::Frames;
+        frames = 1;
+    }
+    return {};
+}
+
+bool Routine::MoveNext() {
+    if (!m_handle || m_handle.done()) return false;
+    promise_type& p = m_handle.promise();
+    // A nested routine it yielded before has been run by the runner (it was
+    // passed on); whatever is left of it is dropped.
+    if (p.child) p.child.destroy();
+    p.child = {};
+    p.wait = WaitKind::None;
+    m_handle.resume();
+    if (m_handle.done()) {
+        if (p.exception) std::rethrow_exception(std::exchange(p.exception, {}));
+        return false;
+    }
+    return true;
+}
+
 Routine::promise_type::~promise_type() {
     if (child) child.destroy();
 }

@@ -74,6 +74,11 @@ public:
         std::suspend_always yield_value(WaitUntil w);
         std::suspend_always yield_value(WaitWhile w);
         std::suspend_always yield_value(Routine&& nested);
+        // Passes on the wait another routine has just yielded (see Step).
+        struct Forward {
+            promise_type* from;
+        };
+        std::suspend_always yield_value(Forward f);
         ~promise_type();
     };
     using Handle = std::coroutine_handle<promise_type>;
@@ -93,6 +98,17 @@ public:
 
     bool valid() const { return static_cast<bool>(m_handle); }
     Handle Release() { return std::exchange(m_handle, {}); }
+
+    // Stepping a routine by hand, for combinators that pass on another
+    // routine's waits as their own. MoveNext runs the routine to its next
+    // wait: true when it yielded one (left as its current wait), false when
+    // it has ended (an exception it raised is thrown here). `co_yield
+    // r.Current()` then hands that wait, nested routine included, to the
+    // runner unchanged. A routine stepped this way is not started as well.
+    bool MoveNext();
+    promise_type::Forward Current() { return {m_handle ? &m_handle.promise() : nullptr}; }
+    // The current wait is a nested routine (tests, diagnostics).
+    bool CurrentIsNested() const { return m_handle && m_handle.promise().wait == WaitKind::Nested; }
 
 private:
     explicit Routine(Handle h) : m_handle(h) {}

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,12 @@
 #include "framework/core/BaseGameModule.h"
 #include "framework/core/FrameworkLog.h"
 #include "framework/events/EventModule.h"
+
+// A sprite by address, as the renderer draws it: the image file at the
+// address under the data folder, or the renderer's placeholder while there is
+// none. A sprite load completes on a later frame like any other load; an
+// address that leaves the data folder is refused at once.
+class SpriteAsset : public engine::Asset {};
 
 class GameModule_Asset : public BaseGameModule<GameModule_Asset> {
 public:
@@ -38,24 +45,40 @@ public:
     // A cached object of type T (or derived) answers at once, before the call
     // returns. Otherwise a fresh load: on success the asset is cached first
     // (when `cache`), then onLoaded runs; on failure AssetLoadFail(address) is
-    // broadcast once, the error logged and onFailed (when given) called.
+    // broadcast once, the error logged and onFailed (when given) called. A
+    // request the asset system refuses at once fails at once, the same way.
     template <class T>
     void LoadAsset(const std::string& resPath, OnLoaded<T> onLoaded, bool cache = false, OnFailed onFailed = {}) {
         if (auto hit = CachedAs<T>(resPath)) {
             if (onLoaded) onLoaded(resPath, hit);
             return;
         }
-        engine::Assets::LoadAsync<T>(resPath, [this, resPath, onLoaded, cache, onFailed, alive = m_alive](
-                                                  const engine::AssetResult<T>& r) {
-            if (!r.ok) {
+        auto done = [this, resPath, onLoaded, cache, onFailed, alive = m_alive](bool ok, std::shared_ptr<T> asset,
+                                                                               const std::string& error) {
+            if (!ok) {
+                // The asset system has logged the reason.
                 EventModule::BroadCast<E_GameEvent::AssetLoadFail>(resPath);
-                FrameworkLog::Error("[GameModule_Asset] LoadAsset Error resPath:::" + resPath + " (" + r.error + ")");
-                if (onFailed) onFailed(resPath, r.error);
+                FrameworkLog::Error("[GameModule_Asset] LoadAsset Error resPath:::" + resPath);
+                if (onFailed) onFailed(resPath, error);
                 return;
             }
-            if (cache && *alive) caches[resPath] = r.asset;
-            if (onLoaded) onLoaded(resPath, r.asset);
-        });
+            if (cache && *alive) caches[resPath] = asset;
+            if (onLoaded) onLoaded(resPath, asset);
+        };
+        std::string refusal;
+        if constexpr (std::is_same_v<T, SpriteAsset>) refusal = SpriteRefusal(resPath);
+        else refusal = engine::Assets::Refusal<T>(resPath);
+        if (!refusal.empty()) {
+            EventModule::BroadCast<E_GameEvent::AssetLoadFail>(resPath);
+            FrameworkLog::Error("[GameModule_Asset] LoadAsset Exception:::" + refusal);
+            if (onFailed) onFailed(resPath, refusal);
+            return;
+        }
+        if constexpr (std::is_same_v<T, SpriteAsset>) {
+            LoadSprite(resPath, [done](std::shared_ptr<SpriteAsset> sprite) { done(true, std::move(sprite), {}); });
+        } else {
+            engine::Assets::LoadAsync<T>(resPath, [done](const engine::AssetResult<T>& r) { done(r.ok, r.asset, r.error); });
+        }
     }
 
     // As LoadAsset for a template, except that on success the callback runs
@@ -75,7 +98,7 @@ public:
                            OnFailed onFailed = {}) {
         engine::Assets::LoadByLabelAsync<T>(label, [label, onLoaded, onFailed](const engine::AssetListResult<T>& r) {
             if (!r.ok) {
-                FrameworkLog::Error("[GameModule_Asset] LoadAssetsByLabel Error label:::" + label + " (" + r.error + ")");
+                FrameworkLog::Error("[GameModule_Asset] LoadAssetsByLabel Error label:::" + label);
                 if (onFailed) onFailed(label, r.error);
                 return;
             }
@@ -107,6 +130,11 @@ public:
     }
 
 private:
+    // Sprites: refused when the address would leave the data folder; else
+    // served on a later frame (the image file or the placeholder).
+    static std::string SpriteRefusal(const std::string& resPath);
+    static void LoadSprite(const std::string& resPath, std::function<void(std::shared_ptr<SpriteAsset>)> done);
+
     template <class T>
     std::shared_ptr<T> CachedAs(const std::string& resPath) const {
         auto it = caches.find(resPath);

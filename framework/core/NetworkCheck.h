@@ -9,10 +9,12 @@
 #include "engine/core/Component.h"
 
 // What the check uses of its neighbours. httpGet is the engine's HTTP client.
-// STAND-IN for the channel configuration and the pages: later libraries set
-// these hooks. The defaults: no address (check off, the desktop build's
-// setting), a network-loss dialog that only logs and holds one pause of the
-// world, and a tip that only logs.
+// The channel configuration sets the address (PlatformStartup) and the UI kit
+// the dialog and the tip (UIKit::RegisterComponents: the network-loss dialog
+// UICommonConfirmPage.OpenNetDisconnectTipsPage and UITipsModule.ShowDictTips).
+// The defaults, for builds without those libraries: no address (check off,
+// the desktop build's setting), a loss that is logged and holds one pause of
+// the world, and a tip that is logged.
 struct NetworkCheckServices {
     std::function<std::string()> pingAddress;
     // GET url with a time-out and a redirect limit; done(true) on success.

@@ -59,12 +59,27 @@ const std::vector<std::string>& LoadLevelAssetUtil::PreloadTemplates() {
     static const std::vector<std::string> list = {
         "Assets/GameRes/Prefabs/GameMode/GameMode_GamePlay.prefab",
         "Assets/GameRes/Prefabs/GameMode/GameMode_MainMenu.prefab",
-        // The page templates at the addresses the page configuration names, so
-        // the page manager finds them in the cache.
-        "UI/Pages/UIMainBottomMenuPage",
-        "UI/Pages/UICommonConfirmPage",
+        "Assets/UI/MainMenu/Page/UIMainMenuBottomPage.prefab",
+        "Assets/GameRes/UI/UICommonConfirmPage.prefab",
     };
     return list;
+}
+
+// The one place where a catalogue address is stored at another address of
+// the data folder: the page templates live where the page configuration
+// (data/UI/UIConfig.json) names them.
+const std::vector<std::pair<std::string, std::string>>& LoadLevelAssetUtil::DataAddresses() {
+    static const std::vector<std::pair<std::string, std::string>> map = {
+        {"Assets/UI/MainMenu/Page/UIMainMenuBottomPage.prefab", "UI/Pages/UIMainBottomMenuPage"},
+        {"Assets/GameRes/UI/UICommonConfirmPage.prefab", "UI/Pages/UICommonConfirmPage"},
+    };
+    return map;
+}
+
+const std::string& LoadLevelAssetUtil::DataAddress(const std::string& address) {
+    for (const auto& [catalogue, data] : DataAddresses())
+        if (catalogue == address) return data;
+    return address;
 }
 
 const std::vector<std::string>& LoadLevelAssetUtil::TeachPages() {
@@ -79,7 +94,22 @@ const std::vector<std::string>& LoadLevelAssetUtil::TeachPages() {
 void LoadLevelAssetUtil::PreloadNecessaryAsset() {
     GameModule_Asset* assets = GameModule_Asset::Instance();
     if (!assets) return;
-    for (const std::string& a : PreloadTemplates()) assets->LoadGameObject(a, nullptr, true);
+    for (const std::string& a : PreloadTemplates()) {
+        const std::string& data = DataAddress(a);
+        if (data == a) {
+            assets->LoadGameObject(a, nullptr, true);
+            continue;
+        }
+        // Cached under the data address (what the page manager asks for)
+        // and under the catalogue address alike.
+        engine::WeakRef<GameModule_Asset> module = assets;
+        assets->LoadGameObject(
+            data,
+            [module, a](const std::string&, std::shared_ptr<engine::Template> tpl) {
+                if (GameModule_Asset* m = module.Get()) m->AddCache(a, std::move(tpl));
+            },
+            true);
+    }
 }
 
 namespace {
@@ -234,6 +264,9 @@ void LoadingLevelAssetBlocking::OpenConfirmPage(const std::string& title, const 
     param.text = text;
     param.textConfirm = confirm;
     param.textCancel = cancel;
+    // A confirm that only closes the notice: the dialog shows its confirm
+    // button (and no cancel button), so the player can dismiss it.
+    param.onConfirm = [] {};
     ui->OpenPage(E_UIPageType::UI_CommonConfirmPage, true, std::move(param)).Forget();
 }
 

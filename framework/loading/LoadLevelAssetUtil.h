@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Routine.h"
@@ -44,7 +45,13 @@ private:
 class LoadLevelAssetUtil {
 public:
     static const std::vector<std::string>& NecessaryList();
+    // The four templates of the start-up preload, by their catalogue address.
     static const std::vector<std::string>& PreloadTemplates();
+    // Catalogue addresses whose template the data folder keeps elsewhere
+    // (catalogue address, data address), and the lookup: the address itself
+    // when it is not remapped.
+    static const std::vector<std::pair<std::string, std::string>>& DataAddresses();
+    static const std::string& DataAddress(const std::string& address);
     static const std::vector<std::string>& TeachPages();
     static void PreloadNecessaryAsset();
     static void GetCurLevelNecessaryAssets(int level, AddressSet& result);

@@ -1,8 +1,10 @@
 // Language keys used by code, and keys built from enumeration values.
 #pragma once
 
+#include <concepts>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "framework/localisation/LanguageUtil.h"
 
@@ -38,12 +40,34 @@ inline std::string GetFormatText(const std::string& key, const LangArg& arg1, co
     return FormatText(LanguageUtil::GetText(key), {arg1, arg2, arg3});
 }
 
-// Keys of enumeration values. The member name comes from EnumMemberName(value),
-// which the enumeration's owner provides next to it (found by argument-
-// dependent lookup).
+// Keys of enumeration values. The member name comes from the function the
+// enumeration's owner provides next to it, found by argument-dependent
+// lookup: EnumName(value) (the generated configuration enumerations) or
+// EnumMemberName(value). A value that no member has is written as its
+// number.
+namespace detail {
+template <class E>
+concept HasEnumName = requires(E e) {
+    { EnumName(e) } -> std::convertible_to<std::string_view>;
+};
+template <class E>
+concept HasEnumMemberName = requires(E e) {
+    { EnumMemberName(e) } -> std::convertible_to<std::string_view>;
+};
+template <class E>
+    requires std::is_enum_v<E> && (HasEnumName<E> || HasEnumMemberName<E>)
+std::string MemberName(E value) {
+    std::string_view name;
+    if constexpr (HasEnumName<E>) name = EnumName(value);
+    else name = EnumMemberName(value);
+    if (!name.empty()) return std::string(name);
+    return std::to_string(static_cast<long long>(value));
+}
+}  // namespace detail
+
 template <class E>
 std::string GetPropKey(E property) {
-    return "Prop_" + std::string(EnumMemberName(property));
+    return "Prop_" + detail::MemberName(property);
 }
 template <class E>
 std::string GetPropName(E property) {
@@ -51,7 +75,7 @@ std::string GetPropName(E property) {
 }
 template <class E>
 std::string GetCurrencyKey(E currency) {
-    return "Currency_" + std::string(EnumMemberName(currency));
+    return "Currency_" + detail::MemberName(currency);
 }
 template <class E>
 std::string GetCurrencyName(E currency) {
@@ -61,7 +85,7 @@ std::string GetCurrencyName(E currency) {
 template <class E>
 std::string GetTagKey(E tag) {
     bool quality = (static_cast<long long>(tag) & 0x1F) != 0;
-    return (quality ? "Quality_" : "CardTag_") + std::string(EnumMemberName(tag));
+    return (quality ? "Quality_" : "CardTag_") + detail::MemberName(tag);
 }
 
 // "Lang_" + the language's member name: the key of its display name.

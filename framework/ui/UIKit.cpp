@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/ui/UIComponents.h"
 #include "framework/core/GameInstance.h"
+#include "framework/core/NetworkCheck.h"
 #include "framework/ui/BottomMenu.h"
 #include "framework/ui/ImageEffects.h"
 #include "framework/ui/SmallComponents.h"
@@ -46,6 +47,11 @@ void UIKit::RegisterComponents() {
     RegisterComponentType<SpriteAnimationPro>("SpriteAnimationPro");
     RegisterComponentType<UIMainBottomMenuPage>("UIMainBottomMenuPage");
     RegisterComponentType<UITipsModule>("UITipsModule");
+    // The connectivity check tells the player through the UI kit: a lost
+    // connection opens the network-loss dialog, a recovery shows a tip.
+    NetworkCheckServices& net = NetworkCheckServices::Get();
+    net.openNetDisconnectTipsPage = [] { UICommonConfirmPage::OpenNetDisconnectTipsPage(); };
+    net.showDictTips = [](const std::string& key, float seconds) { UITipsModule::ShowDictTips(key, seconds); };
     // The page manager takes the fourth start-up slot.
     GameInstance::SetStartupModule<UIModule>(3, "UIModule");
 }

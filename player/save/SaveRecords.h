@@ -391,6 +391,11 @@ public:
     float discountFactor = 0.0f;
     int32_t lockedId = 0;
     std::string nextShopId;
+    bool isGolden = false;
+    bool isAvailable = false;
+    std::string ShopBg;
+    NullableString productId;  // the daily and gold rows leave it unset
+    cfg::E_ItemType ShopdailyGenre = cfg::E_ItemType::None;
 
     template <class S, class V>
     static void Members(S& s, V& v) {
@@ -406,6 +411,11 @@ public:
         v.Field("discountFactor", s.discountFactor);
         v.Field("lockedId", s.lockedId);
         v.Field("nextShopId", s.nextShopId);
+        v.Field("isGolden", s.isGolden);
+        v.Field("isAvailable", s.isAvailable);
+        v.Field("ShopBg", s.ShopBg);
+        v.Field("productId", s.productId);
+        v.Field("ShopdailyGenre", s.ShopdailyGenre);
     }
     bool operator==(const ShopItemData&) const = default;
 };

@@ -28,6 +28,7 @@ const char* StateName(TalentNodeState s) {
     }
     return "";
 }
+constexpr float kWaitingBackScale = 1.3f;
 }  // namespace
 
 void TalentTreePage::OnAwake() {
@@ -48,6 +49,7 @@ void TalentTreePage::OnOpen() {
             NodeView v;
             v.root = engine::GameObject::Instantiate(*m_template, m_content);
             v.root->SetActive(true);
+            v.backImage = FindChild<engine::Image>(v.root, "backImage");
             v.titleText = FindChild<engine::Text>(v.root, "titleText");
             v.desText = FindChild<engine::Text>(v.root, "desText");
             v.spendText = FindChild<engine::Text>(v.root, "spendText");
@@ -181,6 +183,10 @@ void TalentTreePage::Redraw() {
         if (v.spendText) v.spendText->SetText(std::to_string(n.config->CostValue));
         const TalentNodeState state = ShownState(i);
         if (v.stateText) v.stateText->SetText(StateName(state));
+        if (v.backImage) {
+            const float scale = state == TalentNodeState::WaitUnLock ? kWaitingBackScale : 1.0f;
+            v.backImage->transform()->SetLocalScale(engine::Vector3{scale, scale, scale});
+        }
         if (v.unLockBtn) {
             v.unLockBtn->gameObject()->SetActive(state == TalentNodeState::WaitUnLock);
             // The grey material while the ledger cannot pay the row.

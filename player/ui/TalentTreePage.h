@@ -4,7 +4,8 @@
 // (bought, waiting with the buy button, locked) and a grey buy button while
 // the ledger cannot pay. A purchase plays on the bought node (its button
 // swells and shrinks away); a second purchase waits until the last stage
-// starts, and the nodes show their new states when it ends. Opening the
+// starts, and the nodes show their new states when it ends. The waiting
+// node's back image stands out at 1.3 times its size. Opening the
 // page closes the top menu and closing it opens the menu again; once four
 // rows are bought the chain scrolls so the waiting node stays in view. The
 // logic is TalentTreePageModel.
@@ -25,6 +26,8 @@ public:
 
     struct NodeView {
         engine::GameObject* root = nullptr;
+        // The node's back image: scaled to 1.3 while the node waits to be bought.
+        engine::Image* backImage = nullptr;
         engine::Text* titleText = nullptr;
         engine::Text* desText = nullptr;
         engine::Text* spendText = nullptr;

@@ -260,6 +260,73 @@ TEST_F(EngineObjectTest, CombinatorsRunRoutinesInSequence) {
     EXPECT_TRUE(empty.empty());
 }
 
+engine::Routine NestedThenWait(std::vector<std::string>& log) {
+    log.push_back("outer");
+    co_yield Steps(log, "in", 1);
+    co_yield engine::WaitForSeconds(0.5f);
+    log.push_back("outer end");
+}
+
+engine::Routine Throws() {
+    co_yield nullptr;
+    throw std::runtime_error("broken step");
+}
+
+// Add is one flat routine: stepped by hand it hands on the values of its two
+// routines one by one, never the routines themselves.
+TEST_F(EngineObjectTest, AddStepsThroughBothRoutinesAsOneSequence) {
+    std::vector<std::string> log;
+    engine::Routine both = Quarn::Enumerator::Add(Steps(log, "a", 2), Steps(log, "b", 1));
+    for (const char* expected : {"a0", "a1", "b0"}) {
+        ASSERT_TRUE(both.MoveNext()) << expected;
+        EXPECT_FALSE(both.CurrentIsNested()) << expected;
+        EXPECT_EQ(log.back(), expected);
+    }
+    EXPECT_FALSE(both.MoveNext());
+    EXPECT_EQ(log.size(), 3u);
+
+    std::vector<std::string> none;
+    engine::Routine empty = Quarn::Enumerator::Add(Steps(none, "x", 0), Steps(none, "y", 0));
+    EXPECT_FALSE(empty.MoveNext());  // the first step reports the end
+
+    // Only the second routine yields: exactly its values.
+    engine::Routine second = Quarn::Enumerator::Add(Steps(none, "x", 0), Steps(none, "y", 2));
+    EXPECT_TRUE(second.MoveNext());
+    EXPECT_TRUE(second.MoveNext());
+    EXPECT_FALSE(second.MoveNext());
+    EXPECT_EQ(none, (std::vector<std::string>{"y0", "y1"}));
+
+    // A nested routine that one of them yields is handed on unchanged.
+    std::vector<std::string> nestedLog;
+    engine::Routine withNested = Quarn::Enumerator::Add(NestedThenWait(nestedLog), Steps(nestedLog, "b", 0));
+    ASSERT_TRUE(withNested.MoveNext());
+    EXPECT_TRUE(withNested.CurrentIsNested());
+}
+
+// Run by the engine, the values keep their meaning: a nested routine runs to
+// its end first and a timed wait holds for its time.
+TEST_F(EngineObjectTest, AddPassesWaitsAndNestedRoutinesToTheRunner) {
+    auto* host = Make("Host")->AddComponent<RoutineHost>();
+    std::vector<std::string> log;
+    bool done = false;
+    host->StartCoroutine(Quarn::Enumerator::Then(
+        Quarn::Enumerator::Add(NestedThenWait(log), Steps(log, "b", 1)), [&] { done = true; }));
+    Frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"outer", "in0"}));  // half a second to wait
+    for (int i = 0; i < 40 && !done; ++i) Frame(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"outer", "in0", "outer end", "b0"}));
+    EXPECT_TRUE(done);
+
+    // An exception of either routine ends the combined routine and is logged.
+    bool after = false;
+    host->StartCoroutine(Quarn::Enumerator::Then(Quarn::Enumerator::Add(Throws(), Steps(log, "c", 1)),
+                                                 [&] { after = true; }));
+    Frames(5);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(console.CountContaining("broken step"), 1u);
+    EXPECT_EQ(log.back(), "b0");
+}
+
 // The class registry.
 struct IOperator {
     virtual ~IOperator() = default;

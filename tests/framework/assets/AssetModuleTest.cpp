@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include "engine/core/Input.h"
+#include "engine/render/Renderers.h"
+#include "framework/assets/AssetsUtil.h"
+#include "tests/foundation/FoundationTestSupport.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -151,6 +154,153 @@ TEST_F(AssetModuleTest, FailedSceneSwitchReleasesTheBlockerAndKeepsTheShownScene
     EXPECT_EQ(told, 1);
     EXPECT_FALSE(BlockerDoor::IsBlocking(BlockerDoor::Kind::Loading));
     EXPECT_EQ(assets->PrevSceneName(), "Loading");
+}
+
+// An asset kind no loader is registered for.
+class UnloadableAsset : public engine::Asset {};
+
+// The failure lines, read off the console with the logger stepped by hand.
+class AssetFailureLogTest : public AssetModuleTest {
+protected:
+    void SetUp() override {
+        AssetModuleTest::SetUp();
+        Quarn::QuarnLogging::ResetForTests(false);
+        Quarn::LogSystem::ResetForTests();
+        console.Install();
+    }
+    void TearDown() override {
+        Quarn::QuarnLogging::ResetForTests(false);
+        AssetModuleTest::TearDown();
+    }
+    // The error lines of the asset module written so far, without their traces.
+    std::vector<std::string> ModuleErrors() {
+        while (Quarn::QuarnLogging::Instance().QueuedCount() > 0) Quarn::QuarnLogging::Instance().UpdateFrame();
+        std::vector<std::string> out;
+        for (const foundation_test::ConsoleLine& l : console.Lines()) {
+            std::string text = foundation_test::WithoutTrace(l.text);
+            if (text.find("[GameModule_Asset]") != std::string::npos) out.push_back(text);
+        }
+        console.Clear();
+        return out;
+    }
+    static std::string ErrorLine(const std::string& text) { return "<color=#FF0000>" + text + "</color>"; }
+    foundation_test::ConsoleCapture console;
+};
+
+TEST_F(AssetFailureLogTest, FailedLoadsLogExactlyTheAddress) {
+    assets->LoadAsset<engine::JsonAsset>("Missing/thing", nullptr);
+    assets->LoadGameObject("Missing/box", nullptr);
+    Settle(5);
+    EXPECT_EQ(ModuleErrors(), (std::vector<std::string>{
+                                  ErrorLine("[GameModule_Asset] LoadAsset Error resPath:::Missing/thing"),
+                                  ErrorLine("[GameModule_Asset] LoadGameObject Error resPath:::Missing/box"),
+                              }));
+    EXPECT_EQ(failed, (std::vector<std::string>{"Missing/thing", "Missing/box"}));
+}
+
+// A request the asset system cannot start fails before the call returns.
+TEST_F(AssetFailureLogTest, RefusedRequestsFailAtOnceWithTheirReason) {
+    struct Case {
+        const char* name;
+        std::string address;
+        std::function<void(GameModule_Asset&, const std::string&, int& loaded, int& told)> start;
+        std::string line;
+    };
+    auto asset = [](GameModule_Asset& m, const std::string& a, int& loaded, int& told) {
+        m.LoadAsset<engine::JsonAsset>(a, [&loaded](auto&&, auto&&) { ++loaded; }, true,
+                                       [&told](const std::string&, const std::string&) { ++told; });
+    };
+    const Case cases[] = {
+        {"asset outside the data folder", "../outside.json", asset,
+         "[GameModule_Asset] LoadAsset Exception:::address \"../outside.json\" leaves the data folder"},
+        {"empty asset address", "", asset, "[GameModule_Asset] LoadAsset Exception:::empty asset address"},
+        {"kind without a loader", "Things/data",
+         [](GameModule_Asset& m, const std::string& a, int& loaded, int& told) {
+             m.LoadAsset<UnloadableAsset>(a, [&loaded](auto&&, auto&&) { ++loaded; }, false,
+                                          [&told](const std::string&, const std::string&) { ++told; });
+         },
+         "[GameModule_Asset] LoadAsset Exception:::no loader for the asset kind asked for \"Things/data\""},
+        {"template at an absolute path", "/etc/passwd",
+         [](GameModule_Asset& m, const std::string& a, int& loaded, int& told) {
+             m.LoadGameObject(a, [&loaded](auto&&, auto&&) { ++loaded; }, true,
+                              [&told](const std::string&, const std::string&) { ++told; });
+         },
+         "[GameModule_Asset] LoadGameObject error:path=/etc/passwd exception=address \"/etc/passwd\" leaves the "
+         "data folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        failed.clear();
+        int loaded = 0, told = 0;
+        const int64_t reads = engine::Assets::filesRead();
+        c.start(*assets, c.address, loaded, told);
+        EXPECT_EQ(failed, std::vector<std::string>{c.address}) << "broadcast before the call returns";
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(ModuleErrors(), std::vector<std::string>{ErrorLine(c.line)});
+        Settle(3);
+        EXPECT_EQ(failed.size(), 1u) << "and only once";
+        EXPECT_EQ(loaded, 0);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(engine::Assets::filesRead(), reads);
+        EXPECT_FALSE(assets->IsCached(c.address));
+    }
+}
+
+// Sprites into images and world sprites: hidden while loading, shown when the
+// sprite arrives.
+TEST_F(AssetModuleTest, SetSpriteHidesTheObjectUntilItsSpriteArrives) {
+    engine::GameObject* canvas = engine::GameObject::Create("Canvas");
+    canvas->AddComponent<engine::RectTransform>();
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* go = engine::GameObject::Create("Icon", canvas->transform());
+    auto* rect = go->AddComponent<engine::RectTransform>();
+    rect->SetSizeDelta({40, 40});
+    auto* image = go->AddComponent<engine::Image>();
+
+    AssetsUtil::SetSprite(image, "CurrencyIcon/Coin.png");
+    EXPECT_FALSE(go->activeSelf());
+    EXPECT_EQ(image->sprite, "");
+    Settle();
+    EXPECT_TRUE(go->activeSelf());
+    EXPECT_EQ(image->sprite, "CurrencyIcon/Coin.png");
+    EXPECT_EQ(rect->sizeDelta(), (engine::Vector2{40, 40})) << "the first form keeps the image's size";
+    EXPECT_FALSE(assets->IsCached("CurrencyIcon/Coin.png")) << "sprites are loaded without caching";
+
+    // With setNativeSize the image takes the sprite's size (128 x 128 for a placeholder).
+    AssetsUtil::SetSprite(image, "CardIcon/1001.png", true);
+    Settle();
+    EXPECT_EQ(image->sprite, "CardIcon/1001.png");
+    EXPECT_EQ(rect->sizeDelta(), (engine::Vector2{128, 128}));
+
+    // Two quick calls: the sprite that arrives last is shown. The second one
+    // is answered at once from the cache, so the first arrives after it.
+    assets->AddCache("CardIcon/1002.png", std::make_shared<SpriteAsset>());
+    AssetsUtil::SetSprite(image, "CardIcon/1003.png");
+    AssetsUtil::SetSprite(image, "CardIcon/1002.png");
+    EXPECT_EQ(image->sprite, "CardIcon/1002.png");
+    Settle();
+    EXPECT_EQ(image->sprite, "CardIcon/1003.png");
+    EXPECT_TRUE(go->activeSelf());
+
+    // A sprite that cannot load leaves the image hidden.
+    failed.clear();
+    AssetsUtil::SetSprite(image, "../Coin.png");
+    Settle();
+    EXPECT_FALSE(go->activeSelf());
+    EXPECT_EQ(failed, std::vector<std::string>{"../Coin.png"});
+
+    // A world sprite; and an object destroyed meanwhile is left alone.
+    engine::GameObject* world = engine::GameObject::Create("Unit");
+    auto* renderer = world->AddComponent<engine::SpriteRenderer>();
+    AssetsUtil::SetSprite(renderer, "Units/Tower_1001.png");
+    EXPECT_FALSE(world->activeSelf());
+    Settle();
+    EXPECT_TRUE(world->activeSelf());
+    EXPECT_EQ(renderer->sprite, "Units/Tower_1001.png");
+    AssetsUtil::SetSprite(renderer, "Units/Tower_1002.png");
+    engine::Destroy(world);
+    Settle();
+    EXPECT_EQ(engine::GameObject::Find("Unit"), nullptr);
 }
 
 }  // namespace

@@ -155,14 +155,49 @@ TEST_F(LevelAssetTest, BlockingLoaderTimeOutOpensTheCommonConfirmPageThroughUIMo
     EXPECT_EQ(page->contentTxt->text(), LanguageUtil::GetText("ZYJZTS_1002"));
     EXPECT_FALSE(BlockerDoor::IsBlocking(BlockerDoor::Kind::Loading));
     EXPECT_FALSE(TopBlock::IsBlock()) << "the page's template load released its blocker";
+    // The notice has its confirm button (and no cancel button): the player can dismiss it.
+    ASSERT_NE(page->btnConfirm, nullptr);
+    ASSERT_NE(page->confirmText, nullptr);
+    EXPECT_TRUE(page->btnConfirm->gameObject()->activeInHierarchy());
+    EXPECT_EQ(page->confirmText->text(), LanguageUtil::GetText("ZYJZTS_1003"));
+    if (page->btnCancel) EXPECT_FALSE(page->btnCancel->gameObject()->activeInHierarchy());
+    page->btnConfirm->Click();
+    Frame(3);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CommonConfirmPage), nullptr);
+    EXPECT_EQ(failed, 1);
 }
 
 TEST_F(LevelAssetTest, StartUpPreloadCachesTheFourTemplates) {
+    const std::vector<std::string> catalogue = {
+        "Assets/GameRes/Prefabs/GameMode/GameMode_GamePlay.prefab",
+        "Assets/GameRes/Prefabs/GameMode/GameMode_MainMenu.prefab",
+        "Assets/UI/MainMenu/Page/UIMainMenuBottomPage.prefab",
+        "Assets/GameRes/UI/UICommonConfirmPage.prefab",
+    };
+    EXPECT_EQ(LoadLevelAssetUtil::PreloadTemplates(), catalogue);
+    // The two pages live where the page configuration names them.
+    std::shared_ptr<UIConfig> loaded = UIConfig::Load("UI/UIConfig");
+    ASSERT_NE(loaded, nullptr);
+    loaded->Init();
+    const UIConfig& config = *loaded;
+    ASSERT_NE(config.Find(E_UIPageType::UI_MainBottomMenu), nullptr);
+    ASSERT_NE(config.Find(E_UIPageType::UI_CommonConfirmPage), nullptr);
+    EXPECT_EQ(LoadLevelAssetUtil::DataAddress(catalogue[2]), config.Find(E_UIPageType::UI_MainBottomMenu)->m_pageReference);
+    EXPECT_EQ(LoadLevelAssetUtil::DataAddress(catalogue[3]),
+              config.Find(E_UIPageType::UI_CommonConfirmPage)->m_pageReference);
+    EXPECT_EQ(LoadLevelAssetUtil::DataAddress(catalogue[0]), catalogue[0]);
+
     auto* assets = MakeModule<GameModule_Asset>("GameModule_Asset");
     LoadLevelAssetUtil::PreloadNecessaryAsset();
     Frame(3);
-    EXPECT_TRUE(assets->IsCached("Assets/GameRes/Prefabs/GameMode/GameMode_GamePlay.prefab"));
-    EXPECT_TRUE(assets->IsCached("Assets/GameRes/Prefabs/GameMode/GameMode_MainMenu.prefab"));
+    for (const std::string& a : catalogue) EXPECT_TRUE(assets->IsCached(a)) << a;
+    for (const auto& [from, to] : LoadLevelAssetUtil::DataAddresses()) EXPECT_TRUE(assets->IsCached(to)) << to;
+    // A later load of a preloaded address is answered at once.
+    bool answered = false;
+    assets->LoadGameObject(catalogue[3], [&](const std::string&, std::shared_ptr<engine::Template> t) {
+        answered = t != nullptr;
+    });
+    EXPECT_TRUE(answered);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "config/records/Enums.h"
 #include "config/tables/TableLoading.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/core/PlayerRecords.h"
@@ -190,6 +191,41 @@ TEST_F(LocalisationTest, HelperKeys) {
     EXPECT_EQ(LanguageHelper::GetPropKey(TestTag::Common), "Prop_Common");
     EXPECT_EQ(LanguageHelper::GetCurrencyKey(TestTag::Common), "Currency_Common");
     EXPECT_STREQ(LanguageHelper::Title_Tips, "Title_Tips");
+}
+
+// The keys of the configuration enumerations themselves, and their texts.
+TEST_F(LocalisationTest, HelperKeysOfTheCatalogueEnumerations) {
+    auto texts = cfg::ReadTableFolder(std::filesystem::path(GAME_DATA_DIR) / "Tables");
+    ASSERT_TRUE(texts.has_value());
+    cfg::TablesLoadResult r = cfg::LoadTablesFromTexts(*texts);
+    ASSERT_TRUE(r.Ok()) << r.error;
+    DataTableModule::SetTables(std::shared_ptr<const cfg::Tables>(std::move(r.tables)));
+    LanguageUtil::SetCurLanguage(SystemLanguage::ChineseSimplified);
+    struct Case {
+        std::string key, expected, text;
+    };
+    const Case cases[] = {
+        {LanguageHelper::GetTagKey(cfg::E_TagType::Common), "Quality_Common", "普通"},
+        {LanguageHelper::GetTagKey(cfg::E_TagType::Legend), "Quality_Legend", "传说"},
+        {LanguageHelper::GetTagKey(cfg::E_TagType::Human), "CardTag_Human", "人类"},
+        {LanguageHelper::GetTagKey(cfg::E_TagType::ZumaLittle), "CardTag_ZumaLittle", "蛇节"},
+        // Named groups of bits keep their own member name.
+        {LanguageHelper::GetTagKey(cfg::E_TagType::Race), "CardTag_Race", "CardTag_Race"},
+        // A combination without a member of its own: its number, quality first.
+        {LanguageHelper::GetTagKey(cfg::E_TagType::Rare | cfg::E_TagType::Mage), "Quality_68", "Quality_68"},
+        {LanguageHelper::GetPropKey(cfg::E_PropertyType::CritRate), "Prop_CritRate", "暴击率"},
+        {LanguageHelper::GetPropKey(cfg::E_PropertyType::BaseHp), "Prop_BaseHp", "基础生命"},
+        {LanguageHelper::GetCurrencyKey(cfg::E_Currency::Coin), "Currency_Coin", "金币"},
+        {LanguageHelper::GetCurrencyKey(cfg::E_Currency::None), "Currency_None", "无"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.key, c.expected);
+        EXPECT_EQ(LanguageUtil::GetText(c.key), c.text) << c.key;
+    }
+    EXPECT_EQ(LanguageHelper::GetPropName(cfg::E_PropertyType::Attack), "攻击力");
+    EXPECT_EQ(LanguageHelper::GetCurrencyName(cfg::E_Currency::Token), "代币");
+    LanguageUtil::SetCurLanguage(SystemLanguage::English);
+    EXPECT_EQ(LanguageHelper::GetCurrencyName(cfg::E_Currency::Exp), "Experience");
 }
 
 }  // namespace

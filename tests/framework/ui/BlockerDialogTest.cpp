@@ -1,6 +1,8 @@
 // Click blockers by reason, the confirm dialogs and the network-loss dialog.
 #include "UIKitFixture.h"
+#include "framework/core/NetworkCheck.h"
 #include "framework/core/World.h"
+#include "framework/ui/UITips.h"
 
 namespace {
 
@@ -168,6 +170,55 @@ TEST_F(DialogTest, TheLossDialogHoldsOnePauseAndItsConfirmReleasesExactlyThatOne
     // A later loss pauses once more.
     UICommonConfirmPage::OpenNetDisconnectTipsPage();
     EXPECT_EQ(world->PauseCount(), 2);
+}
+
+// The connectivity check speaks through the UI kit: the second failed
+// answer opens the loss dialog, a recovery shows the tip once.
+TEST_F(DialogTest, TheNetworkCheckOpensTheLossDialogAndShowsTheRecoveryTip) {
+    UIModule* ui = StartWithShippedData();
+    std::vector<std::function<void(bool)>> answers;
+    NetworkCheckServices& net = NetworkCheckServices::Get();
+    net.pingAddress = [] { return std::string("http://ping.invalid/"); };
+    net.httpGet = [&](const std::string&, float, int, std::function<void(bool)> done) { answers.push_back(std::move(done)); };
+    auto* check = engine::GameObject::Create("Net")->AddComponent<NetworkCheck>();
+    auto answer = [&](bool ok) {
+        for (int i = 0; i < 400 && answers.empty(); ++i) Frame();
+        ASSERT_FALSE(answers.empty());
+        auto done = std::move(answers.front());
+        answers.erase(answers.begin());
+        done(ok);
+        Frame(3);
+    };
+    // The UI root's tips module (the game instance initialises it at start-up).
+    UITipsModule* tips = UITipsModule::Instance();
+    ASSERT_NE(tips, nullptr);
+    tips->InitGameModule();
+    auto visibleTips = [&] {
+        std::vector<std::string> out;
+        engine::Transform* shown = tips->parent.Get();
+        for (int i = 0; shown && i < shown->childCount(); ++i) {
+            UITips* tip = shown->GetChild(i)->gameObject()->GetComponent<UITips>();
+            if (tip && tip->gameObject()->activeSelf() && tip->content) out.push_back(tip->content->text());
+        }
+        return out;
+    };
+    Frame();
+    answer(false);  // the first answer is stored silently
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CommonSystemConfirmPage), nullptr);
+    answer(false);
+    UICommonConfirmPage* dialog = WaitFor(ui, E_UIPageType::UI_CommonSystemConfirmPage);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->titleTxt->text(), LanguageUtil::GetText("ZYJZTS_1001"));
+    EXPECT_TRUE(dialog->btnConfirm->gameObject()->activeSelf());
+    EXPECT_TRUE(UICommonConfirmPage::NetDialogHoldsPause());
+    EXPECT_EQ(world->PauseCount(), 1);
+    EXPECT_TRUE(visibleTips().empty());
+
+    answer(true);
+    EXPECT_TRUE(check->IsNetStatus());
+    EXPECT_EQ(visibleTips(), std::vector<std::string>{LanguageUtil::GetText("网络已连接")});
+    answer(true);  // further successes show nothing more
+    EXPECT_EQ(visibleTips().size(), 1u);
 }
 
 // ---- buttons ----

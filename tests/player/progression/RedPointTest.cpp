@@ -239,6 +239,28 @@ TEST_F(RedPointDotsTest, TalentDotFollowsTheNextRowAfterAPurchaseAndHidesWhenAll
     EXPECT_EQ(talentDot(), ERedPointState::Hide);
 }
 
+// Buying the last row with gems to spare: the payment's refresh still sees
+// that row (and enough gems to pay it again), so a dot left as it was would
+// keep pointing at a purchase that no longer exists. It goes out.
+TEST_F(RedPointDotsTest, TalentDotGoesOutWhenTheLastRowIsBoughtWithGemsToSpare) {
+    Start({{"tbl_tbltalenttree", Rows("tbl_tbltalenttree", {{{"id", 1}, {"costKey", "1003"}, {"costValue", 4}}})}});
+    sys.InitSystem();
+    EventModule::BroadCast<E_GameEvent::GameDataLoaded>();
+    std::vector<ERedPointState> seen;
+    sys.Bind(E_RedPoint::Talent_Root, E_RedPoint::Talent_Root, -1, [&](ERedPointState s, int) { seen.push_back(s); });
+    TalentTreePageModel page;
+    page.Build();
+    AccountUtil::ModifyAccountItemCount("1003", 10, "x");
+    ASSERT_EQ(sys.GetRoot(E_RedPoint::Talent_Root)->state(), ERedPointState::Show);
+    seen.clear();
+    ASSERT_TRUE(page.UnLockTalent());  // 6 gems left, enough for the row just bought
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), ERedPointState::Show) << "the payment's refresh still sees the bought row";
+    EXPECT_EQ(sys.GetRoot(E_RedPoint::Talent_Root)->state(), ERedPointState::Hide);
+    AccountUtil::ModifyAccountItemCount("1003", 1, "x");
+    EXPECT_EQ(sys.GetRoot(E_RedPoint::Talent_Root)->state(), ERedPointState::Hide);
+}
+
 TEST_F(RedPointDotsTest, TalentDotIsComputedWhenTheTalentRecordArrivesAfterTheTrees) {
     Start({{"tbl_tbltalenttree", Rows("tbl_tbltalenttree", {{{"id", 1}, {"costKey", "1003"}, {"costValue", 3}}})}},
           nlohmann::json::object(), /*loadTalent=*/false);

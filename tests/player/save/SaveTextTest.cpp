@@ -196,6 +196,65 @@ TEST_F(SaveTextRecords, FilledRecordsKeepMemberOrderAndForms) {
 }
 
 // Each document reads its own text back to an equal text.
+// A shop row carries every member of the stored row, in order; a text
+// written before the last five members existed still reads.
+TEST_F(SaveTextRecords, ShopRowsKeepEveryMemberAndOldRowsStillRead) {
+    ShopSaveData shop;
+    ShopItemData daily;
+    daily.configId = "101";
+    daily.index = 2;
+    daily.isAds = true;
+    daily.currencyId = "1002";
+    daily.currencyCount = 45;
+    daily.rewardId = "1001";
+    daily.rewardCount = 300;
+    daily.hasDiscount = true;
+    daily.discountFactor = 1.0f;
+    daily.lockedId = 3;
+    daily.nextShopId = "102";
+    daily.isAvailable = true;
+    daily.ShopBg = "ShopBg_2";
+    daily.ShopdailyGenre = cfg::E_ItemType::Diamond;
+    shop.ShopDailyItemList.push_back(daily);
+    ShopItemData golden;
+    golden.isGolden = true;
+    golden.productId = "com.example.gold_1";
+    shop.ShopGoldenItemList.push_back(golden);
+    const std::string dailyText =
+        R"({"configId":"101","index":2,"isSelled":false,"isAds":true,"currencyId":"1002","currencyCount":45,)"
+        R"("rewardId":"1001","rewardCount":300,"hasDiscount":true,"discountFactor":1.0,"lockedId":3,)"
+        R"("nextShopId":"102","isGolden":false,"isAvailable":true,"ShopBg":"ShopBg_2","productId":null,)"
+        R"("ShopdailyGenre":2})";
+    const std::string goldenText =
+        R"({"configId":"","index":0,"isSelled":false,"isAds":false,"currencyId":"","currencyCount":0,)"
+        R"("rewardId":"","rewardCount":0,"hasDiscount":false,"discountFactor":0.0,"lockedId":0,)"
+        R"("nextShopId":"","isGolden":true,"isAvailable":false,"ShopBg":"","productId":"com.example.gold_1",)"
+        R"("ShopdailyGenre":0})";
+    const std::string text = WriteSaveText(shop);
+    EXPECT_NE(text.find(R"("ShopDailyItemList":[)" + dailyText + "]"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("ShopGoldenItemList":[)" + goldenText + "]"), std::string::npos) << text;
+    ShopSaveData back;
+    ReadSaveText(text, back, "ShopData");
+    EXPECT_EQ(WriteSaveText(back), text);
+    ASSERT_EQ(back.ShopDailyItemList.size(), 1u);
+    EXPECT_EQ(back.ShopDailyItemList[0], daily);
+
+    // An old row: the new members keep their defaults, the others are read.
+    ShopSaveData old;
+    ReadSaveText(R"({"ShopDailyItemList":[{"configId":"7","index":1,"isSelled":true,"nextShopId":"8"}]})", old,
+                 "ShopData");
+    ASSERT_EQ(old.ShopDailyItemList.size(), 1u);
+    const ShopItemData& row = old.ShopDailyItemList[0];
+    EXPECT_EQ(row.configId, "7");
+    EXPECT_TRUE(row.isSelled);
+    EXPECT_EQ(row.nextShopId, "8");
+    EXPECT_FALSE(row.isGolden);
+    EXPECT_FALSE(row.isAvailable);
+    EXPECT_EQ(row.ShopBg, "");
+    EXPECT_FALSE(row.productId.has_value());
+    EXPECT_EQ(row.ShopdailyGenre, cfg::E_ItemType::None);
+}
+
 TEST_F(SaveTextRecords, TextsReadBackToTheSameText) {
     GameSaveData game;
     game.currencies = {5, 100, 2};

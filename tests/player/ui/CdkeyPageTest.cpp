@@ -239,6 +239,13 @@ TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
     EXPECT_TRUE(page->Nodes()[0].unLockBtn->gameObject()->activeSelf());
     EXPECT_FALSE(page->Nodes()[1].unLockBtn->gameObject()->activeSelf());
     EXPECT_EQ(page->Nodes()[0].spendText->text(), "5");
+    // The waiting node's back image stands out; the others keep their size.
+    auto backScale = [&](size_t i) {
+        engine::Image* back = page->Nodes()[i].backImage;
+        return back ? back->transform()->localScale() : engine::Vector3{0, 0, 0};
+    };
+    EXPECT_EQ(backScale(0), (engine::Vector3{1.3f, 1.3f, 1.3f}));
+    EXPECT_EQ(backScale(1), (engine::Vector3{1, 1, 1}));
     auto material = [&](size_t i) { return page->Nodes()[i].unLockBtn->gameObject()->GetComponent<engine::Image>()->material; };
     EXPECT_EQ(material(0), "UIGray");
 
@@ -260,6 +267,8 @@ TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
     Frames(20, 1.0f / 60.0f);
     EXPECT_EQ(state(0), "已拥有 Owned");
     EXPECT_EQ(state(1), "可解锁 Available");
+    EXPECT_EQ(backScale(0), (engine::Vector3{1, 1, 1}));  // leaving the waiting state scales it back
+    EXPECT_EQ(backScale(1), (engine::Vector3{1.3f, 1.3f, 1.3f}));
     EXPECT_FLOAT_EQ(page->Nodes()[0].unLockBtn->transform()->localScale().x, 1.0f);
     EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 1);
     ui->ClosePage(E_UIPageType::UI_TalentTreePage, false);
