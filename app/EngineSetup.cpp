@@ -90,7 +90,11 @@ bool OpenSaveStore(engine::PlatformServices& platform, const std::string& path) 
 // Sound and drawing hold SDL objects of the window, which App::Run closes
 // right after the quit notification: let go of them first.
 void DetachOutput() {
-    engine::RenderSystem::Instance().AttachRenderer(nullptr);
+    engine::RenderSystem& render = engine::RenderSystem::Instance();
+    if (render.backend() && render.drawOnDemand())
+        engine::Log::Info("headless run: " + std::to_string(render.framesDrawn()) + " of " +
+                          std::to_string(engine::Time::frameCount()) + " frames drawn (only for screenshots)");
+    render.AttachRenderer(nullptr);
     engine::AudioSystem::Instance().UseBackend(engine::CreateSilentAudioBackend());
 }
 
@@ -217,7 +221,10 @@ void StartEngineOutput() {
     render.Install();
     if (!headless && engine::Window::sdlRenderer()) {
         render.AttachRenderer(engine::Window::sdlRenderer());  // the app clears and presents it
-    } else if (!render.AttachOffscreen(engine::Screen::width(), engine::Screen::height())) {
+    } else if (render.AttachOffscreen(engine::Screen::width(), engine::Screen::height())) {
+        // Nobody sees a headless frame: rasterise only the ones a screenshot is taken of.
+        render.SetDrawOnDemand(true);
+    } else {
         engine::Log::Warning("no offscreen drawing surface; headless frames are not drawn");
     }
     if (!g_options.screenshotFile.empty())
