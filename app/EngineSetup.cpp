@@ -19,6 +19,7 @@
 #include "engine/physics2d/Physics3D.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteCatalog.h"
 #include "engine/ui/UIComponents.h"
 #include "foundation/GameObjectPool.h"
 #include "foundation/QuarnLogging.h"
@@ -127,6 +128,10 @@ bool ParseEngineOption(int argc, char** argv, int& i, AppSetupOptions& options, 
         ++i;
         return true;
     }
+    if (arg == "--placeholder-addresses") {
+        options.placeholderAddresses = true;
+        return true;
+    }
     if (arg == "--screenshot-frame") {
         errno = 0;
         char* end = nullptr;
@@ -198,6 +203,10 @@ int SetupEngineServices(const AppSetupOptions& options) {
     }
 
     RegisterComponentTypes();
+    // Placeholder images print their address only when a developer asks.
+    const char* labels = std::getenv("GAME_PLACEHOLDER_ADDRESSES");
+    engine::SpriteCatalog::ShowPlaceholderAddresses(options.placeholderAddresses ||
+                                                    (labels && *labels && std::string(labels) != "0"));
 
     engine::PlatformServices& platform = engine::PlatformServices::Instance();
     platform.SetHeadless(settings.headless);
