@@ -210,7 +210,7 @@ PlaceholderStyles PlaceholderStyles::Parse(std::string_view text, std::string_vi
     Json doc;
     try {
         doc = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // syntax, and numbers out of range
         errors.push_back(src + ": not valid JSON (" + e.what() + ")");
         return out;
     }

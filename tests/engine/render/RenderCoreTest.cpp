@@ -112,6 +112,7 @@ TEST(Placeholder, StyleTableGivesChosenAddressesTheirShapeColoursAndGlyph) {
 TEST(Placeholder, MalformedStyleTablesNameTheFileRuleAndFieldAndKeepTheGoodRules) {
     struct Case { const char* text; const char* error; size_t rulesKept; } cases[] = {
         {"not json", "t.json: not valid JSON", 0},
+        {R"({"rules": [{"match": "A", "frame-width": 1e999}]})", "t.json: not valid JSON", 0},  // a number too large
         {"[1, 2]", "t.json: the table must be an object", 0},
         {R"({"rules": {}})", "t.json: rules: must be an array", 0},
         {R"({"rules": [{"match": "A", "fill": "#GG0000"}, {"match": "B", "glyph": "b"}]})",
