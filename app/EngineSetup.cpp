@@ -19,6 +19,7 @@
 #include "engine/physics2d/Physics3D.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteCatalog.h"
 #include "engine/ui/UIComponents.h"
 #include "foundation/GameObjectPool.h"
 #include "foundation/QuarnLogging.h"
@@ -90,7 +91,11 @@ bool OpenSaveStore(engine::PlatformServices& platform, const std::string& path) 
 // Sound and drawing hold SDL objects of the window, which App::Run closes
 // right after the quit notification: let go of them first.
 void DetachOutput() {
-    engine::RenderSystem::Instance().AttachRenderer(nullptr);
+    engine::RenderSystem& render = engine::RenderSystem::Instance();
+    if (render.backend() && render.drawOnDemand())
+        engine::Log::Info("headless run: " + std::to_string(render.framesDrawn()) + " of " +
+                          std::to_string(engine::Time::frameCount()) + " frames drawn (only for screenshots)");
+    render.AttachRenderer(nullptr);
     engine::AudioSystem::Instance().UseBackend(engine::CreateSilentAudioBackend());
 }
 
@@ -121,6 +126,10 @@ bool ParseEngineOption(int argc, char** argv, int& i, AppSetupOptions& options, 
         }
         options.taps.push_back(tap);
         ++i;
+        return true;
+    }
+    if (arg == "--placeholder-addresses") {
+        options.placeholderAddresses = true;
         return true;
     }
     if (arg == "--screenshot-frame") {
@@ -194,6 +203,10 @@ int SetupEngineServices(const AppSetupOptions& options) {
     }
 
     RegisterComponentTypes();
+    // Placeholder images print their address only when a developer asks.
+    const char* labels = std::getenv("GAME_PLACEHOLDER_ADDRESSES");
+    engine::SpriteCatalog::ShowPlaceholderAddresses(options.placeholderAddresses ||
+                                                    (labels && *labels && std::string(labels) != "0"));
 
     engine::PlatformServices& platform = engine::PlatformServices::Instance();
     platform.SetHeadless(settings.headless);
@@ -217,7 +230,10 @@ void StartEngineOutput() {
     render.Install();
     if (!headless && engine::Window::sdlRenderer()) {
         render.AttachRenderer(engine::Window::sdlRenderer());  // the app clears and presents it
-    } else if (!render.AttachOffscreen(engine::Screen::width(), engine::Screen::height())) {
+    } else if (render.AttachOffscreen(engine::Screen::width(), engine::Screen::height())) {
+        // Nobody sees a headless frame: rasterise only the ones a screenshot is taken of.
+        render.SetDrawOnDemand(true);
+    } else {
         engine::Log::Warning("no offscreen drawing surface; headless frames are not drawn");
     }
     if (!g_options.screenshotFile.empty())

@@ -28,6 +28,7 @@ struct AppSetupOptions {
     std::string screenshotFile;    // --screenshot FILE: empty for none
     int64_t screenshotFrame = -1;  // --screenshot-frame N: -1 is the last frame of --frames, else frame 60
     std::vector<ScriptedTap> taps;  // --tap X,Y@FRAME, repeatable
+    bool placeholderAddresses = false;  // --placeholder-addresses (or $GAME_PLACEHOLDER_ADDRESSES=1): debug labels
 };
 
 // Reads "X,Y@FRAME" (pixels 0 or more, frame 1 or more); false when malformed.

@@ -37,6 +37,7 @@ const char* kUsage =
     "  --screenshot FILE     write a PNG of frame --screenshot-frame (works headless too)\n"
     "  --screenshot-frame N  the frame to capture (default the last of --frames, else 60)\n"
     "  --tap X,Y@FRAME       tap the screen at pixel X,Y (from the top-left) in frame FRAME; repeatable\n"
+    "  --placeholder-addresses  print each placeholder image's address on it (debugging art)\n"
     "  --help          show this text\n";
 
 bool ParseNumber(const char* text, long long min, long long& out) {

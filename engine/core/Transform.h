@@ -77,8 +77,13 @@ public:
     // Bumped on every change of this node's local placement or parent (not ancestors').
     uint32_t version() const { return m_version; }
 
+    // Whether this node is a UI rectangle (RectTransform): a flag, so layout
+    // can ask up the hierarchy every frame without a dynamic_cast per node.
+    bool isRectTransform() const { return m_isRectTransform; }
+
 protected:
     Transform(const Transform& other);
+    void MarkRectTransform() { m_isRectTransform = true; }
     // Called after the parent changed (derived nodes recompute their layout).
     virtual void OnParentChanged() {}
     // Called after the local placement changed.
@@ -97,6 +102,7 @@ private:
     Quaternion m_localRotation;
     Vector3 m_localScale = Vector3::one();
     uint32_t m_version = 0;
+    bool m_isRectTransform = false;
 };
 
 }  // namespace engine

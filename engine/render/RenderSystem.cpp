@@ -49,7 +49,7 @@ void RenderSystem::Install() {
         FramePhase::Render, "render.screenshot",
         [] {
             auto& rs = RenderSystem::Instance();
-            if (rs.screenshotFile_ && Time::frameCount() >= rs.screenshotFrame_) {
+            if (rs.ScreenshotDue()) {
                 std::string error;
                 auto file = *rs.screenshotFile_;
                 rs.screenshotFile_.reset();
@@ -66,6 +66,7 @@ void RenderSystem::Install() {
 }
 
 void RenderSystem::AttachRenderer(SDL_Renderer* renderer, bool clearsFrame) {
+    framesDrawn_ = 0;
     offscreen_.reset();
     sdl_.reset();
     backend_ = nullptr;
@@ -76,6 +77,7 @@ void RenderSystem::AttachRenderer(SDL_Renderer* renderer, bool clearsFrame) {
 }
 
 bool RenderSystem::AttachOffscreen(int width, int height) {
+    framesDrawn_ = 0;
     sdl_.reset();
     backend_ = nullptr;
     offscreen_ = std::make_unique<SoftwareSurface>(width, height);
@@ -90,6 +92,7 @@ bool RenderSystem::AttachOffscreen(int width, int height) {
 }
 
 void RenderSystem::SetBackend(RenderBackend* backend) {
+    framesDrawn_ = 0;
     sdl_.reset();
     offscreen_.reset();
     backend_ = backend;
@@ -145,8 +148,12 @@ void RenderSystem::DrawWorld(RenderBackend& target) {
 }
 
 
+bool RenderSystem::ScreenshotDue() const { return screenshotFile_ && Time::frameCount() >= screenshotFrame_; }
+
 void RenderSystem::RenderFrame() {
     if (!backend_) return;
+    if (drawOnDemand_ && !ScreenshotDue()) return;
+    ++framesDrawn_;
     RenderBackend& b = *backend_;
     Camera* first = nullptr;
     for (Camera* c : cameras_)

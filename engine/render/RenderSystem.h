@@ -57,8 +57,17 @@ public:
     int AddOverlayPass(int order, Pass pass);
     void RemoveOverlayPass(int id);
 
-    // Draws one frame now (the Render phase calls this).
+    // Draws one frame now (the Render phase calls this). With drawing on
+    // demand it draws only when a screenshot is due this frame.
     void RenderFrame();
+
+    // Headless runs: draw nothing unless a scheduled screenshot is due in
+    // this frame, so frames cost the simulation alone. Off by default (every
+    // frame is drawn: windows, tests reading the draw record).
+    void SetDrawOnDemand(bool onDemand) { drawOnDemand_ = onDemand; }
+    bool drawOnDemand() const { return drawOnDemand_; }
+    // Frames submitted to the backend since it was attached.
+    int64_t framesDrawn() const { return framesDrawn_; }
 
     // Writes the output to PNG at the end of the Render phase of the first frame
     // whose frame count is >= `frame` (the app's --screenshot option).
@@ -79,6 +88,7 @@ public:
 private:
     RenderSystem() = default;
     void DrawWorld(RenderBackend& target);
+    bool ScreenshotDue() const;
 
     int systemId_ = 0;
     int endSystemId_ = 0;
@@ -86,6 +96,8 @@ private:
     std::unique_ptr<SoftwareSurface> offscreen_;
     std::unique_ptr<SdlBackend> sdl_;
     bool clearsFrame_ = true;
+    bool drawOnDemand_ = false;
+    int64_t framesDrawn_ = 0;
     struct PassEntry { int id; int order; Pass fn; };
     std::vector<PassEntry> passes_;
     int nextPassId_ = 1;

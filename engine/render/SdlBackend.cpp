@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -180,28 +181,51 @@ struct SdlBackend::Impl : TextMeasurer {
         return &textLru.front().second;
     }
 
+    // Blits `text` centred at (cx, cy) of `surf`, scaled down to fit maxW x maxH.
+    void BlitLabel(SDL_Surface* surf, TTF_Font* f, const std::string& text, Color colour, float cx, float cy,
+                   float maxW, float maxH) {
+        SDL_Surface* label = TTF_RenderUTF8_Blended(f, text.c_str(), ToSdl(colour));
+        if (!label) return;
+        SDL_SetSurfaceBlendMode(label, SDL_BLENDMODE_BLEND);
+        float scale = std::min({1.0f, maxW / std::max(label->w, 1), maxH / std::max(label->h, 1)});
+        SDL_Rect dst{0, 0, std::max(1, static_cast<int>(label->w * scale)), std::max(1, static_cast<int>(label->h * scale))};
+        dst.x = static_cast<int>(std::lround(cx - dst.w * 0.5f));
+        dst.y = static_cast<int>(std::lround(cy - dst.h * 0.5f));
+        SDL_BlitScaled(label, nullptr, surf, &dst);
+        SDL_FreeSurface(label);
+    }
+
     SDL_Surface* MakePlaceholder(const std::string& address) {
         const int n = kPlaceholderSize;
-        std::vector<uint8_t> px = RasterizePlaceholder(address, n, n);
+        PlaceholderLook look = SpriteCatalog::Instance().PlaceholderFor(address);
+        std::vector<uint8_t> px = RasterizePlaceholder(look, n, n);
         SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
         if (!surf) return nullptr;
         for (int y = 0; y < n; ++y)
             std::memcpy(static_cast<uint8_t*>(surf->pixels) + y * surf->pitch, px.data() + y * n * 4, n * 4);
-        PlaceholderLook look = PlaceholderLookFor(address);
-        if (!look.label.empty()) {
-            FontFace face = ResolveFace(look.label, FontFace::Auto);
-            if (TTF_Font* f = Font(face, 22, true)) {
-                SDL_Surface* label = TTF_RenderUTF8_Blended(f, look.label.c_str(), ToSdl(look.labelColor));
-                if (label) {
-                    SDL_SetSurfaceBlendMode(label, SDL_BLENDMODE_BLEND);
-                    float scale = std::min(1.0f, (n * 0.9f) / std::max(label->w, 1));
-                    SDL_Rect dst{0, 0, static_cast<int>(label->w * scale), static_cast<int>(label->h * scale)};
-                    dst.x = (n - dst.w) / 2;
-                    dst.y = (n - dst.h) / 2;
-                    SDL_BlitScaled(label, nullptr, surf, &dst);
-                    SDL_FreeSurface(label);
-                }
-            }
+        if (look.label.empty()) return surf;
+        FontFace face = ResolveFace(look.label, FontFace::Auto);
+        if (look.labelIsAddress) {
+            // The debug label: small, as wide as the image allows.
+            if (TTF_Font* f = Font(face, 22, true)) BlitLabel(surf, f, look.label, look.labelColor, n * 0.5f, n * 0.5f, n * 0.9f, n * 0.4f);
+            return surf;
+        }
+        // The glyph: large inside the shape, over a soft shadow so it reads on any fill.
+        // Rendered at the size that fits, so it is never scaled (blits scale without smoothing).
+        const float box = n * (look.shape == PlaceholderShape::Triangle || look.shape == PlaceholderShape::Star ? 0.42f : 0.56f);
+        const float cy = n * (look.shape == PlaceholderShape::Triangle ? 0.6f : 0.5f);
+        int px100 = 100;
+        if (TTF_Font* probe = Font(face, 100, true)) {
+            int w = 0, h = 0;
+            if (TTF_SizeUTF8(probe, look.label.c_str(), &w, &h) == 0 && w > 0 && h > 0)
+                // A line is taller than its glyphs: let the line overhang the box a little.
+                px100 = static_cast<int>(100.0f * std::min(box / static_cast<float>(w), box * 1.25f / static_cast<float>(h)));
+        }
+        if (TTF_Font* f = Font(face, std::clamp(px100, 6, 120), true)) {
+            Color shadow = look.labelColor.r + look.labelColor.g + look.labelColor.b > 1.5f ? Color{0, 0, 0, 0.55f}
+                                                                                              : Color{1, 1, 1, 0.45f};
+            BlitLabel(surf, f, look.label, shadow, n * 0.5f + 2, cy + 2, n, n);
+            BlitLabel(surf, f, look.label, look.labelColor, n * 0.5f, cy, n, n);
         }
         return surf;
     }

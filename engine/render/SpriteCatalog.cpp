@@ -3,14 +3,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
 #include "engine/render/Placeholder.h"
 
 namespace engine {
 
 namespace {
+bool g_showAddresses = false;
+
 std::unique_ptr<SpriteCatalog>& Slot() {
     static std::unique_ptr<SpriteCatalog> slot;
     return slot;
@@ -45,6 +49,45 @@ std::filesystem::path SpriteCatalog::DataRoot() const { return root_.empty() ? A
 void SpriteCatalog::SetDataRoot(std::filesystem::path root) {
     root_ = std::move(root);
     infos_.clear();
+    styles_.reset();
+    styleErrors_.clear();
+}
+
+void SpriteCatalog::ShowPlaceholderAddresses(bool show) { g_showAddresses = show; }
+bool SpriteCatalog::placeholderAddressesShown() { return g_showAddresses; }
+
+const PlaceholderStyles& SpriteCatalog::Styles() {
+    if (styles_) return *styles_;
+    styles_.emplace();
+    std::error_code ec;
+    const std::filesystem::path file = DataRoot() / kPlaceholderStylesAddress;
+    if (!std::filesystem::exists(file, ec)) return *styles_;
+    std::ifstream in(file, std::ios::binary);
+    std::string text;
+    if (std::filesystem::is_regular_file(file, ec) && in) {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (!std::filesystem::is_regular_file(file, ec) || in.bad()) {
+        styleErrors_.push_back(file.string() + ": cannot be read as a file");
+    } else {
+        *styles_ = PlaceholderStyles::Parse(text, file.string(), styleErrors_);
+    }
+    for (const std::string& e : styleErrors_) Log::Error("placeholder styles: " + e);
+    return *styles_;
+}
+
+const std::vector<std::string>& SpriteCatalog::styleErrors() {
+    Styles();
+    return styleErrors_;
+}
+
+void SpriteCatalog::SetStyles(PlaceholderStyles styles) {
+    styles_ = std::move(styles);
+    styleErrors_.clear();
+}
+
+PlaceholderLook SpriteCatalog::PlaceholderFor(std::string_view address) {
+    return PlaceholderLookFor(address, Styles(), g_showAddresses);
 }
 
 bool SpriteCatalog::IsSafeAddress(std::string_view a) {

@@ -2,6 +2,8 @@
 // data root (data/ by default) at their address, with or without a .png or
 // .jpg extension. Addresses that would leave the data root (absolute paths,
 // "..", back-slashes) never reach the file system and get the placeholder.
+// Placeholders take their look from the style table at
+// kPlaceholderStylesAddress under the data root when there is one.
 #pragma once
 
 #include <filesystem>
@@ -9,10 +11,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/render/Placeholder.h"
 #include "engine/render/RenderTypes.h"
 
 namespace engine {
+
+// Where the placeholder style table lives, under the data root.
+inline constexpr const char* kPlaceholderStylesAddress = "Config/PlaceholderStyles.json";
 
 class SpriteCatalog {
 public:
@@ -36,10 +43,29 @@ public:
     // Real pixel size learnt by a backend that decoded the file.
     void SetSize(std::string_view address, int width, int height);
 
+    // The placeholder of an address: its style from the table, or the hashed
+    // look; the address is printed on it only under ShowPlaceholderAddresses.
+    PlaceholderLook PlaceholderFor(std::string_view address);
+    // The style table, read from the data root on first use; a missing file
+    // is an empty table, a malformed one is reported (file, rule, field) once
+    // through the log and its good rules kept.
+    const PlaceholderStyles& Styles();
+    const std::vector<std::string>& styleErrors();
+    // Replaces the table (tests, tools).
+    void SetStyles(PlaceholderStyles styles);
+
+    // Debug switch for the whole process: print each placeholder's address on
+    // it (the last path segment) instead of its glyph. Off for players. Set it
+    // before drawing: backends keep the images they made.
+    static void ShowPlaceholderAddresses(bool show);
+    static bool placeholderAddressesShown();
+
 private:
     SpriteCatalog();
     std::filesystem::path root_;  // empty: follow the asset system
     std::map<std::string, SpriteInfo, std::less<>> infos_;
+    std::optional<PlaceholderStyles> styles_;
+    std::vector<std::string> styleErrors_;
 };
 
 }  // namespace engine

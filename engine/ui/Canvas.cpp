@@ -101,8 +101,9 @@ struct Walk {
 void UpdateTree(Transform* t) {
     GameObject* go = t->gameObject();
     if (!go->activeInHierarchy()) return;
-    if (auto* rt = dynamic_cast<RectTransform*>(t)) {
-        if (!go->GetComponent<Canvas>() || !go->GetComponent<Canvas>()->isRootCanvas()) rt->Reanchor();
+    if (t->isRectTransform()) {
+        Canvas* canvas = go->GetComponent<Canvas>();
+        if (!canvas || !canvas->isRootCanvas()) static_cast<RectTransform*>(t)->Reanchor();
     }
     if (auto* f = go->GetComponent<ContentSizeFitter>(); f && f->isActiveAndEnabled()) f->Fit();
     if (auto* g = go->GetComponent<LayoutGroup>(); g && g->isActiveAndEnabled()) g->SetLayout();

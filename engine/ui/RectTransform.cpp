@@ -16,10 +16,13 @@ RectTransform::RectTransform(const RectTransform& o)
       m_anchoredPosition(o.m_anchoredPosition),
       // The cloner then copies the plain local position, measured against the
       // original's parent: the anchored position holds until the copy wakes.
-      m_holdAnchored(true) {}
+      m_holdAnchored(true) {
+    MarkRectTransform();
+}
 
 Rect RectTransform::ParentRect() const {
-    if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->rect();
+    const Transform* p = parent();
+    if (p && p->isRectTransform()) return static_cast<const RectTransform*>(p)->rect();
     return {};
 }
 

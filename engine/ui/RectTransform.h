@@ -19,7 +19,7 @@ public:
     enum class Edge { Left, Right, Top, Bottom };
     enum class Axis { Horizontal, Vertical };
 
-    RectTransform() = default;
+    RectTransform() { MarkRectTransform(); }
     // Copies placement settings (Instantiate clones through this).
     RectTransform(const RectTransform& other);
 

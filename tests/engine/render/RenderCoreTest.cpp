@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/render/Camera2D.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/HeadlessBackend.h"
@@ -16,7 +19,7 @@ TEST(Placeholder, SameAddressSameLookDifferentAddressesDiffer) {
     PlaceholderLook a2 = PlaceholderLookFor("ui/icon/coin.png");
     EXPECT_EQ(a1.shape, a2.shape);
     EXPECT_EQ(a1.fill, a2.fill);
-    EXPECT_EQ(a1.label, "coin");
+    EXPECT_EQ(a1.label, "");  // players never read an address
     // The hash is fixed, so the look is fixed across runs and machines.
     EXPECT_EQ(HashAddress("ui/icon/coin.png"), 2200906614u);
     int differentShapes = 0, differentColours = 0;
@@ -28,8 +31,113 @@ TEST(Placeholder, SameAddressSameLookDifferentAddressesDiffer) {
     }
     EXPECT_GT(differentShapes, 0);
     EXPECT_EQ(differentColours, 5);
-    EXPECT_EQ(PlaceholderLookFor("a/very_long_sprite_name").label, "very_long_");
-    EXPECT_EQ(PlaceholderLookFor("塔/火焰炮").label, "火焰炮");
+    // The debug switch prints the address's last segment, cut to 10 characters.
+    const PlaceholderStyles none;
+    EXPECT_EQ(PlaceholderLookFor("ui/icon/coin.png", none, true).label, "coin");
+    EXPECT_EQ(PlaceholderLookFor("a/very_long_sprite_name", none, true).label, "very_long_");
+    EXPECT_EQ(PlaceholderLookFor("塔/火焰炮", none, true).label, "火焰炮");
+    EXPECT_TRUE(PlaceholderLookFor("塔/火焰炮", none, true).labelIsAddress);
+    EXPECT_EQ(PlaceholderLookFor("塔/火焰炮", none, false).label, "");
+}
+
+TEST(Placeholder, AddressPatternsMatchWholeAddresses) {
+    struct Case { const char* pattern; const char* address; bool match; } cases[] = {
+        {"Coin", "Coin", true},
+        {"Coin", "UI/Coin", false},
+        {"*Coin", "UI/Coin", true},
+        {"TowerCard/Tower_1001.*", "TowerCard/Tower_1001.png", true},
+        {"TowerCard/Tower_1001.*", "TowerCard/Tower_10011.png", false},
+        {"FourthMerge/Icon_*_0.*", "FourthMerge/Icon_1001_0.png", true},
+        {"FourthMerge/Icon_*_0.*", "FourthMerge/Icon_1001_1.png", false},
+        {"a*b*c", "axxbyyc", true},
+        {"a*b*c", "axxbyy", false},
+        {"?oin", "Coin", true},
+        {"?oin", "oin", false},
+        {"*", "", true},
+        {"", "x", false},
+        {"**x", "abx", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchAddressPattern(c.pattern, c.address), c.match) << c.pattern << " ~ " << c.address;
+}
+
+TEST(Placeholder, StyleTableGivesChosenAddressesTheirShapeColoursAndGlyph) {
+    std::vector<std::string> errors;
+    PlaceholderStyles styles = PlaceholderStyles::Parse(R"({
+        "styles": {"human": {"fill": "#B8743A"}, "rare": {"frame": "#3D8BFF", "frame-width": 0.14},
+                   "tower": {"shape": "hexagon", "glyph": "塔"}},
+        "rules": [
+            {"match": ["Merge/Icon_*_1.*"], "shape": "circle", "glyph": "连"},
+            {"match": ["Card/Tower_1001.*", "Merge/Icon_1001_*"], "use": ["human", "rare", "tower"], "glyph": "弓"},
+            {"match": "Coin", "shape": "circle", "fill": "#F2C230", "glyph-color": "#5A3A05", "glyph": "金"}
+        ]})", "styles.json", errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(styles.ruleCount(), 3u);
+
+    PlaceholderLook card = PlaceholderLookFor("Card/Tower_1001.png", styles, false);
+    EXPECT_EQ(card.shape, PlaceholderShape::Hexagon);
+    EXPECT_EQ(card.fill, Color::FromBytes(0xB8, 0x74, 0x3A));
+    EXPECT_EQ(card.outline, Color::FromBytes(0x3D, 0x8B, 0xFF));
+    EXPECT_FLOAT_EQ(card.outlineWidth, 0.14f);
+    EXPECT_EQ(card.label, "弓");  // the rule's own glyph before its styles'
+    EXPECT_FALSE(card.labelIsAddress);
+    EXPECT_EQ(card.labelColor, Color::white());
+
+    // A specific rule above a general one: the variant's shape and glyph, the tower's colours.
+    PlaceholderLook variant = PlaceholderLookFor("Merge/Icon_1001_1.png", styles, false);
+    EXPECT_EQ(variant.shape, PlaceholderShape::Circle);
+    EXPECT_EQ(variant.label, "连");
+    EXPECT_EQ(variant.fill, card.fill);
+
+    PlaceholderLook coin = PlaceholderLookFor("Coin", styles, false);
+    EXPECT_EQ(coin.label, "金");
+    EXPECT_EQ(coin.labelColor, Color::FromBytes(0x5A, 0x3A, 0x05));
+
+    // Unstyled addresses keep the hashed look, with no text; the debug switch wins over glyphs.
+    PlaceholderLook other = PlaceholderLookFor("Card/Tower_1002.png", styles, false);
+    EXPECT_EQ(other.label, "");
+    EXPECT_EQ(other.fill, PlaceholderLookFor("Card/Tower_1002.png").fill);
+    EXPECT_EQ(PlaceholderLookFor("Card/Tower_1001.png", styles, true).label, "Tower_1001");
+
+    // The frame is drawn: a wide frame's colour at the edge, the fill at the centre.
+    auto px = RasterizePlaceholder(card, 64, 64);
+    auto rgb = [&](int x, int y) {
+        const uint8_t* p = &px[(static_cast<size_t>(y) * 64 + x) * 4];
+        return Color::FromBytes(p[0], p[1], p[2]);
+    };
+    EXPECT_EQ(rgb(32, 32), card.fill);
+    EXPECT_EQ(rgb(32, 8), card.outline);  // just inside the hexagon's flat top edge: the frame band
+}
+
+TEST(Placeholder, MalformedStyleTablesNameTheFileRuleAndFieldAndKeepTheGoodRules) {
+    struct Case { const char* text; const char* error; size_t rulesKept; } cases[] = {
+        {"not json", "t.json: not valid JSON", 0},
+        {R"({"rules": [{"match": "A", "frame-width": 1e999}]})", "t.json: not valid JSON", 0},  // a number too large
+        {"[1, 2]", "t.json: the table must be an object", 0},
+        {R"({"rules": {}})", "t.json: rules: must be an array", 0},
+        {R"({"rules": [{"match": "A", "fill": "#GG0000"}, {"match": "B", "glyph": "b"}]})",
+         "t.json: rules[0]: fill: \"#GG0000\" is not a colour", 1},
+        {R"({"rules": [{"match": "A", "fill": "red"}]})", "t.json: rules[0]: fill: \"red\" is not a colour", 0},
+        {R"({"rules": [{"glyph": "x"}]})", "t.json: rules[0]: match: needs an address pattern", 0},
+        {R"({"rules": [{"match": [""], "glyph": "x"}]})", "t.json: rules[0]: match: needs an address pattern", 0},
+        {R"({"rules": [{"match": "A", "shape": "blob"}]})", "t.json: rules[0]: shape: \"blob\" is not one of", 0},
+        {R"({"rules": [{"match": "A", "glyph": "abcde"}]})", "t.json: rules[0]: glyph: \"abcde\" is not a text of at most 4", 0},
+        {R"({"rules": [{"match": "A", "frame-width": 3}]})", "t.json: rules[0]: frame-width: 3 is not a number", 0},
+        {R"({"rules": [{"match": "A", "colour": "#fff"}]})", "t.json: rules[0]: unknown field \"colour\"", 0},
+        {R"({"rules": [{"match": "A", "use": ["gold"]}]})", "t.json: rules[0]: use: no style named \"gold\"", 0},
+        {R"({"rules": [{"match": "A", "use": [3]}]})", "t.json: rules[0]: use: needs a style name", 0},
+        {R"({"styles": {"s": {"match": "A"}}, "rules": [{"match": "A", "glyph": "a"}]})",
+         "t.json: styles.s: a style has no \"match\"", 1},
+        {R"({"styles": [], "rules": [{"match": "A", "glyph": "a"}]})", "t.json: styles: must be an object", 1},
+        {R"({"rule": []})", "t.json: unknown field \"rule\"", 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> errors;
+        PlaceholderStyles s = PlaceholderStyles::Parse(c.text, "t.json", errors);
+        ASSERT_EQ(errors.size(), 1u) << c.text;
+        EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << errors[0];
+        EXPECT_EQ(s.ruleCount(), c.rulesKept) << c.text;
+    }
 }
 
 TEST(Placeholder, RasterHasOpaqueCentreAndClearCorners) {
@@ -63,6 +171,37 @@ TEST(SpriteCatalog, PlaceholderFactsAndOverrides) {
     cat.SetBorder("ui/panel", {10, 10, 10, 10});
     EXPECT_TRUE(cat.Info("ui/panel").hasBorder());
     SpriteCatalog::ResetInstance();
+}
+
+TEST(SpriteCatalog, ReadsThePlaceholderStyleTableFromTheDataRoot) {
+    const auto root = std::filesystem::temp_directory_path() / "sprite-catalog-styles";
+    std::filesystem::remove_all(root);
+    SpriteCatalog::ResetInstance();
+    SpriteCatalog& cat = SpriteCatalog::Instance();
+    cat.SetDataRoot(root);  // no table: the hashed looks, no errors
+    EXPECT_TRUE(cat.Styles().empty());
+    EXPECT_TRUE(cat.styleErrors().empty());
+    EXPECT_EQ(cat.PlaceholderFor("Coin").label, "");
+
+    std::filesystem::create_directories(root / "Config");
+    std::ofstream(root / kPlaceholderStylesAddress)
+        << R"({"rules": [{"match": "Coin", "glyph": "金"}, {"match": "Gem", "fill": "pink"}]})";
+    cat.SetDataRoot(root);  // a new root reads its own table
+    EXPECT_EQ(cat.PlaceholderFor("Coin").label, "金");
+    ASSERT_EQ(cat.styleErrors().size(), 1u);
+    EXPECT_NE(cat.styleErrors()[0].find("PlaceholderStyles.json: rules[1]: fill"), std::string::npos)
+        << cat.styleErrors()[0];
+    EXPECT_EQ(cat.PlaceholderFor("Gem").fill, PlaceholderLookFor("Gem").fill);  // the bad rule is left out
+
+    // A folder where the table should be: reported, not read.
+    std::filesystem::remove(root / kPlaceholderStylesAddress);
+    std::filesystem::create_directories(root / kPlaceholderStylesAddress);
+    cat.SetDataRoot(root);
+    EXPECT_TRUE(cat.Styles().empty());
+    ASSERT_EQ(cat.styleErrors().size(), 1u);
+    EXPECT_NE(cat.styleErrors()[0].find("cannot be read"), std::string::npos);
+    SpriteCatalog::ResetInstance();
+    std::filesystem::remove_all(root);
 }
 
 struct CameraCase { Vector3 world; Vector3 screen; };

@@ -73,6 +73,64 @@ TEST_F(SdlBackendTest, MissingSpritesDrawTheirPlaceholderTheSameEveryTime) {
         for (int x = 0; x < 100; x += 7) ASSERT_EQ(surface.PixelAt(x, y), other.PixelAt(x, y)) << x << "," << y;
 }
 
+// A placeholder shows its shape and, when styled, its glyph; the address
+// appears only under the debug switch.
+TEST_F(SdlBackendTest, PlaceholdersShowTheirGlyphAndNeverTheirAddressUnlessAsked) {
+    const std::string address = "Icons/Tower_Long_Address_1001.png";
+    auto draw = [&](SoftwareSurface& target) {
+        SdlBackend b(target.renderer());
+        b.BeginFrame(Color::black());
+        b.DrawSprite({address, {0, 0, 128, 128}});
+        b.EndFrame();
+    };
+    // Pixels of the drawn image that differ from the bare shape (text drawn on it).
+    auto marked = [&](SoftwareSurface& target, const PlaceholderLook& look) {
+        std::vector<uint8_t> raw = RasterizePlaceholder(look, kPlaceholderSize, kPlaceholderSize);
+        int n = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const uint8_t* p = &raw[(static_cast<size_t>(y) * 128 + x) * 4];
+                if (p[3] != 255) continue;
+                if (!Near(target.PixelAt(x, y), Color::FromBytes(p[0], p[1], p[2]), 0.08f)) ++n;
+            }
+        return n;
+    };
+
+    SoftwareSurface plain(128, 128);
+    draw(plain);
+    EXPECT_EQ(marked(plain, PlaceholderLookFor(address)), 0);  // no label at all
+
+    std::vector<std::string> errors;
+    SpriteCatalog::Instance().SetStyles(PlaceholderStyles::Parse(
+        R"({"rules": [{"match": "Icons/Tower_*", "shape": "circle", "fill": "#F2C230", "glyph-color": "#000000", "glyph": "金"}]})",
+        "styles", errors));
+    ASSERT_TRUE(errors.empty());
+    const PlaceholderLook styled = SpriteCatalog::Instance().PlaceholderFor(address);
+    SoftwareSurface glyph(128, 128);
+    draw(glyph);
+    const int glyphPixels = marked(glyph, styled);
+    EXPECT_GT(glyphPixels, 300);  // a large glyph
+    // It stays in the shape's middle: the band around it is the bare shape.
+    int outside = 0;
+    std::vector<uint8_t> raw = RasterizePlaceholder(styled, 128, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const float dx = x - 63.5f, dy = y - 63.5f;
+            if (std::fabs(dx) < 42.0f && std::fabs(dy) < 42.0f) continue;  // the glyph's box, shadow included
+            const uint8_t* p = &raw[(static_cast<size_t>(y) * 128 + x) * 4];
+            if (p[3] == 255 && !Near(glyph.PixelAt(x, y), Color::FromBytes(p[0], p[1], p[2]), 0.08f)) ++outside;
+        }
+    EXPECT_EQ(outside, 0);
+
+    SpriteCatalog::ShowPlaceholderAddresses(true);
+    SoftwareSurface debug(128, 128);
+    draw(debug);
+    SpriteCatalog::ShowPlaceholderAddresses(false);
+    const int addressPixels = marked(debug, styled);
+    EXPECT_GT(addressPixels, 50);
+    EXPECT_NE(addressPixels, glyphPixels);
+}
+
 TEST_F(SdlBackendTest, TextInBothFacesIsDrawnAndCached) {
     ASSERT_TRUE(backend.HasFont(FontFace::Latin));
     ASSERT_TRUE(backend.HasFont(FontFace::CJK));

@@ -1,6 +1,11 @@
 // Scene cameras and world renderers, drawn through the Render phase.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <array>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -176,6 +181,72 @@ TEST_F(WorldRenderTest, ScheduledScreenshotNeedsAPixelBackendAndReportsWhy) {
     Engine::Tick(1.0f / 60);
     EXPECT_EQ(RenderSystem::Instance().screenshotResult().value_or(""), "ok");
     EXPECT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove(file);
+}
+
+// Headless runs draw on demand: frames without a screenshot due reach no
+// backend (no rasterising, no draw record), and the screenshot frame is drawn
+// whole, the same as a frame drawn every time.
+TEST_F(WorldRenderTest, DrawOnDemandRasterisesOnlyTheScreenshotFrame) {
+    auto& rs = RenderSystem::Instance();
+    auto* dot = GameObject::Create("Dot")->AddComponent<ShapeRenderer>();
+    dot->radius = 1;  // 100 pixels around the screen's centre
+    dot->color = Color::FromBytes(220, 30, 30);
+    cam->backgroundColor = Color::FromBytes(20, 90, 40);
+
+    // The recorder: nothing recorded while nothing is due.
+    rs.SetDrawOnDemand(true);
+    for (int i = 0; i < 5; ++i) Engine::Tick(1.0f / 60);
+    EXPECT_EQ(rec.FrameCount(), 0);
+    EXPECT_EQ(rs.framesDrawn(), 0);
+    rs.SetDrawOnDemand(false);
+    Engine::Tick(1.0f / 60);
+    EXPECT_EQ(rec.FrameCount(), 1);  // tests reading the record keep it every frame
+
+    auto read = [](const std::filesystem::path& file) {
+        SDL_Surface* loaded = IMG_Load(file.string().c_str());
+        SDL_Surface* img = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        if (loaded) SDL_FreeSurface(loaded);
+        return img;
+    };
+    auto at = [](SDL_Surface* img, int x, int y) {
+        const uint8_t* p = static_cast<const uint8_t*>(img->pixels) + y * img->pitch + x * 4;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto bg = std::array<int, 3>{20, 90, 40}, red = std::array<int, 3>{220, 30, 30};
+
+    ASSERT_TRUE(rs.AttachOffscreen(540, 960));
+    rs.SetDrawOnDemand(true);
+    for (int i = 0; i < 5; ++i) Engine::Tick(1.0f / 60);
+    EXPECT_EQ(rs.framesDrawn(), 0);
+    // The surface was never drawn into: no background, no dot.
+    auto untouched = std::filesystem::temp_directory_path() / "world_render_untouched.png";
+    ASSERT_TRUE(rs.SaveScreenshot(untouched));
+    SDL_Surface* blank = read(untouched);
+    ASSERT_NE(blank, nullptr) << IMG_GetError();
+    EXPECT_NE(at(blank, 5, 5), bg);
+    EXPECT_NE(at(blank, 270, 480), red);
+    SDL_FreeSurface(blank);
+    std::filesystem::remove(untouched);
+
+    auto file = std::filesystem::temp_directory_path() / "world_render_on_demand.png";
+    std::filesystem::remove(file);
+    rs.ScheduleScreenshot(file, Time::frameCount() + 2);
+    Engine::Tick(1.0f / 60);
+    EXPECT_EQ(rs.framesDrawn(), 0);  // not due yet
+    Engine::Tick(1.0f / 60);
+    EXPECT_EQ(rs.screenshotResult().value_or(""), "ok");
+    EXPECT_EQ(rs.framesDrawn(), 1);
+    SDL_Surface* shot = read(file);
+    ASSERT_NE(shot, nullptr) << IMG_GetError();
+    EXPECT_EQ(at(shot, 5, 5), bg);
+    EXPECT_EQ(at(shot, 270, 480), red);
+    EXPECT_EQ(at(shot, 270, 480 - 90), red);
+    EXPECT_EQ(at(shot, 270, 480 - 110), bg);
+    SDL_FreeSurface(shot);
+    // Later frames are not drawn again.
+    for (int i = 0; i < 3; ++i) Engine::Tick(1.0f / 60);
+    EXPECT_EQ(rs.framesDrawn(), 1);
     std::filesystem::remove(file);
 }
 
