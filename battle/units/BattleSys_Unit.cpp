@@ -85,6 +85,12 @@ void BattleSys_Unit::InternalSpawnBattleActor(BattleActor* prefab, const UnitSpa
     t->SetPosition(spawnArgs.SpawnPos);
     t->SetLocalScale(engine::Vector3{1.0f, 1.0f, 1.0f});
     unit->m_destroying = false;
+    // A pooled object starts clean: nothing of the unit it was before stays.
+    unit->group = nullptr;
+    unit->deathReson = E_PropertyChangeReason::None;
+    unit->HitState = BattleActorHitState{};
+    unit->attackTime = 0.0f;
+    unit->activeEmitterGroups.clear();
     unit->gameObject()->SetActive(!spawnArgs.defaultInactive);
 
     unit->campId = spawnArgs.CampId;
