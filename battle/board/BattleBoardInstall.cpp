@@ -1,6 +1,7 @@
 #include "battle/board/BattleBoardInstall.h"
 
 #include "battle/board/BattleSys_Map.h"
+#include "battle/board/CameraController.h"
 #include "battle/units/BattleUnitsInstall.h"
 #include "engine/core/ComponentRegistry.h"
 
@@ -13,6 +14,7 @@ void BattleBoardInstall::Install() {
     RegisterComponentType<RoadLine>("RoadLine");
     RegisterComponentType<RoadPathDisplay>("RoadPathDisplay");
     RegisterComponentType<BACmpt_Position>("BACmpt_Position");
+    RegisterComponentType<CameraController>("CameraController");
     BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmpt_Position,
                                         &AttachUnitComponent<BACmpt_Position, &BattleActor::positionCmpt>);
 }

@@ -5,6 +5,7 @@
 #include "framework/events/EventModule.h"
 
 void UnitFsmMgr_cmpt::OnInitEnd() {
+    freezingTime = false;
     EventModule::AddListener<E_GameEvent::FreezingTime, &UnitFsmMgr_cmpt::OnFreezingTime>(this);
 }
 

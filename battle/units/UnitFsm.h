@@ -17,7 +17,11 @@ public:
     void OnInitEnd() override;
     void OnRelease() override;
     void OnUpdate(float delta) override;
-    void OnFreezingTime(bool freezing) { freezingTime = freezing; }
+    // A broadcast that began before the unit's release still reaches it:
+    // a released manager ignores it, so its pooled object starts unheld.
+    void OnFreezingTime(bool freezing) {
+        if (Inited()) freezingTime = freezing;
+    }
 };
 
 // Plays the death feedback, announces BattleActorDead and destroys the unit,
