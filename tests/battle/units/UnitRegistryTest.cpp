@@ -4,6 +4,7 @@
 
 #include "battle/units/BattleConstants.h"
 #include "battle/units/BattleDigest.h"
+#include "engine/core/ComponentRegistry.h"
 #include "tests/battle/BattleFixture.h"
 
 namespace {
@@ -368,6 +369,112 @@ TEST_F(UnitRegistryTest, TheUnitDigestRepeatsForTheSameRunAndSeesEveryChange) {
     Units()->Camp2.allUnits[0]->propertyCmpt->ChangeBaseValue(cfg::E_PropertyType::HP, E_PropertyChangeType::Sub, 1.0f,
                                                              E_PropertyChangeReason::Damage);
     EXPECT_NE(BattleDigest::Units(Units()), second);
+}
+
+}  // namespace
+
+namespace {
+
+// An emitter group that records what the unit asks of it.
+class TestEmitterGroup : public EmitterGroupBase {
+public:
+    TestEmitterGroup() = default;
+    TestEmitterGroup(const TestEmitterGroup& o) : EmitterGroupBase(o) {}
+    std::string configId;
+    int clears = 0;
+    float charged = 0, fired = 0;
+    bool isFiring = false;
+    void InitEmitterGroup(const cfg::EmitterGroupConfig& c) override {
+        configId = c.Id;
+        isFiring = true;
+    }
+    void Clear() override {
+        ++clears;
+        isFiring = false;
+    }
+    void UpdateFiring(float d) override { fired += d; }
+    void UpdateAddCharge(float d) override { charged += d; }
+    bool firing() const override { return isFiring; }
+};
+
+class EmitterSlotsTest : public UnitRegistryTest {
+protected:
+    EmitterSlotsTest() {
+        nlohmann::json units = ShippedRows("tbl_tblunit");
+        nlohmann::json gunner = units[0];
+        gunner["id"] = 7601;
+        gunner["key"] = "Test_Gunner";
+        gunner["resPath"] = "Test/Gunner.prefab";
+        units.push_back(gunner);
+        tableOverrides["tbl_tblunit"] = units;
+        nlohmann::json combine = ShippedRows("tbl_tblcombine");
+        auto row = [&](int hierarchy, nlohmann::json groups) {
+            nlohmann::json r = combine[0];
+            r["TowerId"] = 7601;
+            r["Hierarchy"] = hierarchy;
+            r["EmitterGroupList"] = std::move(groups);
+            combine.push_back(r);
+        };
+        row(0, {{{"groupId", "EG_1001_H0_B0"}, {"groupIndex", 1}}, {{"groupId", "EG_1001_H0_B0"}, {"groupIndex", 0}}});
+        row(1, nlohmann::json::array());
+        row(2, {{{"groupId", "EG_1001_H0_B0"}, {"groupIndex", 5}}, {{"groupId", "NoSuchGroup"}, {"groupIndex", 0}}});
+        tableOverrides["tbl_tblcombine"] = combine;
+    }
+    void SetUp() override {
+        engine::RegisterComponentType<TestEmitterGroup>("TestEmitterGroup");
+        UnitRegistryTest::SetUp();
+        nlohmann::json tpl = {{"name", "Gunner"},
+                              {"components", {{{"type", "BattleActor"}}, {{"type", "CircleCollider2D"}}}},
+                              {"children",
+                               {{{"name", "GunA"}, {"components", {{{"type", "TestEmitterGroup"}}}}},
+                                {{"name", "GunB"}, {"components", {{{"type", "TestEmitterGroup"}}}}}}}};
+        engine::Assets::AddCache("Test/Gunner.prefab", std::make_shared<engine::Template>("Test/Gunner.prefab", tpl));
+    }
+};
+
+TEST_F(EmitterSlotsTest, AMergeLevelSelectsItsGroupsByIndexAndReleaseClearsThem) {
+    BattleLogLines log;
+    BattleActor* u = SpawnNow(Args("Test_Gunner", 0)).Actor();
+    ASSERT_TRUE(u);
+    ASSERT_EQ(u->emitterGroups.size(), 2u);
+    auto* a = dynamic_cast<TestEmitterGroup*>(u->emitterGroups[0].Get());
+    auto* b = dynamic_cast<TestEmitterGroup*>(u->emitterGroups[1].Get());
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->gameObject()->name(), "GunA");
+
+    u->UpdateEmitter(0, 0, 0);
+    ASSERT_EQ(u->activeEmitterGroups.size(), 2u);
+    EXPECT_EQ(u->activeEmitterGroups[0].Get(), b);  // row order
+    EXPECT_EQ(a->configId, "EG_1001_H0_B0");
+    EXPECT_TRUE(u->CheckFire());
+    u->UpdateFiring(0.5f);
+    u->UpdateCharge(0.25f);
+    EXPECT_FLOAT_EQ(a->fired, 0.5f);
+    EXPECT_FLOAT_EQ(b->charged, 0.25f);
+
+    // An empty group list leaves nothing active.
+    u->UpdateEmitter(1, 0, 0);
+    EXPECT_TRUE(u->activeEmitterGroups.empty());
+    EXPECT_FALSE(u->CheckFire());
+    EXPECT_EQ(a->clears, 1);
+    // A group index beyond the template's groups, an unknown group and a
+    // level without a row are logged and skipped.
+    u->UpdateEmitter(2, 0, 0);
+    EXPECT_TRUE(u->activeEmitterGroups.empty());
+    EXPECT_TRUE(log.HasError("emitter group index 5"));
+    EXPECT_TRUE(log.HasError("NoSuchGroup"));
+    u->UpdateEmitter(3, 0, 0);
+    EXPECT_TRUE(log.HasError("combine config is null"));
+
+    // Release clears every group and resets the road state.
+    u->moveDistance = 3;
+    u->targetDistance = 9;
+    u->formationSpeed = 1;
+    EXPECT_EQ(u->AimPos().y, u->Position().y);  // no view: the plain position
+    Units()->DestroyBattleActor(u);
+    EXPECT_EQ(a->clears, 2);
+    EXPECT_FLOAT_EQ(u->EndDistance(), 0.0f);
+    EXPECT_EQ(u->formationSpeed, BattleActor::kNoFormationSpeed);
 }
 
 }  // namespace
