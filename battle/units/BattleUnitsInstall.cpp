@@ -7,10 +7,24 @@
 #include "battle/units/BattleSys_Unit.h"
 #include "battle/units/UnitFsm.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "battle/units/BattleUnitsNeighbours.h"
+#include "battle/units/GamePlayDatabase.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/render/Renderers.h"
 
+void BattleUnitsInstall::ResetForTests() {
+    BattleUnitsNeighbours::Reset();
+    GamePlayDatabase::ResetInstance();
+    GlobalBlackBoard::ResetInstance();
+}
+
 void BattleUnitsInstall::Install() {
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        engine::Engine::AddResetHook("battle_units", [] { BattleUnitsInstall::ResetForTests(); });
+    }
     // Unit templates carry colliders and renderers.
     engine::RegisterPhysics2DComponents();
     engine::RegisterRenderComponents();
