@@ -42,14 +42,14 @@ LEVELS = {
 MODES = {"B": "Build", ".": "None", "O": "Obstacle", "W": "SourceWheel", "A": "SourceAxis", "R": "Reserve"}
 
 
-def cell(name, letter, x, y, spec):
+def cell(name, letter, x, y, desc):
     grid = {"type": "Grid", "mode": MODES[letter]}
     if letter == "O":
-        grid.update(obstacleID=spec["obstacle"], obstacleUniqueName="Obstacle")
+        grid.update(obstacleID=desc["obstacle"], obstacleUniqueName="Obstacle")
     if letter == "W":
-        grid.update(sourceWheelID=spec["wheel"], sourceWheelUniqueName="SourceWheel")
+        grid.update(sourceWheelID=desc["wheel"], sourceWheelUniqueName="SourceWheel")
     if letter == "A":
-        grid.update(sourceAxisID=spec["axis"], sourceAxisUniqueName="SourceAxis")
+        grid.update(sourceAxisID=desc["axis"], sourceAxisUniqueName="SourceAxis")
     return {
         "name": name,
         "position": [x, y, 0],
@@ -86,26 +86,26 @@ def road_art(roads):
     return {"name": "RoadArt", "children": parts}
 
 
-def build(name, spec):
-    rows = spec["rows"]
+def build(name, desc):
+    rows = desc["rows"]
     size_y, size_x = len(rows), len(rows[0])
-    ox, oy = spec["origin"]
+    ox, oy = desc["origin"]
     cells = []
     for i, row in enumerate(rows):
         assert len(row) == size_x, name
         for j, letter in enumerate(row):
-            cells.append(cell("Grid_%d_%d" % (j, i), letter, ox + j * CELL, oy - i * CELL, spec))
+            cells.append(cell("Grid_%d_%d" % (j, i), letter, ox + j * CELL, oy - i * CELL, desc))
     return {
         "name": name,
-        "components": [{"type": "BattleSys_Map", "orthSize": spec["orthSize"], "selectRoadColor": [1.0, 0.85, 0.3, 1.0]}],
+        "components": [{"type": "BattleSys_Map", "orthSize": desc["orthSize"], "selectRoadColor": [1.0, 0.85, 0.3, 1.0]}],
         "children": [
-            {"name": "RoadRoot", "children": [road(i, n) for i, n in enumerate(spec["roads"])] + [road_art(spec["roads"])]},
+            {"name": "RoadRoot", "children": [road(i, n) for i, n in enumerate(desc["roads"])] + [road_art(desc["roads"])]},
             {"name": "BuildRoot", "components": [{"type": "GridGroup", "sizeX": size_x, "sizeY": size_y}],
              "children": cells},
-            {"name": "FollowTarget", "position": [spec["follow"][0], spec["follow"][1], 0]},
+            {"name": "FollowTarget", "position": [desc["follow"][0], desc["follow"][1], 0]},
             {"name": "PathRoot", "children": [
                 {"name": "Path%d" % i, "active": False, "components": [{"type": "RoadPathDisplay"}]}
-                for i in range(len(spec["roads"]))]},
+                for i in range(len(desc["roads"]))]},
         ],
     }
 
@@ -114,8 +114,8 @@ def main():
     check = "--check" in sys.argv
     MAPS.mkdir(parents=True, exist_ok=True)
     bad = []
-    for name, spec in LEVELS.items():
-        text = json.dumps(build(name, spec), indent=1, ensure_ascii=False) + "\n"
+    for name, desc in LEVELS.items():
+        text = json.dumps(build(name, desc), indent=1, ensure_ascii=False) + "\n"
         path = MAPS / (name + ".prefab.json")
         if check:
             if not path.exists() or path.read_text(encoding="utf-8") != text:
