@@ -1,0 +1,53 @@
+// What the unit library calls of battle parts that stand above it or are not
+// built yet: the buff container, the unit view, the bullets, the monster
+// chains and the configuration bullets. Each hook is bound by the library
+// that owns the behaviour when it installs itself; an unbound hook keeps the
+// documented default, so the units work on their own in tests and until the
+// rest of the battle lands.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/core/Math.h"
+
+class Actor;
+class BattleActor;
+
+struct BattleUnitsNeighbours {
+    // ActorCmpt_Buff.AddBuff(buffId, layers, 0) on the unit. Default: nothing.
+    std::function<void(BattleActor& unit, const std::string& buffId, int layers)> addBuff;
+    // Fires OnSkillRelease into the unit's buff container. Default: nothing.
+    std::function<void(BattleActor& unit)> onSkillRelease;
+
+    // The unit view (ActorCmpt_View): the view exists when hasView answers
+    // true. Defaults: no view, scale 1, nothing played.
+    std::function<bool(const BattleActor& unit)> hasView;
+    std::function<float(const BattleActor& unit, int level)> getScaleByLevel;
+    std::function<void(BattleActor& unit, float scale)> setScale;
+    std::function<void(BattleActor& unit)> playMergeAnim;
+    // BattleActor.OnDead: the death feedback tween and the death animation.
+    std::function<void(BattleActor& unit)> playDeath;
+    // View flags read by the registry. Default: false.
+    std::function<bool(const BattleActor& unit)> isObstacle;
+    std::function<bool(const BattleActor& unit)> isSourceWheel;
+    std::function<bool(const BattleActor& unit)> isSourceAxis;
+
+    // BulletUtil.RemoveAllBullect(includeMines). Default: nothing (no bullets).
+    std::function<void(bool includeMines)> removeAllBullets;
+    // ZumaUtils.ResetZuma(head, rate): pulls a chain back. Default: nothing.
+    std::function<void(BattleActor& head, float rate)> resetZuma;
+
+    // A configuration bullet's own placement and its owner's, for the
+    // blackboard vectors; nothing when `actor` is no such bullet.
+    struct BulletPlacement {
+        engine::Vector3 position;
+        engine::Vector3 euler;
+        const Actor* owner = nullptr;
+    };
+    std::function<std::optional<BulletPlacement>(const Actor& actor)> bulletPlacement;
+
+    static BattleUnitsNeighbours& Get();
+    static void Reset();
+};

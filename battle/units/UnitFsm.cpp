@@ -1,0 +1,31 @@
+#include "battle/units/UnitFsm.h"
+
+#include "battle/units/BattleSys_Unit.h"
+#include "foundation/AudioUtil.h"
+#include "framework/events/EventModule.h"
+
+void UnitFsmMgr_cmpt::OnInitEnd() {
+    freezingTime = false;
+    EventModule::AddListener<E_GameEvent::FreezingTime, &UnitFsmMgr_cmpt::OnFreezingTime>(this);
+}
+
+void UnitFsmMgr_cmpt::OnRelease() {
+    ActorFsmMgr_cmpt<BattleActor>::OnRelease();
+    EventModule::RemoveListener<E_GameEvent::FreezingTime, &UnitFsmMgr_cmpt::OnFreezingTime>(this);
+    freezingTime = false;
+}
+
+void UnitFsmMgr_cmpt::OnUpdate(float delta) {
+    BattleActor* unit = Owner();
+    if ((unit && unit->campId == 0) || !freezingTime) UpdateBase(delta);
+}
+
+void UnitDeathFSM::Start(ActorFsmMgr_cmpt<BattleActor>& mgr) {
+    BattleActor* unit = mgr.Owner();
+    if (!unit) return;
+    unit->OnDead();
+    _destroyTimer = 0.0f;
+    EventModule::BroadCast<E_GameEvent::BattleActorDead>(unit);
+    if (BattleSys_Unit* registry = BattleSys_Unit::Instance()) registry->DestroyBattleActor(unit);
+    VibrationUtil::Vibrate(false);
+}
