@@ -184,6 +184,92 @@ TEST_F(RandomTest, SeededRangesAndReset) {
     EXPECT_EQ(b.NextUInt(), Random(42).NextUInt());
 }
 
+// A scripted backend answers the shared source's draws from its queue and
+// records each draw with its range; the seeded generator behind it is left
+// untouched, so play resumes the seed's sequence once the backend is gone.
+TEST_F(RandomTest, ScriptedBackendAnswersAndRecordsEveryDrawOfTheSharedSource) {
+    Random::InitState(77);
+    const Random expectedAfter = Random::Seeded();
+    {
+        ScriptedRandom script;
+        EXPECT_EQ(&Random::Instance(), &script);
+        script.Queue({2, -4}).Queue({0.25f, 1.0f}).Queue(1.5).QueueRaw(7u);
+        EXPECT_EQ(Random::Instance().Range(0, 3), 2);
+        EXPECT_EQ(Random::Instance().Range(-5, 5), -4);
+        EXPECT_FLOAT_EQ(Random::Instance().value(), 0.25f);
+        EXPECT_FLOAT_EQ(Random::Instance().Range(1.0f, 2.0f), 1.0f);  // both ends reachable
+        EXPECT_FLOAT_EQ(Random::Instance().Range(1.0f, 2.0f), 1.5f);
+        EXPECT_EQ(Random::Instance().NextUInt(), 7u);
+        EXPECT_EQ(script.Pending(), 0u);
+
+        // Nothing queued: the backend's own generator answers, still recorded.
+        const int unscripted = Random::Instance().Range(10, 20);
+        EXPECT_GE(unscripted, 10);
+        EXPECT_LT(unscripted, 20);
+
+        std::vector<std::string> seen;
+        for (const auto& r : script.Requests()) seen.push_back(r.ToString() + (r.scripted ? "" : " (generated)"));
+        EXPECT_EQ(seen, (std::vector<std::string>{"Range(0, 3) -> 2", "Range(-5, 5) -> -4", "value() -> 0.25",
+                                                  "Range(1, 2) -> 1", "Range(1, 2) -> 1.5", "NextUInt() -> 7",
+                                                  "Range(10, 20) -> " + std::to_string(unscripted) + " (generated)"}));
+        const auto& first = script.Requests().front();
+        EXPECT_EQ(first.kind, ScriptedRandom::Kind::Int);
+        EXPECT_EQ(first.intMin, 0);
+        EXPECT_EQ(first.intMax, 3);
+        EXPECT_EQ(script.Requests()[3].kind, ScriptedRandom::Kind::Float);
+        EXPECT_FLOAT_EQ(script.Requests()[3].floatMax, 2.0f);
+
+    }
+    EXPECT_EQ(&Random::Instance(), &Random::Seeded());
+    Random expected = expectedAfter;
+    EXPECT_EQ(Random::Instance().NextUInt(), expected.NextUInt());
+    {
+        // Re-seeding during a script seeds the generator behind it.
+        ScriptedRandom script;
+        Random::InitState(9);
+    }
+    EXPECT_EQ(Random::Instance().NextUInt(), Random(9).NextUInt());
+}
+
+TEST_F(RandomTest, ScriptedAnswersOfTheWrongKindOrOutsideTheRangeAreRefusedByName) {
+    ScriptedRandom script;
+    struct Case {
+        const char* name;
+        std::function<void()> queue, draw;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"float for an integer draw", [&] { script.Queue(0.5f); }, [] { Random::Instance().Range(0, 3); },
+         "ScriptedRandom: queued float 0.5 for Range(0, 3)"},
+        {"integer for a unit draw", [&] { script.Queue(1); }, [] { Random::Instance().value(); },
+         "ScriptedRandom: queued integer 1 for value()"},
+        {"upper end of an integer range", [&] { script.Queue(3); }, [] { Random::Instance().Range(0, 3); },
+         "ScriptedRandom: queued 3 lies outside Range(0, 3)"},
+        {"empty integer range only gives its minimum", [&] { script.Queue(6); }, [] { Random::Instance().Range(5, 5); },
+         "ScriptedRandom: queued 6 lies outside Range(5, 5)"},
+        {"above a float range", [&] { script.Queue(2.5f); }, [] { Random::Instance().Range(1.0f, 2.0f); },
+         "ScriptedRandom: queued 2.5 lies outside Range(1, 2)"},
+        {"unit draw above 1", [&] { script.Queue(1.5f); }, [] { Random::Instance().value(); },
+         "ScriptedRandom: queued 1.5 lies outside value()"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.queue();
+        try {
+            c.draw();
+            ADD_FAILURE() << "accepted";
+        } catch (const std::logic_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        // The refused answer stays queued; drop it for the next case.
+        EXPECT_EQ(script.Pending(), 1u);
+        script.ClearQueue();
+    }
+    EXPECT_TRUE(script.Requests().empty()) << "a refused draw is not recorded";
+    script.SetStrict(true);
+    EXPECT_THROW(Random::Instance().Range(0, 2), std::logic_error);
+}
+
 class SchedulerTest : public EngineTest {};
 
 TEST_F(SchedulerTest, DelayedCallsRunOnUnscaledTime) {
