@@ -20,6 +20,20 @@ using namespace enginetest;
 // Outside the anonymous namespace so the symbol is exported and named in traces.
 __attribute__((noinline)) std::string TraceFromHere() { return engine::CaptureStackTrace(0); }
 
+struct RawFrames {
+    void* frames[64];
+    int count = 0;
+};
+// Takes the raw frames `depth` calls below the caller.
+__attribute__((noinline)) void RawFramesFromHere(RawFrames& out, int depth) {
+    if (depth > 0) {
+        RawFramesFromHere(out, depth - 1);
+        asm volatile("");  // no tail call: every level keeps its frame
+        return;
+    }
+    out.count = engine::CaptureStackFrames(out.frames, 64);
+}
+
 namespace {
 
 class FrameLoopTest : public EngineTest {};
@@ -412,6 +426,35 @@ TEST_F(LogTest, StackTraceNamesTheCaller) {
     EXPECT_NE(first.find("TraceFromHere"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("CaptureStackTrace"), std::string::npos) << trace;
     EXPECT_GT(std::count(trace.begin(), trace.end(), '\n'), 2);
+}
+
+// The cheap capture keeps only addresses; their text, looked up later, reads
+// as CaptureStackTrace's and starts at the capturing caller.
+TEST_F(LogTest, RawFramesTurnIntoTheSameTextLater) {
+    RawFrames raw;
+    RawFramesFromHere(raw, 30);
+    ASSERT_GT(raw.count, 31);
+    std::string text = SymbolizeStackFrames(raw.frames, raw.count);
+    std::vector<std::string> lines;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    ASSERT_GT(lines.size(), 31u) << text;
+    // Every level of the recursion, innermost first, then its caller.
+    for (size_t i = 0; i <= 30; ++i) EXPECT_NE(lines[i].find("RawFramesFromHere"), std::string::npos) << i << "\n" << text;
+    EXPECT_EQ(lines[31].find("RawFramesFromHere"), std::string::npos) << text;
+    // The walk goes on through the test's own callers.
+    EXPECT_NE(text.find("testing::"), std::string::npos) << text;
+    EXPECT_EQ(text.find("CaptureStackFrames"), std::string::npos) << text;
+    // The same format as the direct capture: "module(name+0x..) [0x...]".
+    EXPECT_NE(lines[0].find("(RawFramesFromHere(RawFrames&, int)+0x"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].back(), ']');
+    // Looked up once, the same frames give the same text.
+    EXPECT_EQ(SymbolizeStackFrames(raw.frames, raw.count), text);
+    EXPECT_EQ(SymbolizeStackFrames(raw.frames, 0), "");
+    EXPECT_EQ(CaptureStackFrames(raw.frames, 0), 0);
 }
 
 TEST(EngineSettingsTest, DefaultPathsFollowXdg) {
