@@ -15,7 +15,12 @@ std::string LogLineCapture::Line::Full() const {
     return out;
 }
 
-LogLineCapture::LogLineCapture() { m_previous = QuarnLogging::SetItemSink(this); }
+LogLineCapture::LogLineCapture() {
+    // Lines logged before the capture are written out first, so none of them
+    // reaches the console while the capture is held.
+    QuarnLogging::Instance().WriteQueued();
+    m_previous = QuarnLogging::SetItemSink(this);
+}
 
 LogLineCapture::~LogLineCapture() { QuarnLogging::SetItemSink(m_previous); }
 

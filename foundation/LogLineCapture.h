@@ -4,7 +4,8 @@
 // render it and kept here instead of being queued, so a test reads the lines
 // at once, with no worker pass and no waiting. Captures nest; the innermost
 // gets the lines. The stack trace is taken as in play; its text is looked up
-// only when a test asks for it.
+// only when a test asks for it. A new capture first writes out what is
+// still queued, so lines logged before it do not turn up while it is held.
 #pragma once
 
 #include <cstddef>

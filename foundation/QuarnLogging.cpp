@@ -197,7 +197,13 @@ QuarnLogging::QuarnLogging(bool startWorker) {
 
 QuarnLogging::~QuarnLogging() { Shutdown(); }
 
+void QuarnLogging::WriteQueued() {
+    while (UpdateFrame() > 0) {
+    }
+}
+
 int QuarnLogging::UpdateFrame() {
+    std::lock_guard pass(m_PassMutex);
     int taken = 0;
     try {
         for (auto& logger : m_QuarnLoggers) logger->Update();

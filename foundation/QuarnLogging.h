@@ -178,8 +178,11 @@ public:
                              std::string_view logTag, bool enableStackTrace);
 
     // One pass of the worker: updates the outputs and writes at most
-    // FRAME_PROCESS_COUNT_MAX items. Returns how many items it took.
+    // FRAME_PROCESS_COUNT_MAX items. Returns how many items it took. Passes
+    // from different threads take turns.
     int UpdateFrame();
+    // Writes every queued item now, on the calling thread, pass after pass.
+    void WriteQueued();
 
     // Stops the worker after it has written every queued item, and joins it.
     // Items pushed afterwards are written on the pushing thread.
@@ -220,6 +223,7 @@ private:
     std::mutex m_ShutdownMutex;
     std::atomic<bool> m_ShutDown{false};
     std::mutex m_LateMutex;  // serialises writes made after shutdown
+    std::mutex m_PassMutex;  // one pass at a time (the outputs' builders)
     static std::atomic<IQuarnLogItemSink*> s_itemSink;
 };
 

@@ -104,8 +104,14 @@ TEST_F(LogLineCaptureTest, ACapturedLineReadsAsTheWorkerWritesIt) {
 
 TEST_F(LogLineCaptureTest, CapturesNestAndAFormatFailureReadsAsTheWorkersErrorLine) {
     std::string failure;
+    LogUtil::Error("before the capture");
     {
         LogLineCapture outer;
+        // What was queued before is written out, not captured.
+        EXPECT_EQ(outer.Count(), 0u);
+        ASSERT_EQ(console.Count(), 1u);
+        EXPECT_EQ(WithoutTrace(console.Lines()[0].text), "<color=#FF0000>before the capture</color>");
+        console.Clear();
         {
             LogLineCapture inner;
             LogUtil::Info("inner");
