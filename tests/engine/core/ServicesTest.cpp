@@ -24,8 +24,14 @@ struct RawFrames {
     void* frames[64];
     int count = 0;
 };
-// Takes the raw frames `depth` calls below the caller.
-__attribute__((noinline)) void RawFramesFromHere(RawFrames& out, int depth) {
+// Takes the raw frames `depth` calls below the caller. Not inlined, cloned
+// or split by the optimiser, so every level is one named frame.
+#if defined(__clang__)
+__attribute__((noinline))
+#else
+__attribute__((noipa))
+#endif
+void RawFramesFromHere(RawFrames& out, int depth) {
     if (depth > 0) {
         RawFramesFromHere(out, depth - 1);
         asm volatile("");  // no tail call: every level keeps its frame
