@@ -6,6 +6,7 @@
 // gets the lines. The stack trace is taken as in play; its text is looked up
 // only when a test asks for it. A new capture first writes out what is
 // still queued, so lines logged before it do not turn up while it is held.
+// Threads that log into a capture must be done before it is destroyed.
 #pragma once
 
 #include <cstddef>
