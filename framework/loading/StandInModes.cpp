@@ -1,5 +1,6 @@
 #include "framework/loading/StandInModes.h"
 
+#include "engine/core/RunStatus.h"
 #include "foundation/LogSystem.h"
 #include "framework/assets/GameModule_Asset.h"
 #include "framework/core/World.h"
@@ -10,10 +11,17 @@ namespace {
 void ShowScene(const std::string& scene, const std::shared_ptr<bool>& shown) {
     GameModule_Asset* assets = GameModule_Asset::Instance();
     if (!assets) return;
-    assets->LoadSceneAndUnloadCurSceneWithBlock(scene, [shown, scene] {
-        *shown = true;
-        LogUtil::Info("[GameMode] scene " + scene + " shown");
-    });
+    assets->LoadSceneAndUnloadCurSceneWithBlock(
+        scene,
+        [shown, scene] {
+            *shown = true;
+            LogUtil::Info("[GameMode] scene " + scene + " shown");
+        },
+        // The asset module logs the reason; the first screen without its
+        // scene is a start that stopped, which the run reports.
+        [](const std::string& resPath, const std::string& error) {
+engine::RunStatus::LoadingStopped("scene " + resPath, error);
+        });
 }
 
 // The UI module once its page configuration is loaded, else null.
