@@ -316,6 +316,8 @@ void Assets::SetRoot(fs::path root) {
 
 const fs::path& Assets::Root() { return A().root; }
 
+bool Assets::IsSafeAddress(const std::string& address) { return SafeAddress(address); }
+
 std::optional<fs::path> Assets::ResolveFor(std::type_index kind, const std::string& address) {
     if (!SafeAddress(address)) return std::nullopt;
     std::error_code ec;
