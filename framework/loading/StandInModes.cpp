@@ -24,6 +24,32 @@ engine::RunStatus::LoadingStopped("scene " + resPath, error);
         });
 }
 
+// Opens one of the first screen's pages. A page that cannot be opened (its
+// template broken or missing) leaves the screen without it: a start that
+// stopped, which the run reports.
+void OpenFirstPage(UIModule& ui, E_UIPageType type) {
+    auto task = std::make_shared<engine::Task<UIModule::Page*>>(ui.OpenPage(type, true));
+    task->OnCompleted([task, type] {
+        std::string why;
+        if (task->IsFaulted()) {
+            try {
+                std::rethrow_exception(task->Exception());
+            } catch (const std::exception& e) {
+                why = e.what();
+            } catch (...) {
+                why = "unknown error";
+            }
+        } else if (!task->Result()) {
+            why = "no page came back (see the errors above)";
+        } else {
+            return;
+        }
+        const std::string reason = "the page " + UIPageTypes::Name(type) + " could not be opened: " + why;
+        LogUtil::Error("[GameMode] " + reason);
+        engine::RunStatus::LoadingStopped("page " + UIPageTypes::Name(type), reason);
+    });
+}
+
 // The UI module once its page configuration is loaded, else null.
 UIModule* ReadyUI() {
     UIModule* ui = UIModule::Instance();
@@ -37,8 +63,8 @@ void GameMode_MainMenu::InitGameMode() {
     // UI root the engine-drawn title stands for the menu.
     if (UIModule* ui = ReadyUI()) {
         LogUtil::Info("[GameMode] main menu");
-        ui->OpenPage(E_UIPageType::UI_MainTopMenu, true).Forget();
-        ui->OpenPage(E_UIPageType::UI_MainBottomMenu, true).Forget();
+        OpenFirstPage(*ui, E_UIPageType::UI_MainTopMenu);
+        OpenFirstPage(*ui, E_UIPageType::UI_MainBottomMenu);
     } else {
         LogUtil::Info("[GameMode] " + StandInTitles::MainMenu() + " (stand-in screen)");
         LoadingPageView::ShowTitle(StandInTitles::MainMenu());

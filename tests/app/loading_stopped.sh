@@ -7,6 +7,7 @@ set -u
 rm -rf "$work" && mkdir -p "$work" && cp -r "$data" "$work/data" || exit 1
 d="$work/data"
 frames="--frames 240"
+tap=''
 case "$case" in
   table)          printf '{ broken' > "$d/Tables/tbl_tbltower.json"; expect='tbl_tbltower' ;;
   template)       printf '{' > "$d/MenuCanvas.prefab.json"; expect='MenuCanvas' ;;
@@ -14,6 +15,10 @@ case "$case" in
   scene)          printf '{"objects": 5}' > "$d/Scenes/GamePlay.scene.json"; expect='Scenes/GamePlay.scene.json' ;;
   loading_scene)  rm "$d/Scenes/Loading.scene.json"; expect='Scenes/Loading.scene.json' ;;
   page_config)    printf '{' > "$d/UI/UIConfig.json"; expect='UI/UIConfig' ;;
+  # The main menu's bottom bar, reached by the battle stand-in's menu button.
+  page_template)
+    printf '{' > "$d/UI/Pages/UIMainBottomMenuPage.prefab.json"; frames='--frames 400'; tap='--tap 270,680@250'
+    expect='UI_MainBottomMenu could not be opened: .*UI/Pages/UIMainBottomMenuPage' ;;
   start_missing)  rm "$d/Scenes/Start.scene.json"; expect="$d/Scenes/Start.scene.json is missing" ;;
   start_malformed)
     printf '{ "objects": [\n  { "name": "EnterLoading" }\n' > "$d/Scenes/Start.scene.json"
@@ -26,7 +31,7 @@ case "$case" in
   *) echo "unknown case $case"; exit 1 ;;
 esac
 # shellcheck disable=SC2086
-timeout 300 "$game" --headless $frames --data "$d" --save "$work/save.db" > "$work/out" 2> "$work/err"
+timeout 300 "$game" --headless $frames $tap --data "$d" --save "$work/save.db" > "$work/out" 2> "$work/err"
 code=$?
 if [ $code -ne 5 ]; then echo "exit code $code, expected 5"; tail -n 20 "$work/err"; exit 1; fi
 if ! grep -q "^gear_defence: the game's loading stopped: " "$work/err"; then echo "no stop message"; exit 1; fi
