@@ -56,8 +56,8 @@ int SetupEngineServices(const AppSetupOptions& options);
 // without a sound device), the render system on the window's renderer or,
 // headless, on an offscreen software surface of the logical size, and the
 // scheduled screenshot. A headless run without a frame limit ends as soon as
-// its loading stops on an error: nobody is there to retry. Sound and drawing are detached again when the app
-// quits, before the window closes.
+// its loading stops on an error: nobody is there to retry. Sound and drawing
+// are detached again when the app quits, before the window closes.
 void StartEngineOutput();
 
 // After App::Run: reports a loading that stopped and the screenshot's outcome,

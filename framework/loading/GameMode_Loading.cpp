@@ -455,8 +455,9 @@ void GameMode_Loading::ReadyChangeScene() {
         if (task->IsFaulted() || !task->Result()) {
             m_page.errorText = std::string("加载失败 Load failed: game mode ") + std::string(EGameModeTypeName(target));
             m_page.retryOffered = false;
-            engine::RunStatus::LoadingStopped(
-                "game mode", "[Loading] the game mode " + std::string(EGameModeTypeName(target)) + " could not be started (see the errors above)");
+            engine::RunStatus::LoadingStopped("game mode", "[Loading] the game mode " +
+                                                               std::string(EGameModeTypeName(target)) +
+                                                               " could not be started (see the errors above)");
         }
     });
 }
