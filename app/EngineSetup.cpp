@@ -14,6 +14,7 @@
 #include "engine/core/EngineSettings.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunStatus.h"
 #include "engine/core/Time.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/physics2d/Physics3D.h"
@@ -241,9 +242,17 @@ void StartEngineOutput() {
                                   ScreenshotFrameFor(g_options, engine::EngineSettings::Instance().frames));
     InstallScriptedTaps(g_options.taps);
     engine::Application::AddQuitListener(DetachOutput);
+    engine::RunStatus::SetStopListener(nullptr);
+    if (headless && engine::EngineSettings::Instance().frames < 0)
+        engine::RunStatus::SetStopListener([](const std::string&) { engine::Application::Quit(); });
 }
 
 int ShutdownEngineServices(int exitCode) {
+    engine::RunStatus::SetStopListener(nullptr);
+    if (engine::RunStatus::IsLoadingStopped()) {
+        ReportError("the game's loading stopped: " + engine::RunStatus::StopReason());
+        if (exitCode == 0) exitCode = kExitLoadingStopped;
+    }
     if (!g_options.screenshotFile.empty()) {
         const std::optional<std::string>& result = engine::RenderSystem::Instance().screenshotResult();
         if (!result) {

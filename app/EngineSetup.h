@@ -15,6 +15,7 @@
 // Exit codes of the services (2 is a bad command line).
 constexpr int kExitSaveUnavailable = 3;   // the save database cannot be opened
 constexpr int kExitScreenshotFailed = 4;  // --screenshot was asked and not written
+constexpr int kExitLoadingStopped = 5;    // the game's loading stopped on an error (a table, template or scene)
 
 // A scripted tap (--tap X,Y@FRAME): the pointer goes down at screen pixel
 // (x, y), counted from the top-left corner as in a screenshot, in frame
@@ -55,12 +56,15 @@ int SetupEngineServices(const AppSetupOptions& options);
 // First thing in App::Run's start callback: sound (silent when headless or
 // without a sound device), the render system on the window's renderer or,
 // headless, on an offscreen software surface of the logical size, and the
-// scheduled screenshot. Sound and drawing are detached again when the app
-// quits, before the window closes.
+// scheduled screenshot. A headless run without a frame limit ends as soon as
+// its loading stops on an error: nobody is there to retry. Sound and drawing
+// are detached again when the app quits, before the window closes.
 void StartEngineOutput();
 
-// After App::Run: reports the screenshot's outcome, closes the save store and
-// the platform services, drains and joins the threaded logger. Returns
-// `exitCode`, or kExitScreenshotFailed when an asked-for screenshot was not
-// written (the reason goes to stderr and the log).
+// After App::Run: reports a loading that stopped and the screenshot's outcome,
+// closes the save store and the platform services, drains and joins the
+// threaded logger. Returns `exitCode`, else kExitLoadingStopped when the
+// run ended with its loading stopped on an error, else kExitScreenshotFailed
+// when an asked-for screenshot was not written (each reason goes to stderr
+// and the log).
 int ShutdownEngineServices(int exitCode);

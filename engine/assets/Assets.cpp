@@ -306,7 +306,8 @@ bool LoadSceneFile(const std::string& name, Scene&, std::string& error) {
     auto json = std::dynamic_pointer_cast<JsonAsset>(file);
     if (!json) return false;
     const nlohmann::json& root = json->data();
-    std::string context = "scene \"" + name + "\"";
+    // Errors name the scene and its file, then the place in it.
+    std::string context = "scene \"" + name + "\" (" + json->path().string() + ")";
     auto objects = root.is_object() ? root.find("objects") : root.end();
     if (!root.is_object() || objects == root.end() || !objects->is_array()) {
         error = context + ": field \"objects\" must be a list";
@@ -353,6 +354,8 @@ void Assets::SetRoot(fs::path root) {
 }
 
 const fs::path& Assets::Root() { return A().root; }
+
+bool Assets::IsSafeAddress(const std::string& address) { return SafeAddress(address); }
 
 std::optional<fs::path> Assets::ResolveFor(std::type_index kind, const std::string& address) {
     if (!SafeAddress(address)) return std::nullopt;

@@ -72,6 +72,9 @@ public:
 
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& Root();
+    // Whether `address` stays inside the data folder: not empty, relative, no
+    // ".." part. Every other address is refused (also as a folder a data file names).
+    static bool IsSafeAddress(const std::string& address);
     // The file an address of kind T resolves to, if it exists.
     template <class T>
     static std::optional<std::filesystem::path> Resolve(const std::string& address) {

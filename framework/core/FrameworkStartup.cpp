@@ -4,6 +4,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RunStatus.h"
 #include "engine/core/SceneManager.h"
 #include "framework/core/BattleSys_GamePrefabPool.h"
 #include "framework/core/DataTableModule.h"
@@ -24,7 +25,12 @@
 #include "framework/core/GameModeConfig.h"
 
 void EnterLoading::Start() {
-    engine::SceneManager::LoadScene(kLoadingScene, engine::LoadSceneMode::Single);
+    // The scene manager logs why a load failed; without that scene the run
+    // stays blank, which the run reports.
+    engine::SceneManager::LoadScene(kLoadingScene, engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
+        if (r.ok) return;
+        engine::RunStatus::LoadingStopped("scene Loading", r.error);
+    });
 }
 
 void AutoAwake::ReadFields(engine::FieldReader& reader) {

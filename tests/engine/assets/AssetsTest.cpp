@@ -413,6 +413,7 @@ TEST_F(AssetsTest, SceneFilesLoadByName) {
     EXPECT_NE(missing.error.find("Scenes/Nowhere.scene.json"), std::string::npos) << missing.error;
     EXPECT_FALSE(bad.ok);
     EXPECT_NE(bad.error.find("field \"range\" must be a number"), std::string::npos) << bad.error;
+    EXPECT_NE(bad.error.find("Scenes/Bad.scene.json), objects[0]"), std::string::npos) << "names the file: " << bad.error;
     EXPECT_EQ(SceneManager::sceneCount(), 1);
     EXPECT_EQ(GameObject::Find("X"), nullptr);  // nothing of the failed scene stays
 }

@@ -1,4 +1,4 @@
-// The clock, frame phases, random source, delayed calls, input, log sink.
+// The clock, frame phases, random source, delayed calls, input, log sink, run status.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +12,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/RunStatus.h"
 #include "engine/core/Scheduler.h"
 
 using namespace engine;
@@ -469,6 +470,31 @@ TEST(EngineSettingsTest, DefaultPathsFollowXdg) {
     setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(EngineSettings::DefaultSavePath(), "/tmp/xdgdata/gear-defence/save.db");
     EXPECT_EQ(EngineSettings::DefaultLogPath(), "/home/someone/.local/state/gear-defence/game.log");
+}
+
+// Each part that stops the loading keeps its own stop: a retry of one part
+// leaves the others standing; a reset clears them all.
+TEST_F(EngineTest, RunStatusKeepsEachStopUntilItsPartResumes) {
+    std::vector<std::string> told;
+    RunStatus::SetStopListener([&](const std::string& reason) { told.push_back(reason); });
+    EXPECT_FALSE(RunStatus::IsLoadingStopped());
+    RunStatus::LoadingStopped("loading steps", "step LoadTables failed");
+    RunStatus::LoadingStopped("scene GamePlay", "scene GamePlay is malformed");
+    RunStatus::LoadingStopped("loading steps", "step LoadTables failed again");
+    EXPECT_EQ(told, (std::vector<std::string>{"step LoadTables failed", "scene GamePlay is malformed",
+                                              "step LoadTables failed again"}));
+    EXPECT_EQ(RunStatus::StopReason(), "step LoadTables failed again; scene GamePlay is malformed");
+    RunStatus::LoadingResumed("loading steps");
+    EXPECT_TRUE(RunStatus::IsLoadingStopped());
+    EXPECT_EQ(RunStatus::StopReason(), "scene GamePlay is malformed");
+    RunStatus::LoadingResumed("scene GamePlay");
+    EXPECT_FALSE(RunStatus::IsLoadingStopped());
+    EXPECT_EQ(RunStatus::StopReason(), "");
+    RunStatus::LoadingStopped("start scene", "missing");
+    engine::ResetForTests();
+    EXPECT_FALSE(RunStatus::IsLoadingStopped());
+    RunStatus::LoadingStopped("start scene", "missing");
+    EXPECT_EQ(told.size(), 4u) << "a reset removes the listener";
 }
 
 }  // namespace
