@@ -483,6 +483,20 @@ void SerializableDictionary<TKey, TValue, C>::Restore(Persisted s) {
     if (s.m_FreeList < -1) bad("m_FreeList", "is below -1");
     if (free != s.m_FreeCount) bad("m_FreeCount", "does not match the free list");
     if (live + free != s.m_Count) bad("m_Count", "does not match the slots on the chains");
+    // Every live key is found at its own slot: its stored hash is the
+    // comparer's, and no earlier slot of its chain holds an equal key.
+    for (int32_t i = 0; i < s.m_Count; ++i) {
+        if (s.m_HashCodes[i] < 0) continue;
+        const TKey& key = s.m_Keys[i];
+        if (detail::IsAbsent(key)) bad("m_Keys", "holds an absent key at " + std::to_string(i));
+        const int32_t hash = HashOf(key);
+        if (hash != s.m_HashCodes[i]) bad("m_HashCodes", "does not match the key of slot " + std::to_string(i));
+        for (int32_t j = s.m_Buckets[static_cast<size_t>(hash) % n]; j >= 0 && j != i; j = s.m_Next[j]) {
+            if (s.m_HashCodes[j] == hash && m_Comparer.Equals(s.m_Keys[j], key)) {
+                bad("m_Keys", "holds the key of slot " + std::to_string(i) + " twice");
+            }
+        }
+    }
     m_Buckets = std::move(s.m_Buckets);
     m_HashCodes = std::move(s.m_HashCodes);
     m_Next = std::move(s.m_Next);

@@ -71,14 +71,16 @@ public:
         if (!dict) return std::nullopt;
         std::string out;
         bool first = true;
-        for (const auto& [k, v] : *dict) {
+        for (const auto& entry : *dict) {
+            using V = std::decay_t<decltype(entry.second)>;
+            const V& v = entry.second;
             if (!first) out += ", ";
             first = false;
-            out += detail::ItemText(k);
+            out += detail::ItemText(entry.first);
             out += "='";
-            if constexpr (requires { v.has_value(); }) {
+            if constexpr (requires(const V& x) { x.has_value(); }) {
                 out += v.has_value() ? detail::ItemText(*v) : std::string("(null)");
-            } else if constexpr (std::is_convertible_v<decltype(v), const char*>) {
+            } else if constexpr (std::is_convertible_v<V, const char*>) {
                 out += v ? std::string(v) : std::string("(null)");
             } else {
                 out += detail::ItemText(v);

@@ -197,6 +197,7 @@ TEST(SerializableDictionaryTest, BadStoredStatesAreRefusedByField) {
         {"m_FreeCount", 1},
         {"m_Keys", "text"},
         {"m_HashCodes", nlohmann::json::array({1, 2, 3})},
+        {"m_Keys", nlohmann::json::array({"a", "a", ""})},  // a key twice, or hashes that are not its own
     };
     for (const auto& c : cases) {
         nlohmann::json bad = good;
