@@ -228,4 +228,26 @@ TEST_F(ActionQueueTest, RoutineActionsAndDelays) {
     EXPECT_FALSE(h.IsRunning());
 }
 
+TEST_F(ActionQueueTest, ClearingARunningRoutineStopsIt) {
+    int steps = 0;
+    auto forever = [&]() -> engine::Routine {
+        for (;;) {
+            ++steps;
+            co_yield nullptr;
+        }
+    };
+    auto action = mgr->EnqueueAction(forever(), 12);
+    Frames(3);
+    EXPECT_GT(steps, 0);
+    EXPECT_FALSE(action->IsFinished());
+    mgr->ClearQueue(12, true);
+    EXPECT_TRUE(action->IsFinished());
+    const int at = steps;
+    Frames(3);
+    EXPECT_EQ(steps, at);  // stopped through the manager
+    EXPECT_EQ(mgr->GetActionCount(12), 0);
+    Flush();
+    EXPECT_FALSE(console.Contains("Failed to abort"));
+}
+
 }  // namespace
