@@ -191,9 +191,10 @@ public:
             it->second = std::make_shared<ValueWrapper>();
             it->second->key(key);
             m_InnerList.push_back(it->second);
+            ++version_;
         }
+        // Replacing a value changes only the shared entry, neither container.
         it->second->val(std::move(val));
-        ++version_;
     }
 
     void Add(const TKey& key, TValue val) {

@@ -71,6 +71,10 @@ TEST(ListDictionaryTest, AbsentValuesAndReleasedWrappers) {
     EXPECT_EQ(held->key(), 0);  // released
     EXPECT_EQ(held->val(), nullptr);
     EXPECT_THROW(e.MoveNext(), InvalidOperationException);
+    auto f = d.GetEnumerator();
+    d.Set(2, std::make_shared<int>(5));  // a new value for a present key changes neither container
+    EXPECT_TRUE(f.MoveNext());
+    EXPECT_EQ(*f.Current()->val(), 5);
     ListDictionary<const char*, int> byPtr;
     EXPECT_THROW(byPtr.ContainsKey(nullptr), ArgumentNullException);
 }
