@@ -152,8 +152,14 @@ public:
         }
         std::copy_n(m_Buffer.begin(), m_Count, array.begin() + arrayIndex);
     }
-    void CopyTo(FastList& list, int32_t listIndex) const {
+    void CopyTo(FastList& list, int32_t listIndex) {
         if (listIndex < 0 || listIndex >= list.Count()) throw ArgumentOutOfRangeException("listIndex");
+        if (&list == this) {
+            // Copying into itself inserts the elements as they were, once.
+            const std::vector<T> snapshot(m_Buffer.begin(), m_Buffer.begin() + m_Count);
+            for (size_t i = 0; i < snapshot.size(); ++i) list.Insert(listIndex + static_cast<int32_t>(i), snapshot[i]);
+            return;
+        }
         for (int32_t i = 0; i < m_Count; ++i) list.Insert(listIndex + i, m_Buffer[i]);
     }
 

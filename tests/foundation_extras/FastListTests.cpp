@@ -100,6 +100,8 @@ TEST(FastListTest, CopyIntoAListInsertsBeforeItsElements) {
     auto dst = Of({9});
     src.CopyTo(dst, 0);
     EXPECT_EQ(Items(dst), (std::vector<int>{1, 2, 9}));
+    src.CopyTo(src, 1);  // into itself: once, not without end
+    EXPECT_EQ(Items(src), (std::vector<int>{1, 1, 2, 2}));
 }
 
 TEST(FastListTest, EnumeratorFailsAfterAChange) {
