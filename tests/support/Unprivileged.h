@@ -94,6 +94,23 @@ inline void CopyForAnyone(const std::string& from, const std::string& to, bool e
         for (const auto& entry : fs::recursive_directory_iterator(to)) fix(entry.path());
 }
 
+// Whether the unprivileged user can read `path` (and run it, when `execute`).
+bool ReachableByRunUser(const std::string& path, bool execute);
+
+// `path` when the unprivileged user can reach it already; else a hard link
+// or, across file systems, a copy at `to` (made with CopyForAnyone).
+inline std::string ReachableForRunUser(const std::string& path, const std::string& to, bool executable = false) {
+    if (ReachableByRunUser(path, executable)) return path;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path)) {
+        std::filesystem::create_hard_link(path, to, ec);
+        if (!ec && ReachableByRunUser(to, executable)) return to;
+        std::filesystem::remove(to, ec);
+    }
+    CopyForAnyone(path, to, executable);
+    return to;
+}
+
 // Runs `body` in a child process as the unprivileged user (see above) and
 // returns the text it returned; empty optional when the child could not drop
 // its privileges or did not finish normally.
@@ -123,6 +140,22 @@ inline std::optional<std::string> RunUnprivileged(const std::function<std::strin
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     return text;
+}
+
+inline bool ReachableByRunUser(const std::string& path, bool execute) {
+    std::optional<std::string> answer = RunUnprivileged([&] {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        bool ok = ::access(path.c_str(), R_OK | (execute ? X_OK : 0)) == 0;
+        if (ok && fs::is_directory(path, ec)) {
+            for (auto it = fs::recursive_directory_iterator(path, ec); ok && !ec && it != fs::recursive_directory_iterator();
+                 it.increment(ec))
+                ok = ::access(it->path().c_str(), it->is_directory() ? R_OK | X_OK : R_OK) == 0;
+            ok = ok && !ec;
+        }
+        return std::string(ok ? "yes" : "no");
+    });
+    return answer && *answer == "yes";
 }
 
 // Starts a program with `args` (args[0] is the program) and the environment
