@@ -136,8 +136,8 @@ void BM_PeriodicSaveOneChange(benchmark::State& state) {
 BENCHMARK(BM_PeriodicSaveOneChange)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The floor of the save above: the same eight texts written by bare SQLite
-// in one transaction (WAL, the same synchronous mode and table), one of them
-// changed before each commit.
+// in one transaction with the store's settings, one of them changed before
+// each commit.
 void BM_BareSqliteCommit(benchmark::State& state) {
     engine::ResetForTests();
     std::vector<std::pair<std::string, std::string>> rows;
@@ -159,6 +159,9 @@ void BM_BareSqliteCommit(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open_v2((dir + "/bare.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                     nullptr);
+    // The store's settings: held (exclusive locking), WAL, the durability's
+    // synchronous mode, the same table and statement.
+    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, state.range(0) == 0 ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr, nullptr,
                  nullptr);
