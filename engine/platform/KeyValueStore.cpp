@@ -125,9 +125,10 @@ Status CheckFileBeforeOpen(const std::string& path) {
                              FileKind(st.st_mode) + ", not a regular file");
     }
     if (::access(path.c_str(), W_OK) != 0) {
-        return Status::Error("key-value store '" + path + "': cannot open the database file for writing: the file is " +
-                             (errno == EACCES || errno == EROFS ? std::string("read-only") : std::strerror(errno)) +
-                             " (" + std::strerror(errno) + ")");
+        const int error = errno;
+        const std::string reason = std::strerror(error);
+        return Status::Error("key-value store '" + path + "': cannot open the database file for writing: " +
+                             (error == EACCES || error == EROFS ? "the file is read-only (" + reason + ")" : reason));
     }
     return Status::Ok();
 }
