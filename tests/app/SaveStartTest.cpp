@@ -99,6 +99,13 @@ TEST(GameSaveStart, SecondGameOnTheSameSaveStopsWithCode3) {
     GameRuns runs(/*unprivileged=*/false);
     const std::string save = runs.dir() / "save.db";
     const pid_t first = runs.Start("first", save, 1000000);
+    // Whatever fails below, the first game does not outlive the test.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+        }
+    } reaper{first};
     ASSERT_TRUE(WaitForOutput(runs.Output("first"), "save database " + save, kRunTimeout))
         << ReadFile(runs.Output("first"));
 
@@ -112,6 +119,7 @@ TEST(GameSaveStart, SecondGameOnTheSameSaveStopsWithCode3) {
     ASSERT_EQ(::kill(first, 0), 0) << "the first game stopped";
     ::kill(first, SIGTERM);
     EXPECT_EQ(testsupport::WaitExit(first, kRunTimeout), 0) << ReadFile(runs.Output("first"));
+    reaper.pid = -1;
     EXPECT_TRUE(SaveHasKey(save, "SettingData"));
 }
 
