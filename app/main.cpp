@@ -24,6 +24,7 @@
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
 #include "player/ui/PlayerPages.h"
+#include "script/ScriptStartup.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
         PlayerLoadingBinding::Install();
         PlayerProgression::Install();
         PlayerPages::Install();  // component types and the tips
+        ScriptStartup::Install();  // the global variables and the compiling of the scripts
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
