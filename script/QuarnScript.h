@@ -205,10 +205,8 @@ public:
         Inited = false;
         End = false;
         token = 0;
-        if (!suspendTag.empty()) {
-            suspendTag.clear();
-            StopListening();
-        }
+        suspendTag.clear();
+        StopListening();
         storage.clear();
     }
 
