@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/LogSystem.h"
 #include "framework/events/EventModule.h"
 #include "script/QuarnScript.h"
 #include "script/ScriptConfig.h"
@@ -59,12 +58,6 @@ struct OwnerInstructionHandlers<FuzzOwner> {
 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Quarn::DefaultLogSystem silent;
-    static const bool quiet = [] {
-        Quarn::LogSystem::System(&silent);
-        return true;
-    }();
-    (void)quiet;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::shared_ptr<ScriptConfig> config;
     try {
