@@ -14,6 +14,7 @@
 #include "script/NormalVarModule.h"
 #include "script/ParseResult.h"
 #include "script/ScriptGameState.h"
+#include "script/QuarnScript.h"
 #include "script/ScriptStartup.h"
 
 namespace {
@@ -123,6 +124,17 @@ TEST_F(VariablesTest, TheGameModeValuesFollowTheWorld) {
     Frames(30, 0.1f);
     EXPECT_NEAR(Eval("GameTime"), 3.0f, 0.25f);
     EXPECT_FLOAT_EQ(Eval("CurLevel"), -1.0f);
+}
+
+TEST_F(VariablesTest, RelicScriptsRunWithTheGlobalModuleAsTheirOwner) {
+    vars->SetFloat("Charges", 2.0f);
+    QuarnScript<GameModule_GlobalVar> script;
+    int ended = 0;
+    script.AddOnEnd([&] { ++ended; });
+    script.Init(ScriptConfig::Parse("Relic_5001\n1\nIf CurLevel == -1 && Charges >= 2\nGoTo 3\nEndIf\n"), vars);
+    script.Update(0.0f);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(script.End());
 }
 
 TEST_F(VariablesTest, BuiltInNamesAndTheStaticDoorWithoutTheModule) {
