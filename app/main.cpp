@@ -27,6 +27,7 @@
 #include "player/startup/PlayerLoadingBinding.h"
 #include "player/ui/PlayerPages.h"
 #include "script/ScriptStartup.h"
+#include "script/tutorial/TeachStartup.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
         PlayerProgression::Install();
         PlayerPages::Install();  // component types and the tips
         ScriptStartup::Install();  // the global variables and the compiling of the scripts
+        TeachStartup::Install();   // the tutorial pages and module
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
         if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
