@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "actions/ActionsStartup.h"
 #include "app/EngineSetup.h"
 #include "engine/app/App.h"
 #include "engine/assets/Assets.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
         PlayerLoadingBinding::Install();
         PlayerProgression::Install();
         PlayerPages::Install();  // component types and the tips
+        ActionsStartup::Install();  // the action views' types; the action files load with the skills step
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
