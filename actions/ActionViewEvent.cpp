@@ -15,8 +15,13 @@ namespace Tessary::ActionEngine {
 
 namespace {
 // One hidden original per template: the pool makes its instances from it.
-std::map<const engine::Template*, engine::WeakRef<engine::GameObject>>& Originals() {
-    static std::map<const engine::Template*, engine::WeakRef<engine::GameObject>> originals;
+// The entry keeps its template alive, so its key is never reused.
+struct OriginalSlot {
+    std::shared_ptr<engine::Template> keep;
+    engine::WeakRef<engine::GameObject> original;
+};
+std::map<const engine::Template*, OriginalSlot>& Originals() {
+    static std::map<const engine::Template*, OriginalSlot> originals;
     return originals;
 }
 }  // namespace
@@ -57,13 +62,14 @@ engine::Task<void> EventActionView::UnLoad() {
 
 engine::GameObject* EventActionView::Original() {
     if (!m_template) return nullptr;
-    auto& slot = Originals()[m_template.get()];
-    if (engine::GameObject* go = slot.Get()) return go;
+    OriginalSlot& slot = Originals()[m_template.get()];
+    slot.keep = m_template;
+    if (engine::GameObject* go = slot.original.Get()) return go;
     engine::GameObject* go = m_template->Instantiate();
     if (!go) return nullptr;
     go->SetActive(false);
     go->DontDestroyOnLoad();
-    slot = go;
+    slot.original = go;
     return go;
 }
 
@@ -83,9 +89,9 @@ void EventActionView::Enter(Unit* unit) {
     engine::GameObject* go = QuarnCommon::GameObjectPoolUtility::GetFromPool(original);
     if (!go) return;
     // Free instances wait under the pool's inactive holder: the shown view
-    // stands in the scene where its unit stands.
-    go->transform()->SetParent(nullptr, false);
-    go->transform()->SetPosition(actor->transform()->position());
+    // goes with its unit (the pool takes it back from there on Exit).
+    go->transform()->SetParent(actor->transform(), false);
+    go->transform()->SetLocalPosition({0, 0, 0});
     go->SetActive(true);
     auto* view = go->GetComponent<ActionView>();
     if (!view) {

@@ -1,5 +1,5 @@
 // The action-view event: while a duration event runs, its unit shows a view
-// taken from the scene-object pool, seeked every step to the event's elapsed
+// taken from the scene-object pool (placed under the unit), seeked every step to the event's elapsed
 // time; the event's Exit clears the view and pools it again.
 //
 // A view may return itself to the pool early (its duration or timeline is

@@ -90,6 +90,7 @@ TEST_F(ActionViewTest, EachUnitGetsItsOwnViewSoughtToItsEventsTimeAndPooledOnExi
     EXPECT_NE(v1, v2) << "two units, two instances";
     EXPECT_TRUE(v1->gameObject()->activeSelf());
     EXPECT_EQ(v1->TargetActor.Get(), u1->GetActor());
+    EXPECT_EQ(v1->transform()->parent(), u1->GetActor()->transform()) << "the view goes with its unit";
 
     // Attachments: under the unit's named child, or unparented at the origin.
     engine::GameObject* ring1 = v1->theViewSpawn[0].ObjectInstance.Get();

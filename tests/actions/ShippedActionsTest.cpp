@@ -56,20 +56,24 @@ TEST_F(ShippedActionsTest, EveryFileLoadsAndEveryNameResolves) {
     for (const std::string& group : lib.GroupNames()) {
         for (const auto& action : lib.GroupActions(group)) {
             const std::string where = group + "/" + action->Name;
-            if (!action->DefaultAction.empty())
+            if (!action->DefaultAction.empty()) {
                 EXPECT_TRUE(lib.HasAction(group, action->DefaultAction)) << where << " default " << action->DefaultAction;
+            }
             EXPECT_GT(action->TotalTime, 0) << where << ": a zero-length action";
             int last = 0;
             for (const auto& evt : action->EventList) {
                 EXPECT_GE(evt->TriggerTime, last) << where << ": events are kept in time order";
                 last = evt->TriggerTime;
                 kinds.insert(evt->EventType());
-                if (auto* b = dynamic_cast<SignalEvent_AddBuff*>(evt->EventData()))
+                if (auto* b = dynamic_cast<SignalEvent_AddBuff*>(evt->EventData())) {
                     EXPECT_TRUE(buffs.count(b->BuffId)) << where << " adds the unknown buff " << b->BuffId;
-                if (auto* v = dynamic_cast<EventPlayVFX*>(evt->EventData()))
+                }
+                if (auto* v = dynamic_cast<EventPlayVFX*>(evt->EventData())) {
                     EXPECT_TRUE(effects.count(v->VFXRes)) << where << " spawns the unknown effect " << v->VFXRes;
-                if (auto* v = dynamic_cast<EventActionView*>(evt->EventData()))
+                }
+                if (auto* v = dynamic_cast<EventActionView*>(evt->EventData())) {
                     EXPECT_TRUE(v->loaded()) << where << " shows " << v->ActionViewAsset;
+                }
             }
             for (const auto& evt : action->InterruptList) {
                 auto* interrupt = dynamic_cast<ActionInterrupt*>(evt->EventData());
@@ -107,6 +111,7 @@ TEST_F(ShippedActionsTest, EveryActionPlaysAndLeavesNoViewShown) {
     for (const std::string& group : lib.GroupNames())
         for (const auto& action : lib.GroupActions(group))
             for (const auto& evt : action->EventList)
-                if (auto* v = dynamic_cast<EventActionView*>(evt->EventData()))
+                if (auto* v = dynamic_cast<EventActionView*>(evt->EventData())) {
                     EXPECT_EQ(v->ShownCount(), 0u) << group << "/" << action->Name << " left a view shown";
+                }
 }
