@@ -78,17 +78,18 @@ bool ActionStatus::ProcessEvents(int dt, uint64_t epoch) {
             m_ended.push_back(evt);
         }
     }
-    // Ending: each leaves the running list before its Exit, so a reset from
-    // inside an Exit exits the rest exactly once.
-    std::vector<ActionEvent*> ended;
-    ended.swap(m_ended);
-    for (ActionEvent* evt : ended) {
+    // Ending: each leaves the running list before its Exit, so a change or
+    // reset from inside an Exit exits the rest exactly once (and ends the step).
+    for (size_t i = 0; i < m_ended.size(); ++i) {
+        ActionEvent* evt = m_ended[i];
         auto it = std::find(m_running.begin(), m_running.end(), evt);
         if (it == m_running.end()) continue;
         m_running.erase(it);
         if (IEventData* data = evt->EventData()) data->Exit(m_owner.get());
+        if (epoch != m_epoch) return false;
     }
-    return epoch == m_epoch;
+    m_ended.clear();
+    return true;
 }
 
 void ActionStatus::FireEvent(ActionEvent& evt) {

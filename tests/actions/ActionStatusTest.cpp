@@ -314,3 +314,16 @@ TEST_F(ActionStatusTest, FlagsComeFromTheActionAndTheRestrictions) {
     p->EnableActionInterrupt(33, true);
     EXPECT_TRUE(p->GetInterruptEnabled(1)) << "bit index modulo 32";
 }
+
+TEST_F(ActionStatusTest, AnExitThatChangesTheActionStillExitsTheOthersOnce) {
+    Load({ActionJson("A", 1000, {Span("x", 0, 10), Span("y", 0, 10), Span("z", 0, 500)}), ActionJson("B", 1000)});
+    auto p = MakePlayer("G");
+    ASSERT_TRUE(p->ChangeAction("A"));
+    Hooks()["x.Exit"] = [&p] { p->ChangeAction("B"); };
+    TakeJournal();
+    p->TickAction(16);
+    EXPECT_EQ(TakeJournal(), (Strings{"z.Update:16", "x.Exit", "y.Exit", "z.Exit"}))
+        << "the events still running when the action changed exit with it, each once";
+    EXPECT_EQ(p->ActiveAction()->Name, "B");
+    EXPECT_TRUE(p->RunningEvents().empty());
+}
