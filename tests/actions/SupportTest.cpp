@@ -17,6 +17,12 @@ protected:
     }
 };
 
+class Solo : public ComponentSingleton<Solo> {
+public:
+    Solo() = default;
+    Solo(const Solo& o) : ComponentSingleton<Solo>(o) {}
+};
+
 class Counted : public XObject {
 public:
     int disposed = 0;
@@ -82,4 +88,14 @@ TEST_F(SupportTest, TheFrameworkLogWritesOnlyEnabledTagsAndDisposingTwiceRunsOnc
     }
     { Counted leaked; }
     EXPECT_EQ(LogCount("[XObject] Memory leak!!!"), 1u) << "an object never disposed is reported";
+}
+
+TEST_F(SupportTest, AComponentSingletonIsFoundOrMadeOnceAndStored) {
+    Solo* placed = engine::GameObject::Create("placed")->AddComponent<Solo>();
+    EXPECT_EQ(Solo::Instance(), placed) << "one found in the scene is taken";
+    engine::DestroyImmediate(placed->gameObject());
+    Solo* made = Solo::Instance();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->gameObject()->name(), "Solo") << "none left: a new object carries one";
+    EXPECT_EQ(Solo::Instance(), made);
 }
