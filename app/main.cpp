@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "actions/ActionsStartup.h"
 #include "app/EngineSetup.h"
 #include "engine/app/App.h"
 #include "engine/assets/Assets.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
         PlayerProgression::Install();
         PlayerPages::Install();  // component types and the tips
         ScriptStartup::Install();  // the global variables and the compiling of the scripts
+        ActionsStartup::Install();  // the action views' types; the action files load with the skills step
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
         if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
