@@ -24,6 +24,7 @@
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
 #include "player/ui/PlayerPages.h"
+#include "services/analytics/AnalyticsStartup.h"
 
 namespace {
 
@@ -132,6 +133,13 @@ int main(int argc, char** argv) {
         PlayerLoadingBinding::Install();
         PlayerProgression::Install();
         PlayerPages::Install();  // component types and the tips
+        // Analytics records go to analytics.jsonl beside the log file (by default the state folder).
+        const std::string& logPath = engine::EngineSettings::Instance().logPath;
+        AnalyticsStartup::Install(logPath.empty() ? nullptr
+                                                  : std::make_shared<Quarn::Analytics::JsonLinesSink>(
+                                                        (std::filesystem::path(logPath).parent_path() /
+                                                         Quarn::Analytics::JsonLinesSink::kFileName)
+                                                            .string()));
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {

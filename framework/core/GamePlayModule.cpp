@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "framework/core/FrameworkLog.h"
-#include "framework/core/GameInstanceServices.h"
+#include "framework/core/AnalyticsDoor.h"
 #include "framework/core/World.h"
 
 void GamePlayModule::ReadFields(engine::FieldReader& reader) {
@@ -43,7 +43,7 @@ void GamePlayModule::ReleaseGameModule() {
 void GamePlayModule::GameStart() {
     if (!m_world) return;
     m_startTask = m_world->ChangeGameMode(m_defaultGameMode, false);
-    if (auto& send = GameInstanceServices::Get().sendLoadedGameEvent) send();
+    Quarn::Analytics::AnalyticsDoor::Get().SendLoadedGameEvent();
 }
 
 void GamePlayModule::OnUpdate(float delta) {
