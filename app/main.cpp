@@ -24,6 +24,7 @@
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
 #include "player/ui/PlayerPages.h"
+#include "services/ads/AdsStartup.h"
 #include "services/analytics/AnalyticsStartup.h"
 
 namespace {
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
                                                         (std::filesystem::path(logPath).parent_path() /
                                                          Quarn::Analytics::JsonLinesSink::kFileName)
                                                             .string()));
+        AdsStartup::Install();
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
