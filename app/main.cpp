@@ -23,6 +23,7 @@
 #include "player/progression/ProgressionInstall.h"
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
+#include "meta/start/UIStamina.h"
 #include "player/ui/PlayerPages.h"
 #include "services/ads/AdsStartup.h"
 #include "services/analytics/AnalyticsStartup.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
                                                          Quarn::Analytics::JsonLinesSink::kFileName)
                                                             .string()));
         AdsStartup::Install();
+        MetaStart::Install();  // the stamina widget
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
