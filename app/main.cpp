@@ -24,6 +24,7 @@
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
 #include "meta/start/UIStamina.h"
+#include "meta/widgets/ItemWidgets.h"
 #include "player/ui/PlayerPages.h"
 #include "services/ads/AdsStartup.h"
 #include "services/analytics/AnalyticsStartup.h"
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
                                                             .string()));
         AdsStartup::Install();
         MetaStart::Install();  // the stamina widget
+        MetaWidgets::RegisterComponents();  // item cells, currency views, the item tip page
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
