@@ -87,6 +87,7 @@ void AdsUtils::OpenAds(const std::string& adsEventName, const std::string& adsID
     if (World* world = World::Current()) {
         world->SetIsPause(true);
         s_holdsPause = true;
+        s_pausedWorld = world;
     }
     const SettingSaveData* settings = SaveDataModule::SettingSave();
     isBGMBeforeShowAD = settings ? settings->enableMusic : true;
@@ -130,7 +131,8 @@ void AdsUtils::OnShowRewardFinish() {
     ++s_showSerial;  // outcomes arriving after the finish belong to no show
     if (s_holdsPause) {
         s_holdsPause = false;
-        if (World* world = World::Current()) world->SetIsPause(false);
+        if (World* world = s_pausedWorld.Get()) world->SetIsPause(false);
+        s_pausedWorld = nullptr;
     }
     LogUtil::Info("解除阻断");
     if (isBGMBeforeShowAD) SetMusic(true);
@@ -194,6 +196,7 @@ void AdsUtils::ResetForTests() {
     isBGMBeforeShowAD = false;
     s_showingReward = false;
     s_holdsPause = false;
+    s_pausedWorld = nullptr;
     s_showSerial = 0;
     s_boundReward = nullptr;
     s_boundInsert = nullptr;

@@ -16,7 +16,10 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Object.h"
 #include "framework/platform/ChannelConfig.h"
+
+class World;
 
 namespace Quarn {
 
@@ -63,6 +66,7 @@ private:
     // A rewarded show runs (from OpenAds to its finish), holding one world pause.
     static inline bool s_showingReward = false;
     static inline bool s_holdsPause = false;
+    static inline engine::WeakRef<World> s_pausedWorld;  // the world that pause is on
     // Counts shows, so a late outcome of an earlier show is not taken for the current one.
     static inline int s_showSerial = 0;
     // The adapters the callbacks were added to (each once).

@@ -1,5 +1,7 @@
 #include "services/analytics/AnalyticsSink.h"
 
+#include <filesystem>
+
 #include "engine/platform/UserPaths.h"
 #include "foundation/LogSystem.h"
 
@@ -17,6 +19,9 @@ void JsonLinesSink::Write(const AnalyticsRecord& record) {
     if (!m_opened) {
         m_opened = true;
         engine::Status dir = engine::EnsureParentDirectory(m_path);
+        std::error_code ec;
+        if (dir && std::filesystem::file_size(m_path, ec) > m_maxBytes && !ec)
+            std::filesystem::rename(m_path, m_path + ".1", ec);  // a failed move just keeps appending
         if (dir) m_out.open(m_path, std::ios::app | std::ios::binary);
         if (!dir || !m_out) {
             m_failed = true;

@@ -4,6 +4,7 @@
 // memory. Without a sink the records are dropped. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -29,10 +30,15 @@ public:
 };
 
 // Appends one JSON object per line to a file, flushed at every record. A file
-// that cannot be opened is reported once in the log and the records dropped.
+// already over `maxBytes` when the sink first writes is kept as "<file>.1"
+// (replacing the one kept before) and a new file started, so the log stays
+// bounded. A file that cannot be opened is reported once in the log and the
+// records dropped.
 class JsonLinesSink : public IAnalyticsSink {
 public:
-    explicit JsonLinesSink(std::string path) : m_path(std::move(path)) {}
+    static constexpr uintmax_t kMaxBytes = 8u << 20;
+    explicit JsonLinesSink(std::string path, uintmax_t maxBytes = kMaxBytes)
+        : m_path(std::move(path)), m_maxBytes(maxBytes) {}
     void Write(const AnalyticsRecord& record) override;
     const std::string& Path() const { return m_path; }
 
@@ -40,6 +46,7 @@ public:
 
 private:
     std::string m_path;
+    uintmax_t m_maxBytes;
     std::ofstream m_out;
     bool m_opened = false;
     bool m_failed = false;

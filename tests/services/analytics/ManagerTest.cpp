@@ -383,6 +383,32 @@ TEST(AnalyticsEventLog, EachRecordIsOneJsonLineWithTypedParameters) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(AnalyticsEventLog, AnOversizedLogIsKeptAsideAndANewOneStarted) {
+    const auto dir = std::filesystem::temp_directory_path() / ("gd_analytics_big_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto file = dir / JsonLinesSink::kFileName;
+    std::ofstream(file) << std::string(200, 'x') << '\n';
+    {
+        JsonLinesSink small(file.string(), 100);
+        small.Write(AnalyticsRecord{"thinkingdata", RecordKind::Event, "after", {}});
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir / "analytics.jsonl.1"), 201u) << "the old log is kept whole";
+    std::ifstream in(file);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(nlohmann::json::parse(line)["name"], "after");
+    {
+        JsonLinesSink roomy(file.string(), 1000);
+        roomy.Write(AnalyticsRecord{"thinkingdata", RecordKind::Event, "more", {}});
+    }
+    std::ifstream again(file);
+    int lines = 0;
+    while (std::getline(again, line)) ++lines;
+    EXPECT_EQ(lines, 2) << "below the limit the log grows";
+    std::filesystem::remove_all(dir);
+}
+
 TEST(AnalyticsEventLog, AnUnwritableFileIsReportedAndTheGameGoesOn) {
     savetest::LogLines log;
     JsonLinesSink sink("/proc/gear-defence-no/analytics.jsonl");
