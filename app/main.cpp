@@ -26,8 +26,12 @@
 #include "player/progression/ProgressionInstall.h"
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
+#include "meta/start/UIStamina.h"
+#include "meta/widgets/ItemWidgets.h"
 #include "player/ui/PlayerPages.h"
 #include "script/ScriptStartup.h"
+#include "services/ads/AdsStartup.h"
+#include "services/analytics/AnalyticsStartup.h"
 
 namespace {
 
@@ -153,6 +157,16 @@ int main(int argc, char** argv) {
         PlayerPages::Install();  // component types and the tips
         ScriptStartup::Install();  // the global variables and the compiling of the scripts
         ActionsStartup::Install();  // the action views' types; the action files load with the skills step
+        // Analytics records go to analytics.jsonl beside the log file (by default the state folder).
+        const std::string& logPath = engine::EngineSettings::Instance().logPath;
+        AnalyticsStartup::Install(logPath.empty() ? nullptr
+                                                  : std::make_shared<Quarn::Analytics::JsonLinesSink>(
+                                                        (std::filesystem::path(logPath).parent_path() /
+                                                         Quarn::Analytics::JsonLinesSink::kFileName)
+                                                            .string()));
+        AdsStartup::Install();
+        MetaStart::Install();  // the stamina widget
+        MetaWidgets::RegisterComponents();  // item cells, currency views, the item tip page
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
         if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
