@@ -26,6 +26,9 @@
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
 #include "player/ui/PlayerPages.h"
+#include "meta/report/UI_FakeReportPage.h"
+#include "meta/settings/SettingsWidgets.h"
+#include "services/publisher/TelvaneUtil.h"
 
 namespace {
 
@@ -149,6 +152,12 @@ int main(int argc, char** argv) {
         PlayerLoadingBinding::Install();
         PlayerProgression::Install();
         PlayerPages::Install();  // component types and the tips
+        // The settings page and the report form; the publisher's test-mode
+        // request (the report button waits for it).
+        MetaSettings::RegisterComponents();
+        MetaReport::RegisterComponents();
+        Quarn::Telvane::TelvaneStartup::RegisterComponents();
+        Quarn::Telvane::TelvaneUtil::InitIsTest();
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
         if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
