@@ -92,12 +92,19 @@ bool UI_FakeReportPage::Submit() {
     bool any = false;
     for (engine::Toggle* t : toggles) any = any || (t && t->isOn());
     if (!any && (ifOther == nullptr || ifOther->text().empty())) {
-        UITipsModule::ShowDictTips("UI_1036", 1.0f);
+        ShowDictTips()("UI_1036", 1.0f);
         return false;
     }
-    UITipsModule::ShowDictTips("UI_1035", 1.0f);
+    ShowDictTips()("UI_1035", 1.0f);
     CloseSelf();
     return true;
+}
+
+std::function<void(const std::string&, float)>& UI_FakeReportPage::ShowDictTips() {
+    static std::function<void(const std::string&, float)> show = [](const std::string& key, float seconds) {
+        UITipsModule::ShowDictTips(key, seconds);
+    };
+    return show;
 }
 
 void MetaReport::RegisterComponents() {

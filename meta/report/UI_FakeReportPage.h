@@ -7,6 +7,8 @@
 // closes the form; nothing is sent or stored.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Task.h"
@@ -49,6 +51,8 @@ public:
     void OnClose() override;
     // True when the form was accepted (and the page closes).
     bool Submit();
+    // Where the form's tips go (language key, seconds): the floating tips; tests replace it.
+    static std::function<void(const std::string&, float)>& ShowDictTips();
 
 private:
     bool m_pausedBattle = false;
