@@ -32,6 +32,9 @@
 #include "script/ScriptStartup.h"
 #include "services/ads/AdsStartup.h"
 #include "services/analytics/AnalyticsStartup.h"
+#include "meta/report/UI_FakeReportPage.h"
+#include "meta/settings/SettingsWidgets.h"
+#include "services/publisher/TelvaneUtil.h"
 
 namespace {
 
@@ -167,6 +170,12 @@ int main(int argc, char** argv) {
         AdsStartup::Install();
         MetaStart::Install();  // the stamina widget
         MetaWidgets::RegisterComponents();  // item cells, currency views, the item tip page
+        // The settings page and the report form; the publisher's test-mode
+        // request (the report button waits for it).
+        MetaSettings::RegisterComponents();
+        MetaReport::RegisterComponents();
+        Quarn::Telvane::TelvaneStartup::RegisterComponents();
+        Quarn::Telvane::TelvaneUtil::InitIsTest();
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
         if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
