@@ -1,5 +1,6 @@
 #include "battle/units/BattleUnitsInstall.h"
 
+#include "actions/blackboard/GlobalBlackBoard.h"
 #include "battle/units/ActionRuntimeStandIn.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/BattleActor.h"
