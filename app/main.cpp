@@ -21,6 +21,7 @@
 #include "framework/localisation/UILanguageLabel.h"
 #include "framework/ui/UIKit.h"
 #include "player/progression/ProgressionInstall.h"
+#include "battle/flow/BattleFlowInstall.h"
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
 #include "player/ui/PlayerPages.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
         PlayerLoadingBinding::Install();
         PlayerProgression::Install();
         PlayerPages::Install();  // component types and the tips
+        BattleFlowInstall::Install();  // the battle mode, board and units, and the battle snapshot
         // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
         if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {

@@ -6,6 +6,7 @@
 #include "battle/units/BattleUnitsNeighbours.h"
 #include "battle/units/BattleUnitsInstall.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/render/RenderTypes.h"
 
 void BattleBoardInstall::Install() {
     BattleUnitsInstall::Install();
@@ -29,4 +30,6 @@ void BattleBoardInstall::Install() {
     n.isSourceWheel = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsSourceWheel; };
     n.isSourceAxis = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsSourceAxis; };
     BattleSys_Map::isAD = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsAD(); };
+    // The battle's sorting layers, bottom up: the board, the units, bullets and effects.
+    for (const char* layer : {"BackGround", "Unit", "Bullet", "Effect"}) engine::SortingLayers::Instance().Add(layer);
 }

@@ -40,7 +40,7 @@ const cfg::UnitRewardsConfig* RewardRow(const BattleActor* unit) {
 std::string Pair(engine::Vector2Int v) { return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")"; }
 
 std::string MapName() {
-    BattleSys_Map* map = BattleSys_Map::Instance();
+    BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
     return map && map->gameObject() ? map->gameObject()->name() : std::string();
 }
 
@@ -161,7 +161,7 @@ void SpawnSourceAxis(Grid* grid, SpawnCallback callback) { SpawnPiece(grid, std:
 namespace {
 // Node 0 of the group's road, or nothing (logged) for a bad road.
 bool RoadStart(const cfg::GroupConfig& g, Vector3& out) {
-    BattleSys_Map* map = BattleSys_Map::Instance();
+    BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
     std::optional<Vector2> start = map ? map->AcquireRoadPosition(g.Path, 0) : std::nullopt;
     if (!start) {
         LogUtil::Error("group " + std::to_string(g.Id) + ": road " + std::to_string(g.Path) +
@@ -175,7 +175,7 @@ bool RoadStart(const cfg::GroupConfig& g, Vector3& out) {
 
 void GiveRoadOrders(BattleActor& unit, const cfg::GroupConfig& groupConfig) {
     unit.group = &groupConfig;
-    BattleSys_Map* map = BattleSys_Map::Instance();
+    BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
     if (!unit.fsmMgrCmpt || !map || !map->ValidRoad(groupConfig.Path)) return;
     const RoadLine* road = map->GetRoad(groupConfig.Path);
     float total = 0.0f;
@@ -221,7 +221,7 @@ void SpawnZuma(const cfg::GroupConfig& groupConfig) {
 
 void RandomAddHierarchy(int hierarchy) {
     if (hierarchy <= 0) return;
-    BattleSys_Map* map = BattleSys_Map::Instance();
+    BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
     if (!map) return;
     std::vector<BattleActor*> towers = map->GetAllTower();
     if (towers.empty()) return;
@@ -261,7 +261,7 @@ void GiveByIndex(BattleActor* unit, const cfg::UnitRewardsConfig& row, Grid* cel
             if (auto& show = BoardNeighbours::Get().showPopupText) show(unit->Position(), n);
     } else if (index == 1) {
         if (!cell) {
-            BattleSys_Map* map = BattleSys_Map::Instance();
+            BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
             cell = map ? map->GetRandomEmptyBuildGrid() : nullptr;
             if (!cell) {
                 LogUtil::Error("无剩余空格");
@@ -276,7 +276,7 @@ void GiveByIndex(BattleActor* unit, const cfg::UnitRewardsConfig& row, Grid* cel
 }  // namespace
 
 void ObstacleUtils::GiveObstacleRewards(BattleActor* obstacle, CrystalCallback giveCrystalCallback) {
-    BattleSys_Map* map = BattleSys_Map::Instance();
+    BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
     if (!obstacle || !obstacle->positionCmpt || !map || !map->ValidIndex(obstacle->positionCmpt->Index)) return;
     Grid* cell = map->GetGrid(obstacle->positionCmpt->Index);
     if (!cell) return;

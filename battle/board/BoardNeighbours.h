@@ -26,6 +26,8 @@ struct BoardNeighbours {
     std::function<void(BattleActor& unit, float duration)> setDuration;
     // BACmptGearWheel's mode. Default: nothing.
     std::function<void(BattleActor& unit, E_GearWhellMode mode)> setGearWheelMode;
+    // BACmpt_Price.buyPrice. Default: nothing.
+    std::function<void(BattleActor& unit, int price)> setBuyPrice;
     // BattleSys_GameView.ShowPopupText of type CommonTips. Default: nothing.
     std::function<void(engine::Vector3 position, int value)> showPopupText;
     // ZumaGroupFsm installed on a new chain head (priority Always). Default:

@@ -26,6 +26,9 @@ std::string RootPageClass(const std::string& reference) {
 const std::set<std::string> kPlayerPages = {"UI_TowerPage", "UI_CardInfo",  "UI_HeroPage",      "UI_HeroInfo",
                                             "UI_CdkeyPage", "UI_TalentTreePage", "UI_NewTowerTip"};
 
+// The pages whose classes live in the battle library (opened by the battle's tests).
+const std::set<std::string> kBattlePages = {"UI_GamePlayPage"};
+
 class ShippedPagesTest : public UIKitFixture {
 protected:
     UIModule* StartWithShippedData() {
@@ -74,6 +77,12 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
             skipped.insert(UIPageTypes::Name(t));
             continue;
         }
+        if (kBattlePages.count(UIPageTypes::Name(t)) != 0) {
+            EXPECT_EQ(info.m_pageReference.rfind("UI/Pages/Battle/", 0), 0u) << UIPageTypes::Name(t);
+            EXPECT_EQ(engine::ComponentRegistry::Find(RootPageClass(info.m_pageReference)), nullptr);
+            skipped.insert(UIPageTypes::Name(t));
+            continue;
+        }
         auto task = ui->OpenPage(t, true);
         UIModule::Page* page = Await(task);
         ASSERT_NE(page, nullptr) << UIPageTypes::Name(t);
@@ -87,7 +96,9 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     for (E_UIPageType t : {E_UIPageType::UI_StartPage, E_UIPageType::UI_GamePlayPage, E_UIPageType::UI_MainBottomMenu,
                            E_UIPageType::UI_SettlementPage, E_UIPageType::UI_CommonConfirmPage})
         EXPECT_NE(ui->GetUIConfig()->Find(t), nullptr) << UIPageTypes::Name(t);
-    EXPECT_EQ(skipped, kPlayerPages);
+    std::set<std::string> elsewhere = kPlayerPages;
+    elsewhere.insert(kBattlePages.begin(), kBattlePages.end());
+    EXPECT_EQ(skipped, elsewhere);
     EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
     EXPECT_GE(opened, 37);
     EXPECT_FALSE(TopBlock::IsBlock());
