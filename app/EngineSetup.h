@@ -15,6 +15,7 @@
 // Exit codes of the services (2 is a bad command line).
 constexpr int kExitSaveUnavailable = 3;   // the save database cannot be opened
 constexpr int kExitScreenshotFailed = 4;  // --screenshot was asked and not written
+constexpr int kExitLoadingStopped = 5;    // the game's loading stopped on an error (a table, template or scene)
 
 // A scripted tap (--tap X,Y@FRAME): the pointer goes down at screen pixel
 // (x, y), counted from the top-left corner as in a screenshot, in frame
@@ -47,20 +48,24 @@ bool ParseEngineOption(int argc, char** argv, int& i, AppSetupOptions& options, 
 // frames): registers every library's component types and asset loaders,
 // tells the platform services whether the run is headless, opens the save
 // store at settings.savePath (empty: the user's default; a damaged file is
-// moved aside and kept, a fresh store started; a locked or unwritable one
-// stops the start with kExitSaveUnavailable) and checks the screenshot options. Returns 0, or an exit code after writing the reason to
+// moved aside and kept, a fresh store started; one held by another game or
+// program, read-only or unwritable stops the start with kExitSaveUnavailable;
+// an open store is held until the shutdown) and checks the screenshot options. Returns 0, or an exit code after writing the reason to
 // stderr and the log.
 int SetupEngineServices(const AppSetupOptions& options);
 
 // First thing in App::Run's start callback: sound (silent when headless or
 // without a sound device), the render system on the window's renderer or,
 // headless, on an offscreen software surface of the logical size, and the
-// scheduled screenshot. Sound and drawing are detached again when the app
-// quits, before the window closes.
+// scheduled screenshot. A headless run without a frame limit ends as soon as
+// its loading stops on an error: nobody is there to retry. Sound and drawing
+// are detached again when the app quits, before the window closes.
 void StartEngineOutput();
 
-// After App::Run: reports the screenshot's outcome, closes the save store and
-// the platform services, drains and joins the threaded logger. Returns
-// `exitCode`, or kExitScreenshotFailed when an asked-for screenshot was not
-// written (the reason goes to stderr and the log).
+// After App::Run: reports a loading that stopped and the screenshot's outcome,
+// closes the save store and the platform services, drains and joins the
+// threaded logger. Returns `exitCode`, else kExitLoadingStopped when the
+// run ended with its loading stopped on an error, else kExitScreenshotFailed
+// when an asked-for screenshot was not written (each reason goes to stderr
+// and the log).
 int ShutdownEngineServices(int exitCode);

@@ -14,9 +14,11 @@
 #include "engine/core/EngineSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/RunStatus.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/UserPaths.h"
 #include "framework/core/FrameworkStartup.h"
+#include "framework/loading/LoadingPageView.h"
 #include "framework/loading/LoadingStartup.h"
 #include "framework/localisation/UILanguageLabel.h"
 #include "framework/ui/UIKit.h"
@@ -25,6 +27,7 @@
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
 #include "player/ui/PlayerPages.h"
+#include "script/ScriptStartup.h"
 
 namespace {
 
@@ -63,6 +66,20 @@ std::string DefaultDataRoot() {
     if (std::filesystem::is_directory(GAME_DATA_DIR, ec)) return GAME_DATA_DIR;
 #endif
     return "data";
+}
+
+const char* const kStartSceneAddress = "Scenes/Start.scene.json";
+
+// Without its start scene the game has nothing to run: the reason (naming the
+// file and the place in it) goes to the log and the screen, and the run
+// reports a stopped start.
+void StartSceneFailed(const std::string& reason, bool logged) {
+    if (!logged) engine::Log::Error(reason);
+    engine::SceneManager::SetActiveScene(engine::SceneManager::CreateScene("Start"));
+    LoadingPage page;
+    page.errorText = "加载失败 Load failed: " + reason;
+    LoadingPageView::Create(nullptr, nullptr)->Show(page);
+    engine::RunStatus::LoadingStopped("start scene", reason);
 }
 
 }  // namespace
@@ -135,13 +152,16 @@ int main(int argc, char** argv) {
         PlayerProgression::Install();
         PlayerPages::Install();  // component types and the tips
         BattleFlowInstall::Install();  // the battle mode, board and units, and the battle snapshot
-        // The start scene: data/Scenes/Start.scene.json when present, else an empty one.
-        if (engine::Assets::Resolve<engine::JsonAsset>("Scenes/Start.scene.json")) {
+        ScriptStartup::Install();  // the global variables and the compiling of the scripts
+        // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
+        if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
-                if (!r.ok) engine::SceneManager::CreateScene("Start");
+                if (!r.ok) StartSceneFailed(r.error, true);  // the scene manager logged it
             });
         } else {
-            engine::SceneManager::SetActiveScene(engine::SceneManager::CreateScene("Start"));
+            StartSceneFailed("the start scene " + (engine::Assets::Root() / kStartSceneAddress).string() +
+                                 " is missing",
+                             false);
         }
     });
     code = ShutdownEngineServices(code);

@@ -14,6 +14,8 @@ pkg_check_modules(IMGUI IMPORTED_TARGET imgui)
 
 if(GAME_TESTS)
   find_package(GTest REQUIRED)
+  # The loopback test server speaks https with a certificate made at run time.
+  find_package(OpenSSL REQUIRED)
   include(GoogleTest)
 endif()
 if(GAME_BENCH)

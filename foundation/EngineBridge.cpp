@@ -44,6 +44,9 @@ void SetConsoleHook(ConsoleHook hook) {
 // One more frame than asked: this forwarding function.
 std::string CaptureStackTrace(int skipFrames) { return engine::CaptureStackTrace(skipFrames + 1); }
 
+int CaptureStackFrames(void** frames, int max) { return engine::CaptureStackFrames(frames, max); }
+std::string SymbolizeStackFrames(void* const* frames, int count) { return engine::SymbolizeStackFrames(frames, count); }
+
 int RandomRange(int min, int max) { return engine::Random::Instance().Range(min, max); }
 float RandomRange(float min, float max) { return engine::Random::Instance().Range(min, max); }
 float RandomValue() { return engine::Random::Instance().value(); }

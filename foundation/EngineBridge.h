@@ -29,6 +29,12 @@ void EnsureConsole();
 // the caller; one frame a line.
 std::string CaptureStackTrace(int skipFrames);
 
+// The two halves of a stack capture: the raw return addresses (cheap, on the
+// calling thread; this forwarding frame is among them) and, later, their text
+// as CaptureStackTrace would give it (the costly symbol lookup).
+int CaptureStackFrames(void** frames, int max);
+std::string SymbolizeStackFrames(void* const* frames, int count);
+
 // The engine's shared seeded random source: integers over [min, max) (an
 // empty range yields min), floats over [min, max], unit floats over [0, 1].
 int RandomRange(int min, int max);

@@ -68,6 +68,19 @@ std::string ColorToHtmlRGB(const engine::Color& c) {
 }
 
 void QuarnLoggerDefault::Render(const QuarnLogItem& item, std::string& out) {
+    RenderHead(item, out);
+    RenderTrace(item, out);
+}
+
+void QuarnLoggerDefault::RenderTrace(const QuarnLogItem& item, std::string& out) {
+    if (!item.stackTrace) return;
+    out += '\n';
+    out += "堆栈信息:\n";
+    out += item.stackTrace->Text();
+    out += '\n';
+}
+
+void QuarnLoggerDefault::RenderHead(const QuarnLogItem& item, std::string& out) {
     if (!item.LogTag.empty()) {
         out += '[';
         out += item.LogTag;
@@ -85,12 +98,6 @@ void QuarnLoggerDefault::Render(const QuarnLogItem& item, std::string& out) {
         out += item.formatStr;
     }
     if (colored) out += "</color>";
-    if (item.stackTrace) {
-        out += '\n';
-        out += "堆栈信息:\n";
-        out += *item.stackTrace;
-        out += '\n';
-    }
 }
 
 void QuarnLoggerDefault::ProcessLogItem(const QuarnLogItem& item) {
@@ -190,7 +197,13 @@ QuarnLogging::QuarnLogging(bool startWorker) {
 
 QuarnLogging::~QuarnLogging() { Shutdown(); }
 
+void QuarnLogging::WriteQueued() {
+    while (UpdateFrame() > 0) {
+    }
+}
+
 int QuarnLogging::UpdateFrame() {
+    std::lock_guard pass(m_PassMutex);
     int taken = 0;
     try {
         for (auto& logger : m_QuarnLoggers) logger->Update();
@@ -243,30 +256,54 @@ void QuarnLogging::DrainLate() {
     }
 }
 
+std::atomic<IQuarnLogItemSink*> QuarnLogging::s_itemSink{nullptr};
+
+IQuarnLogItemSink* QuarnLogging::SetItemSink(IQuarnLogItemSink* sink) { return s_itemSink.exchange(sink); }
+
 void QuarnLogging::Enqueue(QuarnLogItem& item, bool enableStackTrace) {
+    if (IQuarnLogItemSink* sink = s_itemSink.load(std::memory_order_acquire)) {
+        sink->Capture(std::move(item));
+        return;
+    }
     m_LogItemQueue.Enqueue(std::move(item));
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (m_ShutDown.load(std::memory_order_seq_cst)) DrainLate();
 }
 
-std::shared_ptr<const std::string> QuarnLogging::CaptureTrace(bool enableStackTrace) {
+// ---- stack traces ----
+
+std::shared_ptr<const QuarnStackTrace> QuarnStackTrace::Capture() {
+    auto trace = std::make_shared<QuarnStackTrace>();
+    trace->m_count = Bridge::CaptureStackFrames(trace->m_frames, kMaxFrames);
+    return trace;
+}
+
+const std::string& QuarnStackTrace::Text() const {
+    std::call_once(m_once, [this] {
+        // Leaves out the logger's own frames (the capture, the push operation
+        // and the log system adapter), found by name so inlining cannot shift them.
+        std::string trace = Bridge::SymbolizeStackFrames(m_frames, m_count);
+        static constexpr std::string_view kInternal[] = {"Quarn::Bridge::", "engine::CaptureStack",
+                                                         "Quarn::QuarnStackTrace::", "Quarn::QuarnLogging::",
+                                                         "Quarn::QuarnLogSystem::"};
+        size_t pos = 0;
+        while (pos < trace.size()) {
+            size_t end = trace.find('\n', pos);
+            if (end == std::string::npos) end = trace.size();
+            std::string_view line(trace.data() + pos, end - pos);
+            bool internal = false;
+            for (std::string_view k : kInternal) internal = internal || line.find(k) != std::string_view::npos;
+            if (!internal) break;
+            pos = end + 1;
+        }
+        m_text = trace.substr(std::min(pos, trace.size()));
+    });
+    return m_text;
+}
+
+std::shared_ptr<const QuarnStackTrace> QuarnLogging::CaptureTrace(bool enableStackTrace) {
     if (!enableStackTrace || !GlobalEnableStackTrace.load(std::memory_order_relaxed)) return nullptr;
-    // Leaves out the logger's own frames (this capture, the push operation and
-    // the log system adapter), found by name so inlining cannot shift them.
-    std::string trace = Bridge::CaptureStackTrace(0);
-    static constexpr std::string_view kInternal[] = {"Quarn::Bridge::", "engine::CaptureStackTrace", "Quarn::QuarnLogging::",
-                                                     "Quarn::QuarnLogSystem::"};
-    size_t pos = 0;
-    while (pos < trace.size()) {
-        size_t end = trace.find('\n', pos);
-        if (end == std::string::npos) end = trace.size();
-        std::string_view line(trace.data() + pos, end - pos);
-        bool internal = false;
-        for (std::string_view k : kInternal) internal = internal || line.find(k) != std::string_view::npos;
-        if (!internal) break;
-        pos = end + 1;
-    }
-    return std::make_shared<const std::string>(trace.substr(std::min(pos, trace.size())));
+    return QuarnStackTrace::Capture();
 }
 
 void QuarnLogging::PushLoggingMessage(QuarnLogItem item, bool enableStackTrace) {

@@ -28,13 +28,40 @@ enum class QuarnLogLevel : int32_t { Info = 0, Error = 1, Warning = 2 };
 // the item pool for the next item with as many arguments.
 using QuarnLogArgs = std::shared_ptr<std::vector<std::string>>;
 
+// The stack trace of one log call. Capture takes only the raw return
+// addresses, on the calling thread at the call; the symbol lookup that turns
+// them into text waits until the line is written (on the worker), and runs
+// once however many outputs or copies of the item ask.
+class QuarnStackTrace {
+public:
+    static constexpr int kMaxFrames = 62;
+
+    // The calling thread's frames.
+    static std::shared_ptr<const QuarnStackTrace> Capture();
+
+    // One frame a line, innermost first, starting at the first frame outside
+    // the logger (its push operations and the log-system adapter).
+    const std::string& Text() const;
+    int FrameCount() const { return m_count; }
+
+    QuarnStackTrace() = default;
+    QuarnStackTrace(const QuarnStackTrace&) = delete;
+    QuarnStackTrace& operator=(const QuarnStackTrace&) = delete;
+
+private:
+    void* m_frames[kMaxFrames];
+    int m_count = 0;
+    mutable std::once_flag m_once;
+    mutable std::string m_text;
+};
+
 struct QuarnLogItem {
     std::string formatStr;
     QuarnLogArgs argsArray;                         // none: the text is written literally
     engine::Color colorInfo{-1.0f, -1.0f, -1.0f, -1.0f};  // alpha -1: no colour
     std::string LogTag;                             // empty: no tag
     QuarnLogLevel LogLevel = QuarnLogLevel::Info;
-    std::shared_ptr<const std::string> stackTrace;  // none: no trace
+    std::shared_ptr<const QuarnStackTrace> stackTrace;  // none: no trace
 
     static QuarnLogItem Create_Cacheable(std::string formatStr);
     template <class... A>
@@ -100,6 +127,11 @@ public:
     // The line an item renders to (without writing it); throws
     // FormatException when its format does not match its arguments.
     static void Render(const QuarnLogItem& item, std::string& out);
+    // The same line up to its stack-trace block (tag, colour, text).
+    static void RenderHead(const QuarnLogItem& item, std::string& out);
+    // The stack-trace block: a line break, "堆栈信息:", a line break, the
+    // trace and a line break; nothing for an item without a trace.
+    static void RenderTrace(const QuarnLogItem& item, std::string& out);
 
 private:
     std::string theBuilder;
@@ -107,6 +139,14 @@ private:
 
 // Six upper-case hexadecimal digits of a colour's red, green and blue.
 std::string ColorToHtmlRGB(const engine::Color& c);
+
+// Where pushed items go instead of the logger's queue while a test holds a
+// capture (LogLineCapture); called on the pushing thread.
+class IQuarnLogItemSink {
+public:
+    virtual ~IQuarnLogItemSink() = default;
+    virtual void Capture(QuarnLogItem&& item) = 0;
+};
 
 class QuarnLogging {
 public:
@@ -138,8 +178,11 @@ public:
                              std::string_view logTag, bool enableStackTrace);
 
     // One pass of the worker: updates the outputs and writes at most
-    // FRAME_PROCESS_COUNT_MAX items. Returns how many items it took.
+    // FRAME_PROCESS_COUNT_MAX items. Returns how many items it took. Passes
+    // from different threads take turns.
     int UpdateFrame();
+    // Writes every queued item now, on the calling thread, pass after pass.
+    void WriteQueued();
 
     // Stops the worker after it has written every queued item, and joins it.
     // Items pushed afterwards are written on the pushing thread.
@@ -153,9 +196,15 @@ public:
     // calls, so tests can step passes.
     static void ResetForTests(bool startWorker);
 
-    // The calling thread's stack without the logger's own frames; nothing when
-    // the switch or the request is off.
-    static std::shared_ptr<const std::string> CaptureTrace(bool enableStackTrace);
+    // The calling thread's stack (its raw frames; the logger's own frames are
+    // left out of its text); nothing when the switch or the request is off.
+    static std::shared_ptr<const QuarnStackTrace> CaptureTrace(bool enableStackTrace);
+
+    // Test seam: while a sink is set, every pushed item (trace taken as
+    // usual) goes to it on the pushing thread instead of the queue, so no
+    // worker pass is needed. Returns the sink set before; nullptr restores
+    // the queue.
+    static IQuarnLogItemSink* SetItemSink(IQuarnLogItemSink* sink);
 
 private:
     explicit QuarnLogging(bool startWorker);
@@ -174,6 +223,8 @@ private:
     std::mutex m_ShutdownMutex;
     std::atomic<bool> m_ShutDown{false};
     std::mutex m_LateMutex;  // serialises writes made after shutdown
+    std::mutex m_PassMutex;  // one pass at a time (the outputs' builders)
+    static std::atomic<IQuarnLogItemSink*> s_itemSink;
 };
 
 }  // namespace Quarn

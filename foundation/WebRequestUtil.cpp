@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/PlatformServices.h"
 #include "foundation/EngineBridge.h"
 #include "foundation/FoundationServices.h"
@@ -47,7 +48,8 @@ void Do(std::shared_ptr<GetState> s) {
             return;
         }
         MotionUtil::SetTimeOut([s] { Do(s); }, s->interval);
-        Bridge::ConsoleWrite(Bridge::ConsoleEntry::Plain, "try request get again. url is ::: " + s->url);
+        // The address as the HTTP client's own messages show it: its query may carry tokens.
+        Bridge::ConsoleWrite(Bridge::ConsoleEntry::Plain, "try request get again. url is ::: " + engine::UrlForLog(s->url));
     });
 }
 

@@ -79,6 +79,64 @@ void BM_LoggerWorkerPass(benchmark::State& state) {
 }
 BENCHMARK(BM_LoggerWorkerPass);
 
+// One game line from one caller, traced and untraced in the same run: the
+// caller's cost of a LogUtil line, with the stack a call `depth` frames below
+// the benchmark loop has. The worker's writing is not timed: the queue is
+// written out (pass after pass) with the timer paused every 2,048 lines.
+[[gnu::noinline]] void LogAtDepth(int depth, bool error) {
+    if (depth > 0) {
+        LogAtDepth(depth - 1, error);
+        benchmark::ClobberMemory();  // keeps the frame: no tail call
+        return;
+    }
+    if (error) {
+        LogUtil::Error("a line of the battle log");
+    } else {
+        LogUtil::Info("a line of the battle log");
+    }
+}
+
+void RunCallerLines(benchmark::State& state, bool traces) {
+    SetUpLogger(state, traces);
+    const int depth = static_cast<int>(state.range(0));
+    auto& log = Quarn::QuarnLogging::Instance();
+    int sinceDrain = 0;
+    for (auto _ : state) {
+        LogAtDepth(depth, true);
+        if (++sinceDrain == 2048) {
+            state.PauseTiming();
+            while (log.UpdateFrame() > 0) {
+            }
+            sinceDrain = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    TearDownLogger(state);
+}
+
+void BM_LogLineUntraced(benchmark::State& state) { RunCallerLines(state, false); }
+BENCHMARK(BM_LogLineUntraced)->Arg(0)->Arg(24);
+
+void BM_LogLineTraced(benchmark::State& state) { RunCallerLines(state, true); }
+BENCHMARK(BM_LogLineTraced)->Arg(0)->Arg(24);
+
+// The worker's side of traced lines: turning 16 traces into text and writing
+// them. The same call site each time, as a game's repeated lines are.
+void BM_LoggerWorkerPassTraced(benchmark::State& state) {
+    SetUpLogger(state, true);
+    auto& log = Quarn::QuarnLogging::Instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < Quarn::QuarnLogging::FRAME_PROCESS_COUNT_MAX; ++i) LogAtDepth(8, false);
+        state.ResumeTiming();
+        log.UpdateFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * Quarn::QuarnLogging::FRAME_PROCESS_COUNT_MAX);
+    TearDownLogger(state);
+}
+BENCHMARK(BM_LoggerWorkerPassTraced);
+
 struct Bullet {
     float x = 0, y = 0, speed = 0;
     int hits = 0;

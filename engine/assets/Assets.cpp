@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "engine/assets/FieldReader.h"
@@ -25,6 +26,9 @@ struct LoaderEntry {
     std::vector<std::string> extensions;
     Assets::Loader load;
 };
+// How a request a gate released ends.
+enum class Outcome { Usual, Given, Failed };
+
 struct Req {
     bool label = false;
     std::type_index kind = typeid(void);
@@ -33,6 +37,12 @@ struct Req {
     int64_t frame = 0;
     Assets::Completion done;
     Assets::ListCompletion listDone;
+    uint64_t id = 0;
+    bool released = false;  // by a gate: served on the next pump whatever its frame
+    Outcome outcome = Outcome::Usual;
+    std::shared_ptr<Asset> given;
+    std::vector<std::shared_ptr<Asset>> givenList;
+    std::string error;
 };
 struct AssetState {
     fs::path root;
@@ -41,6 +51,10 @@ struct AssetState {
     std::vector<Req> pending;
     int64_t filesRead = 0;
     Engine::SystemId pump = 0;
+    uint64_t nextId = 1;
+    const AssetLoadGate* gate = nullptr;
+    std::function<bool(const std::string&)> gateMatch;  // empty: every request
+    std::vector<Req> held;
 };
 
 fs::path DefaultRoot() {
@@ -148,11 +162,36 @@ void EnsurePump() {
     s.pump = Engine::AddSystem(FramePhase::Input, "assets", [] { Assets::ProcessPending(); }, 100);
 }
 
-// Queues a request for the pump, stamped with this frame.
+// Queues a request for the pump, stamped with this frame, or holds it for
+// the gate that matches it.
 void Enqueue(Req r) {
+    AssetState& s = A();
     EnsurePump();
     r.frame = Time::frameCount();
-    A().pending.push_back(std::move(r));
+    r.id = s.nextId++;
+    if (s.gate && (!s.gateMatch || s.gateMatch(r.address))) {
+        s.held.push_back(std::move(r));
+        return;
+    }
+    s.pending.push_back(std::move(r));
+}
+
+// Moves the oldest held request for `address` to the pump with `outcome`.
+bool ReleaseHeld(const std::string& address, Outcome outcome, std::shared_ptr<Asset> given,
+                 std::vector<std::shared_ptr<Asset>> givenList, std::string error) {
+    AssetState& s = A();
+    auto it = std::find_if(s.held.begin(), s.held.end(), [&](const Req& r) { return r.address == address; });
+    if (it == s.held.end()) return false;
+    Req r = std::move(*it);
+    s.held.erase(it);
+    r.released = true;
+    r.outcome = outcome;
+    r.given = std::move(given);
+    r.givenList = std::move(givenList);
+    r.error = std::move(error);
+    EnsurePump();
+    s.pending.push_back(std::move(r));
+    return true;
 }
 
 std::shared_ptr<nlohmann::json> ReadLabels(std::string& error) {
@@ -267,7 +306,8 @@ bool LoadSceneFile(const std::string& name, Scene&, std::string& error) {
     auto json = std::dynamic_pointer_cast<JsonAsset>(file);
     if (!json) return false;
     const nlohmann::json& root = json->data();
-    std::string context = "scene \"" + name + "\"";
+    // Errors name the scene and its file, then the place in it.
+    std::string context = "scene \"" + name + "\" (" + json->path().string() + ")";
     auto objects = root.is_object() ? root.find("objects") : root.end();
     if (!root.is_object() || objects == root.end() || !objects->is_array()) {
         error = context + ": field \"objects\" must be a list";
@@ -314,6 +354,8 @@ void Assets::SetRoot(fs::path root) {
 }
 
 const fs::path& Assets::Root() { return A().root; }
+
+bool Assets::IsSafeAddress(const std::string& address) { return SafeAddress(address); }
 
 std::optional<fs::path> Assets::ResolveFor(std::type_index kind, const std::string& address) {
     if (!SafeAddress(address)) return std::nullopt;
@@ -373,9 +415,27 @@ void Assets::ProcessPending() {
     if (s.pending.empty()) return;
     int64_t frame = Time::frameCount();
     std::vector<Req> now, later;
-    for (auto& r : s.pending) (r.frame < frame || !Engine::InFrame() ? now : later).push_back(std::move(r));
+    for (auto& r : s.pending) (r.released || r.frame < frame || !Engine::InFrame() ? now : later).push_back(std::move(r));
     s.pending = std::move(later);
     for (const Req& r : now) {
+        if (r.outcome == Outcome::Failed) {
+            if (r.label) {
+                CompleteList(r, {}, r.error);
+            } else {
+                Complete(r, nullptr, r.error);
+            }
+            continue;
+        }
+        if (r.outcome == Outcome::Given) {
+            if (r.label) {
+                // A label given one asset gets a list of that one.
+                CompleteList(r, r.givenList.empty() && r.given ? std::vector<std::shared_ptr<Asset>>{r.given} : r.givenList, {});
+            } else {
+                if (r.given && r.cache) s.cache[r.address] = r.given;
+                Complete(r, r.given, r.given ? std::string() : "no asset given for \"" + r.address + "\"");
+            }
+            continue;
+        }
         if (!r.label) {
             std::string error;
             std::shared_ptr<Asset> a = FromCache(r.kind, r.address);
@@ -417,8 +477,67 @@ void Assets::ResetForTests() {
     s.root = DefaultRoot();
     s.cache.clear();
     s.pending.clear();
+    s.held.clear();  // a gate that is still alive keeps holding new requests
     s.filesRead = 0;
     InstallSceneSource();
+}
+
+// ---------------------------------------------------------------- test gate
+
+AssetLoadGate::AssetLoadGate(Match match) : m_match(std::move(match)) {
+    AssetState& s = A();
+    if (s.gate) throw std::logic_error("AssetLoadGate: another gate is already holding requests");
+    s.gate = this;
+    s.gateMatch = m_match;
+}
+
+AssetLoadGate::~AssetLoadGate() {
+    AssetState& s = A();
+    if (s.gate != this) return;
+    s.gate = nullptr;
+    s.gateMatch = nullptr;
+    // What is still held is served as usual, after what was released.
+    while (!s.held.empty()) ReleaseHeld(s.held.front().address, Outcome::Usual, nullptr, {}, {});
+}
+
+std::vector<AssetLoadGate::HeldRequest> AssetLoadGate::Held() const {
+    std::vector<HeldRequest> out;
+    for (const Req& r : A().held) out.push_back({r.id, r.address, r.label, r.cache});
+    return out;
+}
+
+std::vector<std::string> AssetLoadGate::HeldAddresses() const {
+    std::vector<std::string> out;
+    for (const Req& r : A().held) out.push_back(r.address);
+    return out;
+}
+
+bool AssetLoadGate::IsHeld(const std::string& address) const {
+    for (const Req& r : A().held)
+        if (r.address == address) return true;
+    return false;
+}
+
+bool AssetLoadGate::Release(const std::string& address) { return ReleaseHeld(address, Outcome::Usual, nullptr, {}, {}); }
+
+bool AssetLoadGate::Succeed(const std::string& address, std::shared_ptr<Asset> asset) {
+    if (asset && asset->address().empty()) asset->SetOrigin(address, {});
+    return ReleaseHeld(address, Outcome::Given, std::move(asset), {}, {});
+}
+
+bool AssetLoadGate::Succeed(const std::string& address, std::vector<std::shared_ptr<Asset>> labelAssets) {
+    return ReleaseHeld(address, Outcome::Given, nullptr, std::move(labelAssets), {});
+}
+
+bool AssetLoadGate::Fail(const std::string& address, std::string error) {
+    if (error.empty()) error = "asset \"" + address + "\" failed (held and failed by a test)";
+    return ReleaseHeld(address, Outcome::Failed, nullptr, {}, std::move(error));
+}
+
+int AssetLoadGate::ReleaseAll() {
+    int n = 0;
+    while (!A().held.empty() && ReleaseHeld(A().held.front().address, Outcome::Usual, nullptr, {}, {})) ++n;
+    return n;
 }
 
 }  // namespace engine

@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -71,6 +72,9 @@ public:
 
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& Root();
+    // Whether `address` stays inside the data folder: not empty, relative, no
+    // ".." part. Every other address is refused (also as a folder a data file names).
+    static bool IsSafeAddress(const std::string& address);
     // The file an address of kind T resolves to, if it exists.
     template <class T>
     static std::optional<std::filesystem::path> Resolve(const std::string& address) {
@@ -161,7 +165,8 @@ public:
     // Number of files actually read (tests check the cache with it).
     static int64_t filesRead();
 
-    // Serves the requests made before this call (the frame loop does this each frame).
+    // Serves the requests made before this call and the requests a gate
+    // released (the frame loop does this each frame).
     static void ProcessPending();
     // Back to the default root, empty cache, no pending loads; loaders stay registered.
     static void ResetForTests();
@@ -176,6 +181,49 @@ public:
     static void RequestLabel(std::type_index kind, const std::string& label, ListCompletion done);
     static std::vector<std::string> LabelAddressesFor(std::type_index kind, const std::string& label);
     static std::shared_ptr<Asset> LoadNowFor(std::type_index kind, const std::string& address, std::string& error);
+};
+
+// Test seam: holds asset requests so a test decides when, and how, each one
+// ends. While a gate lives, every request it matches (by the address of a
+// single load, or the name of a label) is held instead of being served on the
+// next frame. The test later releases a held request with its usual outcome
+// (the file read then), with an asset (or, for a label, a list) it gives, or
+// with a failure; a released request completes on the next pump (the start of
+// the next frame, or an explicit Assets::ProcessPending), in the order of
+// release, with the same completion, cache and log as a real load. Requests
+// still held when the gate goes are served as usual on the next pump. One
+// gate at a time (a second one throws std::logic_error); main thread only.
+class AssetLoadGate {
+public:
+    using Match = std::function<bool(const std::string& address)>;
+    struct HeldRequest {
+        uint64_t id;          // in request order
+        std::string address;  // the address, or the label's name
+        bool label = false;
+        bool cache = false;
+    };
+
+    // Holds the requests `match` accepts; every request without one.
+    explicit AssetLoadGate(Match match = nullptr);
+    ~AssetLoadGate();
+    AssetLoadGate(const AssetLoadGate&) = delete;
+    AssetLoadGate& operator=(const AssetLoadGate&) = delete;
+
+    // Held requests not yet released, oldest first.
+    std::vector<HeldRequest> Held() const;
+    std::vector<std::string> HeldAddresses() const;
+    bool IsHeld(const std::string& address) const;
+
+    // Each acts on the oldest held request for `address`; false when none is held.
+    bool Release(const std::string& address);
+    bool Succeed(const std::string& address, std::shared_ptr<Asset> asset);
+    bool Succeed(const std::string& address, std::vector<std::shared_ptr<Asset>> labelAssets);
+    bool Fail(const std::string& address, std::string error);
+    // Releases every held request as usual, oldest first; returns how many.
+    int ReleaseAll();
+
+private:
+    Match m_match;
 };
 
 // Built-in resources, loaded synchronously by path below data/Resources.

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
+#include "engine/core/RunStatus.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Task.h"
@@ -330,6 +331,7 @@ void ResetForTests() {
     Screen::ResetForTests();
     Random::ResetForTests();
     Application::ResetForTests();
+    RunStatus::ResetForTests();
     Log::ResetForTests();
     EngineSettings::ResetForTests();
 }

@@ -3,13 +3,17 @@
 
 #include <cxxabi.h>
 #include <execinfo.h>
+#include <pthread.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -98,6 +102,47 @@ void Log::ResetForTests() {
     s.minimum = LogLevel::Info;
 }
 
+namespace {
+
+// "module(mangled+0x12) [0x...]": the part between '(' and '+' demangled.
+std::string DemangledLine(const char* symbol) {
+    std::string line = symbol ? symbol : "?";
+    size_t open = line.find('(');
+    size_t plus = line.find('+', open == std::string::npos ? 0 : open);
+    if (open != std::string::npos && plus != std::string::npos && plus > open + 1) {
+        std::string mangled = line.substr(open + 1, plus - open - 1);
+        int status = 0;
+        char* dm = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
+        if (status == 0 && dm) line = line.substr(0, open + 1) + dm + line.substr(plus);
+        std::free(dm);
+    }
+    return line;
+}
+
+// The index of the first frame after the capturing function `mangledSelf`.
+// Sanitizers may put their own frame above it, so it is looked for among the
+// first frames rather than assumed to be frame 0.
+int FirstFrameAfter(char** symbols, int n, const char* mangledSelf) {
+    if (symbols)
+        for (int i = 0; i < n && i < 4; ++i)
+            if (symbols[i] && std::strstr(symbols[i], mangledSelf)) return i + 1;
+    return 1;
+}
+
+// Frame lines by return address, filled as traces are turned into text. The
+// program never unloads code, so an address keeps its line; bounded anyway.
+struct SymbolCache {
+    std::mutex lock;
+    std::unordered_map<void*, std::string> lines;
+};
+SymbolCache& Symbols() {
+    static SymbolCache* c = new SymbolCache();  // never destroyed: traces render during teardown
+    return *c;
+}
+constexpr size_t kSymbolCacheMax = 1 << 16;
+
+}  // namespace
+
 std::string CaptureStackTrace(int skipFrames) {
     try {
         constexpr int kMax = 64;
@@ -105,32 +150,111 @@ std::string CaptureStackTrace(int skipFrames) {
         int n = backtrace(frames, kMax);
         char** symbols = backtrace_symbols(frames, n);
         std::string out;
-        // Skip this function. Sanitizers may put their own frame above it, so look
-        // for it among the first frames rather than assume it is frame 0.
-        int self = 0;
-        if (symbols)
-            for (int i = 0; i < n && i < 4; ++i)
-                if (std::strstr(symbols[i], "_ZN6engine17CaptureStackTrace")) {
-                    self = i;
-                    break;
-                }
-        int first = self + 1 + (skipFrames > 0 ? skipFrames : 0);
+        int first = FirstFrameAfter(symbols, n, "_ZN6engine17CaptureStackTrace") + (skipFrames > 0 ? skipFrames : 0);
         for (int i = first; i < n; ++i) {
-            std::string line = symbols ? symbols[i] : "?";
-            // "module(mangled+0x12) [0x...]": demangle the part between '(' and '+'.
-            size_t open = line.find('(');
-            size_t plus = line.find('+', open == std::string::npos ? 0 : open);
-            if (open != std::string::npos && plus != std::string::npos && plus > open + 1) {
-                std::string mangled = line.substr(open + 1, plus - open - 1);
-                int status = 0;
-                char* dm = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
-                if (status == 0 && dm) line = line.substr(0, open + 1) + dm + line.substr(plus);
-                std::free(dm);
-            }
-            out += line;
+            out += DemangledLine(symbols ? symbols[i] : nullptr);
             out += '\n';
         }
         std::free(symbols);
+        return out;
+    } catch (...) {
+        return {};
+    }
+}
+
+#if (defined(__x86_64__) || defined(__aarch64__)) && defined(__linux__)
+#define ENGINE_FRAME_POINTER_WALK 1
+namespace {
+// The highest address of the calling thread's stack, looked up once a thread.
+uintptr_t StackTop() {
+    thread_local uintptr_t top = [] {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t{0};
+        void* base = nullptr;
+        size_t size = 0;
+        uintptr_t t = pthread_attr_getstack(&attr, &base, &size) == 0 ? reinterpret_cast<uintptr_t>(base) + size : 0;
+        pthread_attr_destroy(&attr);
+        return t;
+    }();
+    return top;
+}
+}  // namespace
+#endif
+
+// Every target of the game is built with frame pointers (see engine/core's
+// CMakeLists.txt), so the chain of saved frame pointers is walked: a few
+// nanoseconds a frame where the unwinder's table lookups cost a few hundred.
+// The walk reads only the stack between this frame and the thread's stack
+// top, and stops at the first link that does not climb it (code built
+// without frame pointers: the outermost frames of the C library or a
+// prebuilt library).
+#ifdef ENGINE_FRAME_POINTER_WALK
+__attribute__((no_sanitize_address))
+#endif
+int CaptureStackFrames(void** frames, int max) {
+    if (!frames || max <= 0) return 0;
+#ifdef ENGINE_FRAME_POINTER_WALK
+    const uintptr_t top = StackTop();
+    if (top != 0) {
+        int n = 0;
+        // Frame 0: a return address inside this function (names it in the text).
+        frames[n++] = reinterpret_cast<void*>(&CaptureStackFrames);
+        auto* fp = static_cast<uintptr_t*>(__builtin_frame_address(0));
+        while (n < max) {
+            const uintptr_t here = reinterpret_cast<uintptr_t>(fp);
+            if (here == 0 || (here & (sizeof(void*) - 1)) != 0 || here + 2 * sizeof(void*) > top) break;
+            void* ret = reinterpret_cast<void*>(fp[1]);
+            if (ret == nullptr) break;
+            frames[n++] = ret;
+            const uintptr_t next = fp[0];
+            if (next <= here || next >= top) break;
+            fp = reinterpret_cast<uintptr_t*>(next);
+        }
+        return n;
+    }
+#endif
+    return backtrace(frames, max);
+}
+
+std::string SymbolizeStackFrames(void* const* frames, int count) {
+    if (!frames || count <= 0) return {};
+    try {
+        SymbolCache& cache = Symbols();
+        std::vector<std::string> lines(static_cast<size_t>(count));
+        std::vector<void*> missing;
+        {
+            std::lock_guard<std::mutex> g(cache.lock);
+            for (int i = 0; i < count; ++i) {
+                auto it = cache.lines.find(frames[i]);
+                if (it != cache.lines.end()) {
+                    lines[static_cast<size_t>(i)] = it->second;
+                } else {
+                    missing.push_back(frames[i]);
+                }
+            }
+        }
+        if (!missing.empty()) {
+            char** symbols = backtrace_symbols(missing.data(), static_cast<int>(missing.size()));
+            std::lock_guard<std::mutex> g(cache.lock);
+            if (cache.lines.size() + missing.size() > kSymbolCacheMax) cache.lines.clear();
+            for (size_t k = 0; k < missing.size(); ++k)
+                cache.lines.emplace(missing[k], DemangledLine(symbols ? symbols[k] : nullptr));
+            std::free(symbols);
+            for (int i = 0; i < count; ++i)
+                if (lines[static_cast<size_t>(i)].empty()) lines[static_cast<size_t>(i)] = cache.lines[frames[i]];
+        }
+        // Leave out CaptureStackFrames itself (and a sanitizer's frame above it).
+        int first = 1;
+        for (int i = 0; i < count && i < 4; ++i)
+            if (lines[static_cast<size_t>(i)].find("engine::CaptureStackFrames") != std::string::npos) {
+                first = i + 1;
+                break;
+            }
+        std::string out;
+        for (int i = first; i < count; ++i) {
+            out += lines[static_cast<size_t>(i)];
+            out += '\n';
+        }
         return out;
     } catch (...) {
         return {};

@@ -45,6 +45,17 @@ public:
 // are demangled where possible. Never throws.
 std::string CaptureStackTrace(int skipFrames = 0);
 
+// The cheap half of a stack capture: the calling thread's return addresses,
+// innermost first, into `frames` (at most `max`), with no symbol lookup;
+// returns how many were taken. This function's own frame is among them;
+// SymbolizeStackFrames leaves it out. Never throws.
+int CaptureStackFrames(void** frames, int max);
+// The text CaptureStackTrace gives for frames taken by CaptureStackFrames:
+// one frame a line, innermost first, from the caller of CaptureStackFrames
+// on, names demangled. The costly half (symbol lookup), so do it away from
+// hot paths; lines already looked up are remembered. Never throws.
+std::string SymbolizeStackFrames(void* const* frames, int count);
+
 // Collects entries in memory while alive (tests); restores the previous sink on destruction.
 class LogCapture {
 public:

@@ -70,9 +70,9 @@ std::string ValidateRequest(const HttpRequest& request) {
     return {};
 }
 
-// The address as error texts show it: no user information, query or
-// fragment (they may carry tokens), at most 200 characters.
-std::string ForMessage(std::string_view url) {
+}  // namespace
+
+std::string UrlForLog(std::string_view url) {
     const std::size_t schemeEnd = url.find("://");
     const std::size_t hostStart = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
     const std::size_t cut = url.find_first_of("?#", hostStart);
@@ -86,6 +86,10 @@ std::string ForMessage(std::string_view url) {
     if (cut != std::string_view::npos) out += "?...";
     return out;
 }
+
+namespace {
+
+std::string ForMessage(std::string_view url) { return UrlForLog(url); }
 
 std::string Trim(std::string_view text) {
     std::size_t b = 0, e = text.size();
@@ -113,6 +117,7 @@ struct HttpClient::Transfer {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool bodyTooLarge = false;
     bool cancelled = false;
+    bool httpsOnly = false;  // started on https: redirects may not leave it
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
@@ -190,7 +195,10 @@ HttpRequestId HttpClient::Get(HttpRequest request, HttpCallback onComplete) {
     set(curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str()));
     set(curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L));
     set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
-    set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+    // A request that starts on https stays on it: a redirect to plain http
+    // would send the request (and what it carries) in the clear.
+    transfer->httpsOnly = StartsWithIgnoreCase(r.url, "https://");
+    set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, transfer->httpsOnly ? "https" : "http,https"));
     set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
     set(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(r.maxRedirects)));
     set(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs));
@@ -198,6 +206,7 @@ HttpRequestId HttpClient::Get(HttpRequest request, HttpCallback onComplete) {
     set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
     set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
     set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
+    if (!r.caFile.empty()) set(curl_easy_setopt(easy, CURLOPT_CAINFO, r.caFile.c_str()));
     set(curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1"));
     set(curl_easy_setopt(easy, CURLOPT_USERAGENT, "gear-defence"));
     set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(
@@ -298,6 +307,14 @@ void HttpClient::Finish(std::unique_ptr<Transfer> t, int code) {
                 resp.error = t->bodyTooLarge ? HttpError::BodyTooLarge : HttpError::Transfer;
                 break;
             case CURLE_UNSUPPORTED_PROTOCOL:
+                // A refused redirect leaves the effective address at its target.
+                if (t->httpsOnly && resp.redirects > 0 && !StartsWithIgnoreCase(resp.effectiveUrl, "https://")) {
+                    resp.error = HttpError::InsecureRedirect;
+                    detail = "redirect from https to " + ForMessage(resp.effectiveUrl) + " refused (it would leave https)";
+                } else {
+                    resp.error = HttpError::InvalidRequest;
+                }
+                break;
             case CURLE_URL_MALFORMAT: resp.error = HttpError::InvalidRequest; break;
             default: resp.error = HttpError::Transfer; break;
         }

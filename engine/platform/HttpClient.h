@@ -6,11 +6,13 @@
 // order they finished. Every request gets exactly one callback unless it is
 // cancelled first.
 //
-// Safety: only http and https are spoken (also on redirects), certificates
-// and host names are always verified, redirects are refused unless a request
-// allows a number of them, bodies are capped, and header lines that would
-// smuggle a line break are rejected. Loopback addresses never go through a
-// proxy.
+// Safety: only http and https are spoken (also on redirects), a request that
+// starts on https is never redirected to plain http, certificates and host
+// names are always verified, redirects are refused unless a request allows a
+// number of them, bodies are capped, and header lines that would smuggle a
+// line break are rejected. Loopback addresses never go through a proxy.
+// Messages show addresses as UrlForLog does: no user information, query or
+// fragment.
 #pragma once
 
 #include <chrono>
@@ -42,6 +44,9 @@ struct HttpRequest {
     int maxRedirects = 0;
     // A larger body ends the transfer with HttpError::BodyTooLarge.
     std::size_t maxBodyBytes = 16u * 1024u * 1024u;
+    // A PEM file of the certificates to trust instead of the system's (a
+    // private server, tests); empty trusts the system's. Verification stays on.
+    std::string caFile;
 };
 
 enum class HttpError {
@@ -49,6 +54,7 @@ enum class HttpError {
     InvalidRequest,    // bad URL, scheme or header; nothing was sent
     Timeout,
     TooManyRedirects,  // also: a redirect when the request allows none
+    InsecureRedirect,  // a redirect from https to plain http, refused
     Connect,           // host not found, connection refused
     Tls,               // handshake or certificate check failed
     BodyTooLarge,
@@ -121,6 +127,11 @@ private:
     std::vector<std::unique_ptr<Transfer>> delivering_;  // callbacks of the running Poll
     bool polling_ = false;
 };
+
+// An address as log lines and error texts show it: without user information,
+// query or fragment (they may carry tokens; a cut query shows as "?..."), at
+// most 200 characters.
+std::string UrlForLog(std::string_view url);
 
 // Percent-encodes everything but the unreserved characters A-Z a-z 0-9 - . _ ~
 // (RFC 3986), so the result is safe as a query key or value or path segment.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/HttpClient.h"
 
 namespace engine {
 namespace {
@@ -97,7 +98,7 @@ Status UrlOpener::ValidateUrl(std::string_view url) {
     std::size_t hostStart;
     if (StartsWithIgnoreCase(url, "http://")) hostStart = 7;
     else if (StartsWithIgnoreCase(url, "https://")) hostStart = 8;
-    else return Status::Error("refused to open '" + std::string(url.substr(0, 100)) + "': only http and https addresses");
+    else return Status::Error("refused to open '" + UrlForLog(url.substr(0, 100)) + "': only http and https addresses");
     for (char ch : url) {
         const unsigned char c = static_cast<unsigned char>(ch);
         if (c <= 0x20 || c >= 0x7f) {
@@ -107,7 +108,7 @@ Status UrlOpener::ValidateUrl(std::string_view url) {
     const std::size_t hostEnd = url.find_first_of("/?#", hostStart);
     const std::string_view authority = url.substr(hostStart, hostEnd == std::string_view::npos ? url.npos : hostEnd - hostStart);
     if (authority.empty() || authority.front() == ':' || authority.front() == '@') {
-        return Status::Error("refused to open '" + std::string(url.substr(0, 100)) + "': no host");
+        return Status::Error("refused to open '" + UrlForLog(url.substr(0, 100)) + "': no host");
     }
     return Status::Ok();
 }
@@ -115,7 +116,7 @@ Status UrlOpener::ValidateUrl(std::string_view url) {
 Status UrlOpener::Open(std::string_view url) const {
     if (Status valid = ValidateUrl(url); !valid) return valid;
     if (!launchEnabled_) {
-        Log::Info("open address (not launched): " + std::string(url));
+        Log::Info("open address (not launched): " + UrlForLog(url));
         return Status::Ok();
     }
     const std::string path = ResolveProgram(program_);

@@ -2,6 +2,8 @@
 // (xdg-open). Only http and https addresses are accepted. The address is
 // handed to the opener as its single argument through fork and exec; it
 // never passes through a shell, so no character in it can run a command.
+// Messages show the address as the HTTP client's do (UrlForLog: no user
+// information, query or fragment).
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RunStatus.h"
 #include "engine/core/SceneManager.h"
 #include "framework/core/BattleSys_GamePrefabPool.h"
 #include "framework/core/DataTableModule.h"
@@ -11,7 +12,6 @@
 #include "framework/core/FrameworkLog.h"
 #include "framework/core/GameInstance.h"
 #include "framework/core/GameMode_LoadingStandIn.h"
-#include "framework/core/GameModule_GlobalVar.h"
 #include "framework/core/GamePlayModule.h"
 #include "framework/core/GameSettingModule.h"
 #include "framework/core/GameSystemModule.h"
@@ -24,7 +24,12 @@
 #include "framework/core/GameModeConfig.h"
 
 void EnterLoading::Start() {
-    engine::SceneManager::LoadScene(kLoadingScene, engine::LoadSceneMode::Single);
+    // The scene manager logs why a load failed; without that scene the run
+    // stays blank, which the run reports.
+    engine::SceneManager::LoadScene(kLoadingScene, engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
+        if (r.ok) return;
+        engine::RunStatus::LoadingStopped("scene Loading", r.error);
+    });
 }
 
 void AutoAwake::ReadFields(engine::FieldReader& reader) {
@@ -77,7 +82,6 @@ void FrameworkStartup::RegisterComponents() {
         RegisterComponentType<GameMode_LoadingStandIn>("GameMode_Loading");
     RegisterComponentType<DataTableModule>("DataTableModule");
     RegisterComponentType<GameSystemModule>("GameSystemModule");
-    RegisterComponentType<GameModule_GlobalVar>("GameModule_GlobalVar");
     RegisterComponentType<BattleSys_GamePrefabPool>("BattleSys_GamePrefabPool");
     RegisterComponentType<GamePlayModule>("GamePlayModule");
     RegisterComponentType<TimerModule>("TimerModule");

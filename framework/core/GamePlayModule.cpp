@@ -3,6 +3,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/FieldReader.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RunStatus.h"
 #include "engine/core/SceneManager.h"
 #include "framework/core/FrameworkLog.h"
 #include "framework/core/GameInstanceServices.h"
@@ -43,6 +44,19 @@ void GamePlayModule::ReleaseGameModule() {
 void GamePlayModule::GameStart() {
     if (!m_world) return;
     m_startTask = m_world->ChangeGameMode(m_defaultGameMode, false);
+    // The first mode (the loading screen) is the whole start: a mode that
+    // cannot be created leaves the run blank, which the run reports.
+    engine::WeakRef<GamePlayModule> self(this);
+    const EGameModeType mode = m_defaultGameMode;
+    m_startTask.OnCompleted([self, mode] {
+        if (!self) return;  // the module went: the run is ending anyway
+        const engine::Task<bool>& task = self->m_startTask;
+        if (!task.IsFaulted() && task.Result()) return;
+        const std::string reason = "the first game mode " + std::string(EGameModeTypeName(mode)) +
+                                   " could not be started (see the errors above)";
+        FrameworkLog::Error(reason);
+        engine::RunStatus::LoadingStopped("first game mode", reason);
+    });
     if (auto& send = GameInstanceServices::Get().sendLoadedGameEvent) send();
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/assets/FieldReader.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RunStatus.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "foundation/LogSystem.h"
@@ -23,6 +24,11 @@
 #include "framework/ui/UIModule.h"
 
 using Step = GameMode_Loading::Step;
+
+namespace {
+// The run status's key of a failed loading step (its retry clears it).
+std::string StopKey(Step step) { return std::string("loading step ") + GameMode_Loading::StepName(step); }
+}  // namespace
 
 const char* GameMode_Loading::StepName(Step step) {
     switch (step) {
@@ -224,7 +230,9 @@ void GameMode_Loading::CloseLoadingPage() {
 // ---- steps -------------------------------------------------------------------
 
 void GameMode_Loading::FailStep(Node& node, const std::string& what) {
-    LogUtil::Error(std::string("[Loading] step ") + StepName(node.step) + " failed: " + what);
+    const std::string reason = std::string("[Loading] step ") + StepName(node.step) + " failed: " + what;
+    LogUtil::Error(reason);
+    engine::RunStatus::LoadingStopped(StopKey(node.step), reason);
     if (std::find(m_failed.begin(), m_failed.end(), node.step) == m_failed.end()) m_failed.push_back(node.step);
     if (m_page.errorText.empty()) m_page.errorText = std::string("加载失败 Load failed: ") + what;
     else m_page.errorText += "; " + what;
@@ -236,6 +244,7 @@ void GameMode_Loading::Retry() {
     m_failed.clear();
     m_page.errorText.clear();
     m_page.retryOffered = false;
+    for (Step s : failed) engine::RunStatus::LoadingResumed(StopKey(s));
     for (Step s : failed)
         if (Node* n = startStep ? startStep->Find(s) : nullptr) n->StartStep();
 }
@@ -318,7 +327,10 @@ void GameMode_Loading::RunStep(Node& node) {
             else finish();
             break;
         case Step::PrewarmScripts:
-            if (n.prewarmScripts) n.prewarmScripts(finish);
+            if (n.prewarmScripts)
+                n.prewarmScripts(finish, [this, &node, alive = m_alive](const std::string& what) {
+                    if (*alive) FailStep(node, what);
+                });
             else finish();
             break;
         case Step::PrewarmEmitterConfig:
@@ -446,6 +458,9 @@ void GameMode_Loading::ReadyChangeScene() {
         if (task->IsFaulted() || !task->Result()) {
             m_page.errorText = std::string("加载失败 Load failed: game mode ") + std::string(EGameModeTypeName(target));
             m_page.retryOffered = false;
+            engine::RunStatus::LoadingStopped("game mode", "[Loading] the game mode " +
+                                                               std::string(EGameModeTypeName(target)) +
+                                                               " could not be started (see the errors above)");
         }
     });
 }

@@ -1,5 +1,6 @@
 #include "framework/loading/StandInModes.h"
 
+#include "engine/core/RunStatus.h"
 #include "foundation/LogSystem.h"
 #include "framework/assets/GameModule_Asset.h"
 #include "framework/core/World.h"
@@ -10,9 +11,42 @@ namespace {
 void ShowScene(const std::string& scene, const std::shared_ptr<bool>& shown) {
     GameModule_Asset* assets = GameModule_Asset::Instance();
     if (!assets) return;
-    assets->LoadSceneAndUnloadCurSceneWithBlock(scene, [shown, scene] {
-        *shown = true;
-        LogUtil::Info("[GameMode] scene " + scene + " shown");
+    assets->LoadSceneAndUnloadCurSceneWithBlock(
+        scene,
+        [shown, scene] {
+            *shown = true;
+            LogUtil::Info("[GameMode] scene " + scene + " shown");
+        },
+        // The asset module logs the reason; the first screen without its
+        // scene is a start that stopped, which the run reports.
+        [](const std::string& resPath, const std::string& error) {
+engine::RunStatus::LoadingStopped("scene " + resPath, error);
+        });
+}
+
+// Opens one of the first screen's pages. A page that cannot be opened (its
+// template broken or missing) leaves the screen without it: a start that
+// stopped, which the run reports.
+void OpenFirstPage(UIModule& ui, E_UIPageType type) {
+    auto task = std::make_shared<engine::Task<UIModule::Page*>>(ui.OpenPage(type, true));
+    task->OnCompleted([task, type] {
+        std::string why;
+        if (task->IsFaulted()) {
+            try {
+                std::rethrow_exception(task->Exception());
+            } catch (const std::exception& e) {
+                why = e.what();
+            } catch (...) {
+                why = "unknown error";
+            }
+        } else if (!task->Result()) {
+            why = "no page came back (see the errors above)";
+        } else {
+            return;
+        }
+        const std::string reason = "the page " + UIPageTypes::Name(type) + " could not be opened: " + why;
+        LogUtil::Error("[GameMode] " + reason);
+        engine::RunStatus::LoadingStopped("page " + UIPageTypes::Name(type), reason);
     });
 }
 
@@ -29,8 +63,8 @@ void GameMode_MainMenu::InitGameMode() {
     // UI root the engine-drawn title stands for the menu.
     if (UIModule* ui = ReadyUI()) {
         LogUtil::Info("[GameMode] main menu");
-        ui->OpenPage(E_UIPageType::UI_MainTopMenu, true).Forget();
-        ui->OpenPage(E_UIPageType::UI_MainBottomMenu, true).Forget();
+        OpenFirstPage(*ui, E_UIPageType::UI_MainTopMenu);
+        OpenFirstPage(*ui, E_UIPageType::UI_MainBottomMenu);
     } else {
         LogUtil::Info("[GameMode] " + StandInTitles::MainMenu() + " (stand-in screen)");
         LoadingPageView::ShowTitle(StandInTitles::MainMenu());

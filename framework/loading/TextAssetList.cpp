@@ -32,9 +32,12 @@ void TextAssetList::RegisterLoader() {
             nlohmann::json j = nlohmann::json::parse(ReadFile(path));
             auto out = std::make_shared<TextAssetList>();
             const fs::path root = engine::Assets::Root();
-            if (auto f = j.find("folder"); f != j.end() && f->is_string()) {
+            if (auto f = j.find("folder"); f != j.end()) {
+                if (!f->is_string()) throw engine::AssetError(path.string() + ": field \"folder\" must be a folder name");
                 const std::string folder = *f;
-                if (folder.find("..") != std::string::npos) throw engine::AssetError(address + ": folder leaves the data folder");
+                // As asset addresses: relative to the data folder and never out of it.
+                if (!engine::Assets::IsSafeAddress(folder))
+                    throw engine::AssetError(path.string() + ": field \"folder\" (\"" + folder + "\") leaves the data folder");
                 std::vector<fs::path> files;
                 std::error_code ec;
                 for (const auto& e : fs::directory_iterator(root / folder, ec))

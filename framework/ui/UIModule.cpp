@@ -8,6 +8,7 @@
 #include "engine/assets/FieldReader.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RunStatus.h"
 #include "foundation/GameObjUitl.h"
 #include "engine/render/RenderSystem.h"
 #include "framework/core/World.h"
@@ -66,16 +67,28 @@ void UIModule::InitGameModule() {
     m_loadingShow.clear();
     m_fullScreenHandler.PoolReset();
     m_inited = true;
-    if (!m_uiConfig && !m_uiConfigAddress.empty()) m_uiConfig = UIConfig::Load(m_uiConfigAddress);
+    // The page and animation configurations the scene names: without them no
+    // page opens as designed, a start that stopped, which the run reports.
+    if (!m_uiConfig && !m_uiConfigAddress.empty()) {
+        m_uiConfig = UIConfig::Load(m_uiConfigAddress);  // logs why it failed
+        if (!m_uiConfig)
+            engine::RunStatus::LoadingStopped("page configuration",
+                                              "the page configuration " + m_uiConfigAddress + " could not be loaded");
+    }
     if (!m_animationConfig && !m_animationConfigAddress.empty()) {
         std::string err;
         if (auto a = engine::Assets::LoadNow<engine::JsonAsset>(m_animationConfigAddress, &err)) {
             try {
                 m_animationConfig = UIAnimationConfig::FromJson(a->data(), m_animationConfigAddress);
             } catch (const std::exception& e) {
-                LogUtil::Error(e.what());
+                err = e.what();
+                LogUtil::Error(err);
             }
         }
+        if (!m_animationConfig)
+            engine::RunStatus::LoadingStopped("page animation configuration", "the page animation configuration " +
+                                                                                  m_animationConfigAddress +
+                                                                                  " could not be loaded: " + err);
     }
     if (!particleCoin && !m_particleCoinPath.empty()) particleCoin = engine::GameObject::Find(m_particleCoinPath);
     if (!particleExp && !m_particleExpPath.empty()) particleExp = engine::GameObject::Find(m_particleExpPath);
@@ -84,6 +97,7 @@ void UIModule::InitGameModule() {
         m_uiConfig->InitConfigDic();
     } catch (const std::exception& e) {
         LogUtil::Error(e.what());
+        engine::RunStatus::LoadingStopped("page configuration", e.what());
         m_uiConfig->ConfigDic().clear();
         return;
     }
@@ -385,7 +399,7 @@ void UIModule::ClosePage(Page* pageBase) {
     E_UIPageType type = pageBase->PageType();
     pageBase->ClosePage_CallByFramework();
     EventModule::BroadCast<E_GameEvent::ClosePage>(type);
-    EventModule::BroadCast<E_GameEvent::ScriptEndSuspend>("Close_" + UIPageTypes::Name(type));
+    EventModule::BroadCast<E_GameEvent::ScriptEndSuspend>(UIPageTypes::CloseTag(type));
 }
 
 void UIModule::ClosePage_CallByFramework(Page* uiPage) {

@@ -10,9 +10,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "config/records/Schema.h"
 #include "tests/content/ContentFixture.h"
 
 using namespace cfg;
+namespace schema = cfg::schema;
 using content::ContentTest;
 using content::Links;
 using content::V;
@@ -77,6 +81,153 @@ TEST_P(ContentTest, EveryTableHasRows) {
     CONTENT_NON_EMPTY(TblCarnivalActivityTaskConfig) CONTENT_NON_EMPTY(TblTalentTree)
 #undef CONTENT_NON_EMPTY
     EXPECT_LINKS_OK(l);
+}
+
+// --------------------------------------------------------------------------
+// Enumerations
+
+namespace {
+
+// Walks a JSON node by its schema type and checks every enumeration value:
+// a plain enumeration's number names one of its members; a flag set's number
+// holds no bit that no member has.
+class EnumCheck {
+public:
+    explicit EnumCheck(Links& links) : m_links(links) {}
+
+    void Value(const nlohmann::json& node, std::string_view type, const std::string& where) {
+        if (type.starts_with("list<") || type.starts_with("array<")) {
+            const std::string_view inner = Inner(type);
+            if (!node.is_array()) return;  // the reader refuses it; the load test fails
+            for (size_t i = 0; i < node.size(); ++i) Value(node[i], inner, where + "[" + S(int(i)) + "]");
+        } else if (type.starts_with("dict<")) {
+            const std::string_view inner = Inner(type);
+            const size_t comma = TopLevelComma(inner);
+            if (!node.is_array()) return;
+            for (size_t i = 0; i < node.size(); ++i) {
+                if (!node[i].is_array() || node[i].size() != 2) continue;
+                Value(node[i][0], inner.substr(0, comma), where + "[" + S(int(i)) + "] key");
+                Value(node[i][1], inner.substr(comma + 1), where + "[" + S(int(i)) + "] value");
+            }
+        } else if (const schema::EnumInfo* e = FindEnum(type)) {
+            if (!node.is_number()) return;
+            const int64_t v = static_cast<int64_t>(node.get<double>());
+            ++m_checked;
+            m_links.Need(Names(*e, v), where + ": " + std::to_string(v) + " names no member of " + std::string(e->name));
+        } else if (const schema::RecordInfo* r = FindRecord(type)) {
+            Record(node, *r, where);
+        }
+    }
+
+    void Record(const nlohmann::json& node, const schema::RecordInfo& record, const std::string& where) {
+        if (!node.is_object()) return;
+        for (const schema::FieldInfo& f : record.fields)
+            if (auto it = node.find(std::string(f.jsonKey)); it != node.end())
+                Value(*it, f.type, where + " " + std::string(f.jsonKey));
+    }
+
+    // Enumeration values seen so far.
+    int checked() const { return m_checked; }
+
+private:
+    static std::string_view Inner(std::string_view type) {
+        const size_t open = type.find('<');
+        return type.substr(open + 1, type.size() - open - 2);
+    }
+    static size_t TopLevelComma(std::string_view s) {
+        int depth = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '<') ++depth;
+            else if (s[i] == '>') --depth;
+            else if (s[i] == ',' && depth == 0) return i;
+        }
+        return s.size();
+    }
+    static const schema::EnumInfo* FindEnum(std::string_view name) {
+        for (const auto& e : schema::AllEnums())
+            if (e.name == name) return &e;
+        return nullptr;
+    }
+public:
+    static const schema::RecordInfo* FindRecord(std::string_view name) {
+        for (const auto& r : schema::AllRecords())
+            if (r.name == name) return &r;
+        return nullptr;
+    }
+private:
+    static bool Names(const schema::EnumInfo& e, int64_t v) {
+        if (e.isBitSet) {
+            int64_t all = 0;
+            for (const auto& m : e.members) all |= static_cast<uint32_t>(m.value);
+            return v >= 0 && (v & ~all) == 0;
+        }
+        for (const auto& m : e.members)
+            if (m.value == v) return true;
+        return false;
+    }
+
+    Links& m_links;
+    int m_checked = 0;
+};
+
+}  // namespace
+
+TEST_P(ContentTest, EveryEnumerationValueNamesAMember) {
+    const auto folder = std::filesystem::path(content::DataRoot()) / GetParam().name;
+    auto texts = ReadTableFolder(folder);
+    ASSERT_TRUE(texts.has_value()) << folder;
+    Links l = MakeLinks();
+    EnumCheck check(l);
+    for (const schema::TableInfo& table : schema::AllTables()) {
+        auto text = texts->find(std::string(table.file));
+        if (text == texts->end()) continue;  // FolderHoldsExactlyTheSixtyTableFiles names it
+        const nlohmann::json rows = nlohmann::json::parse(text->second, nullptr, false);
+        if (!rows.is_array()) continue;  // the reader refuses it; the load test fails
+        for (size_t i = 0; i < rows.size(); ++i) {
+            std::string where = std::string(table.file) + ".json row " + S(int(i));
+            if (const auto id = rows[i].find("id"); rows[i].is_object() && id != rows[i].end())
+                where += " (id " + id->dump() + ")";
+            check.Record(rows[i], schema::RecordOf(table), where);
+        }
+    }
+    EXPECT_GT(check.checked(), 0) << "the walk reached no enumeration field";
+    EXPECT_LINKS_OK(l);
+}
+
+// The walk finds a bad value wherever the schema puts an enumeration: a
+// plain field, a flag set, a value record in a list, a dictionary key.
+TEST(ContentEnumCheck, FindsEveryValueNoMemberHas) {
+    struct Case {
+        const char* record;
+        const char* row;
+        const char* message;  // empty: nothing wrong
+    };
+    const Case cases[] = {
+        {"BuffConfig", R"({"buffType": 3, "allowTargetTag": 8192})", ""},
+        {"BuffConfig", R"({"buffType": 3.7})", ""},  // read truncated, as the reader does
+        {"BuffConfig", R"({"buffType": 9})", "row buffType: 9 names no member of E_BuffType"},
+        {"BuffConfig", R"({"buffType": -1})", "row buffType: -1 names no member of E_BuffType"},
+        {"BuffConfig", R"({"allowTargetTag": 8448})", "row allowTargetTag: 8448 names no member of E_TagType"},
+        {"GlobalConfig", R"({"talRerollCost2": [{"id": 1, "count": 5}, {"id": 7, "count": 1}]})",
+         "row talRerollCost2[1] id: 7 names no member of E_Currency"},
+        {"UnitConfig", R"({"levelAddProperties": [[2, 1.5], [99, 2.0]]})",
+         "row levelAddProperties[1] key: 99 names no member of E_PropertyType"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Links l("test");
+        EnumCheck check(l);
+        const schema::RecordInfo* record = EnumCheck::FindRecord(c.record);
+        ASSERT_NE(record, nullptr) << c.record;
+        check.Record(nlohmann::json::parse(c.row), *record, "row");
+        EXPECT_GT(check.checked(), 0);
+        if (*c.message == '\0') {
+            EXPECT_LINKS_OK(l);
+        } else {
+            EXPECT_FALSE(l.Ok());
+            EXPECT_NE(l.Report().find(c.message), std::string::npos) << l.Report();
+        }
+    }
 }
 
 // --------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // and the reference-access list.
 #include <gtest/gtest.h>
 
+#include "engine/core/Random.h"
+
 #include <map>
 #include <set>
 
@@ -131,6 +133,34 @@ TEST_F(WeightedPickTest, RunningSumsAndPicks) {
     EXPECT_EQ(counts.count(1), 0u);
     EXPECT_NEAR(counts[0] / 4000.0, 0.75, 0.04);
     EXPECT_NEAR(counts[2] / 4000.0, 0.25, 0.04);
+}
+
+// Scripted draws reach the edges sampling cannot: r = draw + 1 over the
+// integer sums picks the first index whose sum reaches r; a float draw of
+// exactly 0 picks index 0 even with weight 0, and the closed range's top
+// picks the last index.
+TEST_F(WeightedPickTest, ScriptedDrawsPinTheEdgesOfThePicks) {
+    engine::ScriptedRandom script;
+    script.SetStrict(true);
+    script.Queue({0, 2, 3});
+    EXPECT_EQ(QArray::RandomBySumArray(std::vector<int>{0, 3, 3, 4}), 1);
+    EXPECT_EQ(QArray::RandomBySumArray(std::vector<int>{0, 3, 3, 4}), 1);
+    EXPECT_EQ(QArray::RandomBySumArray(std::vector<int>{0, 3, 3, 4}), 3);
+    EXPECT_EQ(script.Requests()[0].ToString(), "Range(0, 4) -> 0");
+    script.Queue({0.0f, 4.0f, 2.0f, 2.0001f});
+    EXPECT_EQ(QArray::RandomByWeight(std::vector<float>{0.0f, 2.0f, 2.0f}), 0);
+    EXPECT_EQ(QArray::RandomByWeight(std::vector<float>{0.0f, 2.0f, 2.0f}), 2);
+    EXPECT_EQ(QArray::RandomByWeight(std::vector<float>{0.0f, 2.0f, 2.0f}), 1);
+    EXPECT_EQ(QArray::RandomByWeight(std::vector<float>{0.0f, 2.0f, 2.0f}), 2);
+    EXPECT_EQ(script.Requests()[3].ToString(), "Range(0, 4) -> 0");
+    EXPECT_EQ(script.Requests()[3].kind, engine::ScriptedRandom::Kind::Float);
+    // An empty or weightless array draws nothing.
+    EXPECT_EQ(QArray::RandomBySumArray(std::vector<int>{0, 0}), -1);
+    EXPECT_EQ(script.Requests().size(), 7u);
+    // The element pick draws over [0, count).
+    script.Queue(2);
+    EXPECT_EQ(ArrayHelper::Random(std::vector<int>{7, 8, 9}), 9);
+    EXPECT_EQ(script.Requests().back().ToString(), "Range(0, 3) -> 2");
 }
 
 TEST_F(WeightedPickTest, Shuffles) {

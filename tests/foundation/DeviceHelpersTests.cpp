@@ -2,6 +2,7 @@
 // the throttled sounds, vibration and the delayed-call host.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -55,6 +56,24 @@ TEST_F(DeviceHelpersTest, GetRetriesUntilItsAttemptsAreUsed) {
     int immediate = 0;
     WebRequestUtil::RequestGet("http://127.0.0.1:1/", nullptr, [&] { ++immediate; }, 0, 1);
     EXPECT_EQ(immediate, 1);  // before the call returns
+}
+
+// The retry line shows the address as the HTTP client's messages do: the
+// query (which may carry a token) is cut; the request itself keeps it.
+TEST_F(DeviceHelpersTest, RetryLineHidesTheQuery) {
+    std::atomic<int> calls{0};
+    std::string target;
+    engine::test::LoopbackHttpServer server([&](const engine::test::ServerRequest& r) {
+        target = r.target;
+        return engine::test::ServerReply{++calls == 1 ? 503 : 200, {}, "ok", 0};
+    });
+    int successes = 0;
+    WebRequestUtil::RequestGet(server.Url("/getPlatformInfo?appId=a1&token=s3cret"),
+                               [&](const std::string&) { ++successes; }, nullptr, 3, 0.2f);
+    ASSERT_TRUE(RunUntil([&] { return successes > 0; }));
+    EXPECT_EQ(target, "/getPlatformInfo?appId=a1&token=s3cret");
+    EXPECT_EQ(console.CountContaining("try request get again. url is ::: " + server.Url("/getPlatformInfo?...")), 1u);
+    EXPECT_EQ(console.CountContaining("s3cret"), 0u);
 }
 
 TEST_F(DeviceHelpersTest, GetSucceedsOnALaterAttempt) {

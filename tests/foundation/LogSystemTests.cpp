@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "FoundationTestSupport.h"
+#include "foundation/LogLineCapture.h"
 #include "foundation/LogSystem.h"
 #include "foundation/ObjectPool.h"
 
@@ -18,6 +19,7 @@ using namespace foundation_test;
 // log line is its last act: optimised builds would turn the call into a jump
 // (and drop this frame) if the front end did not keep the caller's frame.
 [[gnu::noinline]] void CallerOfTheLog() { LogUtil::Info("traced"); }
+[[gnu::noinline]] void CallerOnAnotherThread() { LogUtil::Error("from a thread"); }
 
 namespace {
 
@@ -50,6 +52,33 @@ TEST_F(LogSystemTest, TheTraceStartsAtTheFrontEndAndShowsTheCaller) {
     EXPECT_NE(trace.find("CallerOfTheLog"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("PushLoggingMessage"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("QuarnLogSystem"), std::string::npos) << trace;
+}
+
+// The caller's thread takes only the frames; the text is made when the line
+// is written, elsewhere and later, and still names that thread's caller.
+TEST_F(LogSystemTest, TheTraceTakenAtTheCallIsWrittenLaterByAnotherThread) {
+    std::thread producer(CallerOnAnotherThread);
+    producer.join();  // gone before its line is written
+    ASSERT_EQ(QuarnLogging::Instance().QueuedCount(), 1u);
+    Flush();
+    ASSERT_EQ(console.Count(), 1u);
+    const std::string text = console.Lines()[0].text;
+    const std::string head = "<color=#FF0000>from a thread</color>\n堆栈信息:\n";
+    ASSERT_EQ(text.substr(0, head.size()), head);
+    const std::string trace = text.substr(head.size());
+    EXPECT_NE(trace.find("CallerOnAnotherThread"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("CaptureStack"), std::string::npos) << trace;
+    EXPECT_EQ(text.back(), '\n');
+
+    // An item holds raw frames; their text is made once, however often asked.
+    LogLineCapture capture;
+    CallerOfTheLog();
+    auto line = capture.Lines().at(0);
+    ASSERT_TRUE(line.HasTrace());
+    EXPECT_GT(line.trace->FrameCount(), 3);
+    const std::string& once = line.trace->Text();
+    EXPECT_EQ(&once, &line.trace->Text());
+    EXPECT_NE(once.find("CallerOfTheLog"), std::string::npos) << once;
 }
 
 TEST_F(LogSystemTest, AssertLogsOnlyAFalseConditionAndGoesOn) {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "FoundationTestSupport.h"
+#include "engine/core/Random.h"
 #include "foundation/EngineBridge.h"
 #include "foundation/MathUtil.h"
 
@@ -122,33 +123,64 @@ protected:
     }
 };
 
+// The engine's draws are scripted at the ends of their ranges: each helper's
+// request (and so which ends it can reach) is read back exactly.
 TEST_F(MathRandomTest, DrawsIncludeTheirUpperEnds) {
-    std::map<int, int> seen;
+    using Kind = engine::ScriptedRandom::Kind;
+    engine::ScriptedRandom script;
+    script.SetStrict(true);
+    script.Queue({1, 6}).Queue({0.0f, 1.0001f}).Queue(3);
+    EXPECT_EQ(MathUtil::Random(1, 6), 1);
+    EXPECT_EQ(MathUtil::Random(1, 6), 6);  // [1, 7): the upper end is reachable
+    EXPECT_FLOAT_EQ(MathUtil::Random(0.0f, 1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(MathUtil::Random(0.0f, 1.0f), 1.0001f);
+    EXPECT_EQ(MathUtil::Random(3, 3), 3);
+    const auto& r = script.Requests();
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[0].kind, Kind::Int);
+    EXPECT_EQ(r[0].intMin, 1);
+    EXPECT_EQ(r[0].intMax, 7);
+    EXPECT_EQ(r[2].kind, Kind::Float);
+    EXPECT_FLOAT_EQ(r[2].floatMax, 1.0001f);
+    EXPECT_EQ(r[4].ToString(), "Range(3, 4) -> 3");
+
+    // The sign and the coin are "unit draw above one half"; 0.5 itself is below.
+    script.Queue({0.5f, 0.5001f, 0.5f, 1.0f});
+    EXPECT_EQ(MathUtil::RandomSign(), -1);
+    EXPECT_EQ(MathUtil::RandomSign(), 1);
+    EXPECT_FALSE(MathUtil::RandomBool());
+    EXPECT_TRUE(MathUtil::RandomBool());
+    // [5, INT32_MAX] scales a unit draw instead of overflowing max + 1.
+    script.Queue({0.0f, 1.0f});
+    EXPECT_EQ(MathUtil::Random(5, INT32_MAX), 5);
+    EXPECT_EQ(MathUtil::Random(5, INT32_MAX), INT32_MAX);
+    EXPECT_EQ(script.Requests().back().kind, Kind::Unit);
+
+    // The private generator of RandomSystem is no part of the engine's source.
+    script.ClearRequests();
     for (int i = 0; i < 600; ++i) {
-        EXPECT_EQ(MathUtil::Random(3, 3), 3);
-        int r = MathUtil::Random(1, 6);
-        ASSERT_GE(r, 1);
-        ASSERT_LE(r, 6);
-        ++seen[r];
-        float f = MathUtil::Random(0.0f, 1.0f);
-        EXPECT_GE(f, 0.0f);
-        EXPECT_LE(f, 1.0001f);
         float s = MathUtil::RandomSystem(2.0f, 3.0f);
         EXPECT_GE(s, 2.0f);
         EXPECT_LE(s, 3.0001f);
-        int sign = MathUtil::RandomSign();
-        EXPECT_TRUE(sign == 1 || sign == -1);
     }
-    EXPECT_EQ(seen.size(), 6u);
-    EXPECT_EQ(MathUtil::Random(5, INT32_MAX) >= 5, true);
+    EXPECT_TRUE(script.Requests().empty());
 }
 
 TEST_F(MathRandomTest, WeightedPicks) {
-    for (int i = 0; i < 200; ++i) {
+    {
+        // r = draw over [0, total) + 1: weight w wins exactly for draws below w.
+        engine::ScriptedRandom script;
+        script.SetStrict(true);
+        script.Queue({0, 9, 9, 0, 0, 2, 3});
         EXPECT_FALSE(MathUtil::RandomByWeight(0, 10));
         EXPECT_TRUE(MathUtil::RandomByWeight(10, 10));
-        EXPECT_TRUE(MathUtil::RandomByWeight(1, 0));   // total 0 draws 0: true from weight 1
+        EXPECT_FALSE(MathUtil::RandomByWeight(9, 10));
+        EXPECT_TRUE(MathUtil::RandomByWeight(1, 0));  // total 0 draws 0: true from weight 1
         EXPECT_FALSE(MathUtil::RandomByWeight(0, 0));
+        EXPECT_TRUE(MathUtil::RandomByWeight(3, 10));
+        EXPECT_FALSE(MathUtil::RandomByWeight(3, 10));
+        EXPECT_EQ(script.Requests()[3].ToString(), "Range(0, 0) -> 0");
+        EXPECT_EQ(script.Requests()[6].ToString(), "Range(0, 10) -> 3");
     }
     std::vector<int> weights = {0, 5, 0, 5};
     std::map<int, int> picks;
@@ -183,6 +215,15 @@ TEST_F(MathRandomTest, RandomOffsetLiesInTheGroundPlaneWithinItsDistance) {
     Vector3 fixed = MathUtil::GetRandomDistAngleOffset({1, 1}, {90, 90});
     EXPECT_NEAR(fixed.x, -1, 1e-5);
     EXPECT_NEAR(fixed.z, 0, 1e-5);
+    // The distance is drawn first, then the angle.
+    engine::ScriptedRandom script;
+    script.Queue({2.5f, 180.0f});
+    Vector3 scripted = MathUtil::GetRandomDistAngleOffset({2, 3}, {0, 360});
+    EXPECT_NEAR(scripted.x, 0, 1e-5);
+    EXPECT_NEAR(scripted.z, -2.5f, 1e-5);
+    ASSERT_EQ(script.Requests().size(), 2u);
+    EXPECT_EQ(script.Requests()[0].ToString(), "Range(2, 3) -> 2.5");
+    EXPECT_EQ(script.Requests()[1].ToString(), "Range(0, 360) -> 180");
 }
 
 }  // namespace

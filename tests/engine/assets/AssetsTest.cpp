@@ -175,6 +175,97 @@ TEST_F(AssetsTest, LabelsListAddressesAndFolders) {
     EXPECT_FALSE(Assets::IsCached("Actions/a.json"));  // label loads are not cached
 }
 
+// A gate holds requests across frames; each ends when and how the test
+// says, in the order the test releases them, as a real load would end.
+TEST_F(AssetsTest, AGateHoldsRequestsUntilTheTestReleasesThemWithSuccessOrFailure) {
+    Write("Texts/a.txt", "file a");
+    Write("Texts/b.txt", "file b");
+    Write("Texts/c.txt", "file c");
+    Write("labels.json", R"({"L": ["Texts/a.txt", "Texts/b.txt"]})");
+    AssetLoadGate gate;
+    std::vector<std::string> ended;
+    auto note = [&](const AssetResult<TextAsset>& r) {
+        ended.push_back(r.address + (r.ok ? "=" + r.asset->text() : " failed: " + r.error));
+    };
+    Assets::LoadAsync<TextAsset>("Texts/a.txt", note, true);
+    Assets::LoadAsync<TextAsset>("Texts/b.txt", note, true);
+    Assets::LoadAsync<TextAsset>("Texts/c.txt", note);
+    Assets::LoadAsync<TextAsset>("Texts/missing.txt", note);
+    AssetListResult<TextAsset> label;
+    int labelCalls = 0;
+    Assets::LoadByLabelAsync<TextAsset>("L", [&](const AssetListResult<TextAsset>& r) {
+        label = r;
+        ++labelCalls;
+    });
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_TRUE(ended.empty());
+    EXPECT_EQ(Assets::filesRead(), 0);
+    EXPECT_EQ(gate.HeldAddresses(),
+              (std::vector<std::string>{"Texts/a.txt", "Texts/b.txt", "Texts/c.txt", "Texts/missing.txt", "L"}));
+    auto held = gate.Held();
+    EXPECT_TRUE(held[0].cache);
+    EXPECT_FALSE(held[2].cache);
+    EXPECT_TRUE(held[4].label);
+    EXPECT_LT(held[0].id, held[1].id);
+
+    // Released out of request order: c as usual, a failed, b with a given asset.
+    LogCapture log;
+    EXPECT_TRUE(gate.Release("Texts/c.txt"));
+    EXPECT_TRUE(gate.Fail("Texts/a.txt", "the disk went away"));
+    EXPECT_TRUE(gate.Succeed("Texts/b.txt", std::make_shared<TextAsset>("given b")));
+    EXPECT_FALSE(gate.Release("Texts/c.txt")) << "no longer held";
+    EXPECT_FALSE(gate.Fail("Texts/never.txt", "x"));
+    EXPECT_TRUE(ended.empty()) << "released requests end on the next pump, not at the release";
+    Frame();
+    EXPECT_EQ(ended, (std::vector<std::string>{"Texts/c.txt=file c", "Texts/a.txt failed: the disk went away",
+                                               "Texts/b.txt=given b"}));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Asset load failed: the disk went away"));
+    EXPECT_TRUE(Assets::IsCached("Texts/b.txt")) << "a given asset is cached as the request asked";
+    EXPECT_FALSE(Assets::IsCached("Texts/a.txt"));
+    EXPECT_EQ(Assets::filesRead(), 1);
+
+    // A label: failed, then (asked again) given its list.
+    EXPECT_TRUE(gate.Fail("L", "label gone"));
+    Frame();
+    EXPECT_EQ(labelCalls, 1);
+    EXPECT_FALSE(label.ok);
+    EXPECT_EQ(label.error, "label gone");
+    Assets::LoadByLabelAsync<TextAsset>("L", [&](const AssetListResult<TextAsset>& r) { label = r; });
+    EXPECT_TRUE(gate.Succeed("L", std::vector<std::shared_ptr<Asset>>{std::make_shared<TextAsset>("one")}));
+    Frame();
+    ASSERT_TRUE(label.ok);
+    ASSERT_EQ(label.assets.size(), 1u);
+    EXPECT_EQ(label.assets[0]->text(), "one");
+    EXPECT_EQ(gate.HeldAddresses(), std::vector<std::string>{"Texts/missing.txt"});
+}
+
+TEST_F(AssetsTest, AGateHoldsOnlyWhatItMatchesAndLeavesTheRestServedWhenItGoes) {
+    Write("Texts/a.txt", "a");
+    Write("Texts/slow.txt", "slow");
+    std::vector<std::string> ended;
+    auto note = [&](const AssetResult<TextAsset>& r) { ended.push_back(r.address); };
+    {
+        AssetLoadGate gate([](const std::string& address) { return address.find("slow") != std::string::npos; });
+        EXPECT_THROW(AssetLoadGate second, std::logic_error);
+        Assets::LoadAsync<TextAsset>("Texts/slow.txt", note);
+        Assets::LoadAsync<TextAsset>("Texts/a.txt", note);
+        Frame();
+        EXPECT_EQ(ended, std::vector<std::string>{"Texts/a.txt"});
+        EXPECT_TRUE(gate.IsHeld("Texts/slow.txt"));
+        // The same address asked twice is held twice; a release takes the oldest.
+        Assets::LoadAsync<TextAsset>("Texts/slow.txt", [&](const AssetResult<TextAsset>&) { ended.push_back("second"); });
+        EXPECT_EQ(gate.ReleaseAll(), 2);
+        Assets::LoadAsync<TextAsset>("Texts/slow.txt", [&](const AssetResult<TextAsset>&) { ended.push_back("third"); });
+    }
+    // Gone: the third, still held, is served as usual after the released ones.
+    Frame();
+    EXPECT_EQ(ended, (std::vector<std::string>{"Texts/a.txt", "Texts/slow.txt", "second", "third"}));
+    // Without a gate loads end on the next frame again.
+    Assets::LoadAsync<TextAsset>("Texts/slow.txt", note);
+    Frame();
+    EXPECT_EQ(ended.back(), "Texts/slow.txt");
+}
+
 TEST_F(AssetsTest, BuiltInResourcesLoadAtOnce) {
     Write("Resources/Quarn/ChannelConfig/ChannelConfigTable.json", "{\"platformType\": 1}");
     auto cfg = Resources::Load<JsonAsset>("Quarn/ChannelConfig/ChannelConfigTable");
@@ -322,6 +413,7 @@ TEST_F(AssetsTest, SceneFilesLoadByName) {
     EXPECT_NE(missing.error.find("Scenes/Nowhere.scene.json"), std::string::npos) << missing.error;
     EXPECT_FALSE(bad.ok);
     EXPECT_NE(bad.error.find("field \"range\" must be a number"), std::string::npos) << bad.error;
+    EXPECT_NE(bad.error.find("Scenes/Bad.scene.json), objects[0]"), std::string::npos) << "names the file: " << bad.error;
     EXPECT_EQ(SceneManager::sceneCount(), 1);
     EXPECT_EQ(GameObject::Find("X"), nullptr);  // nothing of the failed scene stays
 }

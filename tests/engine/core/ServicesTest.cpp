@@ -1,4 +1,4 @@
-// The clock, frame phases, random source, delayed calls, input, log sink.
+// The clock, frame phases, random source, delayed calls, input, log sink, run status.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +12,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/RunStatus.h"
 #include "engine/core/Scheduler.h"
 
 using namespace engine;
@@ -19,6 +20,26 @@ using namespace enginetest;
 
 // Outside the anonymous namespace so the symbol is exported and named in traces.
 __attribute__((noinline)) std::string TraceFromHere() { return engine::CaptureStackTrace(0); }
+
+struct RawFrames {
+    void* frames[64];
+    int count = 0;
+};
+// Takes the raw frames `depth` calls below the caller. Not inlined, cloned
+// or split by the optimiser, so every level is one named frame.
+#if defined(__clang__)
+__attribute__((noinline))
+#else
+__attribute__((noipa))
+#endif
+void RawFramesFromHere(RawFrames& out, int depth) {
+    if (depth > 0) {
+        RawFramesFromHere(out, depth - 1);
+        asm volatile("");  // no tail call: every level keeps its frame
+        return;
+    }
+    out.count = engine::CaptureStackFrames(out.frames, 64);
+}
 
 namespace {
 
@@ -184,6 +205,92 @@ TEST_F(RandomTest, SeededRangesAndReset) {
     EXPECT_EQ(b.NextUInt(), Random(42).NextUInt());
 }
 
+// A scripted backend answers the shared source's draws from its queue and
+// records each draw with its range; the seeded generator behind it is left
+// untouched, so play resumes the seed's sequence once the backend is gone.
+TEST_F(RandomTest, ScriptedBackendAnswersAndRecordsEveryDrawOfTheSharedSource) {
+    Random::InitState(77);
+    const Random expectedAfter = Random::Seeded();
+    {
+        ScriptedRandom script;
+        EXPECT_EQ(&Random::Instance(), &script);
+        script.Queue({2, -4}).Queue({0.25f, 1.0f}).Queue(1.5).QueueRaw(7u);
+        EXPECT_EQ(Random::Instance().Range(0, 3), 2);
+        EXPECT_EQ(Random::Instance().Range(-5, 5), -4);
+        EXPECT_FLOAT_EQ(Random::Instance().value(), 0.25f);
+        EXPECT_FLOAT_EQ(Random::Instance().Range(1.0f, 2.0f), 1.0f);  // both ends reachable
+        EXPECT_FLOAT_EQ(Random::Instance().Range(1.0f, 2.0f), 1.5f);
+        EXPECT_EQ(Random::Instance().NextUInt(), 7u);
+        EXPECT_EQ(script.Pending(), 0u);
+
+        // Nothing queued: the backend's own generator answers, still recorded.
+        const int unscripted = Random::Instance().Range(10, 20);
+        EXPECT_GE(unscripted, 10);
+        EXPECT_LT(unscripted, 20);
+
+        std::vector<std::string> seen;
+        for (const auto& r : script.Requests()) seen.push_back(r.ToString() + (r.scripted ? "" : " (generated)"));
+        EXPECT_EQ(seen, (std::vector<std::string>{"Range(0, 3) -> 2", "Range(-5, 5) -> -4", "value() -> 0.25",
+                                                  "Range(1, 2) -> 1", "Range(1, 2) -> 1.5", "NextUInt() -> 7",
+                                                  "Range(10, 20) -> " + std::to_string(unscripted) + " (generated)"}));
+        const auto& first = script.Requests().front();
+        EXPECT_EQ(first.kind, ScriptedRandom::Kind::Int);
+        EXPECT_EQ(first.intMin, 0);
+        EXPECT_EQ(first.intMax, 3);
+        EXPECT_EQ(script.Requests()[3].kind, ScriptedRandom::Kind::Float);
+        EXPECT_FLOAT_EQ(script.Requests()[3].floatMax, 2.0f);
+
+    }
+    EXPECT_EQ(&Random::Instance(), &Random::Seeded());
+    Random expected = expectedAfter;
+    EXPECT_EQ(Random::Instance().NextUInt(), expected.NextUInt());
+    {
+        // Re-seeding during a script seeds the generator behind it.
+        ScriptedRandom script;
+        Random::InitState(9);
+    }
+    EXPECT_EQ(Random::Instance().NextUInt(), Random(9).NextUInt());
+}
+
+TEST_F(RandomTest, ScriptedAnswersOfTheWrongKindOrOutsideTheRangeAreRefusedByName) {
+    ScriptedRandom script;
+    struct Case {
+        const char* name;
+        std::function<void()> queue, draw;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"float for an integer draw", [&] { script.Queue(0.5f); }, [] { Random::Instance().Range(0, 3); },
+         "ScriptedRandom: queued float 0.5 for Range(0, 3)"},
+        {"integer for a unit draw", [&] { script.Queue(1); }, [] { Random::Instance().value(); },
+         "ScriptedRandom: queued integer 1 for value()"},
+        {"upper end of an integer range", [&] { script.Queue(3); }, [] { Random::Instance().Range(0, 3); },
+         "ScriptedRandom: queued 3 lies outside Range(0, 3)"},
+        {"empty integer range only gives its minimum", [&] { script.Queue(6); }, [] { Random::Instance().Range(5, 5); },
+         "ScriptedRandom: queued 6 lies outside Range(5, 5)"},
+        {"above a float range", [&] { script.Queue(2.5f); }, [] { Random::Instance().Range(1.0f, 2.0f); },
+         "ScriptedRandom: queued 2.5 lies outside Range(1, 2)"},
+        {"unit draw above 1", [&] { script.Queue(1.5f); }, [] { Random::Instance().value(); },
+         "ScriptedRandom: queued 1.5 lies outside value()"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.queue();
+        try {
+            c.draw();
+            ADD_FAILURE() << "accepted";
+        } catch (const std::logic_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        // The refused answer stays queued; drop it for the next case.
+        EXPECT_EQ(script.Pending(), 1u);
+        script.ClearQueue();
+    }
+    EXPECT_TRUE(script.Requests().empty()) << "a refused draw is not recorded";
+    script.SetStrict(true);
+    EXPECT_THROW(Random::Instance().Range(0, 2), std::logic_error);
+}
+
 class SchedulerTest : public EngineTest {};
 
 TEST_F(SchedulerTest, DelayedCallsRunOnUnscaledTime) {
@@ -328,12 +435,66 @@ TEST_F(LogTest, StackTraceNamesTheCaller) {
     EXPECT_GT(std::count(trace.begin(), trace.end(), '\n'), 2);
 }
 
+// The cheap capture keeps only addresses; their text, looked up later, reads
+// as CaptureStackTrace's and starts at the capturing caller.
+TEST_F(LogTest, RawFramesTurnIntoTheSameTextLater) {
+    RawFrames raw;
+    RawFramesFromHere(raw, 30);
+    ASSERT_GT(raw.count, 31);
+    std::string text = SymbolizeStackFrames(raw.frames, raw.count);
+    std::vector<std::string> lines;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    ASSERT_GT(lines.size(), 31u) << text;
+    // Every level of the recursion, innermost first, then its caller.
+    for (size_t i = 0; i <= 30; ++i) EXPECT_NE(lines[i].find("RawFramesFromHere"), std::string::npos) << i << "\n" << text;
+    EXPECT_EQ(lines[31].find("RawFramesFromHere"), std::string::npos) << text;
+    // The walk goes on through the test's own callers.
+    EXPECT_NE(text.find("testing::"), std::string::npos) << text;
+    EXPECT_EQ(text.find("CaptureStackFrames"), std::string::npos) << text;
+    // The same format as the direct capture: "module(name+0x..) [0x...]".
+    EXPECT_NE(lines[0].find("(RawFramesFromHere(RawFrames&, int)+0x"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].back(), ']');
+    // Looked up once, the same frames give the same text.
+    EXPECT_EQ(SymbolizeStackFrames(raw.frames, raw.count), text);
+    EXPECT_EQ(SymbolizeStackFrames(raw.frames, 0), "");
+    EXPECT_EQ(CaptureStackFrames(raw.frames, 0), 0);
+}
+
 TEST(EngineSettingsTest, DefaultPathsFollowXdg) {
     setenv("XDG_DATA_HOME", "/tmp/xdgdata", 1);
     setenv("XDG_STATE_HOME", "relative", 1);  // ignored: not absolute
     setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(EngineSettings::DefaultSavePath(), "/tmp/xdgdata/gear-defence/save.db");
     EXPECT_EQ(EngineSettings::DefaultLogPath(), "/home/someone/.local/state/gear-defence/game.log");
+}
+
+// Each part that stops the loading keeps its own stop: a retry of one part
+// leaves the others standing; a reset clears them all.
+TEST_F(EngineTest, RunStatusKeepsEachStopUntilItsPartResumes) {
+    std::vector<std::string> told;
+    RunStatus::SetStopListener([&](const std::string& reason) { told.push_back(reason); });
+    EXPECT_FALSE(RunStatus::IsLoadingStopped());
+    RunStatus::LoadingStopped("loading steps", "step LoadTables failed");
+    RunStatus::LoadingStopped("scene GamePlay", "scene GamePlay is malformed");
+    RunStatus::LoadingStopped("loading steps", "step LoadTables failed again");
+    EXPECT_EQ(told, (std::vector<std::string>{"step LoadTables failed", "scene GamePlay is malformed",
+                                              "step LoadTables failed again"}));
+    EXPECT_EQ(RunStatus::StopReason(), "step LoadTables failed again; scene GamePlay is malformed");
+    RunStatus::LoadingResumed("loading steps");
+    EXPECT_TRUE(RunStatus::IsLoadingStopped());
+    EXPECT_EQ(RunStatus::StopReason(), "scene GamePlay is malformed");
+    RunStatus::LoadingResumed("scene GamePlay");
+    EXPECT_FALSE(RunStatus::IsLoadingStopped());
+    EXPECT_EQ(RunStatus::StopReason(), "");
+    RunStatus::LoadingStopped("start scene", "missing");
+    engine::ResetForTests();
+    EXPECT_FALSE(RunStatus::IsLoadingStopped());
+    RunStatus::LoadingStopped("start scene", "missing");
+    EXPECT_EQ(told.size(), 4u) << "a reset removes the listener";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "LoopbackHttpServer.h"
+#include "LoopbackTls.h"
 
 namespace engine {
 namespace {
@@ -262,6 +263,73 @@ TEST_F(HttpClientTest, HttpsToAPlainServerFailsInsteadOfFallingBack) {
                                   .timeout = std::chrono::milliseconds(2000)});
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.error, HttpError::Tls) << r.errorText;
+}
+
+// https on loopback: a server with a certificate made for the test, which
+// the requests trust through caFile (verification stays on), beside the
+// plain server of the fixture.
+class HttpsTest : public HttpClientTest {
+protected:
+    std::shared_ptr<test::TlsIdentity> identity = std::make_shared<test::TlsIdentity>();
+    LoopbackHttpServer secure{[this](const ServerRequest& r) { return SecureRoute(r); }, identity};
+    // Sends /up on to the https server.
+    LoopbackHttpServer plainUp{[this](const ServerRequest& r) -> ServerReply {
+        if (r.target == "/up") return {302, {{"Location", secure.Url("/hop/0")}}, "moved", 0};
+        return {404, {}, "not here", 0};
+    }};
+
+    ServerReply SecureRoute(const ServerRequest& r) {
+        if (r.target == "/to-secure") return {302, {{"Location", secure.Url("/hop/0")}}, "moved", 0};
+        // To the plain server, with a token in the query as sign-in links carry.
+        if (r.target == "/to-plain") return {302, {{"Location", server.Url("/hop/0?token=s3cret")}}, "moved", 0};
+        return Route(r);
+    }
+    HttpResponse FetchTrusting(std::string url, int maxRedirects) {
+        return Fetch({.url = std::move(url), .maxRedirects = maxRedirects, .caFile = identity->certFile()});
+    }
+};
+
+TEST_F(HttpsTest, RedirectsWithinHttpsAndFromHttpUpAreFollowed) {
+    HttpResponse r = FetchTrusting(secure.Url("/to-secure"), 2);
+    EXPECT_TRUE(r.ok()) << r.errorText;
+    EXPECT_EQ(r.body, "arrived");
+    EXPECT_EQ(r.effectiveUrl, secure.Url("/hop/0"));
+    r = FetchTrusting(plainUp.Url("/up"), 2);
+    EXPECT_TRUE(r.ok()) << r.errorText;
+    EXPECT_EQ(r.effectiveUrl, secure.Url("/hop/0"));
+}
+
+// A request that starts on https is never carried on in the clear: the
+// redirect is refused before anything reaches the plain server, and the
+// error names the target without its query.
+TEST_F(HttpsTest, RedirectFromHttpsToHttpIsRefused) {
+    const HttpResponse r = FetchTrusting(secure.Url("/to-plain"), 3);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error, HttpError::InsecureRedirect) << r.errorText;
+    EXPECT_NE(r.errorText.find("redirect from https to " + server.Url("/hop/0?...") + " refused"), std::string::npos)
+        << r.errorText;
+    EXPECT_EQ(r.errorText.find("s3cret"), std::string::npos) << r.errorText;
+    EXPECT_TRUE(server.requests().empty()) << "the plain server was reached: " << server.requests().front().target;
+    ASSERT_EQ(secure.requests().size(), 1u);
+    EXPECT_EQ(secure.requests().front().target, "/to-plain");
+}
+
+TEST_F(HttpsTest, UntrustedCertificateIsATlsError) {
+    const HttpResponse r = Fetch({.url = secure.Url("/hop/0"), .timeout = std::chrono::milliseconds(3000)});
+    EXPECT_EQ(r.error, HttpError::Tls) << r.errorText;
+    EXPECT_TRUE(secure.requests().empty());
+}
+
+TEST(UrlForLog, HidesUserInformationQueryAndFragment) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"https://example.com/a/b", "https://example.com/a/b"},
+        {"https://example.com/a?token=s3cret&x=1", "https://example.com/a?..."},
+        {"https://example.com/a#access_token=s3cret", "https://example.com/a?..."},
+        {"https://user:pw@example.com/a", "https://example.com/a"},
+        {"https://user:pw@example.com?k=v", "https://example.com?..."},
+        {"https://example.com/" + std::string(300, 'p'), "https://example.com/" + std::string(180, 'p') + "..."},
+    };
+    for (const auto& [url, shown] : cases) EXPECT_EQ(UrlForLog(url), shown) << url;
 }
 
 TEST_F(HttpClientTest, EscapedQuerySurvivesTheTrip) {

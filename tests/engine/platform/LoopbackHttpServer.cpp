@@ -1,5 +1,8 @@
 #include "LoopbackHttpServer.h"
 
+#include <openssl/ssl.h>
+#include <sys/time.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -9,6 +12,8 @@
 #include <cctype>
 #include <chrono>
 #include <stdexcept>
+
+#include "LoopbackTls.h"
 
 namespace engine::test {
 namespace {
@@ -29,16 +34,62 @@ const char* Reason(int status) {
     }
 }
 
-void SendAll(int fd, const std::string& data) {
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return;  // the client went away (a time-out or cancel)
-        sent += static_cast<std::size_t>(n);
-    }
-}
-
 }  // namespace
+
+// One accepted socket, plain or TLS. Reads wait at most 20 ms, so the
+// server's stop is seen.
+struct LoopbackHttpServer::Connection {
+    int fd = -1;
+    SSL* ssl = nullptr;
+
+    ~Connection() {
+        if (ssl) SSL_free(ssl);
+        if (fd >= 0) ::close(fd);
+    }
+    // A TLS handshake (when TLS is on); false when it failed.
+    bool Start(const TlsIdentity* tls) {
+        if (!tls) return true;
+        timeval tv{0, 20000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ssl = SSL_new(tls->context());
+        if (!ssl) return false;
+        SSL_set_fd(ssl, fd);
+        for (int tries = 0; tries < 250; ++tries) {  // 5 seconds at most
+            const int r = SSL_accept(ssl);
+            if (r == 1) return true;
+            const int e = SSL_get_error(ssl, r);
+            if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) return false;
+        }
+        return false;
+    }
+    // > 0 bytes read, 0 nothing yet, < 0 closed or failed.
+    ssize_t Read(char* buf, std::size_t size) {
+        if (ssl) {
+            const int n = SSL_read(ssl, buf, static_cast<int>(size));
+            if (n > 0) return n;
+            const int e = SSL_get_error(ssl, n);
+            return e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE ? 0 : -1;
+        }
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 20) < 0) return -1;
+        if (!(pfd.revents & (POLLIN | POLLHUP))) return 0;
+        const ssize_t n = ::recv(fd, buf, size, 0);
+        return n > 0 ? n : -1;
+    }
+    void SendAll(const std::string& data) {
+        std::size_t sent = 0;
+        while (sent < data.size()) {
+            const ssize_t n = ssl ? SSL_write(ssl, data.data() + sent, static_cast<int>(data.size() - sent))
+                                  : ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return;  // the client went away (a time-out or cancel)
+            sent += static_cast<std::size_t>(n);
+        }
+    }
+    void EndWriting() {
+        if (ssl) SSL_shutdown(ssl);
+        ::shutdown(fd, SHUT_WR);
+    }
+};
 
 std::string ServerRequest::Header(const std::string& name) const {
     for (const auto& [k, v] : headers) {
@@ -47,7 +98,8 @@ std::string ServerRequest::Header(const std::string& name) const {
     return {};
 }
 
-LoopbackHttpServer::LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, std::shared_ptr<const TlsIdentity> tls)
+    : handler_(std::move(handler)), tls_(std::move(tls)) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0) throw std::runtime_error("socket failed");
     sockaddr_in addr{};
@@ -81,7 +133,7 @@ LoopbackHttpServer::~LoopbackHttpServer() {
 }
 
 std::string LoopbackHttpServer::Url(const std::string& target) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + target;
+    return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + target;
 }
 
 std::vector<ServerRequest> LoopbackHttpServer::requests() const {
@@ -101,26 +153,21 @@ void LoopbackHttpServer::AcceptLoop() {
 }
 
 void LoopbackHttpServer::Serve(int fd) {
+    Connection conn;
+    conn.fd = fd;
+    if (!conn.Start(tls_.get())) return;
     std::string data;
     char buf[4096];
     std::size_t headerEnd;
     while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
-        pollfd pfd{fd, POLLIN, 0};
-        if (stopping_ || ::poll(&pfd, 1, 20) < 0) {
-            ::close(fd);
-            return;
-        }
-        if (!(pfd.revents & (POLLIN | POLLHUP))) continue;
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0 || data.size() > (1u << 20)) {
-            ::close(fd);
-            return;
-        }
+        if (stopping_) return;
+        const ssize_t n = conn.Read(buf, sizeof buf);
+        if (n < 0 || data.size() > (1u << 20)) return;
+        if (n == 0) continue;
         data.append(buf, static_cast<std::size_t>(n));
         if (!std::isupper(static_cast<unsigned char>(data[0]))) {
             // Not HTTP (a TLS hello, say): answer like a plain server and hang up.
-            SendAll(fd, "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
-            ::close(fd);
+            conn.SendAll("HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
             return;
         }
     }
@@ -162,15 +209,13 @@ void LoopbackHttpServer::Serve(int fd) {
     for (const auto& [k, v] : reply.headers) out += k + ": " + v + "\r\n";
     out += "\r\n";
     out += reply.body;
-    SendAll(fd, out);
-    ::shutdown(fd, SHUT_WR);
+    conn.SendAll(out);
+    conn.EndWriting();
     // Let the client read everything before the socket closes.
     for (int i = 0; i < 50; ++i) {
-        pollfd pfd{fd, POLLIN, 0};
-        if (::poll(&pfd, 1, 20) > 0 && ::recv(fd, buf, sizeof buf, 0) <= 0) break;
+        if (conn.Read(buf, sizeof buf) < 0) break;
         if (stopping_) break;
     }
-    ::close(fd);
 }
 
 }  // namespace engine::test

@@ -1,7 +1,10 @@
 // A small threaded HTTP/1.1 server on 127.0.0.1 with an ephemeral port, for
 // tests of the HTTP client. One thread accepts; each connection gets its own
 // thread, reads one request and writes the reply the test's handler returns.
+// Given a TLS identity it speaks https instead (LoopbackTls.h).
 #pragma once
+
+#include <memory>
 
 #include <atomic>
 #include <condition_variable>
@@ -28,11 +31,13 @@ struct ServerReply {
     int delayMs = 0;  // wait before answering (cut short when the server stops)
 };
 
+class TlsIdentity;
+
 class LoopbackHttpServer {
 public:
     using Handler = std::function<ServerReply(const ServerRequest&)>;
 
-    explicit LoopbackHttpServer(Handler handler);
+    explicit LoopbackHttpServer(Handler handler, std::shared_ptr<const TlsIdentity> tls = nullptr);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -43,10 +48,12 @@ public:
     std::vector<ServerRequest> requests() const;
 
 private:
+    struct Connection;
     void AcceptLoop();
     void Serve(int fd);
 
     Handler handler_;
+    std::shared_ptr<const TlsIdentity> tls_;
     int listenFd_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "TempDir.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
@@ -72,6 +73,25 @@ TEST_F(UrlOpenerTest, MissingOrBrokenProgramIsAnError) {
     Status bad = UrlOpener(broken).Open("http://127.0.0.1/");
     ASSERT_FALSE(bad.ok());
     EXPECT_NE(bad.message().find("cannot run"), std::string::npos) << bad.message();
+}
+
+// What the opener logs and answers shows the address as the HTTP client's
+// messages do: no user information, query or fragment.
+TEST(UrlOpener, MessagesHideQueryAndUserInformation) {
+    LogCapture log;
+    UrlOpener opener;
+    opener.SetLaunchEnabled(false);
+    ASSERT_TRUE(opener.Open("https://user:pw@example.invalid/callback?code=s3cret#state").ok());
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "open address (not launched): https://example.invalid/callback?..."));
+    const Status refused = opener.Open("ftp://example.invalid/file?token=s3cret");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.message().find("refused to open 'ftp://example.invalid/file?...'"), std::string::npos)
+        << refused.message();
+    for (const auto& e : log.entries()) {
+        EXPECT_EQ(e.text.find("s3cret"), std::string::npos) << e.text;
+        EXPECT_EQ(e.text.find("pw@"), std::string::npos) << e.text;
+    }
+    EXPECT_EQ(refused.message().find("s3cret"), std::string::npos);
 }
 
 TEST(UrlOpener, AcceptsOnlyHttpAddresses) {

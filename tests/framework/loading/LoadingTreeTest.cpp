@@ -6,6 +6,7 @@
 
 #include "config/tables/TableLoading.h"
 #include "engine/assets/Template.h"
+#include "engine/core/RunStatus.h"
 #include "framework/core/World.h"
 #include "framework/loading/GameMode_Loading.h"
 #include "framework/loading/LoadingPageView.h"
@@ -188,14 +189,20 @@ TEST_F(LoadingTreeTest, FailedStepShowsWhatFailedAndRetryRecovers) {
     EXPECT_FALSE(mode->Ready());
     Frame(120);
     EXPECT_FALSE(mode->Ready()) << "nothing finishes by itself";
+    // The run knows its loading stopped (the executable's exit code says so).
+    EXPECT_TRUE(engine::RunStatus::IsLoadingStopped());
+    EXPECT_NE(engine::RunStatus::StopReason().find("step LoadUI failed: MenuCanvas"), std::string::npos)
+        << engine::RunStatus::StopReason();
 
     // The missing data arrives; the retry runs both failed steps again.
     engine::Assets::SetRoot(GAME_DATA_DIR);
     mode->Retry();
     EXPECT_TRUE(mode->Page().errorText.empty());
+    EXPECT_FALSE(engine::RunStatus::IsLoadingStopped()) << "a retry takes the stop back";
     Frame(5);
     EXPECT_TRUE(mode->FailedSteps().empty());
     EXPECT_TRUE(mode->Ready());
+    EXPECT_FALSE(engine::RunStatus::IsLoadingStopped());
     EXPECT_TRUE(mode->Page().errorText.empty());
     EventModule::RemoveListener<E_GameEvent::AssetLoadFail>(fail);
 }

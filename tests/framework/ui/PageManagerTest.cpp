@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "UIKitFixture.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 
 using T = E_UIPageType;
@@ -310,11 +311,16 @@ TEST_F(PageManagerTest, LoadPageAsyncWithAutoInstancePoolsOneInstanceOfACachedEn
 
 TEST_F(PageManagerTest, TheTopBlockHoldsThePageNameWhileItsTemplateLoads) {
     UIModule* ui = MakeModule({Layer("BaseLayer", true)}, {{T::UI_StartPage}});
+    auto gate = std::make_unique<engine::AssetLoadGate>();
     auto task = ui->OpenPage(T::UI_StartPage, true);
+    // However long the template takes, the blocker holds the page's name.
+    Frame(30);
     EXPECT_FALSE(task.IsCompleted());
+    EXPECT_EQ(gate->HeldAddresses(), std::vector<std::string>{Address(T::UI_StartPage)});
     EXPECT_TRUE(TopBlock::BlockReasonSet().count(BlockReason("UI_StartPage")));
     // Closing by id while it loads finds nothing open; the page then opens.
     ui->ClosePage(T::UI_StartPage, false);
+    EXPECT_TRUE(gate->Release(Address(T::UI_StartPage)));
     EXPECT_NE(Await(task), nullptr);
     EXPECT_FALSE(TopBlock::IsBlock());
     EXPECT_EQ(OpenTypes(ui), std::vector<T>{T::UI_StartPage});
@@ -339,6 +345,35 @@ TEST_F(PageManagerTest, AFailedTemplateLoadFailsEveryOpenAndReleasesTheBlocker) 
         EXPECT_FALSE(TopBlock::IsBlock());
     }
     EXPECT_EQ(OpenTypes(ui), std::vector<T>{T::UI_ShopPage});
+}
+
+TEST_F(PageManagerTest, ATemplateLoadThatFailsLateFailsTheOpenAndReleasesTheBlocker) {
+    UIModule* ui = MakeModule({Layer("BaseLayer", true)}, {{T::UI_StartPage}, {T::UI_ShopPage}});
+    Open(ui, T::UI_ShopPage);
+    engine::LogCapture capture;
+    {
+        engine::AssetLoadGate gate;
+        auto task = ui->OpenPage(T::UI_StartPage, true);
+        Frame(10);
+        EXPECT_TRUE(TopBlock::IsBlock());
+        EXPECT_TRUE(gate.Fail(Address(T::UI_StartPage), "the package is damaged"));
+        Frame();
+        ASSERT_TRUE(task.IsCompleted());
+        EXPECT_TRUE(task.IsFaulted());
+        EXPECT_FALSE(TopBlock::IsBlock());
+        EXPECT_EQ(OpenTypes(ui), std::vector<T>{T::UI_ShopPage});
+    }
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "the package is damaged"));
+    // The failed load is not started again: opens fail until the page is released.
+    auto again = ui->OpenPage(T::UI_StartPage, true);
+    Frame(2);
+    ASSERT_TRUE(again.IsCompleted());
+    EXPECT_TRUE(again.IsFaulted());
+    ui->ReleasePage(T::UI_StartPage);
+    // The release dropped the (test's in-memory) template from the asset cache too.
+    engine::Assets::AddCache(Address(T::UI_StartPage),
+                             std::make_shared<engine::Template>(Address(T::UI_StartPage), PageTree({T::UI_StartPage})));
+    EXPECT_NE(Open(ui, T::UI_StartPage), nullptr);
 }
 
 TEST_F(PageManagerTest, ATemplateReportingAnotherIdIsStoredUnderThatIdAndTheOpenFails) {

@@ -1,5 +1,7 @@
 #include <map>
 
+#include "engine/core/Random.h"
+
 #include "tests/player/ledger/LedgerFixture.h"
 
 namespace ledgertest {
@@ -136,6 +138,34 @@ TEST_F(DropTest, ChipDrawsKeepOnlyUnlockedTowersAndCountMissesPerCall) {
     // Once the tower unlocks (in the bag), its chips are kept.
     towers->BagTowerDatas[0].SetTowerType(E_TowerLockType::Unlock);
     EXPECT_EQ(drop->GetRewardsOnlyHaveByDropId("c8", 2), (std::vector<ItemData>{{"3008", 2}}));
+}
+
+// Scripted draws: the pool "chips" is {3007 owned, 3008 locked} with weights
+// 1 and 1, so a draw of 0 over [0, 2) hits and 1 misses. Misses count in a row
+// and a hit starts the count again; the 101st miss in a row ends the call.
+TEST_F(DropTest, ChipDrawsEndOnTheHundredAndFirstMissInARow) {
+    StartWithDrops();
+    TowerSaveData* towers = SaveDataModule::TowerSave();
+    towers->CarryTowerDatas = {Tower(7, false)};
+    towers->BagTowerDatas = {Tower(8, true)};
+    engine::ScriptedRandom script;
+    script.SetStrict(true);
+    for (int i = 0; i < 100; ++i) script.Queue(1);
+    script.Queue(0);
+    for (int i = 0; i < 101; ++i) script.Queue(1);
+    savetest::LogLines log;
+    EXPECT_EQ(drop->GetRewardsOnlyHaveByDropId("chips", 3), (std::vector<ItemData>{{"3007", 1}}));
+    EXPECT_EQ(script.Pending(), 0u);
+    EXPECT_EQ(script.Requests().size(), 202u);
+    EXPECT_EQ(script.Requests().front().ToString(), "Range(0, 2) -> 1");
+    EXPECT_EQ(log.ErrorCount(), 1);
+    EXPECT_TRUE(log.HasError("当前函数仅限防御塔碎片掉落使用"));
+
+    // Plain draws map each scripted value onto its pool entry by the weights 1, 3, 6.
+    script.ClearRequests();
+    script.Queue({0, 1, 3, 4, 9});
+    EXPECT_EQ(drop->GetRewardsByDropId("d2", 5), (std::vector<ItemData>{{"A", 1}, {"B", 2}, {"C", 2}}));
+    EXPECT_EQ(script.Requests().back().ToString(), "Range(0, 10) -> 9");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "foundation/DateTime.h"
 #include "foundation/EngineBridge.h"
+#include "foundation/LogLineCapture.h"
 #include "foundation/LogSystem.h"
 #include "foundation/QuarnLogging.h"
 #include "framework/assets/SoundModule.h"
@@ -34,27 +35,20 @@
 
 namespace savetest {
 
-// Log lines written through LogUtil, collected synchronously.
+// Log lines written through LogUtil, captured at the call, and the entries
+// written straight to the engine console.
 class LogLines {
 public:
     LogLines() {
-        Quarn::QuarnLogging::ResetForTests(false);
-        Quarn::LogSystem::ResetForTests();
-        Quarn::QuarnLogging::GlobalEnableStackTrace = false;
         Quarn::Bridge::SetConsoleHook([this](Quarn::Bridge::ConsoleEntry e, std::string_view t) {
-            lines.push_back({e == Quarn::Bridge::ConsoleEntry::Error, std::string(t)});
+            console.push_back({e == Quarn::Bridge::ConsoleEntry::Error, std::string(t)});
         });
     }
-    // Writes what is still queued and gives the logger its worker back: items
-    // left in a logger without a worker would be written at process exit.
-    ~LogLines() {
-        Drain();
-        Quarn::Bridge::SetConsoleHook(nullptr);
-        Quarn::QuarnLogging::ResetForTests(true);
-    }
+    ~LogLines() { Quarn::Bridge::SetConsoleHook(nullptr); }
+    // Fills `lines`: the console's entries, then the captured lines.
     void Drain() {
-        while (Quarn::QuarnLogging::Instance().UpdateFrame() > 0) {
-        }
+        lines = console;
+        for (const auto& l : captured.Lines()) lines.push_back({l.level == Quarn::QuarnLogLevel::Error, l.head});
     }
     bool HasError(std::string_view needle) {
         Drain();
@@ -73,6 +67,10 @@ public:
         std::string text;
     };
     std::vector<Line> lines;
+
+private:
+    Quarn::LogLineCapture captured;
+    std::vector<Line> console;
 };
 
 // Table files by name ("tbl_tblglobal"); a table not given is empty, the
