@@ -24,6 +24,7 @@
 #include "framework/localisation/UILanguageLabel.h"
 #include "framework/ui/UIKit.h"
 #include "player/progression/ProgressionInstall.h"
+#include "battle/flow/BattleFlowInstall.h"
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
 #include "meta/start/UIStamina.h"
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
         PlayerLoadingBinding::Install();
         PlayerProgression::Install();
         PlayerPages::Install();  // component types and the tips
+        BattleFlowInstall::Install();  // the battle mode, board and units, and the battle snapshot
         ScriptStartup::Install();  // the global variables and the compiling of the scripts
         ActionsStartup::Install();  // the action views' types; the action files load with the skills step
         // Analytics records go to analytics.jsonl beside the log file (by default the state folder).

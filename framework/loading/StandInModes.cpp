@@ -80,13 +80,3 @@ void GameMode_MainMenu::ReleaseGameMode() {
     const int base = ui->GetUIConfig()->GetLayerByName("BaseLayer");
     if (base >= 0) ui->CloseAndDestroyLayerAllPage(base);
 }
-
-void GameMode_GamePlay::InitGameMode() {
-    LogUtil::Info("[GameMode] " + StandInTitles::GamePlay() + " (stand-in screen)");
-    // Leaving the battle for the menu, as the battle's settings page allows.
-    LoadingPageView::ShowTitle(StandInTitles::GamePlay(), StandInTitles::ToMainMenu(), [] {
-        if (World* w = World::Current()) w->ChangeGameMode(EGameModeType::MainMenu, false).Forget();
-    });
-    ShowScene("GamePlay", m_sceneShown);
-}
-void GameMode_GamePlay::ReleaseGameMode() { LoadingPageView::ShowTitle(""); }
