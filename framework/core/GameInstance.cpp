@@ -8,7 +8,6 @@
 #include "framework/core/DataTableModule.h"
 #include "framework/core/FrameworkLog.h"
 #include "framework/core/GameInstanceServices.h"
-#include "framework/core/GameModule_GlobalVar.h"
 #include "framework/core/GamePlayModule.h"
 #include "framework/core/GameSystemModule.h"
 
@@ -29,7 +28,7 @@ std::array<GameInstance::StartupSlot, 10> GameInstance::DefaultSlots() {
         {"GameSystemModule", &AddStartupModule<GameSystemModule>},
         {"SaveDataModule", nullptr},  // filled by the player data library
         {"GameModule_Asset", nullptr},  // filled by the asset library
-        {"GameModule_GlobalVar", &AddStartupModule<GameModule_GlobalVar>},
+        {"GameModule_GlobalVar", nullptr},  // filled by the script library
         {"BattleSys_GamePrefabPool", &AddStartupModule<BattleSys_GamePrefabPool>},
         {"GamePlayModule", &AddStartupModule<GamePlayModule>},
     }};

@@ -2,7 +2,7 @@
 // the analytics page-view report (Manager.ShowViewEvent), the battle record's
 // exit flag (GamePlayDatabase.isExitGame) and the platform restart
 // (Platform.RestartGame) and the script variables
-// (GameModule_GlobalVar.GetFloat). Each subsystem sets its hook when it lands; an
+// (GameModule_GlobalVar.GetFloat, bound by the script library). Each subsystem sets its hook when it lands; an
 // empty hook does nothing. Tests set them to observe the calls. The current
 // run's level and wave (TempSaveData.level / wave) are set by the player data
 // library (PlayerPages::Install).
