@@ -563,9 +563,8 @@ void BulletActor::OnRelease() {
 }
 
 void BulletActor::ReleaseSelf() {
-    if (pool) {
-        PrefabPool<BulletActor>* p = pool;
-        pool = nullptr;
+    if (std::shared_ptr<PrefabPool<BulletActor>> p = pool.lock()) {
+        pool.reset();
         p->Release(this);
     } else {
         engine::Destroy(gameObject());
@@ -602,15 +601,15 @@ void BattleSys_BulletActor::OnIniting() {
         for (int l = 0; l < 32; ++l) engine::Physics2D::IgnoreLayerCollision(bullet, l, l != unit);
     pfCircle = MakePrototype(pfCirclePath);
     pfNone = MakePrototype(pfNonePath);
-    poolCircle = std::make_unique<PrefabPool<BulletActor>>(pfCircle.Get(), Trans(), kPoolSize);
-    poolNone = std::make_unique<PrefabPool<BulletActor>>(pfNone.Get(), Trans(), kPoolSize);
+    poolCircle = std::make_shared<PrefabPool<BulletActor>>(pfCircle.Get(), Trans(), kPoolSize);
+    poolNone = std::make_shared<PrefabPool<BulletActor>>(pfNone.Get(), Trans(), kPoolSize);
 }
 
 void BattleSys_BulletActor::OnRelease() {
     // Live bullets are destroyed rather than pooled: their pools go.
     if (World* w = World::Current())
         for (Actor* a : w->AllActiveActors())
-            if (auto* b = dynamic_cast<BulletActor*>(a)) b->pool = nullptr;
+            if (auto* b = dynamic_cast<BulletActor*>(a)) b->pool.reset();
     if (poolCircle) poolCircle->Clear();
     if (poolNone) poolNone->Clear();
     BulletUtil::RemoveAllBullect(true);
@@ -630,7 +629,7 @@ BulletActor* BattleSys_BulletActor::LaunchBullet(const LaunchBulletArgs& args) {
     b->gameObject()->SetActive(true);
     world->AddActor(b);
     b->Init(args);
-    b->SetPool(pool.get());
+    b->SetPool(pool);
     return b;
 }
 

@@ -133,7 +133,8 @@ public:
     engine::WeakRef<engine::GameObject> model;
     std::string modelPath;
     engine::WeakRef<engine::CircleCollider2D> circleCollider;
-    PrefabPool<BulletActor>* pool = nullptr;
+    // The pool the bullet came from; empty once the bullet system has gone.
+    std::weak_ptr<PrefabPool<BulletActor>> pool;
 
     // ---- Actor ----
     bool AutoAddToWorld() const override { return false; }
@@ -161,8 +162,8 @@ public:
     float CritDamageFactor() const { return args.critDamageFactor; }
     float LifeCycle() const { return lifeCycle; }
     void SetLifeCycle(float v) { lifeCycle = v; }
-    PrefabPool<BulletActor>* Pool() const { return pool; }
-    void SetPool(PrefabPool<BulletActor>* p) { pool = p; }
+    PrefabPool<BulletActor>* Pool() const { return pool.lock().get(); }
+    void SetPool(const std::shared_ptr<PrefabPool<BulletActor>>& p) { pool = p; }
 
     void Init(const LaunchBulletArgs& launch);
     void AddStayUnit(int32_t guid);
@@ -193,7 +194,7 @@ public:
     std::string pfCirclePath = "Bullets/BulletActor_Circle";
     std::string pfNonePath = "Bullets/BulletActor_None";
     engine::WeakRef<BulletActor> pfCircle, pfNone;
-    std::unique_ptr<PrefabPool<BulletActor>> poolCircle, poolNone;
+    std::shared_ptr<PrefabPool<BulletActor>> poolCircle, poolNone;
 
     BulletActor* LaunchBullet(const LaunchBulletArgs& args);
 
