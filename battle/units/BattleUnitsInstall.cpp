@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "battle/units/BattleUnitsNeighbours.h"
 #include "battle/units/GamePlayDatabase.h"
+#include "battle/units/TowerModifierTypes.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/render/Renderers.h"
 
@@ -39,6 +40,7 @@ void BattleUnitsInstall::Install() {
     RegisterComponentType<Collision2DBattleActor>("Collision2DBattleActor");
     RegisterComponentType<BattleSys_Unit>("BattleSys_Unit");
     RegisterComponentType<BattleSys_Property>("BattleSys_Property");
+    RegisterComponentType<BattleSys_AddIntensifyBulletEvent>("BattleSys_AddIntensifyBulletEvent");
 
     using S = E_UnitComponentSlot;
     BattleActorComponentSlots::Register(S::BACmpt_Property, &AttachUnitComponent<BACmpt_Property, &BattleActor::propertyCmpt>);
