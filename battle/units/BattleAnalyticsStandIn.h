@@ -1,9 +1,8 @@
-// STAND-IN for the analytics and publisher-tracking calls of the services
-// library (not built into the battle yet). The battle sends its events only
-// through these calls; each builds the event's parameters and hands it to the
-// analytics facade the player library keeps (AnalyticsManager), so nothing
-// leaves the process. When the services library's facade lands, these bodies
-// forward to it and no caller changes.
+// STAND-IN for the analytics and publisher-tracking calls the battle makes:
+// the battle sends its events only through these calls, which forward to the
+// analytics facade through its door (framework/core/AnalyticsDoor.h). The
+// battle's callers move to the facade's own names when the battle binds the
+// facade's battle facts (services/analytics/BattleStandIn.h).
 #pragma once
 
 #include <cstdint>

@@ -1,28 +1,21 @@
-// STAND-IN for the analytics facade's switch and level events (the services
-// library is not on this branch yet): the events go through the landed
-// analytics stand-in with the catalogue's names and value types, so the
-// facade can take them over by replacing these two calls.
+// The settings page's hooks: its switch and pass-exit events go to the
+// analytics facade through its door; addresses open through the platform.
 #include <string>
 
 #include "engine/platform/PlatformServices.h"
 #include "foundation/LogSystem.h"
 #include "meta/settings/SettingsNeighbours.h"
-#include "player/ledger/AnalyticsStandIn.h"
+#include "framework/core/AnalyticsDoor.h"
 
 namespace {
 
 void SendSwitch(const std::string& eventName, bool on) {
-    // No common parameters: "on" is the text "True" or "False".
-    AnalyticsManager::AddParam("on", on ? "True" : "False");
-    AnalyticsManager::SendCustomEvent(eventName);
+    Quarn::Analytics::AnalyticsDoor::Get().SendSwitchEvent(eventName, on);
 }
 
 void SendPassExit(int32_t passID, int32_t waveIndex) {
-    constexpr int kPassExit = 5;
-    AnalyticsManager::AddParam("levelcompsteps", std::to_string(kPassExit));
-    AnalyticsManager::AddParam("levelcompchapter", passID);
-    AnalyticsManager::AddParam("levelcompnm", waveIndex + 1);
-    AnalyticsManager::SendCustomEvent("levelcompleterate");
+    constexpr int32_t kPassExit = 5;
+    Quarn::Analytics::AnalyticsDoor::Get().SendLevelEvent(kPassExit, passID, waveIndex);
 }
 
 void OpenUrl(const std::string& url) {

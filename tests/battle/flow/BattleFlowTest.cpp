@@ -6,7 +6,7 @@
 #include "battle/flow/BattleFlowInstall.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "framework/core/GameModeConfig.h"
-#include "player/ledger/AnalyticsStandIn.h"
+#include "framework/core/AnalyticsDoor.h"
 #include "player/save/ProgressNeighbours.h"
 #include "tests/battle/BattleFixture.h"
 
@@ -26,13 +26,20 @@ nlohmann::json Group(int id, float delay, float interval, int number, const char
             {"Number", number}};
 }
 
+// Notes the battle's start and end events as the analytics facade receives them.
+class BattleEventRecorder : public Quarn::Analytics::IAnalyticsService {
+public:
+    std::function<void(const std::string&)> note;
+    void SendLevelStartEvent() override { note("level_battle_start"); }
+    void SendGameFinishEvent(bool success) override { note(success ? "level_battle_win" : "level_battle_fail"); }
+};
+
 class BattleFlowTest : public BattleFixture {
 protected:
     BattleFlowTest() { startMode = false; }
     void SetUp() override {
         BattleFixture::SetUp();
         BattleFlowInstall::Install();
-        AnalyticsManager::Reset();
         std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Config" / "GameModeConfig.json");
         GameModeConfig::Publish(GameModeConfig::FromJson(nlohmann::json::parse(in), "GameModeConfig"));
         note = [this](const std::string& s) { journal.push_back(s); };
@@ -43,13 +50,11 @@ protected:
         });
         EventModule::AddListener<E_GameEvent::WaveStart>(wave);
         EventModule::AddListener<E_GameEvent::BattleActorExplode>(explode);
-        AnalyticsManager::SetSink([this](const AnalyticsManager::SentEvent& e) {
-            if (e.name == "level_battle_start" || e.name == "level_battle_win" || e.name == "level_battle_fail")
-                note(e.name);
-        });
+        recorder.note = [this](const std::string& s) { note(s); };
+        Quarn::Analytics::AnalyticsDoor::Open(&recorder);
     }
     void TearDown() override {
-        AnalyticsManager::SetSink(nullptr);
+        Quarn::Analytics::AnalyticsDoor::Open(nullptr);
         if (world) world->ClearActor();
         GameModeConfig::SetInstance(nullptr);
         ProgressNeighbours::Reset();
@@ -106,6 +111,7 @@ protected:
     static constexpr float kStep = 0.05f;
     std::function<void(const std::string&)> note;
     std::vector<std::string> journal;
+    BattleEventRecorder recorder;
     int explosions = 0;
     GameEventDeliver<E_GameEvent::WaveStart> wave;
     GameEventDeliver<E_GameEvent::BattleActorExplode> explode;
