@@ -1,6 +1,7 @@
 #include "battle/flow/BattleFlowInstall.h"
 
 #include "battle/board/BattleBoardInstall.h"
+#include "battle/combat/BattleCombatInstall.h"
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardCells.h"
 #include "battle/board/BoardNeighbours.h"
@@ -70,7 +71,7 @@ IProgressBattle& BattleFlowInstall::ProgressBattle() {
 }
 
 void BattleFlowInstall::Install() {
-    BattleBoardInstall::Install();
+    BattleCombatInstall::Install();  // the board and units, emitters and bullets
     engine::RegisterComponentType<GameMode_GamePlay>("GameMode_GamePlay");
     engine::RegisterComponentType<UIGamePlayPage>("UIGamePlayPage");
     ProgressNeighbours::Get().battle = &ProgressBattle();

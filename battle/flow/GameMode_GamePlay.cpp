@@ -26,6 +26,7 @@
 #include "config/records/WaveConfig.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/RunStatus.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/core/Time.h"
 #include "engine/core/Random.h"
@@ -205,22 +206,42 @@ void GameMode_GamePlay::OnInitGameMode() {
     auto loadScene = [alive, self, loadMap] {
         if (!*alive || !self) return;
         if (GameModule_Asset* assets = GameModule_Asset::Instance())
-            assets->LoadSceneAndUnloadCurSceneWithBlock("GamePlay", loadMap, [loadMap](const std::string&, const std::string&) {
-                loadMap();  // a battle without its scene still plays on the map
+            // The asset module logs the reason; the first screen without its
+            // scene is a start that stopped, which the run reports.
+            assets->LoadSceneAndUnloadCurSceneWithBlock("GamePlay", loadMap, [](const std::string& resPath, const std::string& error) {
+                engine::RunStatus::LoadingStopped("scene " + resPath, error);
             });
         else
             loadMap();
     };
     UIModule* ui = UIModule::Instance();
     if (ui && ui->GetUIConfig()) {
-        [](UIModule* ui, std::shared_ptr<bool> alive, engine::WeakRef<GameMode_GamePlay> self,
-           std::function<void()> next) -> engine::Task<void> {
-            UIPageBase<>* page = co_await ui->OpenPage(E_UIPageType::UI_GamePlayPage, true);
-            if (!*alive || !self) co_return;
-            self->uiGamePlayPage = dynamic_cast<UIGamePlayPage*>(page);
-            next();
-        }(ui, alive, self, loadScene)
-            .Forget();
+        auto task = std::make_shared<engine::Task<UIModule::Page*>>(ui->OpenPage(E_UIPageType::UI_GamePlayPage, true));
+        task->OnCompleted([task, alive, self, loadScene] {
+            std::string why;
+            if (task->IsFaulted()) {
+                try {
+                    std::rethrow_exception(task->Exception());
+                } catch (const std::exception& e) {
+                    why = e.what();
+                } catch (...) {
+                    why = "unknown error";
+                }
+            } else if (!task->Result()) {
+                why = "no page came back (see the errors above)";
+            }
+            if (!why.empty()) {
+                // The battle's screen is the first screen of a new player: a
+                // start without it stopped, which the run reports.
+                const std::string reason = "the page UI_GamePlayPage could not be opened: " + why;
+                LogUtil::Error("[GameMode_GamePlay] " + reason);
+                engine::RunStatus::LoadingStopped("page UI_GamePlayPage", reason);
+                return;
+            }
+            if (!*alive || !self) return;
+            self->uiGamePlayPage = dynamic_cast<UIGamePlayPage*>(task->Result());
+            loadScene();
+        });
     } else {
         loadScene();
     }

@@ -10,7 +10,7 @@
 #include "battle/board/UnitViewStandIn.h"
 #include "config/records/GroupConfig.h"
 #include "tests/battle/BattleFixture.h"
-#include "tests/battle/ScriptedRandom.h"
+#include "engine/core/Random.h"
 
 namespace {
 
@@ -219,9 +219,14 @@ TEST_F(RoadTest, WeightedIndexTable) {
         {{0, 0, 0}, 0.5f, -1}, {{1, 0, 0}, 0.99f, 0}, {{0, 1, 0}, 0.0f, 1},
         {{1, 1, 2}, 0.49f, 1}, {{1, 1, 2}, 0.51f, 2}, {{1, 1}, 1.0f, -1},  // a draw equal to the total
     };
+    engine::ScriptedRandom random;
+    random.SetStrict(true);
     for (const Case& c : cases) {
-        battle_test::Script(c.draw, 0.0f);
+        float total = 0;
+        for (float w : c.weights) total += w;
+        if (total > 0) random.Queue(c.draw * total);  // no draw without a positive total
         EXPECT_EQ(ObstacleUtils::GetWeightIndex(c.weights), c.index) << c.draw;
+        EXPECT_EQ(random.Pending(), 0u);
     }
 }
 
