@@ -35,6 +35,7 @@
 #include "framework/core/DataTableModule.h"
 #include "framework/core/World.h"
 #include "framework/loading/LoadLevelAssetUtil.h"
+#include "framework/ui/PageOpenFailure.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
 #include "player/progression/TalentTree.h"
@@ -218,24 +219,10 @@ void GameMode_GamePlay::OnInitGameMode() {
     if (ui && ui->GetUIConfig()) {
         auto task = std::make_shared<engine::Task<UIModule::Page*>>(ui->OpenPage(E_UIPageType::UI_GamePlayPage, true));
         task->OnCompleted([task, alive, self, loadScene] {
-            std::string why;
-            if (task->IsFaulted()) {
-                try {
-                    std::rethrow_exception(task->Exception());
-                } catch (const std::exception& e) {
-                    why = e.what();
-                } catch (...) {
-                    why = "unknown error";
-                }
-            } else if (!task->Result()) {
-                why = "no page came back (see the errors above)";
-            }
+            const std::string why = PageOpenFailure(*task);
             if (!why.empty()) {
-                // The battle's screen is the first screen of a new player: a
-                // start without it stopped, which the run reports.
-                const std::string reason = "the page UI_GamePlayPage could not be opened: " + why;
-                LogUtil::Error("[GameMode_GamePlay] " + reason);
-                engine::RunStatus::LoadingStopped("page UI_GamePlayPage", reason);
+                // The battle's screen is the first screen of a new player.
+                ReportFirstPageFailed("[GameMode_GamePlay]", E_UIPageType::UI_GamePlayPage, why);
                 return;
             }
             if (!*alive || !self) return;
