@@ -10,6 +10,7 @@
 // 1,000 / 150 and 2,000 / 300; the run ends with the ratio of the frame to the
 // floor at each size. A second benchmark has towers charged by a source
 // wheel firing their own patterns at the monsters.
+#include "bench/common/RatioReporter.h"
 #include <benchmark/benchmark.h>
 #include <box2d/b2_dynamic_tree.h>
 #include <sys/resource.h>
@@ -275,40 +276,9 @@ void BM_TowersFiringFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TowersFiringFrame)->Arg(150)->ArgName("monsters")->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            if (r.run_type != Run::RT_Aggregate && r.repetitions > 1) continue;
-            const std::string& fn = r.run_name.function_name;
-            if (fn != "BM_BulletStressFrame" && fn != "BM_CollisionFloor") continue;
-            std::string args = r.run_name.args;
-            times_[args][fn] = r.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const auto& [args, t] : times_) {
-            auto f = t.find("BM_BulletStressFrame"), c = t.find("BM_CollisionFloor");
-            if (f == t.end() || c == t.end() || c->second <= 0.0) continue;
-            std::printf("stress frame / collision floor at %s: %.2f (%.1f us / %.1f us)\n", args.c_str(),
-                        f->second / c->second, f->second, c->second);
-        }
-    }
-
-private:
-    std::map<std::string, std::map<std::string, double>> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    RatioReporter reporter("BM_BulletStressFrame", "BM_CollisionFloor", "stress frame / collision floor");
+    return RunWithRatio(argc, argv, reporter);
 }
