@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "actions/ActionsStartup.h"
 #include "app/EngineSetup.h"
 #include "engine/app/App.h"
 #include "engine/assets/Assets.h"
@@ -23,11 +24,19 @@
 #include "framework/localisation/UILanguageLabel.h"
 #include "framework/ui/UIKit.h"
 #include "player/progression/ProgressionInstall.h"
+#include "battle/flow/BattleFlowInstall.h"
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
+#include "meta/start/UIStamina.h"
+#include "meta/widgets/ItemWidgets.h"
 #include "player/ui/PlayerPages.h"
 #include "script/ScriptStartup.h"
 #include "script/tutorial/TeachStartup.h"
+#include "services/ads/AdsStartup.h"
+#include "services/analytics/AnalyticsStartup.h"
+#include "meta/report/UI_FakeReportPage.h"
+#include "meta/settings/SettingsWidgets.h"
+#include "services/publisher/TelvaneUtil.h"
 
 namespace {
 
@@ -151,7 +160,25 @@ int main(int argc, char** argv) {
         PlayerLoadingBinding::Install();
         PlayerProgression::Install();
         PlayerPages::Install();  // component types and the tips
+        BattleFlowInstall::Install();  // the battle mode, board and units, and the battle snapshot
         ScriptStartup::Install();  // the global variables and the compiling of the scripts
+        ActionsStartup::Install();  // the action views' types; the action files load with the skills step
+        // Analytics records go to analytics.jsonl beside the log file (by default the state folder).
+        const std::string& logPath = engine::EngineSettings::Instance().logPath;
+        AnalyticsStartup::Install(logPath.empty() ? nullptr
+                                                  : std::make_shared<Quarn::Analytics::JsonLinesSink>(
+                                                        (std::filesystem::path(logPath).parent_path() /
+                                                         Quarn::Analytics::JsonLinesSink::kFileName)
+                                                            .string()));
+        AdsStartup::Install();
+        MetaStart::Install();  // the stamina widget
+        MetaWidgets::RegisterComponents();  // item cells, currency views, the item tip page
+        // The settings page and the report form; the publisher's test-mode
+        // request (the report button waits for it).
+        MetaSettings::RegisterComponents();
+        MetaReport::RegisterComponents();
+        Quarn::Telvane::TelvaneStartup::RegisterComponents();
+        Quarn::Telvane::TelvaneUtil::InitIsTest();
         TeachStartup::Install();   // the tutorial pages and module
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
         if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {

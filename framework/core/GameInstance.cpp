@@ -4,6 +4,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "framework/core/AdsDoor.h"
+#include "framework/core/AnalyticsDoor.h"
 #include "framework/core/BattleSys_GamePrefabPool.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/core/FrameworkLog.h"
@@ -70,11 +72,9 @@ void GameInstance::Awake() {
     engine::Application::SetTargetFrameRate(60);
     gameObject()->DontDestroyOnLoad();
     auto& services = GameInstanceServices::Get();
-    if (services.initPlatform) services.initPlatform([] {
-            if (auto& ads = GameInstanceServices::Get().initAds) ads();
-        });
-    if (services.initAnalytics) services.initAnalytics();
-    if (services.sendLoadingHomeEvent) services.sendLoadingHomeEvent();
+    if (services.initPlatform) services.initPlatform([] { Quarn::AdsDoor::Get().InitAdsUtil(); });
+    Quarn::Analytics::AnalyticsDoor::Get().Init();
+    Quarn::Analytics::AnalyticsDoor::Get().SendLoadingHomeEvent();
 }
 
 void GameInstance::Start() { InitGameModule(); }

@@ -43,7 +43,9 @@ LoadingNeighbours Defaults() {
                       " (stand-in: the run record is not built yet)");
     };
     n.carriedTowerIds = []() -> std::optional<std::vector<int>> { return std::nullopt; };
-    n.prewarmSkills = [](std::function<void()> done) { StandIn("action data and their assets", done); };
+    n.prewarmSkills = [](std::function<void()> done, std::function<void(const std::string&)>) {
+        StandIn("action data and their assets", done);
+    };
     n.prewarmBuffs = [](std::function<void()> done) { StandIn("buff configurations", done); };
     n.prewarmScripts = [](std::function<void()> done, std::function<void(const std::string&)>) {
         StandIn("instruction scripts", done);

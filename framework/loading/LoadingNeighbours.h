@@ -50,7 +50,9 @@ struct LoadingNeighbours {
     std::function<std::optional<std::vector<int>>()> carriedTowerIds;
 
     // Preloads: each calls done once when finished (never on failure).
-    std::function<void(std::function<void()> done)> prewarmSkills;
+    // The action data's load also reports a failure, naming what failed, so
+    // the loading page shows it and offers a retry instead of waiting.
+    std::function<void(std::function<void()> done, std::function<void(const std::string& what)> failed)> prewarmSkills;
     std::function<void(std::function<void()> done)> prewarmBuffs;
     std::function<void(std::function<void()> done)> prewarmEmitters;
     // The compiling of the instruction scripts (bound by the script

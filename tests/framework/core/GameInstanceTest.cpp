@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "CoreFixture.h"
+#include "framework/core/AdsDoor.h"
+#include "framework/core/AnalyticsDoor.h"
 #include "framework/core/BattleSys_GamePrefabPool.h"
 #include "framework/core/EnterLoading.h"
 #include "framework/core/GamePlayModule.h"
@@ -227,14 +229,26 @@ TEST_F(GameInstanceTest, StartUpServicesAreCalledInOrder) {
         calls.push_back("platform");
         ready();
     };
-    s.initAds = [&] { calls.push_back("ads"); };
-    s.initAnalytics = [&] { calls.push_back("analytics"); };
-    s.sendLoadingHomeEvent = [&] { calls.push_back("loading_page_show"); };
-    s.sendLoadedGameEvent = [&] { calls.push_back("see_gamescreen_succ"); };
+    struct Ads : Quarn::IAdsService {
+        Journal* calls;
+        void InitAdsUtil() override { calls->push_back("ads"); }
+    } ads;
+    ads.calls = &calls;
+    struct Analytics : Quarn::Analytics::IAnalyticsService {
+        Journal* calls;
+        void Init() override { calls->push_back("analytics"); }
+        void SendLoadingHomeEvent() override { calls->push_back("loading_page_show"); }
+        void SendLoadedGameEvent() override { calls->push_back("see_gamescreen_succ"); }
+    } analytics;
+    analytics.calls = &calls;
+    Quarn::AdsDoor::Open(&ads);
+    Quarn::Analytics::AnalyticsDoor::Open(&analytics);
     MakeInstance();
     EXPECT_EQ(calls, (Journal{"platform", "ads", "analytics", "loading_page_show"}));
     Frame();
     EXPECT_EQ(calls.back(), "see_gamescreen_succ");
+    Quarn::AdsDoor::Open(nullptr);
+    Quarn::Analytics::AnalyticsDoor::Open(nullptr);
 }
 
 TEST_F(GameInstanceTest, AFailingModuleEndsModuleCreation) {
