@@ -21,12 +21,13 @@
 #include "script/tutorial/TeachPages.h"
 
 namespace TeachReport {
-// TeachReportData n: "newbie_guide_start" (guide_step n), "newbee_guide"
-// for the steps that have a name, and the publisher's guide step unless n is
-// 10010 (the publisher tracking sends nothing in this game).
+// TeachReportData n, through the analytics door: "newbie_guide_start"
+// (guide_step n), "newbee_guide" for the steps that have a name, and the
+// publisher's guide step unless n is 10010 (the publisher tracking sends
+// nothing in this game).
 void Send(int32_t guideId);
-// The publisher guide-step name of an id ("guide1" for 10000 .. "guide11"
-// for 10010), or the id in decimal when it has none.
+// The publisher guide-step name of an id ("guide1" for 10000, "guide7" for
+// 10014), or the id in decimal when it has none.
 std::string TelvaneGuideStep(int32_t guideId);
 // What the last TeachReportData gave the publisher tracking ("" when skipped).
 const std::string& LastTelvaneValue();

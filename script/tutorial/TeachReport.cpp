@@ -1,4 +1,4 @@
-#include "player/ledger/AnalyticsStandIn.h"
+#include "framework/core/AnalyticsDoor.h"
 #include "script/tutorial/TeachHandlers.h"
 
 namespace {
@@ -9,23 +9,29 @@ std::string& LastTelvane() {
 }  // namespace
 
 std::string TeachReport::TelvaneGuideStep(int32_t guideId) {
-    if (guideId >= 10000 && guideId <= 10010) return "guide" + std::to_string(guideId - 10000 + 1);
+    // The publisher's guide-step enumeration (the analytics service's
+    // TelvaneGuideStep): the ids are not in the order of their names.
+    static const std::pair<int32_t, const char*> kNames[] = {
+        {10000, "guide1"},  {10001, "guide2"},  {10002, "guide3"},  {10003, "guide4"},
+        {10004, "guide5"},  {10005, "guide6"},  {10014, "guide7"},  {10006, "guide8"},
+        {10007, "guide9"},  {10016, "guide10"}, {10015, "guide11"}, {10008, "guide12"},
+        {10009, "guide13"}, {10011, "guide14"}, {10012, "guide15"}, {10013, "guide16"},
+    };
+    for (const auto& [id, name] : kNames)
+        if (id == guideId) return name;
     return std::to_string(guideId);
 }
 
 void TeachReport::Send(int32_t guideId) {
-    AnalyticsManager::AddCommonParams();
-    AnalyticsManager::AddParam("guide_step", guideId);
-    AnalyticsManager::SendCustomEvent("newbie_guide_start");
-    // The named steps also go out as "newbee_guide" with their name.
-    if (guideId >= 10000 && guideId <= 10010) {
-        AnalyticsManager::AddCommonParams();
-        AnalyticsManager::AddParam("guide_step", TelvaneGuideStep(guideId));
-        AnalyticsManager::SendCustomEvent("newbee_guide");
+    auto& analytics = Quarn::Analytics::AnalyticsDoor::Get();
+    analytics.ShowTeachEvent(guideId);  // "newbie_guide_start" with guide_step
+    analytics.SendGuideEvent(guideId);  // "newbee_guide" for the steps that have a name
+    if (guideId == 10010) {
+        LastTelvane().clear();
+        return;
     }
-    // The publisher's tracking point (TelvaneEvent.Guide) sends nothing in
-    // this game; the value it would carry is kept for the console and tests.
-    LastTelvane() = guideId == 10010 ? std::string() : TelvaneGuideStep(guideId);
+    LastTelvane() = TelvaneGuideStep(guideId);
+    analytics.SendTelvaneEvent("guide", LastTelvane());
 }
 
 const std::string& TeachReport::LastTelvaneValue() { return LastTelvane(); }

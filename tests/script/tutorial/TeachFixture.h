@@ -22,7 +22,7 @@
 #include "framework/ui/UIConfig.h"
 #include "framework/ui/UIKit.h"
 #include "framework/ui/UIModule.h"
-#include "player/ledger/AnalyticsStandIn.h"
+#include "framework/core/AnalyticsDoor.h"
 #include "script/GameModule_GlobalVar.h"
 #include "script/ScriptConfig.h"
 #include "script/tutorial/TeachBattle.h"
@@ -66,6 +66,17 @@ public:
     }
 };
 
+// What the tutorial sends to the analytics service, one line per call.
+class TeachAnalytics : public Quarn::Analytics::IAnalyticsService {
+public:
+    std::vector<std::string> calls;
+    void ShowTeachEvent(int32_t guideId) override { calls.push_back("teach " + std::to_string(guideId)); }
+    void SendGuideEvent(int32_t step) override { calls.push_back("guide " + std::to_string(step)); }
+    void SendTelvaneEvent(const std::string& key, const std::string& value) override {
+        calls.push_back("telvane " + key + " " + value);
+    }
+};
+
 struct TeachRow {
     int id;
     std::string key;
@@ -79,7 +90,7 @@ class TeachFixture : public savetest::SaveFixture {
 protected:
     void SetUp() override {
         SaveFixture::SetUp();
-        AnalyticsManager::Reset();
+        Quarn::Analytics::AnalyticsDoor::Open(&analytics);
         ScriptUtil::Clear();
         TeachBlock::ResetReasons();
         TopBlock::ResetReasons();
@@ -98,6 +109,7 @@ protected:
         UIModule::ResetInstance();
         TeachModule::ResetInstance();
         GameModule_GlobalVar::ResetInstance();
+        Quarn::Analytics::AnalyticsDoor::Open(nullptr);
         SaveFixture::TearDown();
     }
 
@@ -199,6 +211,7 @@ protected:
 
     SaveDataModule* save = nullptr;
     TeachModule* teach = nullptr;
+    TeachAnalytics analytics;
     UIModule* ui = nullptr;
     engine::GameObject* canvas = nullptr;
 };

@@ -53,17 +53,16 @@ TEST_F(TeachHandlersTest, JumpsBlockersPauseAndReports) {
     EXPECT_TRUE(TeachBlock::IsBlock());
     EXPECT_TRUE(TopBlock::IsBlock());
     EXPECT_EQ(battle.pauses, 1);
-    AnalyticsManager::Reset();
+    analytics.calls.clear();
     Run(2);
     EXPECT_FALSE(TeachBlock::IsBlock()) << "two ons and one off: the reason is the shared handler";
     EXPECT_FALSE(TopBlock::IsBlock());
     EXPECT_EQ(battle.pauses, 0);
-    std::vector<std::string> names;
-    for (const auto& e : AnalyticsManager::Sent()) names.push_back(e.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"newbie_guide_start", "newbee_guide", "newbie_guide_start", "newbee_guide"}));
-    EXPECT_EQ(AnalyticsManager::Sent()[0].params["guide_step"], 10000);
-    EXPECT_EQ(TeachReport::LastTelvaneValue(), "") << "10010 gives the publisher nothing";
-    EXPECT_EQ(TeachReport::TelvaneGuideStep(10000), "guide1");
+    EXPECT_EQ(analytics.calls, (std::vector<std::string>{"teach 10000", "guide 10000", "telvane guide guide1",
+                                                          "teach 10010", "guide 10010"}))
+        << "10010 gives the publisher nothing";
+    EXPECT_EQ(TeachReport::LastTelvaneValue(), "");
+    EXPECT_EQ(TeachReport::TelvaneGuideStep(10014), "guide7") << "the names do not follow the ids' order";
     EXPECT_EQ(TeachReport::TelvaneGuideStep(42), "42");
 
     battle.inBattle = false;  // the main menu
@@ -171,14 +170,12 @@ TEST_F(TeachHandlersTest, APageThatClosedBeforeItsOpenCompletedOrCouldNotOpenEnd
         TearDown();
         SetUp();
         Lines(c.line + "\nSetFloat After, 1");
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        savetest::LogLines log;  // captured at the call: the logger's worker writes later
         Run(5);
-        const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
         EXPECT_TRUE(teach->Script().End()) << "the tutorial stopped instead of hanging";
         EXPECT_EQ(Global("After"), 0.0f);
-        EXPECT_NE(out.find(c.why), std::string::npos) << out;
-        EXPECT_NE(out.find("tutorial T stopped"), std::string::npos) << out;
+        EXPECT_TRUE(log.HasError(c.why));
+        EXPECT_TRUE(log.HasError("tutorial T stopped"));
     }
 }
 

@@ -93,13 +93,11 @@ TEST_F(TeachModuleTest, AnUnknownKeywordStopsTheTutorialAndItIsNotStartedAgain) 
     Start({{1, "Bad"}});
     Script("Bad", "1", "SetFloat Tries, Tries + 1\nNoSuchKeyword 1\nSetTeachState 100");
     MakeTeach();
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    savetest::LogLines log;  // captured at the call: the logger's worker writes later
     Run(10);
-    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     EXPECT_EQ(teach->GetFloat("Tries"), 1.0f);
     EXPECT_TRUE(teach->Script().End());
-    EXPECT_NE(out.find("NoSuchKeyword"), std::string::npos) << out;
+    EXPECT_TRUE(log.HasError("NoSuchKeyword"));
     EXPECT_EQ(State(1), 0);
 }
 
