@@ -25,12 +25,14 @@
 #include "framework/ui/UIKit.h"
 #include "player/progression/ProgressionInstall.h"
 #include "battle/flow/BattleFlowInstall.h"
+#include "actions/battle/ActionsBattleInstall.h"
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
 #include "meta/start/UIStamina.h"
 #include "meta/widgets/ItemWidgets.h"
 #include "player/ui/PlayerPages.h"
 #include "script/ScriptStartup.h"
+#include "script/battle/ScriptBattleBinding.h"
 #include "script/tutorial/TeachStartup.h"
 #include "services/ads/AdsStartup.h"
 #include "services/analytics/AnalyticsStartup.h"
@@ -163,6 +165,7 @@ int main(int argc, char** argv) {
         BattleFlowInstall::Install();  // the battle mode, board and units, and the battle snapshot
         ScriptStartup::Install();  // the global variables and the compiling of the scripts
         ActionsStartup::Install();  // the action views' types; the action files load with the skills step
+        ActionsBattleInstall::Install();  // the units' action players, the kinds acting on units, monster skills
         // Analytics records go to analytics.jsonl beside the log file (by default the state folder).
         const std::string& logPath = engine::EngineSettings::Instance().logPath;
         AnalyticsStartup::Install(logPath.empty() ? nullptr
@@ -180,6 +183,7 @@ int main(int argc, char** argv) {
         Quarn::Telvane::TelvaneStartup::RegisterComponents();
         Quarn::Telvane::TelvaneUtil::InitIsTest();
         TeachStartup::Install();   // the tutorial pages and module
+        ScriptBattleBinding::Install();  // the battle values scripts read; the battle the tutorial pauses and marks
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
         if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {

@@ -3,10 +3,10 @@
 // of the UI canvas. The hand cards and the drag tool report the teach drop
 // themselves (TeachSuccess / TeachFail after SetTeachTargetIndex).
 //
-// STAND-IN binding point, in this one place, for the battle screen and board
-// that are being built: until the battle binds `ITeachBattle` (TeachBattle::Bind),
-// no battle runs, PauseGame does nothing and the drag-tower page has no cell
-// rectangles (its markers stay hidden while it waits for the drop).
+// The battle binding of the scripts (script/battle) binds the running game's
+// battle at start; unbound (this library's tests), no battle runs, PauseGame
+// does nothing and the drag-tower page has no cell rectangles (its markers
+// stay hidden while it waits for the drop).
 #pragma once
 
 #include <optional>

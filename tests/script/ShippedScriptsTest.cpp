@@ -59,6 +59,18 @@ TEST_F(ShippedScriptsTest, EveryShippedScriptCompilesAndEveryTutorialNamesOne) {
         for (const std::string& n : names) EXPECT_TRUE(builtIns.count(n)) << name << ": condition reads " << n;
     }
 
+    // Every tip a tutorial shows is a key of the language table.
+    std::set<std::string> texts;
+    std::ifstream lang(std::string(GAME_DATA_DIR) + "/Tables/tbl_tbllanguage.json");
+    for (const auto& t : nlohmann::json::parse(lang)) texts.insert(t.at("Id").get<std::string>());
+    for (const auto& [name, config] : scripts)
+        for (const Instruction& line : config->Action()) {
+            if (line.Key() != "ShowTeachTips" || line.Params().empty()) continue;
+            const ParseResult& key = line.Params()[0];
+            ASSERT_TRUE(key.IsString()) << name << " text line " << line.TextLine() << ": the tip is not a quoted key";
+            EXPECT_TRUE(texts.count(key.String())) << name << " text line " << line.TextLine() << ": no text " << key.String();
+        }
+
     for (const auto& row : rows) {
         const std::string script = row.at("script");
         auto it = scripts.find(script);
