@@ -23,7 +23,7 @@ void GameplayTeachBattle::Resume() { GameMode_GamePlay::Resume(); }
 
 std::optional<engine::Rect> GameplayTeachBattle::CellRect(CellIndex cell) const {
     if (!InBattle()) return std::nullopt;
-    BattleSys_Map* map = BattleSys_Map::Instance();
+    BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();  // never makes an empty one
     Grid* grid = map ? map->GetGrid(cell) : nullptr;
     engine::BoxCollider2D* box = grid ? grid->box.Get() : nullptr;
     const engine::Camera* cam = engine::Camera::main();

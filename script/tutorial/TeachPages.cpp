@@ -88,12 +88,37 @@ void UITeachMaskPage::OnOpen(TeachMaskParam p) {
             param.path,
             [this](engine::GameObject* found) {
                 target = found;
+                m_targetRef = found;
                 Layout();
+                Arm();
             },
             [this] { CloseSelf(); }, param.retryInterval, param.retryCount));
     } else if (param.type == InitParam::Type::Pos) {
         Layout();
+        Arm();
     }
+}
+
+void UITeachMaskPage::Update() {
+    // Follows the target and the canvas: a page or a list laid out after the
+    // mask opened (or moving) keeps its hole in place.
+    if (target && !m_targetRef.Get()) {
+        // The target went away (its page closed): nothing is left to tap.
+        target = nullptr;
+        CloseSelf();
+        return;
+    }
+    if (param.type == InitParam::Type::Pos || target) {
+        Layout();
+    } else if (param.type == InitParam::Type::Path) {
+        LayoutShades({0, 0}, {0, 0});
+    }
+}
+
+void UITeachMaskPage::Arm() {
+    if (finger) GameObjUitl::SetObjActive(finger, param.block);
+    press = false;
+    clickTime = engine::Time::unscaledTime() + param.clickCD;
 }
 
 void UITeachMaskPage::OnClose() {
@@ -140,9 +165,6 @@ void UITeachMaskPage::Layout() {
     }
     if (block) block->raycastTarget = param.block || param.bgBlock;
     LayoutShades(center, size);
-    if (finger) GameObjUitl::SetObjActive(finger, param.block);
-    press = false;
-    clickTime = engine::Time::unscaledTime() + param.clickCD;
 }
 
 void UITeachMaskPage::LayoutShades(engine::Vector2 center, engine::Vector2 size) {
@@ -249,15 +271,8 @@ void UITeachDragTowerPage::OnOpen(TeachDragParam p) {
     m_listening = true;
     EventModule::BroadCast<E_GameEvent::SetTeachTargetIndex>(param.endPos);
 
-    const std::optional<engine::Rect> endRect = GetRect(param.endPos);
-    if (end) GameObjUitl::SetObjActive(end->gameObject(), endRect.has_value());
-    if (endRect) Place(end, endRect->center(), {endRect->width, endRect->height});
-    if (param.startPath.empty()) {
-        const std::optional<engine::Rect> startRect = GetRect(param.startPos);
-        if (start) GameObjUitl::SetObjActive(start->gameObject(), startRect && endRect);
-        if (startRect && endRect) Place(start, startRect->center(), {endRect->width, endRect->height});
-        return;
-    }
+    m_cellsPending = !PlaceCells();
+    if (param.startPath.empty()) return;
     if (start) GameObjUitl::SetObjActive(start->gameObject(), false);
     if (m_search) StopCoroutine(m_search);
     m_search = StartCoroutine(GameObjUitl::FindGameObject(
@@ -271,6 +286,21 @@ void UITeachDragTowerPage::OnOpen(TeachDragParam p) {
             }
         },
         [this] { CloseSelf(); }, 0.3f, 5));
+}
+
+bool UITeachDragTowerPage::PlaceCells() {
+    const std::optional<engine::Rect> endRect = GetRect(param.endPos);
+    if (end) GameObjUitl::SetObjActive(end->gameObject(), endRect.has_value());
+    if (endRect) Place(end, endRect->center(), {endRect->width, endRect->height});
+    if (!param.startPath.empty()) return endRect.has_value();
+    const std::optional<engine::Rect> startRect = GetRect(param.startPos);
+    if (start) GameObjUitl::SetObjActive(start->gameObject(), startRect && endRect);
+    if (startRect && endRect) Place(start, startRect->center(), {endRect->width, endRect->height});
+    return startRect && endRect;
+}
+
+void UITeachDragTowerPage::Update() {
+    if (m_cellsPending && m_listening) m_cellsPending = !PlaceCells();
 }
 
 void UITeachDragTowerPage::StopListening() {

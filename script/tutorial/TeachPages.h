@@ -104,6 +104,10 @@ public:
                                         engine::Vector2& size);
 
     // The hole's taps (public for tests driving them directly).
+    void Update() override;
+    engine::WeakRef<engine::GameObject> m_targetRef;  // empties when the target is destroyed
+    // The hole is live: the finger shows (when blocking) and taps count after the click cool-down.
+    void Arm();
     void OnTouchStart(engine::PointerEventData& e);
     void OnTouchEnd(engine::PointerEventData& e);
     void OnTouchExit(engine::PointerEventData& e);
@@ -175,9 +179,15 @@ public:
 
     // The cell's rectangle in canvas units, from the battle (nothing without one).
     static std::optional<engine::Rect> GetRect(CellIndex cell);
+    // While open, marks the cells once the board has them (a page opened as a
+    // level starts may come before its board).
+    void Update() override;
 
 private:
+    // Places the cell markers; false while the board cannot give their rectangles.
+    bool PlaceCells();
     void StopListening();
+    bool m_cellsPending = false;
     GameEventDeliver<E_GameEvent::TeachSuccess> m_success;
     GameEventDeliver<E_GameEvent::TeachFail> m_fail;
     bool m_listening = false;

@@ -61,7 +61,9 @@ public:
     bool InBattle() const override { return inBattle; }
     void Pause() override { ++pauses; }
     void Resume() override { --pauses; }
+    bool boardReady = true;  // false: a level whose board is not set up yet
     std::optional<engine::Rect> CellRect(CellIndex c) const override {
+        if (!boardReady) return std::nullopt;
         return engine::Rect{100.0f + c.x * 100.0f, 300.0f + c.y * 100.0f, 100.0f, 100.0f};
     }
 };

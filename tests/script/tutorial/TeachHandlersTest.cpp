@@ -134,6 +134,7 @@ TEST_F(TeachHandlersTest, MaskWhoseTargetIsNeverFoundClosesAndTheLineGoesOn) {
 
 TEST_F(TeachHandlersTest, DragTowerWaitsForTheDropOnItsCell) {
     FakeBattle battle;
+    battle.boardReady = false;  // the page opens as the level starts, before its board
     TeachBattle::Bind(&battle);
     std::vector<CellIndex> targets;
     auto listen = GameEventDeliver<E_GameEvent::SetTeachTargetIndex>::FromClosure(
@@ -144,6 +145,10 @@ TEST_F(TeachHandlersTest, DragTowerWaitsForTheDropOnItsCell) {
     auto* drag = dynamic_cast<UITeachDragTowerPage*>(ui->FindOpenedPage(E_UIPageType::UI_TeachDragTower));
     ASSERT_NE(drag, nullptr);
     EXPECT_EQ(targets, (std::vector<CellIndex>{{3, 4}}));
+    EXPECT_FALSE(drag->end->gameObject()->activeSelf()) << "no board, no marker yet";
+    battle.boardReady = true;
+    Run(1);
+    EXPECT_TRUE(drag->end->gameObject()->activeSelf()) << "marked once the board has the cell";
     EXPECT_EQ(drag->end->anchoredPosition().x, 450.0f);
     EXPECT_EQ(drag->start->anchoredPosition().y, 350.0f);
     EventModule::BroadCast<E_GameEvent::TeachFail>();
