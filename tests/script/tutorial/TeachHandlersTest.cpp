@@ -123,6 +123,29 @@ TEST_F(TeachHandlersTest, MaskPassesATapInTheHoleToItsTargetAndCloses) {
     EXPECT_EQ(Global("Done"), 1.0f);
 }
 
+// The hole follows a target laid out after the mask found it; a target that
+// goes away closes the mask and the line goes on.
+TEST_F(TeachHandlersTest, MaskFollowsItsTargetAndClosesWhenItGoesAway) {
+    Start({{1, "T"}});
+    TapCounter* target = MakeTarget("Target", {300, 500}, {0, 0});  // not laid out yet
+    Script("T", "1", "ShowMaskByPath \"MenuCanvas/Target\", 1, 0, 0.2, 0, 0, 0\nSetFloat Done, 1");
+    MakeTeach();
+    Run(5);
+    auto* mask = dynamic_cast<UITeachMaskPage*>(ui->FindOpenedPage(E_UIPageType::UI_TeachMask));
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(Global("Done"), 0.0f) << "a blocking mask holds its line";
+    auto* rt = target->gameObject()->GetComponent<engine::RectTransform>();
+    rt->SetSizeDelta({200, 100});
+    rt->SetAnchoredPosition({400, 600});
+    Run(2);
+    EXPECT_EQ(mask->maskParent->sizeDelta().x, 200.0f) << "the size the target got later";
+    EXPECT_EQ(mask->maskParent->anchoredPosition().x, 400.0f);
+    engine::DestroyImmediate(target->gameObject());
+    Run(3);
+    EXPECT_FALSE(PageOpen(E_UIPageType::UI_TeachMask));
+    EXPECT_EQ(Global("Done"), 1.0f);
+}
+
 TEST_F(TeachHandlersTest, MaskWhoseTargetIsNeverFoundClosesAndTheLineGoesOn) {
     Lines("ShowMaskByPath \"MenuCanvas/Nowhere\", 1, 0, 0, 0, 100, 100\nSetFloat Done, 1");
     Run(3);
