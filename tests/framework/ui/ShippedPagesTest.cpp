@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include <map>
 #include <set>
 
 namespace {
@@ -21,10 +22,15 @@ std::string RootPageClass(const std::string& reference) {
     return last;
 }
 
-// The pages whose classes live in the player library (it opens them in its own
-// test with its components registered); this library cannot construct them.
-const std::set<std::string> kPlayerPages = {"UI_TowerPage", "UI_CardInfo",  "UI_HeroPage",      "UI_HeroInfo",
-                                            "UI_CdkeyPage", "UI_TalentTreePage", "UI_NewTowerTip"};
+// The pages whose classes live in the player, meta-game and battle libraries (they
+// open them in their own tests with their components registered); this
+// library cannot construct them. Each with the folder of its template.
+const std::map<std::string, std::string> kHigherPages = {
+    {"UI_TowerPage", "UI/Pages/Player/"},      {"UI_CardInfo", "UI/Pages/Player/"},
+    {"UI_HeroPage", "UI/Pages/Player/"},       {"UI_HeroInfo", "UI/Pages/Player/"},
+    {"UI_CdkeyPage", "UI/Pages/Player/"},      {"UI_TalentTreePage", "UI/Pages/Player/"},
+    {"UI_NewTowerTip", "UI/Pages/Player/"},    {"UI_SettingPage", "UI/Pages/Meta/"},
+    {"UI_FakeReportPage", "UI/Pages/Meta/"},   {"UI_GamePlayPage", "UI/Pages/Battle/"}};
 
 class ShippedPagesTest : public UIKitFixture {
 protected:
@@ -65,9 +71,9 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     std::set<std::string> skipped;
     for (const UIConfigInfo& info : ui->GetUIConfig()->Configs()) {
         E_UIPageType t = info.m_uiPageType;
-        if (kPlayerPages.count(UIPageTypes::Name(t)) != 0) {
-            // Only a player template whose page class is not registered here is skipped.
-            EXPECT_EQ(info.m_pageReference.rfind("UI/Pages/Player/", 0), 0u) << UIPageTypes::Name(t);
+        if (auto higher = kHigherPages.find(UIPageTypes::Name(t)); higher != kHigherPages.end()) {
+            // Only a template whose page class is not registered here is skipped.
+            EXPECT_EQ(info.m_pageReference.rfind(higher->second, 0), 0u) << UIPageTypes::Name(t);
             const std::string cls = RootPageClass(info.m_pageReference);
             EXPECT_FALSE(cls.empty()) << info.m_pageReference;
             EXPECT_EQ(engine::ComponentRegistry::Find(cls), nullptr) << cls;
@@ -87,9 +93,11 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     for (E_UIPageType t : {E_UIPageType::UI_StartPage, E_UIPageType::UI_GamePlayPage, E_UIPageType::UI_MainBottomMenu,
                            E_UIPageType::UI_SettlementPage, E_UIPageType::UI_CommonConfirmPage})
         EXPECT_NE(ui->GetUIConfig()->Find(t), nullptr) << UIPageTypes::Name(t);
-    EXPECT_EQ(skipped, kPlayerPages);
+    std::set<std::string> higher;
+    for (const auto& [name, folder] : kHigherPages) higher.insert(name);
+    EXPECT_EQ(skipped, higher);
     EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
-    EXPECT_GE(opened, 37);
+    EXPECT_GE(opened, 35);  // the settings page, the report form and the battle screen open in their own libraries' tests
     EXPECT_FALSE(TopBlock::IsBlock());
     // Every field a shipped template sets is one its component reads.
     EXPECT_FALSE(captured.Contains("unknown field")) << [&] {
@@ -125,16 +133,15 @@ TEST_F(ShippedPagesTest, ThePageLinksOfTheTopBarOpenTheirPages) {
     auto opening = ui->OpenPage(E_UIPageType::UI_MainTopMenu, true);
     UIModule::Page* top = Await(opening);
     ASSERT_NE(top, nullptr);
-    UIPageLink* giftCode = nullptr;
+    UIPageLink* settings = nullptr;
     for (auto* l : top->gameObject()->GetComponentsInChildren<UIPageLink>(true))
-        if (l->gameObject()->name() == "GiftCode") giftCode = l;
-    ASSERT_NE(giftCode, nullptr);
-    EXPECT_EQ(giftCode->page, E_UIPageType::UI_CdkeyPage);
-    EXPECT_TRUE(giftCode->withText) << "the gift-code page takes one text";
+        if (l->gameObject()->name() == "Settings") settings = l;
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->page, E_UIPageType::UI_SettingPage);
+    EXPECT_FALSE(settings->withText) << "the settings page takes no argument";
     // The bar stays open when a link is tapped (only a close button closes a stand-in).
-    giftCode->page = E_UIPageType::UI_ShopPage;  // a page this library can build
-    giftCode->withText = false;
-    auto* button = giftCode->gameObject()->GetComponent<UITweenButton>();
+    settings->page = E_UIPageType::UI_ShopPage;  // a page this library can build
+    auto* button = settings->gameObject()->GetComponent<UITweenButton>();
     ASSERT_NE(button, nullptr);
     button->Click();
     Frame(3);
