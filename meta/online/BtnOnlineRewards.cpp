@@ -17,7 +17,7 @@
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/ledger/LedgerSaves.h"
 #include "player/save/GameSaveData.h"
-#include "player/save/NeighbourStandIns.h"
+#include "player/save/NeighbourStandIns.h"  // PlayerHooks
 #include "player/save/SaveDataModule.h"
 
 namespace {
@@ -35,7 +35,7 @@ void BtnOnlineRewards::Init() {
 }
 
 void BtnOnlineRewards::InitFrom(const GameSaveData& game) {
-    getRewardTime = Now();
+    getRewardTime = lastSeenTime = Now();
     lastLoginTime = std::clamp<int64_t>(game.onlineRewardLastLoginTime, 0, maxTime);
 }
 
@@ -43,7 +43,13 @@ void BtnOnlineRewards::BeforeSave(GameSaveData& game) { game.onlineRewardLastLog
 
 int64_t BtnOnlineRewards::TotalPassTime() {
     const int64_t now = Now();
-    if (now < getRewardTime) getRewardTime = now;  // a clock set back: the run's time stays as counted
+    if (now < lastSeenTime) {
+        // The clock went back: what this run counted up to the last reading
+        // is kept, and the run counts again from the new time.
+        lastLoginTime = std::min(lastLoginTime + std::max<int64_t>(lastSeenTime - getRewardTime, 0), maxTime);
+        getRewardTime = now;
+    }
+    lastSeenTime = now;
     return std::min(lastLoginTime + (now - getRewardTime), maxTime);
 }
 
@@ -77,7 +83,7 @@ void BtnOnlineRewards::GrantRewards() {
     reward->ShowGetRewardPanel();
 }
 
-void BtnOnlineRewards::ResetForTests() { getRewardTime = 0, lastLoginTime = 0; }
+void BtnOnlineRewards::ResetForTests() { getRewardTime = 0, lastLoginTime = 0, lastSeenTime = 0; }
 
 void BtnOnlineRewards::Awake() {
     TweenButtonBase::Awake();
@@ -109,7 +115,7 @@ void BtnOnlineRewards::Click() {
     if (t == nullptr || game == nullptr) return;
     if (t->TblGlobal.OnlineRewardTowers().empty() && t->TblGlobal.OnlineRewards().empty()) return;
     if (TotalPassTime() >= maxTime) {
-        getRewardTime = Now();
+        getRewardTime = lastSeenTime = Now();
         lastLoginTime = 0;
         game->canClaimAdOnlineReward = true;
         GrantRewards();

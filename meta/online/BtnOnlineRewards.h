@@ -35,9 +35,9 @@ public:
     static void Init();
     static void InitFrom(const GameSaveData& game);
     static void BeforeSave(GameSaveData& game);
-    // min(counted before this run + time of this run, maxTime); the time of
-    // this run never goes below zero: a clock set back restarts the run's
-    // start at the new time and keeps what was counted.
+    // min(counted before this run + time of this run, maxTime). A clock set
+    // back never lowers it: what the run had counted up to the last reading
+    // is carried over and the run counts on from the new time.
     static int64_t TotalPassTime();
     static bool canClai();
     static bool canADClai();
@@ -57,6 +57,7 @@ public:
 private:
     static inline int64_t getRewardTime = 0;
     static inline int64_t lastLoginTime = 0;
+    static inline int64_t lastSeenTime = 0;  // the clock at the last reading, to notice it going back
     float m_nextTimer = 0.0f;
 };
 

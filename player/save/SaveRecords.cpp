@@ -75,19 +75,6 @@ void LogCallbackError(const std::string& key, const std::string& message) {
 
 // ---------------------------------------------------------------- stand-ins
 
-void OnlineRewardsClock::Init(GameSaveData& game) {
-    if (auto& hook = PlayerHooks::Get().onlineRewardsInit) return hook(game);
-    s_startStamp = Quarn::DataTimeUtil::GetTimeStamp();
-    s_carried = game.onlineRewardLastLoginTime;
-}
-
-void OnlineRewardsClock::BeforeSave(GameSaveData& game) {
-    if (auto& hook = PlayerHooks::Get().onlineRewardsBeforeSave) return hook(game);
-    int64_t elapsed = Quarn::DataTimeUtil::GetTimeStamp() - s_startStamp;
-    int64_t total = s_carried + std::max<int64_t>(elapsed, 0);
-    game.onlineRewardLastLoginTime = std::min(total, kMaxOnlineMs);
-}
-
 int DeviceLanguageFromLocale() {
     const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
     std::string loc;

@@ -28,7 +28,7 @@ protected:
         LedgerFixture::SetUp();
         BtnOnlineRewards::ResetForTests();
         MetaOnline::Install();
-        Begin({{{"Id", "1001"}, {"IntValue", 50}}, {{"Id", "1002"}, {"IntValue", 3}}});
+        Begin({{{"id", "1001"}, {"intValue", 50}}, {{"id", "1002"}, {"intValue", 3}}});
     }
     void TearDown() override {
         AdsStartup::ResetForTests();
@@ -43,7 +43,7 @@ protected:
         if (reward) reward->ReleaseSystem();
         reward.reset();
         drop.reset();
-        Start({}, {{"OnlineRewards", rewards}});
+        Start({}, {{"OnlineRewards", rewards}, {"OnlineRewardTowers", nlohmann::json::array()}});
         MetaOnline::Install();
         button = engine::GameObject::Create("BtnOnlineRewards")->AddComponent<BtnOnlineRewards>();
     }
@@ -63,7 +63,7 @@ protected:
         AdsStartup::Install();
         AdsUtils::InitAdsUtil();
     }
-    nlohmann::json Rewards() { return {{{"Id", "1001"}, {"IntValue", 50}}, {{"Id", "1002"}, {"IntValue", 3}}}; }
+    nlohmann::json Rewards() { return {{{"id", "1001"}, {"intValue", 50}}, {{"id", "1002"}, {"intValue", 3}}}; }
 
     BtnOnlineRewards* button = nullptr;
     std::unique_ptr<ScriptedRewardAdAdapter> rewardAd;
@@ -95,6 +95,25 @@ TEST_F(OnlineRewardsTest, TheCountCarriesAcrossRestartsAndIgnoresAClockSetBack) 
         if (s.restart) Restart(Rewards());
         EXPECT_EQ(BtnOnlineRewards::TotalPassTime(), s.total);
         EXPECT_EQ(BtnOnlineRewards::canClai(), s.total >= BtnOnlineRewards::maxTime);
+    }
+}
+
+// What the record stored plus the time of this run, never above 30 minutes,
+// is what the next write stores.
+TEST_F(OnlineRewardsTest, TheStoredCountContinuesUpToThirtyMinutes) {
+    struct Case {
+        int64_t stored, runMs, expected;
+    } cases[] = {{1000, 60000, 61000}, {1790000, 60000, 1800000}, {0, 0, 0}, {2147483647, 5, 1800000}, {-50, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        if (reward) reward->ReleaseSystem();
+        reward.reset();
+        StopModule();
+        Put("GameData", R"({"onlineRewardLastLoginTime":)" + std::to_string(c.stored) + "}");
+        Begin(Rewards());
+        Play(c.runMs);
+        module->gameStrategy.SaveData();
+        EXPECT_EQ(nlohmann::json::parse(Stored("GameData"))["onlineRewardLastLoginTime"], c.expected);
     }
 }
 
