@@ -2,6 +2,7 @@
 // roll talents, ladder and play minutes; the chapter boxes, shop counters,
 // task hooks, sign-in and the rewards wall; the tower collection lookups.
 #include "SaveFixture.h"
+#include "foundation/TimeUtil.h"
 
 using namespace savetest;
 
