@@ -36,6 +36,7 @@
 #include "meta/report/UI_FakeReportPage.h"
 #include "meta/settings/SettingsWidgets.h"
 #include "services/publisher/TelvaneUtil.h"
+#include "meta/daily/MetaDaily.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ int main(int argc, char** argv) {
         MetaReport::RegisterComponents();
         Quarn::Telvane::TelvaneStartup::RegisterComponents();
         Quarn::Telvane::TelvaneUtil::InitIsTest();
+        MetaDaily::Install();  // sign-in, rewards wall and online rewards, their buttons on the top bar
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
         if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
