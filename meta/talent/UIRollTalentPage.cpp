@@ -69,18 +69,15 @@ void UIRollTalentSlot::ReadFields(engine::FieldReader& reader) {
 }
 
 const std::vector<int>& UIRollTalentSlot::allTalentProp() {
+    // Rebuilt from the current tables at every use (a handful of rows), so
+    // no list outlives the tables it was made from.
     static std::vector<int> symbols;
-    static const cfg::Tables* builtFor = nullptr;
-    const cfg::Tables* t = DataTableModule::Tables();
-    if (t != builtFor || symbols.empty()) {
-        builtFor = t;
-        symbols.clear();
-        if (t != nullptr)
-            for (const auto& row : t->TblRollTalentProp.DataList())
-                if (row.Weight > 0) symbols.push_back(static_cast<int>(row.PropertyType));
-        if (std::find(symbols.begin(), symbols.end(), 0) == symbols.end()) symbols.push_back(0);
-        std::sort(symbols.begin(), symbols.end());
-    }
+    symbols.clear();
+    if (const cfg::Tables* t = DataTableModule::Tables())
+        for (const auto& row : t->TblRollTalentProp.DataList())
+            if (row.Weight > 0) symbols.push_back(static_cast<int>(row.PropertyType));
+    if (std::find(symbols.begin(), symbols.end(), 0) == symbols.end()) symbols.push_back(0);
+    std::sort(symbols.begin(), symbols.end());
     return symbols;
 }
 

@@ -77,7 +77,7 @@ public:
     float iconIndex = -1.0f;
 
     // The reel's symbols: every property type with a positive weight, and 0
-    // (empty), ascending; rebuilt when the tables change.
+    // (empty), ascending, from the current tables.
     static const std::vector<int>& allTalentProp();
     // The reel index of a type (its insertion place when it is no symbol).
     static int IndexOf(int type);

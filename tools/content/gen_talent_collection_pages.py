@@ -101,7 +101,7 @@ tips = node("TalentTips", [rt(), {"type": "TalentTips"}],
                   [node("lvInfo", [rt((0,1),(1,1),(-60,270),(0,-150)), txt("", 34, "#FFFFFFFF", "MiddleCenter")]),
                    node("CostRow", [rt((0,0),(1,0),(0,60),(0,150))],
                         [node("CostIcon", [center((44,44),(-70,0)), img("#FFFFFFFF", sprite="Coin", raycastTarget=False)]),
-                         node("needCoin", [center((200,56),(50,0)), txt("", 34, "#F7DC6FFF", "MiddleLeft")])]),
+                         node("needCoin", [center((200,56),(80,0)), txt("", 34, "#F7DC6FFF", "MiddleLeft")])]),
                    button("upgradeBtn", (280,90), (0,-130), "#27AE60FF", "升级 Upgrade", "Tower_Upgrade", 34)])])
 talent = node("UI_TalentPage", [rt(), img("#1B2631FF"), {"type": "UITalentPage"}],
               [tabs("UI_TalentPage", -205),
