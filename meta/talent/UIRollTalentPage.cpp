@@ -285,7 +285,11 @@ void UIRollTalentFloor::RefreshCost() {
     const GameSaveData* game = SaveDataModule::GameSave();
     if (game == nullptr || floor < 0 || floor >= static_cast<int>(game->rollTalents.size())) return;
     if (cost) cost->InitCost(RollTalentHelper::GetRerollCost(floor));
-    if (rollBtn) rollBtn->Interactable(RollTalentHelper::GetLockCount(floor) < 3);
+    if (rollBtn) {
+        const bool can = RollTalentHelper::GetLockCount(floor) < 3;
+        rollBtn->Interactable(can);
+        UIUtil::SetGrayColor(!can, rollBtn->gameObject()->GetComponent<engine::Image>());
+    }
 }
 
 void UIRollTalentFloor::Refresh(bool play) {

@@ -287,6 +287,8 @@ void TalentTips::OnTalentTips(engine::Vector2 position, bool canLvUp, bool isClo
         // 250 units above the unit, in the canvas's own units.
         const float scale = bubble->transform()->lossyScale().y;
         bubble->transform()->SetPosition(engine::Vector3{position.x, position.y + 250.0f * scale, 0.0f});
+        // A unit near the top edge keeps its bubble on screen.
+        if (auto* rect = dynamic_cast<engine::RectTransform*>(bubble->transform())) UIUtil::ClampInScreen(rect);
     }
     auto* infoRect = lvInfo ? dynamic_cast<engine::RectTransform*>(lvInfo->transform()) : nullptr;
     if (canLvUp) {
