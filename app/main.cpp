@@ -35,6 +35,8 @@
 #include "services/analytics/AnalyticsStartup.h"
 #include "meta/report/UI_FakeReportPage.h"
 #include "meta/settings/SettingsWidgets.h"
+#include "meta/collection/ManualPage.h"
+#include "meta/talent/UIRollTalentPage.h"
 #include "services/publisher/TelvaneUtil.h"
 #include "meta/daily/MetaDaily.h"
 
@@ -177,6 +179,8 @@ int main(int argc, char** argv) {
         // request (the report button waits for it).
         MetaSettings::RegisterComponents();
         MetaReport::RegisterComponents();
+        MetaTalent::RegisterComponents();      // the talent chain and the talent castle
+        MetaCollection::RegisterComponents();  // the collection and the card information page
         Quarn::Telvane::TelvaneStartup::RegisterComponents();
         Quarn::Telvane::TelvaneUtil::InitIsTest();
         MetaDaily::Install();  // sign-in, rewards wall and online rewards, their buttons on the top bar
