@@ -89,18 +89,45 @@ def obstacle(name, colour, glyph):
                          "color": colour, "sortingLayerName": "Unit"}], glyph)
 
 
+def gear_piece(name, mode, body, glyph, glyph_size):
+    """A gear piece of the player's side: the gear part in its role and one
+    body layer (with the Body script) that shows the gear turning."""
+    return {
+        "name": name,
+        "layer": UNIT_LAYER,
+        "components": [
+            {"type": "BattleActor", "actorMoveCollider2D": ""},
+            {"type": "CapsuleCollider2D", "isTrigger": True, "size": [0.8, 0.8]},
+            {"type": "Collision2DBattleActor"},
+            {"type": "BACmpt_Hierarchy", "hierarchyHeight": 0.0},
+            {"type": "BACmptGearWheel", "mode": mode, "rotateSpeed": 180.0, "minAngle": 45.0, "minSpeed": 0.8},
+        ],
+        "children": [{"name": "Body", "children": [
+            {"name": "L0", "components": [{"type": "Body"}], "children": body + label(glyph, glyph_size)}]}],
+    }
+
+
+def shape(name, kind, colour, order, **fields):
+    return {"name": name, "components": [dict({"type": "ShapeRenderer", "shape": kind, "color": colour,
+                                               "sortingLayerName": "Unit", "sortingOrder": order}, **fields)]}
+
+
 def wheel(name):
-    return piece(name, [
-        {"type": "ShapeRenderer", "shape": "Circle", "radius": 0.42, "color": [0.80, 0.62, 0.25, 1],
-         "sortingLayerName": "Unit"},
-    ], "齿")
+    # A toothed wheel: two crossed bars behind the disc stand out as four
+    # teeth, so a turn of the wheel reads at a glance.
+    teeth = [0.42, 0.30, 0.12, 1]
+    return gear_piece(name, "Source", [
+        shape("TeethA", "RoundedRect", teeth, 0, size=[0.96, 0.26], radius=0.06),
+        shape("TeethB", "RoundedRect", teeth, 0, size=[0.26, 0.96], radius=0.06),
+        shape("Disc", "Circle", [0.80, 0.62, 0.25, 1], 1, radius=0.33),
+    ], "齿", 0.4)
 
 
 def axis(name):
-    return piece(name, [
-        {"type": "ShapeRenderer", "shape": "Circle", "radius": 0.22, "color": [0.60, 0.60, 0.65, 1],
-         "sortingLayerName": "Unit"},
-    ], "轴")
+    return gear_piece(name, "Axis", [
+        shape("Bar", "RoundedRect", [0.45, 0.45, 0.5, 1], 0, size=[0.6, 0.14], radius=0.05),
+        shape("Hub", "Circle", [0.60, 0.60, 0.65, 1], 1, radius=0.22),
+    ], "轴", 0.3)
 
 
 def templates():
