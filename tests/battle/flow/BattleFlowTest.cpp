@@ -15,6 +15,7 @@
 #include "engine/core/Random.h"
 #include "battle/flow/BattleFlowInstall.h"
 #include "battle/flow/GameMode_GamePlay.h"
+#include "battle/flow/UIGamePlayPage.h"
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/AnalyticsDoor.h"
 #include "player/save/ProgressNeighbours.h"
@@ -346,6 +347,32 @@ TEST_F(BattleFlowTest, LevelOneWithTowersBesideTheSourceWheelIsWon) {
     for (const std::string& e : journal)
         if (e != "first explode") seen.push_back(e);
     EXPECT_EQ(seen, expected);
+}
+
+// A monster's health bar: green at full health, yellow at half, red when
+// nearly gone, and clamped outside 0..1.
+TEST(HealthBarColour, FollowsTheShareOfHitPointsLeft) {
+    struct Case {
+        float share;
+        engine::Color expected;
+    };
+    const engine::Color green{0.30f, 0.80f, 0.30f, 1}, yellow{0.95f, 0.82f, 0.20f, 1}, red{0.88f, 0.20f, 0.18f, 1};
+    const Case cases[] = {{1.0f, green},    {0.5f, yellow},  {0.0f, red},
+                          {1.5f, green},    {-0.2f, red},    {std::nanf(""), red},
+                          {0.75f, {0.625f, 0.81f, 0.25f, 1}}, {0.25f, {0.915f, 0.51f, 0.19f, 1}}};
+    for (const Case& c : cases) {
+        const engine::Color got = UIGamePlayPage::HealthColor(c.share);
+        EXPECT_NEAR(got.r, c.expected.r, 1e-4f) << c.share;
+        EXPECT_NEAR(got.g, c.expected.g, 1e-4f) << c.share;
+        EXPECT_NEAR(got.b, c.expected.b, 1e-4f) << c.share;
+        EXPECT_EQ(got.a, 1.0f);
+    }
+    // The bar only ever turns redder as the monster weakens.
+    auto greenness = [](float s) {
+        const engine::Color c = UIGamePlayPage::HealthColor(s);
+        return c.g - c.r;
+    };
+    for (float s = 1.0f; s > 0.0f; s -= 0.05f) EXPECT_LE(greenness(s - 0.05f), greenness(s) + 1e-5f) << s;
 }
 
 }  // namespace
