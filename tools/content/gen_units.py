@@ -8,6 +8,7 @@ unit template is in data/Maps/FORMAT.md. Towers are written elsewhere.
     python3 tools/content/gen_units.py --check  # fail when a file differs
 """
 import json
+import math
 import pathlib
 import sys
 
@@ -112,20 +113,33 @@ def shape(name, kind, colour, order, **fields):
                                                "sortingLayerName": "Unit", "sortingOrder": order}, **fields)]}
 
 
+def quad(cx, cy, w, h, degrees):
+    """The corners of a w x h rectangle centred on (cx, cy), turned by degrees
+    (a polygon turns with its object; rounded rectangles do not)."""
+    r = math.radians(degrees)
+    c, n = math.cos(r), math.sin(r)
+    pts = []
+    for x, y in ((-w / 2, -h / 2), (w / 2, -h / 2), (w / 2, h / 2), (-w / 2, h / 2)):
+        pts.append([round(cx + x * c - y * n, 4), round(cy + x * n + y * c, 4)])
+    return pts
+
+
 def wheel(name):
-    # A toothed wheel: two crossed bars behind the disc stand out as four
-    # teeth, so a turn of the wheel reads at a glance.
+    # A toothed wheel: eight teeth round the disc turn with it, so the
+    # wheel's turn reads at a glance.
     teeth = [0.42, 0.30, 0.12, 1]
-    return gear_piece(name, "Source", [
-        shape("TeethA", "RoundedRect", teeth, 0, size=[0.96, 0.26], radius=0.06),
-        shape("TeethB", "RoundedRect", teeth, 0, size=[0.26, 0.96], radius=0.06),
-        shape("Disc", "Circle", [0.80, 0.62, 0.25, 1], 1, radius=0.33),
-    ], "齿", 0.4)
+    body = []
+    for k in range(8):
+        a = 45 * k
+        cx, cy = 0.36 * math.sin(math.radians(a)), 0.36 * math.cos(math.radians(a))
+        body.append(shape(f"Tooth{k}", "Polygon", teeth, 0, points=quad(cx, cy, 0.16, 0.16, -a)))
+    body.append(shape("Disc", "Circle", [0.80, 0.62, 0.25, 1], 1, radius=0.33))
+    return gear_piece(name, "Source", body, "齿", 0.4)
 
 
 def axis(name):
     return gear_piece(name, "Axis", [
-        shape("Bar", "RoundedRect", [0.45, 0.45, 0.5, 1], 0, size=[0.6, 0.14], radius=0.05),
+        shape("Bar", "Polygon", [0.45, 0.45, 0.5, 1], 0, points=quad(0, 0, 0.62, 0.14, 0)),
         shape("Hub", "Circle", [0.60, 0.60, 0.65, 1], 1, radius=0.22),
     ], "轴", 0.3)
 

@@ -349,6 +349,29 @@ TEST_F(BattleFlowTest, LevelOneWithTowersBesideTheSourceWheelIsWon) {
     EXPECT_EQ(seen, expected);
 }
 
+// The developer towers of --place-tower: a good one stands on its cell and
+// joins the wheel; an unknown id, the wheel's own cell and a cell off the
+// board are logged and skipped.
+TEST_F(BattleFlowTest, DeveloperTowersArePlacedWhenTheBattleStarts) {
+    BattleLogLines log;
+    LoadEmitters();
+    GameMode_GamePlay::debugTowers = {{1001, {1, 3}}, {4242, {0, 0}}, {1001, {2, 3}}, {1001, {9, 9}}};
+    GameMode_GamePlay* mode = StartLevel1();
+    GameMode_GamePlay::debugTowers.clear();
+    ASSERT_TRUE(mode);
+    WorldFrame(4, kStep);
+    BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
+    ASSERT_TRUE(map);
+    BattleActor* tower = map->GetGrid(engine::Vector2Int{1, 3})->Battle();
+    ASSERT_TRUE(tower);
+    EXPECT_EQ(tower->config->Key, "Tower_Archer");
+    EXPECT_TRUE(tower->gearWheelCmpt->Group());
+    EXPECT_EQ(map->GetGrid(engine::Vector2Int{0, 0})->Battle(), nullptr);
+    EXPECT_TRUE(log.HasError("--place-tower 4242@0,0: no unit row with that id"));
+    EXPECT_TRUE(log.HasError("--place-tower 1001@2,3: not a free build cell of the map"));
+    EXPECT_TRUE(log.HasError("--place-tower 1001@9,9: not a free build cell of the map"));
+}
+
 // A monster's health bar: green at full health, yellow at half, red when
 // nearly gone, and clamped outside 0..1.
 TEST(HealthBarColour, FollowsTheShareOfHitPointsLeft) {
