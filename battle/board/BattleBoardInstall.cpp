@@ -1,7 +1,9 @@
 #include "battle/board/BattleBoardInstall.h"
 
 #include "battle/board/BACmpt_Hierarchy.h"
+#include "battle/board/BattleSys_GamePrefabPool.h"
 #include "battle/board/BattleSys_Map.h"
+#include "framework/core/GameInstance.h"
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/CameraController.h"
 #include "battle/board/UnitViewStandIn.h"
@@ -33,6 +35,9 @@ void BattleBoardInstall::Install() {
     RegisterComponentType<BACmptGearWheel>("BACmptGearWheel");
     RegisterComponentType<BattleSys_GearWheel>("BattleSys_GearWheel");
     RegisterComponentType<BaCmpt_ChargeProgess>("BaCmpt_ChargeProgess");
+    // The template pools are a start-up module of the game instance (slot 9).
+    RegisterComponentType<BattleSys_GamePrefabPool>("BattleSys_GamePrefabPool");
+    GameInstance::SetStartupModule<BattleSys_GamePrefabPool>(8, "BattleSys_GamePrefabPool");
     BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmpt_Hierarchy,
                                         &AttachUnitComponent<BACmpt_Hierarchy, &BattleActor::hierarchyCmpt>);
     BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmptGearWheel,
