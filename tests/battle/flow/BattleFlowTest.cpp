@@ -7,6 +7,7 @@
 #include "battle/board/BattleSpawn.h"
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardCells.h"
+#include "battle/board/BoardNeighbours.h"
 #include "battle/board/GearWheel.h"
 #include "battle/combat/BulletActor.h"
 #include "battle/combat/EmitterConfig.h"
@@ -370,6 +371,45 @@ TEST_F(BattleFlowTest, DeveloperTowersArePlacedWhenTheBattleStarts) {
     EXPECT_TRUE(log.HasError("--place-tower 4242@0,0: no unit row with that id"));
     EXPECT_TRUE(log.HasError("--place-tower 1001@2,3: not a free build cell of the map"));
     EXPECT_TRUE(log.HasError("--place-tower 1001@9,9: not a free build cell of the map"));
+}
+
+// The battle side of the progress snapshot: each cell with its mode and its
+// occupant as the board holds them (a tower's merge level, the wheel, the
+// obstacle with its bubble).
+TEST_F(BattleFlowTest, TheProgressSnapshotReadsTheBoard) {
+    LoadEmitters();
+    GameMode_GamePlay* mode = StartLevel1();
+    ASSERT_TRUE(mode);
+    WorldFrame(3, kStep);
+    std::vector<BattleActor*> towers = PlaceTowers("Tower_Archer", {{1, 3}});
+    ASSERT_EQ(towers.size(), 1u);
+    BoardNeighbours::Get().setHierarchy(*towers[0], 2, true);
+    IProgressBattle& battle = BattleFlowInstall::ProgressBattle();
+    EXPECT_EQ(&battle, ProgressNeighbours::Get().battle);
+    ASSERT_TRUE(battle.HasBoard());
+    EXPECT_EQ(battle.Width(), 5);
+    EXPECT_EQ(battle.Height(), 6);
+    EXPECT_EQ(battle.passID(), 1);
+    EXPECT_EQ(battle.crystalNumber(), 320);
+    EXPECT_FALSE(battle.ValidIndex(5, 0));
+
+    const ProgressCell tower = battle.GetCell(1, 3);
+    EXPECT_TRUE(tower.occupied);
+    BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
+    EXPECT_EQ(static_cast<int>(tower.mode), static_cast<int>(map->GetGrid(engine::Vector2Int{1, 3})->Mode()));
+    EXPECT_EQ(tower.unitId, 1001);
+    EXPECT_EQ(tower.preHierarchy, 2);
+    EXPECT_FALSE(tower.isObstacle);
+    const ProgressCell wheel = battle.GetCell(2, 3);
+    EXPECT_TRUE(wheel.occupied);
+    EXPECT_EQ(wheel.unitId, 9001);
+    const ProgressCell rock = battle.GetCell(1, 1);
+    EXPECT_TRUE(rock.occupied && rock.isObstacle && rock.isAD);
+    EXPECT_EQ(rock.unitId, 8001);
+    EXPECT_GT(rock.health, 0.0f);
+    const ProgressCell empty = battle.GetCell(0, 0);
+    EXPECT_FALSE(empty.occupied);
+    EXPECT_EQ(empty.mode, ProgressGridMode::Build);
 }
 
 // A monster's health bar: green at full health, yellow at half, red when
