@@ -35,6 +35,7 @@
 #include "services/analytics/AnalyticsStartup.h"
 #include "meta/report/UI_FakeReportPage.h"
 #include "meta/settings/SettingsWidgets.h"
+#include "services/console/ConsoleStartup.h"
 #include "services/publisher/TelvaneUtil.h"
 
 namespace {
@@ -178,6 +179,8 @@ int main(int argc, char** argv) {
         MetaReport::RegisterComponents();
         Quarn::Telvane::TelvaneStartup::RegisterComponents();
         Quarn::Telvane::TelvaneUtil::InitIsTest();
+        // The developer console: F1 or ` opens it in the debug and test channels.
+        Quarn::GM::ConsoleStartup::Install();
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
         if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
