@@ -14,6 +14,8 @@ enum class LedgerDoc : uint32_t {
     Account = 1u << 1,  // "AccountData"
     Tower = 1u << 2,    // "TowerData"
     Talent = 1u << 3,   // "TalentSave"
+    Channel = 1u << 4,  // "ChannelData"
+    Temp = 1u << 5,     // "TempData"
 };
 
 class LedgerSaves {

@@ -1,4 +1,5 @@
 #include "services/publisher/TelvaneUtil.h"
+#include "services/publisher/SideBars.h"
 
 #include <map>
 #include <stdexcept>
@@ -209,6 +210,7 @@ void TelvaneStart::OnStartPageOpen(E_UIPageType) {}
 void TelvaneStartup::RegisterComponents() {
     engine::RegisterComponentType<TelvaneLoading>("TelvaneLoading");
     engine::RegisterComponentType<TelvaneStart>("TelvaneStart");
+    SideBarStartup::RegisterComponents();
 }
 
 }  // namespace Quarn::Telvane
