@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "foundation/LogLineCapture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/core/GameSystemModule.h"
+#include "framework/ui/UIConfig.h"
+#include "framework/ui/UIKit.h"
+#include "framework/ui/UIModule.h"
+#include "meta/widgets/ItemWidgets.h"
 #include "framework/platform/ChannelConfig.h"
 #include "framework/ui/UIButtons.h"
 #include "services/publisher/SideBars.h"
@@ -34,7 +41,11 @@ protected:
         nlohmann::json global = {{"gameSystemRefreshDate", 5}};
         global["RankListRewards"] = nlohmann::json::array({nlohmann::json::array({"1002", 100}),
                                                             nlohmann::json::array({"1001", 2000})});
-        Start({}, global);
+        // The ledger fixture's items and the two the pages show.
+        nlohmann::json items = ledgertest::Items();
+        items.push_back(ledgertest::Row("tbl_tblitem", {{"id", "IN00001"}, {"itemType", 1}}, 6));
+        items.push_back(ledgertest::Row("tbl_tblitem", {{"id", "IN00002"}, {"itemType", 2}}, 7));
+        Start({{"tbl_tblitem", items}}, global);
         module->channelStrategy.LoadData();
         module->tempStrategy.LoadData();
         LedgerSaves::ResetCounters();
@@ -63,6 +74,10 @@ protected:
         return page;
     }
 
+    // The ledger's coins and diamonds (the last item row of each type).
+    static int Coins() { return AccountUtil::GetAccountItemCount(cfg::E_ItemType::Coin); }
+    static int Diamonds() { return AccountUtil::GetAccountItemCount(cfg::E_ItemType::Diamond); }
+
     std::vector<std::string> tips;
     int popups = 0;
 };
@@ -79,26 +94,26 @@ TEST_F(SideBarTest, TheByteDanceSideBarGrantsOncePerDayAcrossRestarts) {
     EXPECT_FALSE(reward->gameObject()->activeSelf());
     EXPECT_TRUE(navigate->gameObject()->activeSelf());
 
-    const int coin = Count("1001"), diamond = Count("1002");
+    const int coin = Coins(), diamond = Diamonds();
     EXPECT_TRUE(SideBarRewards::GrantByteSideBar());
-    EXPECT_EQ(Count("1002"), diamond + 200);
-    EXPECT_EQ(Count("1001"), coin + 10000);
+    EXPECT_EQ(Diamonds(), diamond + 200);
+    EXPECT_EQ(Coins(), coin + 10000);
     EXPECT_EQ(LedgerSaves::Writes(), 1) << "the record and the grant in one write";
     EXPECT_TRUE(Has("GameData", "\"ByteRwardRecord\":1"));
     EXPECT_EQ(popups, 1);
     // A second press the same day grants nothing.
     EXPECT_FALSE(SideBarRewards::GrantByteSideBar());
-    EXPECT_EQ(Count("1002"), diamond + 200);
+    EXPECT_EQ(Diamonds(), diamond + 200);
 
     Restart();
     EXPECT_EQ(SaveDataModule::GameSave()->ByteRwardRecord, 1);
-    EXPECT_EQ(Count("1002"), diamond + 200);
+    EXPECT_EQ(Diamonds(), diamond + 200);
     EXPECT_FALSE(SideBarRewards::GrantByteSideBar());
 
     NextDay();
     EXPECT_EQ(SaveDataModule::GameSave()->ByteRwardRecord, 0);
     EXPECT_TRUE(SideBarRewards::GrantByteSideBar());
-    EXPECT_EQ(Count("1002"), diamond + 400);
+    EXPECT_EQ(Diamonds(), diamond + 400);
 }
 
 TEST_F(SideBarTest, TheSideBarLaunchScenes) {
@@ -125,12 +140,12 @@ TEST_F(SideBarTest, TheKuaishouCommonUseRewardOncePerDayAndTheShortcutOnceEver) 
     }
     channel->alreadyGetCommonUseReward = false;
 
-    const int diamond = Count("1002");
+    const int diamond = Diamonds();
     EXPECT_TRUE(SideBarRewards::GrantKuaiShouCommonUse());
     EXPECT_FALSE(SideBarRewards::GrantKuaiShouCommonUse());
     EXPECT_TRUE(SideBarRewards::GrantShortcut());
     EXPECT_FALSE(SideBarRewards::GrantShortcut());
-    EXPECT_EQ(Count("1002"), diamond + 200 + 300);
+    EXPECT_EQ(Diamonds(), diamond + 200 + 300);
     EXPECT_TRUE(Has("ChannelData", "\"alreadyGetCommonUseReward\":true"));
     EXPECT_TRUE(Has("ChannelData", "\"alreadyGetShortCutReward\":true"));
     EXPECT_TRUE(Has("ChannelData", "\"alreadyAddShortCut\":true"));
@@ -143,7 +158,7 @@ TEST_F(SideBarTest, TheKuaishouCommonUseRewardOncePerDayAndTheShortcutOnceEver) 
     Restart();
     EXPECT_TRUE(SideBarRewards::GrantKuaiShouCommonUse());
     EXPECT_FALSE(SideBarRewards::GrantShortcut());
-    EXPECT_EQ(Count("1002"), diamond + 200 + 300 + 200);
+    EXPECT_EQ(Diamonds(), diamond + 200 + 300 + 200);
 }
 
 TEST_F(SideBarTest, TheRankListRewardIsTakenOnceAndAFailedOpenGrantsNothing) {
@@ -191,6 +206,71 @@ TEST_F(SideBarTest, TheButtonsShowOnlyInTheirPlatformsBuilds) {
     rank->OnClick();
     EXPECT_FALSE(dot->activeSelf());
     EXPECT_EQ(opened, 1);
+}
+
+// The shipped page templates through the page manager: the side-bar page
+// launched from the side bar offers its reward, grants it and closes.
+TEST_F(SideBarTest, TheShippedSideBarPagesOpenAndGrant) {
+    UIModule::ResetInstance();
+    UIKit::RegisterComponents();
+    MetaWidgets::RegisterComponents();
+    SideBarStartup::RegisterComponents();
+    auto cfg = std::make_shared<UIConfig>();
+    UILayerSetting layer;
+    layer.m_layerName = "BaseLayer";
+    layer.m_multiPages = true;
+    cfg->m_layerDef = {layer};
+    for (auto [type, ref] : {std::pair{E_UIPageType::UI_ByteSideBar, "UI/Pages/Publisher/UI_ByteSideBar"},
+                             std::pair{E_UIPageType::UI_KuaiShouSideBar, "UI/Pages/Publisher/UI_KuaiShouSideBar"}}) {
+        UIConfigInfo info;
+        info.m_uiPageType = type;
+        info.m_pageReference = ref;
+        info.m_isPage = true;
+        cfg->m_configs.push_back(info);
+    }
+    engine::GameObject* canvas = engine::GameObject::Create("MenuCanvas");
+    canvas->AddComponent<engine::RectTransform>();
+    canvas->AddComponent<engine::Canvas>();
+    auto* rootRect = engine::GameObject::Create("PageRoot", canvas->transform())->AddComponent<engine::RectTransform>();
+    engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+    UIModule* ui = engine::GameObject::Create("UIModule")->AddComponent<UIModule>();
+    ui->SetUIConfig(cfg);
+    ui->SetPageRoot(rootRect);
+    ui->InitGameModule();
+    SideBarHooks::Get().launchScene = [] { return std::string("021036"); };
+
+    auto open = [&](E_UIPageType type) {
+        auto task = ui->OpenPage(type);
+        for (int i = 0; i < 20 && !task.IsCompleted(); ++i) Frames(1, 1.0f / 60.0f);
+        return task.IsCompleted() ? task.Result() : nullptr;
+    };
+    auto* byte = dynamic_cast<UIByteSideBar*>(open(E_UIPageType::UI_ByteSideBar));
+    ASSERT_NE(byte, nullptr);
+    ASSERT_NE(byte->RewardBtn, nullptr);
+    ASSERT_NE(byte->NavigateBtn, nullptr);
+    ASSERT_NE(byte->Item1, nullptr);
+    EXPECT_TRUE(byte->RewardBtn->gameObject()->activeSelf());
+    EXPECT_FALSE(byte->NavigateBtn->gameObject()->activeSelf());
+    EXPECT_EQ(byte->Item1->ResId, "IN00001");
+    EXPECT_EQ(byte->Item2->AmountCount, 200);
+    const int diamond = Diamonds();
+    byte->RewardBtn->Click();
+    Frames(2, 1.0f / 60.0f);
+    EXPECT_EQ(Diamonds(), diamond + 200);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_ByteSideBar), nullptr);
+
+    // Taken today: the page opens again without its reward button.
+    byte = dynamic_cast<UIByteSideBar*>(open(E_UIPageType::UI_ByteSideBar));
+    ASSERT_NE(byte, nullptr);
+    EXPECT_FALSE(byte->RewardBtn->gameObject()->activeSelf());
+    EXPECT_FALSE(byte->NavigateBtn->gameObject()->activeSelf());
+
+    auto* ks = dynamic_cast<UIKuaiShouSideBarPage*>(open(E_UIPageType::UI_KuaiShouSideBar));
+    ASSERT_NE(ks, nullptr);
+    ASSERT_NE(ks->AddCommonUseBtn, nullptr);
+    EXPECT_TRUE(ks->AddCommonUseBtn->gameObject()->activeSelf());  // no common-use entry yet
+    EXPECT_FALSE(ks->RewardBtn->gameObject()->activeSelf());
+    UIModule::ResetInstance();
 }
 
 }  // namespace
