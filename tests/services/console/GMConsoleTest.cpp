@@ -68,7 +68,9 @@ protected:
             for (int a : args) s += " " + std::to_string(a);
             pages.push_back(s);
         };
-        Start({{"tbl_tblpass", ledgertest::Rows("tbl_tblpass", {{{"id", 1}}, {{"id", 2}}})}});
+        nlohmann::json items = ledgertest::Items();
+        items.push_back(ledgertest::Row("tbl_tblitem", {{"id", "1011"}, {"itemType", 11}}, 6));  // stamina
+        Start({{"tbl_tblpass", ledgertest::Rows("tbl_tblpass", {{{"id", 1}}, {{"id", 2}}})}, {"tbl_tblitem", items}});
         UseChannel(E_PlatformType::Editor);
         world = engine::GameObject::Create("World")->AddComponent<World>();
         gm = engine::GameObject::Create("UIDocument")->AddComponent<GMRuntime>();
@@ -299,6 +301,21 @@ TEST_F(GMConsoleTest, LedgerSaveAndPageCommandsActOnTheGame) {
     Run("Open Page", {"UI_CdkeyPage"});
     Run("Open Page", {"20400"});
     EXPECT_EQ(pages, (std::vector<std::string>{"20900 1 4", "10110", "21400", "20400"}));
+
+    const int stamina = AccountUtil::GetAccountItemCount(cfg::E_ItemType::Stamina);
+    Run("OnClick Add Stamina");
+    EXPECT_EQ(AccountUtil::GetAccountItemCount(cfg::E_ItemType::Stamina), stamina + 100);
+
+    std::vector<std::string> buffs;
+    GMNeighbours::Get().addGlobalBuff = [&buffs](const std::string& id, int layers) {
+        buffs.push_back(id + " x" + std::to_string(layers));
+    };
+    Run("Click Add Buff", {"Buff_Haste"});
+    Run("Click Add Buff", {""});
+    EXPECT_EQ(buffs, (std::vector<std::string>{"Buff_Haste x1"}));
+    // No battle runs: a group spawns nothing and nothing breaks.
+    EXPECT_TRUE(Run("Click Add Unit", {"1"}));
+    EXPECT_TRUE(Run("Reset Zuma"));
 
     // The publisher's answer lands in the command's own field.
     Run("Get Invitation Code");
