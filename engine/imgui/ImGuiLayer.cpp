@@ -43,6 +43,8 @@ ImGuiLayer& ImGuiLayer::Instance() {
     return *Slot();
 }
 
+bool ImGuiLayer::Exists() { return Slot() != nullptr; }
+
 void ImGuiLayer::Shutdown() {
     ImGuiLayer* layer = Slot();
     if (!layer) return;
@@ -168,8 +170,13 @@ void ImGuiLayer::Draw(void* sdlRenderer) {
     std::vector<Window> windows = m_windows;
     for (const Window& w : windows) w.fn();
     ImGui::Render();
-    // Keyboard focus in an ImGui field turns text input on for the driver.
+    // Keyboard focus in an ImGui field turns the platform's text input on
+    // while it lasts (and off again only if the layer turned it on).
     if (io.WantTextInput) Input::SetTextInputActive(true);
+    else if (m_wantsText) Input::SetTextInputActive(false);
+    m_wantsText = io.WantTextInput;
+    // Escape in a field leaves the field, it does not quit the game.
+    if (m_wantsText) Input::UseKeyDown(KeyCode::Escape);
 
     m_boxes.clear();
     for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {

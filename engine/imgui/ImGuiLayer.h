@@ -24,6 +24,8 @@ class ImGuiLayer {
 public:
     using DrawFn = std::function<void()>;
     static ImGuiLayer& Instance();
+    // Whether Instance() has made the layer (and Shutdown has not ended it).
+    static bool Exists();
     // Ends the context and lifts the overlay pass and the capture.
     static void Shutdown();
 
@@ -39,6 +41,9 @@ public:
     // Whether a window drawn in the last frame covers this point (engine
     // Input coordinates: logical pixels, origin bottom-left).
     bool Covers(Vector2 inputPosition) const;
+    // Whether an ImGui text field had the keyboard in the last drawn frame
+    // (keys typed then are the field's, not shortcuts).
+    bool WantsText() const { return m_wantsText; }
     // Frames the layer has drawn.
     int64_t framesDrawn() const { return m_framesDrawn; }
 
@@ -56,6 +61,7 @@ private:
     int m_passId = 0;
     int64_t m_framesDrawn = 0;
     bool m_releaseNextFrame = false;
+    bool m_wantsText = false;
     double m_lastTime = -1.0;
     struct Box {
         float x0, y0, x1, y1;  // top-left origin

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
+#include "engine/imgui/ImGuiLayer.h"
 #include "foundation/LogSystem.h"
 #include "foundation/WebRequestUtil.h"
 #include "framework/core/GameInstance.h"
@@ -262,8 +263,8 @@ void GMRuntime::Update() {
     lastTime += dt;
     if (engine::Input::GetKey(engine::KeyCode::LeftControl) && engine::Input::GetKeyDown(engine::KeyCode::Space))
         TogglePause();
-    else if (ConsoleKeyDown())
-        OnClickGMShowHide();
+    else if (ConsoleKeyDown() && !(engine::ImGuiLayer::Exists() && engine::ImGuiLayer::Instance().WantsText()))
+        OnClickGMShowHide();  // a ` typed into a console field is text
 }
 
 void GMRuntime::OnDestroy() { ReleaseHeldPauses(); }
