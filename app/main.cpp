@@ -36,6 +36,7 @@
 #include "meta/report/UI_FakeReportPage.h"
 #include "meta/settings/SettingsWidgets.h"
 #include "services/console/ConsoleStartup.h"
+#include "services/publisher/SideBars.h"
 #include "services/publisher/TelvaneUtil.h"
 
 namespace {
@@ -179,8 +180,10 @@ int main(int argc, char** argv) {
         MetaReport::RegisterComponents();
         Quarn::Telvane::TelvaneStartup::RegisterComponents();
         Quarn::Telvane::TelvaneUtil::InitIsTest();
-        // The developer console: F1 or ` opens it in the debug and test channels.
+        // The developer console: F1 or ` opens it in the debug and test channels;
+        // the mini-game platforms' reward entries on the main menu's top bar.
         Quarn::GM::ConsoleStartup::Install();
+        Quarn::Telvane::SideBarStartup::InstallEntries();
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
         if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {

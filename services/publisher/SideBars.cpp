@@ -3,6 +3,9 @@
 #include "config/tables/Tables.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/events/EventModule.h"
 #include "foundation/LogSystem.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/platform/ChannelConfig.h"
@@ -330,6 +333,75 @@ void UIKuaiShouSideBarPage::InternalAddCommonUse() {
         SetChannelFlag(&ChannelSaveData::alreadyAddCommonUse, true);
         if (UIKuaiShouSideBarPage* page = self.Get()) page->Refresh(true);
     });
+}
+
+namespace {
+UITweenButton* MakeEntry(engine::GameObject* parent, const std::string& name, const std::string& label, float x) {
+    engine::GameObject* go = engine::GameObject::Create(name, parent->transform());
+    auto* rt = go->AddComponent<engine::RectTransform>();
+    rt->SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetSizeDelta({220.0f, 90.0f});
+    rt->SetAnchoredPosition({x, 0.0f});
+    go->AddComponent<engine::Image>()->SetColor(engine::Color::FromBytes(39, 174, 96));
+    auto* button = go->AddComponent<UITweenButton>();
+    engine::GameObject* textGo = engine::GameObject::Create("Label", go->transform());
+    auto* trt = textGo->AddComponent<engine::RectTransform>();
+    trt->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+    trt->SetSizeDelta({0.0f, 0.0f});
+    auto* text = textGo->AddComponent<engine::Text>();
+    text->SetText(label);
+    text->fontSize = 26;
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    text->raycastTarget = false;
+    return button;
+}
+
+struct EntryListener {
+    bool listening = false;
+    void OnOpenPage(E_UIPageType type) {
+        if (type != E_UIPageType::UI_MainTopMenu) return;
+        UIModule* ui = UIModule::Instance();
+        if (ui == nullptr) return;
+        if (UIModule::Page* page = ui->FindOpenedPage(type)) SideBarStartup::AddEntries(page->gameObject());
+    }
+};
+EntryListener& Entries() {
+    static EntryListener l;
+    return l;
+}
+}  // namespace
+
+void SideBarStartup::AddEntries(engine::GameObject* topBar) {
+    if (topBar == nullptr || topBar->transform()->Find("SideBarEntries") != nullptr) return;
+    const bool byte = ChannelIs(E_PlatformType::Byte), kuaishou = ChannelIs(E_PlatformType::KuaiShou);
+    if (!byte && !kuaishou) return;
+    engine::GameObject* group = engine::GameObject::Create("SideBarEntries", topBar->transform());
+    auto* rt = group->AddComponent<engine::RectTransform>();
+    rt->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+    rt->SetSizeDelta({0.0f, 0.0f});
+    if (byte) {
+        UITweenButton* b = MakeEntry(group, "BtnByteSideBar", "侧边栏\nSide Bar", 130.0f);
+        b->gameObject()->AddComponent<BtnByteSideBar>();
+    } else {
+        auto* ability = group->AddComponent<KuaiShouAbilityUI>();
+        ability->ShortcutBtn = MakeEntry(group, "ShortcutBtn", "桌面快捷\nShortcut", 130.0f);
+        ability->CommonUseBtn = MakeEntry(group, "CommonUseBtn", "设为常用\nCommon Use", 370.0f);
+    }
+}
+
+void SideBarStartup::InstallEntries() {
+    EntryListener& l = Entries();
+    if (l.listening) return;
+    l.listening = true;
+    EventModule::AddListener<E_GameEvent::OpenPage, &EntryListener::OnOpenPage>(&l);
+}
+
+void SideBarStartup::UninstallEntries() {
+    EntryListener& l = Entries();
+    if (!l.listening) return;
+    l.listening = false;
+    EventModule::RemoveListener<E_GameEvent::OpenPage, &EntryListener::OnOpenPage>(&l);
 }
 
 void SideBarStartup::RegisterComponents() {

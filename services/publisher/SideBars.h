@@ -152,6 +152,13 @@ public:
 
 namespace SideBarStartup {
 void RegisterComponents();
+// In ByteDance and Kuaishou builds: whenever the main menu's top bar opens,
+// adds the platform's entry buttons at its left end (the side-bar button, or
+// the shortcut and common-use buttons). Nothing in other builds.
+void InstallEntries();
+void UninstallEntries();
+// Adds the entry buttons under `topBar` (once); what InstallEntries does.
+void AddEntries(engine::GameObject* topBar);
 }
 
 }  // namespace Quarn::Telvane

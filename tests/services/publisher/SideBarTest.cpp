@@ -4,6 +4,7 @@
 
 #include "foundation/LogLineCapture.h"
 #include "engine/ui/Canvas.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/core/GameSystemModule.h"
@@ -194,6 +195,25 @@ TEST_F(SideBarTest, TheButtonsShowOnlyInTheirPlatformsBuilds) {
         Frames(1, 1.0f / 60.0f);
         EXPECT_EQ(go->activeSelf(), shown) << static_cast<int>(type);
     }
+    // The entries on the top bar: the side-bar button in ByteDance builds,
+    // the shortcut and common-use pair in Kuaishou builds, nothing elsewhere.
+    for (auto [type, names] : {std::pair{E_PlatformType::Byte, std::vector<std::string>{"BtnByteSideBar"}},
+                               {E_PlatformType::KuaiShou, std::vector<std::string>{"ShortcutBtn", "CommonUseBtn"}},
+                               {E_PlatformType::Editor, std::vector<std::string>{}}}) {
+        auto c = std::make_shared<ChannelConfig>();
+        c->platformType = type;
+        ChannelConfig::SetInstanceForTests(c);
+        auto* bar = engine::GameObject::Create("UI_MainTopMenu");
+        bar->AddComponent<engine::RectTransform>();
+        SideBarStartup::AddEntries(bar);
+        SideBarStartup::AddEntries(bar);  // once
+        engine::Transform* group = bar->transform()->Find("SideBarEntries");
+        ASSERT_EQ(group != nullptr, !names.empty()) << static_cast<int>(type);
+        if (group == nullptr) continue;
+        EXPECT_EQ(group->childCount(), static_cast<int>(names.size()));
+        for (const std::string& n : names) EXPECT_NE(group->Find(n), nullptr) << n;
+    }
+
     // The rank list's red dot stays hidden once clicked, until a restart.
     auto* btn = engine::GameObject::Create("BtnByteRankList");
     engine::GameObject* dot = engine::GameObject::Create("RedDot", btn->transform());
