@@ -22,7 +22,7 @@ std::string RootPageClass(const std::string& reference) {
     return last;
 }
 
-// The pages whose classes live in the player, meta-game and battle libraries (they
+// The pages whose classes live in the player, meta-game, battle and publisher libraries (they
 // open them in their own tests with their components registered); this
 // library cannot construct them. Each with the folder of its template.
 const std::map<std::string, std::string> kHigherPages = {
@@ -30,7 +30,8 @@ const std::map<std::string, std::string> kHigherPages = {
     {"UI_HeroPage", "UI/Pages/Player/"},       {"UI_HeroInfo", "UI/Pages/Player/"},
     {"UI_CdkeyPage", "UI/Pages/Player/"},      {"UI_TalentTreePage", "UI/Pages/Player/"},
     {"UI_NewTowerTip", "UI/Pages/Player/"},    {"UI_SettingPage", "UI/Pages/Meta/"},
-    {"UI_FakeReportPage", "UI/Pages/Meta/"},   {"UI_GamePlayPage", "UI/Pages/Battle/"}};
+    {"UI_FakeReportPage", "UI/Pages/Meta/"},   {"UI_GamePlayPage", "UI/Pages/Battle/"},
+    {"UI_ByteSideBar", "UI/Pages/Publisher/"}, {"UI_KuaiShouSideBar", "UI/Pages/Publisher/"}};
 
 class ShippedPagesTest : public UIKitFixture {
 protected:
@@ -97,7 +98,7 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     for (const auto& [name, folder] : kHigherPages) higher.insert(name);
     EXPECT_EQ(skipped, higher);
     EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
-    EXPECT_GE(opened, 35);  // the settings page, the report form and the battle screen open in their own libraries' tests
+    EXPECT_GE(opened, 33);  // the settings page, the report form, the battle screen and the side bars open in their own libraries' tests
     EXPECT_FALSE(TopBlock::IsBlock());
     // Every field a shipped template sets is one its component reads.
     EXPECT_FALSE(captured.Contains("unknown field")) << [&] {
