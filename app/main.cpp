@@ -38,6 +38,8 @@
 #include "meta/settings/SettingsWidgets.h"
 #include "meta/collection/ManualPage.h"
 #include "meta/talent/UIRollTalentPage.h"
+#include "services/console/ConsoleStartup.h"
+#include "services/publisher/SideBars.h"
 #include "services/publisher/TelvaneUtil.h"
 #include "meta/daily/MetaDaily.h"
 
@@ -193,6 +195,10 @@ int main(int argc, char** argv) {
         Quarn::Telvane::TelvaneStartup::RegisterComponents();
         Quarn::Telvane::TelvaneUtil::InitIsTest();
         MetaDaily::Install();  // sign-in, rewards wall and online rewards, their buttons on the top bar
+        // The developer console: F1 or ` opens it in the debug and test channels;
+        // the mini-game platforms' reward entries on the main menu's top bar.
+        Quarn::GM::ConsoleStartup::Install();
+        Quarn::Telvane::SideBarStartup::InstallEntries();
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
         if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {

@@ -16,6 +16,8 @@ enum class LedgerDoc : uint32_t {
     Talent = 1u << 3,   // "TalentSave"
     SignIn = 1u << 6,      // "SignInSaveData"
     RewardWall = 1u << 7,  // "RewardWallSaveData"
+    Channel = 1u << 8,  // "ChannelData"
+    Temp = 1u << 9,     // "TempData"
 };
 
 class LedgerSaves {

@@ -26,6 +26,8 @@ UI_TEXTS = [
     ("Loading_Tip", "正在加载……", "Loading..."),
     ("Config_Not_Exist", "配置不存在", "No such configuration"),
     ("active gm success", "开发者模式已激活", "Developer mode activated"),
+    ("can not parse group number!!!", "用户组须为整数", "The user group must be a whole number"),
+    ("can not parse number!!!", "请输入整数", "Enter a whole number"),
     ("Menu_05", "敬请期待", "Coming soon"),
     ("Tips_LevelLock", "关卡尚未解锁", "This level is still locked"),
     # Advertisements

@@ -22,7 +22,7 @@ std::string RootPageClass(const std::string& reference) {
     return last;
 }
 
-// The pages whose classes live in the player, meta-game and battle libraries (they
+// The pages whose classes live in the player, meta-game, battle and publisher libraries (they
 // open them in their own tests with their components registered); this
 // library cannot construct them. Each with the folder of its template.
 const std::map<std::string, std::string> kHigherPages = {
@@ -33,7 +33,8 @@ const std::map<std::string, std::string> kHigherPages = {
     {"UI_FakeReportPage", "UI/Pages/Meta/"},   {"UI_GamePlayPage", "UI/Pages/Battle/"},
     {"UI_SignInPage", "UI/Pages/Meta/"},       {"UI_RewardWallPage", "UI/Pages/Meta/"},
     {"UI_TalentPage", "UI/Pages/Meta/"},       {"UI_RollTalentPage", "UI/Pages/Meta/"},
-    {"UI_CollectionPage", "UI/Pages/Meta/"},   {"UI_CardInfoPage", "UI/Pages/Meta/"}};
+    {"UI_CollectionPage", "UI/Pages/Meta/"},   {"UI_CardInfoPage", "UI/Pages/Meta/"},
+    {"UI_ByteSideBar", "UI/Pages/Publisher/"}, {"UI_KuaiShouSideBar", "UI/Pages/Publisher/"}};
 
 class ShippedPagesTest : public UIKitFixture {
 protected:
@@ -100,7 +101,7 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     for (const auto& [name, folder] : kHigherPages) higher.insert(name);
     EXPECT_EQ(skipped, higher);
     EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
-    EXPECT_GE(opened, 29);  // the pages of kHigherPages open in their own libraries' tests
+    EXPECT_GE(opened, 27);  // the pages of kHigherPages open in their own libraries' tests
     EXPECT_FALSE(TopBlock::IsBlock());
     // Every field a shipped template sets is one its component reads.
     EXPECT_FALSE(captured.Contains("unknown field")) << [&] {
