@@ -22,7 +22,7 @@ std::string RootPageClass(const std::string& reference) {
     return last;
 }
 
-// The pages whose classes live in the player, meta-game, battle and tutorial libraries (they
+// The pages whose classes live in the player, meta-game, battle, publisher and tutorial libraries (they
 // open them in their own tests with their components registered); this
 // library cannot construct them. Each with the folder of its template.
 const std::map<std::string, std::string> kHigherPages = {
@@ -31,6 +31,10 @@ const std::map<std::string, std::string> kHigherPages = {
     {"UI_CdkeyPage", "UI/Pages/Player/"},      {"UI_TalentTreePage", "UI/Pages/Player/"},
     {"UI_NewTowerTip", "UI/Pages/Player/"},    {"UI_SettingPage", "UI/Pages/Meta/"},
     {"UI_FakeReportPage", "UI/Pages/Meta/"},   {"UI_GamePlayPage", "UI/Pages/Battle/"},
+    {"UI_SignInPage", "UI/Pages/Meta/"},       {"UI_RewardWallPage", "UI/Pages/Meta/"},
+    {"UI_TalentPage", "UI/Pages/Meta/"},       {"UI_RollTalentPage", "UI/Pages/Meta/"},
+    {"UI_CollectionPage", "UI/Pages/Meta/"},   {"UI_CardInfoPage", "UI/Pages/Meta/"},
+    {"UI_ByteSideBar", "UI/Pages/Publisher/"}, {"UI_KuaiShouSideBar", "UI/Pages/Publisher/"},
     {"UI_TeachMask", "UI/Pages/Tutorial/"},    {"UI_TeachTip", "UI/Pages/Tutorial/"},
     {"UI_TeachDragTower", "UI/Pages/Tutorial/"}};
 
@@ -99,7 +103,7 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     for (const auto& [name, folder] : kHigherPages) higher.insert(name);
     EXPECT_EQ(skipped, higher);
     EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
-    EXPECT_GE(opened, 32);  // the settings page, the report form, the battle screen and the tutorial pages open in their own libraries' tests
+    EXPECT_GE(opened, 24);  // the pages of kHigherPages open in their own libraries' tests
     EXPECT_FALSE(TopBlock::IsBlock());
     // Every field a shipped template sets is one its component reads.
     EXPECT_FALSE(captured.Contains("unknown field")) << [&] {
