@@ -77,7 +77,9 @@ inline void PlaceInto(WorldShape& w, const ShapeDef2D& s, const Pose2D& pose) {
     float sy = std::fabs(Finite(pose.scale.y, 1.0f));
     float a = Finite(pose.angle) * kDeg2Rad;
     float c = 1.0f, sn = 0.0f;  // exact for the unrotated shapes most colliders are
-    if (a != 0.0f) {
+    // A circle on its owner's centre does not turn with it.
+    const bool turns = s.kind != ShapeKind2D::Circle || s.offset.x != 0.0f || s.offset.y != 0.0f;
+    if (a != 0.0f && turns) {
         c = std::cos(a);
         sn = std::sin(a);
     }
