@@ -1,5 +1,6 @@
 #include "battle/units/BattleSys_Unit.h"
 
+
 #include <algorithm>
 
 #include "battle/units/BACmpt_Property.h"
@@ -7,6 +8,7 @@
 #include "battle/units/BattleUnitsNeighbours.h"
 #include "config/tables/Tables.h"
 #include "engine/core/Transform.h"
+#include "engine/physics2d/Collider2D.h"
 #include "foundation/GameObjectPool.h"
 #include "foundation/LogSystem.h"
 #include "framework/core/DataTableModule.h"
@@ -24,6 +26,18 @@ const cfg::UnitConfig* UnitRow(const std::string& key) {
 }  // namespace
 
 void BattleSys_Unit::OnIniting() {
+    // Units' colliders pair with bullets only (the body, not the movement
+    // collider): a unit's contact relay forwards nothing, and the road walk
+    // finds the units ahead by casting, which the pair rules do not affect.
+    // Left on, every queue of monsters and every cell under them would pay
+    // for pairs nobody hears.
+    const int unit = ColliderLayerDefine::Unit(), move = ColliderLayerDefine::UnitMove();
+    const int bullet = ColliderLayerDefine::Bullet();
+    if (unit >= 0 && move >= 0)
+        for (int l = 0; l < 32; ++l) {
+            engine::Physics2D::IgnoreLayerCollision(unit, l, l != bullet);
+            engine::Physics2D::IgnoreLayerCollision(move, l, true);
+        }
     EventModule::AddListener<E_GameEvent::RequestDestroyAllBattleActor, &BattleSys_Unit::DestroyAllBattleActor>(this);
     EventModule::AddListener<E_GameEvent::RequestDestroyAllMonsterBattleActor,
                              &BattleSys_Unit::DestroyAllMonsterBattleActor>(this);

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -102,13 +103,19 @@ struct Layout {
     }
 };
 
+// The designer data: the checkout's, or the folder GAME_DATA_DIR names.
+std::string DataDir() {
+    const char* env = std::getenv("GAME_DATA_DIR");
+    return env && *env ? std::string(env) : std::string(GAME_DATA_DIR);
+}
+
 // A clean engine, framework and battle state with the shipped tables.
 void ResetBattleState() {
     Quarn::QuarnLogging::ResetForTests(false);
     FrameworkStartup::RegisterComponents();
     engine::ResetForTests();
     engine::Assets::ResetForTests();
-    engine::Assets::SetRoot(GAME_DATA_DIR);
+    engine::Assets::SetRoot(DataDir());
     EventModule::Reset();
     BattleUnitsNeighbours::Reset();
     GamePlayDatabase::ResetInstance();
@@ -119,14 +126,14 @@ void ResetBattleState() {
 }
 
 void LoadShippedTables() {
-    auto texts = cfg::ReadTableFolder(std::string(GAME_DATA_DIR) + "/Tables");
+    auto texts = cfg::ReadTableFolder(DataDir() + "/Tables");
     cfg::TablesLoadResult r = cfg::LoadTablesFromTexts(*texts);
     DataTableModule::SetTables(std::shared_ptr<const cfg::Tables>(std::move(r.tables)));
 }
 
 void LoadShippedEmitters() {
     EmitterUtil::ClearForTests();
-    std::ifstream in(std::string(GAME_DATA_DIR) + "/Emitters/Emitters.json");
+    std::ifstream in(DataDir() + "/Emitters/Emitters.json");
     EmitterUtil::LoadList(nlohmann::json::parse(in), "Emitters/Emitters");
 }
 
@@ -454,13 +461,13 @@ void BM_WholeLevel(benchmark::State& state) {
         BattleFlowInstall::Install();
         LoadShippedEmitters();
         {
-            std::ifstream in(std::string(GAME_DATA_DIR) + "/Config/GameModeConfig.json");
+            std::ifstream in(DataDir() + "/Config/GameModeConfig.json");
             GameModeConfig::Publish(GameModeConfig::FromJson(nlohmann::json::parse(in), "GameModeConfig"));
         }
         // The mode's template with the combat systems it needs, where the
         // shipped one lacks them.
         {
-            std::ifstream in(std::string(GAME_DATA_DIR) + "/GameModes/GameMode_GamePlay.prefab.json");
+            std::ifstream in(DataDir() + "/GameModes/GameMode_GamePlay.prefab.json");
             nlohmann::json mode = nlohmann::json::parse(in);
             auto has = [&mode](const std::string& type) {
                 for (const auto& c : mode["components"])

@@ -221,17 +221,23 @@ void RegisterPhysics2DComponents() {
     RegisterComponentType<CapsuleCollider2D>("CapsuleCollider2D");
 }
 
-Pose2D Collider2D::CurrentPose() const {
+Pose2D Collider2D::CurrentPose() {
     Pose2D p;
     Transform* t = transform();
     if (!t) return p;
     Vector3 pos = t->position();
     p.position = {pos.x, pos.y};
-    // The z of rotation().eulerAngles(), without the other two angles.
+    // The z of rotation().eulerAngles(), without the other two angles, and
+    // only when the rotation changed.
     Quaternion q = t->rotation();
-    float az = std::fmod(std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRad2Deg,
-                         360.0f);
-    p.angle = az < 0.0f ? az + 360.0f : az;
+    if (!m_hasAngle || !(q == m_angleRotation)) {
+        float az = std::fmod(
+            std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRad2Deg, 360.0f);
+        m_angle = az < 0.0f ? az + 360.0f : az;
+        m_angleRotation = q;
+        m_hasAngle = true;
+    }
+    p.angle = m_angle;
     Vector3 s = t->lossyScale();
     p.scale = {s.x, s.y};
     return p;

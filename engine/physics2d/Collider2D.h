@@ -92,7 +92,7 @@ protected:
 
 private:
     friend class Physics2D;
-    Pose2D CurrentPose() const;
+    Pose2D CurrentPose();
 
     bool m_isTrigger = false;
     bool m_reportStay = false;
@@ -105,6 +105,10 @@ private:
     // The transform chain's version at the last sync (placement unchanged
     // while it stays).
     const Transform* m_syncedTransform = nullptr;
+    // The world rotation the last pose's angle was worked out from.
+    Quaternion m_angleRotation{0.0f, 0.0f, 0.0f, 1.0f};
+    float m_angle = 0.0f;
+    bool m_hasAngle = false;
     uint64_t m_syncedChainVersion = 0;
     // The trigger receivers on the object, kept until its components change.
     struct Receiver {
