@@ -117,7 +117,7 @@ void BattleSys_Unit::InternalSpawnBattleActor(BattleActor* prefab, const UnitSpa
     world->AddActor(unit);
 
     const int32_t guid = unit->GUID();
-    if (!activeUnits.emplace(guid, unit).second) LogUtil::Error("unit guid registered twice: " + std::to_string(guid));
+    if (!activeUnits.Insert(guid, unit)) LogUtil::Error("unit guid registered twice: " + std::to_string(guid));
     if (engine::Collider2D* c = unit->actorMoveCollider2D.Get()) dictMoveColliderUnits[c] = unit;
     unit->InitData();
 
@@ -147,8 +147,7 @@ void BattleSys_Unit::RemoveFromCamp(BattleCamp& camp, BattleActor* unit) {
 void BattleSys_Unit::DestroyBattleActor(BattleActor* actor) {
     if (!actor || actor->m_destroying) return;
     const int32_t guid = actor->GUID();
-    auto registered = activeUnits.find(guid);
-    if (registered == activeUnits.end() || registered->second != actor) return;
+    if (activeUnits.Find(guid) != actor) return;
     actor->m_destroying = true;
     EventModule::BroadCast<E_GameEvent::BattleActorDestroy>(actor);
     if (World* world = World::Current()) world->RemoveActor(actor);
@@ -156,7 +155,7 @@ void BattleSys_Unit::DestroyBattleActor(BattleActor* actor) {
     const bool player = actor->IsPlayer();
     QuarnCommon::GameObjectPoolUtility::ReleaseToPool(actor);
     RemoveFromCamp(player ? Camp1 : Camp2, actor);
-    activeUnits.erase(guid);
+    activeUnits.Erase(guid);
     if (collider) {
         auto c = dictMoveColliderUnits.find(collider);
         if (c != dictMoveColliderUnits.end() && c->second == actor) dictMoveColliderUnits.erase(c);
@@ -227,8 +226,7 @@ bool BattleSys_Unit::CheckPrefabLoad(const std::string& resPath) const {
 }
 
 BattleActor* BattleSys_Unit::GetUnit(int32_t guid) const {
-    auto it = activeUnits.find(guid);
-    return it == activeUnits.end() ? nullptr : it->second;
+    return activeUnits.Find(guid);
 }
 
 BattleActor* BattleSys_Unit::GetUnitByMoveCollider(const engine::Collider2D* collider) const {

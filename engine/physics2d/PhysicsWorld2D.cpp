@@ -260,6 +260,8 @@ struct PhysicsWorld2D::Impl {
         // Steps done when its shape, place, layer or trigger flag last
         // changed (or it last looked for new pairs).
         uint64_t changedAt = 0;
+        // Steps done when its tree box last changed.
+        uint64_t boxChangedAt = 0;
     };
     struct Pair {
         uint32_t loSerial, hiSerial;
@@ -316,6 +318,7 @@ struct PhysicsWorld2D::Impl {
     // Marks the slot as changed since the last step and looking for new pairs.
     void MarkMoved(uint32_t index) {
         slots[index].changedAt = stepsDone;
+        slots[index].boxChangedAt = stepsDone;
         moved.push_back(index);
     }
     std::vector<Pair> candidatePairs;  // sorted
@@ -584,7 +587,9 @@ struct PhysicsWorld2D::Impl {
             if (!a.desc.enabled || !b.desc.enabled || a.proxy == b2_nullNode || b.proxy == b2_nullNode) continue;
             if (!a.desc.isTrigger && !b.desc.isTrigger) continue;
             if (!Collide(a.desc.layer, b.desc.layer)) continue;
-            if (!b2TestOverlap(TreeOf(a).GetFatAABB(a.proxy), TreeOf(b).GetFatAABB(b.proxy))) continue;
+            // Boxes that stayed since the last step still overlap (the pair was kept then).
+            const bool boxesStayed = lastStep > 0 && a.boxChangedAt < lastStep && b.boxChangedAt < lastStep;
+            if (!boxesStayed && !b2TestOverlap(TreeOf(a).GetFatAABB(a.proxy), TreeOf(b).GetFatAABB(b.proxy))) continue;
             candidatePairs[keep++] = p;
             bool touching;
             if (lastStep > 0 && a.changedAt < lastStep && b.changedAt < lastStep) {
