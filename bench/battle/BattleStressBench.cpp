@@ -14,7 +14,7 @@
 // Late-wave frame: a chapter-2 board with 40 towers charged by the map's
 // source wheels firing their own patterns, 150 monsters walking the two roads,
 // and bullets kept at 1,000 in flight (the towers' own, topped up with shots
-// from the towers' positions).
+// from the towers' positions); also at half that load.
 //
 // Whole level: level 1 run by the battle game mode from its first wave to its
 // result, eight towers placed round its source wheel, as fast as it goes; the
@@ -337,7 +337,8 @@ void MakeSource(BattleActor* w) {
 // A late wave on the first two-road board: 40 towers round the map's source
 // wheels, 150 monsters walking both roads, 1,000 bullets in flight.
 void BM_LateWaveFrame(benchmark::State& state) {
-    constexpr int kTowers = 40, kMonsters = 150, kBullets = 1000;
+    const int kTowers = static_cast<int>(state.range(0)), kMonsters = static_cast<int>(state.range(1)),
+              kBullets = static_cast<int>(state.range(2));
     Battle battle;
     auto tpl = engine::Assets::LoadNow<engine::Template>("Maps/Map_C02_11.prefab");
     BattleSys_Map* map = tpl ? tpl->Instantiate()->GetComponent<BattleSys_Map>() : nullptr;
@@ -446,7 +447,12 @@ void BM_LateWaveFrame(benchmark::State& state) {
     state.counters["tower_bullets"] = own;
     state.counters["peak_MiB"] = PeakMemoryMiB();
 }
-BENCHMARK(BM_LateWaveFrame)->Unit(benchmark::kMicrosecond);
+// Half the wave, then the late wave itself (40 towers, 150 monsters, 1,000 bullets).
+BENCHMARK(BM_LateWaveFrame)
+    ->Args({20, 75, 500})
+    ->Args({40, 150, 1000})
+    ->ArgNames({"towers", "monsters", "bullets"})
+    ->Unit(benchmark::kMicrosecond);
 
 // Level 1 run by the battle game mode to its result, as fast as it goes.
 void BM_WholeLevel(benchmark::State& state) {
