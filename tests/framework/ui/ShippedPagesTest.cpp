@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include <map>
 #include <set>
 
 namespace {
@@ -21,10 +22,14 @@ std::string RootPageClass(const std::string& reference) {
     return last;
 }
 
-// The pages whose classes live in the player library (it opens them in its own
-// test with its components registered); this library cannot construct them.
-const std::set<std::string> kPlayerPages = {"UI_TowerPage", "UI_CardInfo",  "UI_HeroPage",      "UI_HeroInfo",
-                                            "UI_CdkeyPage", "UI_TalentTreePage", "UI_NewTowerTip"};
+// The pages whose classes live in the player and meta-game libraries (they
+// open them in their own tests with their components registered); this
+// library cannot construct them. Each with the folder of its template.
+const std::map<std::string, std::string> kHigherPages = {
+    {"UI_TowerPage", "UI/Pages/Player/"},      {"UI_CardInfo", "UI/Pages/Player/"},
+    {"UI_HeroPage", "UI/Pages/Player/"},       {"UI_HeroInfo", "UI/Pages/Player/"},
+    {"UI_CdkeyPage", "UI/Pages/Player/"},      {"UI_TalentTreePage", "UI/Pages/Player/"},
+    {"UI_NewTowerTip", "UI/Pages/Player/"},    {"UI_RewardGotPage", "UI/Pages/Meta/"}};
 
 class ShippedPagesTest : public UIKitFixture {
 protected:
@@ -65,9 +70,9 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     std::set<std::string> skipped;
     for (const UIConfigInfo& info : ui->GetUIConfig()->Configs()) {
         E_UIPageType t = info.m_uiPageType;
-        if (kPlayerPages.count(UIPageTypes::Name(t)) != 0) {
-            // Only a player template whose page class is not registered here is skipped.
-            EXPECT_EQ(info.m_pageReference.rfind("UI/Pages/Player/", 0), 0u) << UIPageTypes::Name(t);
+        if (auto higher = kHigherPages.find(UIPageTypes::Name(t)); higher != kHigherPages.end()) {
+            // Only a template whose page class is not registered here is skipped.
+            EXPECT_EQ(info.m_pageReference.rfind(higher->second, 0), 0u) << UIPageTypes::Name(t);
             const std::string cls = RootPageClass(info.m_pageReference);
             EXPECT_FALSE(cls.empty()) << info.m_pageReference;
             EXPECT_EQ(engine::ComponentRegistry::Find(cls), nullptr) << cls;
@@ -87,7 +92,9 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     for (E_UIPageType t : {E_UIPageType::UI_StartPage, E_UIPageType::UI_GamePlayPage, E_UIPageType::UI_MainBottomMenu,
                            E_UIPageType::UI_SettlementPage, E_UIPageType::UI_CommonConfirmPage})
         EXPECT_NE(ui->GetUIConfig()->Find(t), nullptr) << UIPageTypes::Name(t);
-    EXPECT_EQ(skipped, kPlayerPages);
+    std::set<std::string> higher;
+    for (const auto& [name, folder] : kHigherPages) higher.insert(name);
+    EXPECT_EQ(skipped, higher);
     EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
     EXPECT_GE(opened, 37);
     EXPECT_FALSE(TopBlock::IsBlock());
