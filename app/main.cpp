@@ -26,6 +26,7 @@
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
 #include "player/ui/PlayerPages.h"
+#include "meta/shop/GameSystem_Shop.h"
 #include "meta/widgets/UIRewardGotPage.h"
 
 namespace {
@@ -150,8 +151,9 @@ int main(int argc, char** argv) {
         PlayerLoadingBinding::Install();
         PlayerProgression::Install();
         PlayerPages::Install();  // component types and the tips
-        // The meta-game: the reward popup.
+        // The meta-game: the reward popup and the shop.
         MetaWidgets::RegisterComponents();
+        MetaShop::Install();
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
         if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {

@@ -14,6 +14,8 @@ enum class LedgerDoc : uint32_t {
     Account = 1u << 1,  // "AccountData"
     Tower = 1u << 2,    // "TowerData"
     Talent = 1u << 3,   // "TalentSave"
+    Shop = 1u << 4,     // "ShopData"
+    Task = 1u << 5,     // "TaskData"
 };
 
 class LedgerSaves {
