@@ -27,6 +27,7 @@
 #include "player/startup/PlayerLoadingBinding.h"
 #include "player/ui/PlayerPages.h"
 #include "meta/shop/GameSystem_Shop.h"
+#include "meta/tasks/GameSystem_TaskSystem.h"
 #include "meta/widgets/UIRewardGotPage.h"
 
 namespace {
@@ -151,9 +152,10 @@ int main(int argc, char** argv) {
         PlayerLoadingBinding::Install();
         PlayerProgression::Install();
         PlayerPages::Install();  // component types and the tips
-        // The meta-game: the reward popup and the shop.
+        // The meta-game: the reward popup, the shop and the tasks.
         MetaWidgets::RegisterComponents();
         MetaShop::Install();
+        MetaTasks::Install();
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
         if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {
