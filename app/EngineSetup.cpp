@@ -63,8 +63,8 @@ bool IsDamagedStore(const std::string& message) {
 
 // Opens the save store. A damaged file is moved aside (kept for the player,
 // with its -wal and -shm files) and a fresh store started; any other failure
-// (locked by another running game, an unwritable folder) leaves the file
-// alone and stops the start.
+// (held by another running game or program, a read-only file or folder, a
+// path that is no regular file) leaves the file alone and stops the start.
 bool OpenSaveStore(engine::PlatformServices& platform, const std::string& path) {
     engine::KeyValueStoreSettings store;
     store.path = path;  // empty: the user's default save file
@@ -82,6 +82,13 @@ bool OpenSaveStore(engine::PlatformServices& platform, const std::string& path) 
         } else {
             opened = engine::Status::Error(opened.message() + "; moving it aside failed: " + moved.message());
         }
+    }
+    if (opened.message().find(engine::KeyValueStore::kHeldElsewhere) != std::string::npos) {
+        // Most often a second game on the same save: say so first.
+        ReportError("another game (or another program) holds the save " + (path.empty() ? std::string("file") : path) +
+                    ", so this game does not start: close the other one, or choose another save with --save PATH (" +
+                    opened.message() + ")");
+        return false;
     }
     ReportError(std::string("the save database cannot be opened, so the game does not start (") +
                 (movedAside ? "the damaged file is kept aside" : "the file is left as it is") +

@@ -48,8 +48,9 @@ bool ParseEngineOption(int argc, char** argv, int& i, AppSetupOptions& options, 
 // frames): registers every library's component types and asset loaders,
 // tells the platform services whether the run is headless, opens the save
 // store at settings.savePath (empty: the user's default; a damaged file is
-// moved aside and kept, a fresh store started; a locked or unwritable one
-// stops the start with kExitSaveUnavailable) and checks the screenshot options. Returns 0, or an exit code after writing the reason to
+// moved aside and kept, a fresh store started; one held by another game or
+// program, read-only or unwritable stops the start with kExitSaveUnavailable;
+// an open store is held until the shutdown) and checks the screenshot options. Returns 0, or an exit code after writing the reason to
 // stderr and the log.
 int SetupEngineServices(const AppSetupOptions& options);
 

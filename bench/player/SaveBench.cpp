@@ -2,11 +2,21 @@
 // save of the eight documents (texts built and written in one transaction)
 // and the load of the nine start-up documents. Argument: 0 = PowerLoss
 // durability (fsync per commit, the game's setting), 1 = ProcessCrash.
+//
+// A save of unchanged texts writes no page (SQLite skips a cell overwritten
+// with the same bytes), so the durable cost shows only when a document
+// changes: BM_PeriodicSaveOneChange changes one document before each save,
+// and BM_BareSqliteCommit writes the same eight rows with one of them changed
+// through bare SQLite with the store's settings, the floor of that save.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/common/TempKeyValueStore.h"
 #include "engine/core/Engine.h"
@@ -106,6 +116,88 @@ void BM_PeriodicSaveFullPlayer(benchmark::State& state) {
     SaveDataModule::ResetInstance();
 }
 BENCHMARK(BM_PeriodicSaveFullPlayer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The periodic save as it runs in play: one document (the currencies of the
+// game record) changed before each save.
+void BM_PeriodicSaveOneChange(benchmark::State& state) {
+    engine::ResetForTests();
+    BenchStore store(static_cast<int>(state.range(0)));
+    SaveDataModule* m = NewModule();
+    FillPlayer();
+    m->SavePeriodic();
+    GameSaveData* g = SaveDataModule::GameSave();
+    for (auto _ : state) {
+        ++g->currencies[0];
+        m->SavePeriodic();
+    }
+    engine::ResetForTests();
+    SaveDataModule::ResetInstance();
+}
+BENCHMARK(BM_PeriodicSaveOneChange)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The floor of the save above: the same eight texts written by bare SQLite
+// in one transaction with the store's settings, one of them changed before
+// each commit.
+void BM_BareSqliteCommit(benchmark::State& state) {
+    engine::ResetForTests();
+    std::vector<std::pair<std::string, std::string>> rows;
+    {
+        BenchStore store(1);
+        SaveDataModule* m = NewModule();
+        FillPlayer();
+        auto add = [&rows](auto& strategy) { rows.emplace_back(strategy.key(), *strategy.PrepareSave()); };
+        add(m->gameStrategy), add(m->teachStrategy), add(m->accountStrategy), add(m->towerStrategy);
+        add(m->shopStrategy), add(m->taskStrategy), add(m->levelStrategy), add(m->settingStrategy);
+        engine::ResetForTests();
+        SaveDataModule::ResetInstance();
+    }
+    std::string dir = std::filesystem::temp_directory_path().string() + "/gd-bare-bench-XXXXXX";
+    if (!::mkdtemp(dir.data())) {
+        state.SkipWithError("mkdtemp failed");
+        return;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((dir + "/bare.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    // The store's settings: held (exclusive locking), WAL, the durability's
+    // synchronous mode, the same table and statement.
+    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, state.range(0) == 0 ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr, nullptr,
+                 nullptr);
+    sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)", nullptr,
+                 nullptr, nullptr);
+    sqlite3_stmt* set = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                       -1, &set, nullptr);
+    auto commit = [&] {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (const auto& [k, v] : rows) {
+            sqlite3_bind_text64(set, 1, k.data(), k.size(), SQLITE_STATIC, SQLITE_UTF8);
+            sqlite3_bind_text64(set, 2, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8);
+            sqlite3_step(set);
+            sqlite3_reset(set);
+        }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("commit failed");
+    };
+    commit();
+    // The changed document: a counter of the same width in the game record's text.
+    std::string& changed = rows.front().second;
+    const std::string stamp = "\"benchTick\":";
+    changed.insert(1, stamp + "1000000000,");
+    long tick = 1000000000;
+    for (auto _ : state) {
+        const std::string digits = std::to_string(++tick);
+        changed.replace(1 + stamp.size(), digits.size(), digits);
+        commit();
+    }
+    sqlite3_finalize(set);
+    sqlite3_close(db);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_BareSqliteCommit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The eight texts alone, without the store.
 void BM_PeriodicSaveTextsOnly(benchmark::State& state) {

@@ -2,7 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <utility>
@@ -97,6 +102,42 @@ std::string SummariseCheck(const std::string& report) {
     return out.empty() ? report.substr(0, 240) : out;
 }
 
+// What a path that exists but is not a regular file is, for messages.
+const char* FileKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Refuses, before SQLite opens it, a path that exists and is not a regular
+// file (SQLite would read a device or pipe as an empty database and create its
+// journal files beside it) or a file this process may not write (SQLite would
+// quietly open it read-only, and every save would fail).
+Status CheckFileBeforeOpen(const std::string& path) {
+    struct stat st {};
+    // Missing (created by the open) or unreachable (the folder steps say why).
+    if (::stat(path.c_str(), &st) != 0) return Status::Ok();
+    if (!S_ISREG(st.st_mode)) {
+        return Status::Error("key-value store '" + path + "': cannot open the database file: it is " +
+                             FileKind(st.st_mode) + ", not a regular file");
+    }
+    if (::access(path.c_str(), W_OK) != 0) {
+        const int error = errno;
+        const std::string reason = std::strerror(error);
+        return Status::Error("key-value store '" + path + "': cannot open the database file for writing: " +
+                             (error == EACCES || error == EROFS ? "the file is read-only (" + reason + ")" : reason));
+    }
+    return Status::Ok();
+}
+
+bool IsBusy(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 constexpr const char* kSqlGet = "SELECT value FROM kv WHERE key = ?1";
 constexpr const char* kSqlHas = "SELECT 1 FROM kv WHERE key = ?1";
 constexpr const char* kSqlSet =
@@ -156,6 +197,7 @@ Status KeyValueStore::ExecSimple(const char* sql, const char* what) {
 
 Result<std::unique_ptr<KeyValueStore>> KeyValueStore::Open(KeyValueStoreSettings settings) {
     std::string path = settings.path.empty() ? UserPaths::FromEnvironment().DefaultSavePath() : settings.path;
+    if (Status file = CheckFileBeforeOpen(path); !file) return file;
     if (Status dir = EnsureParentDirectory(path); !dir) {
         return Status::Error("key-value store '" + path + "': " + dir.message());
     }
@@ -167,6 +209,12 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::Open(KeyValueStoreSettings
     // return closes it.
     std::unique_ptr<KeyValueStore> store(new KeyValueStore(path, db));
     if (rc != SQLITE_OK) return store->Error("cannot open the database file", rc);
+    // A file that became read-only between the check and the open: SQLite
+    // falls back to reading it.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        return Status::Error("key-value store '" + path +
+                             "': cannot open the database file for writing: the file is read-only");
+    }
 
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, std::max(0, settings.busyTimeoutMs));
@@ -176,6 +224,11 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::Open(KeyValueStoreSettings
     // Until the file has proved sound, closing must not checkpoint the WAL into
     // it or delete the WAL: a refused file is left exactly as it was found.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // Before the first access, so the WAL index lives in this process's
+    // memory (no -shm file) and the file lock, once taken, is never released.
+    if (settings.exclusive) {
+        if (Status s = store->ExecSimple("PRAGMA locking_mode=EXCLUSIVE", "cannot hold the database"); !s) return s;
+    }
 
     // The first statement reads the header: a file that is not a database or
     // is locked by another writer fails here.
@@ -184,7 +237,7 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::Open(KeyValueStoreSettings
         int prc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr);
         if (prc != SQLITE_OK) {
             sqlite3_finalize(stmt);
-            return store->Error("cannot switch to WAL journal", prc);
+            return store->Error(IsBusy(prc) ? std::string(kHeldElsewhere) : "cannot switch to WAL journal", prc);
         }
         prc = sqlite3_step(stmt);
         std::string mode;
@@ -193,7 +246,7 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::Open(KeyValueStoreSettings
             mode = text ? reinterpret_cast<const char*>(text) : "";
         }
         if (prc != SQLITE_ROW) {
-            Status err = store->Error("cannot switch to WAL journal", prc);
+            Status err = store->Error(IsBusy(prc) ? std::string(kHeldElsewhere) : "cannot switch to WAL journal", prc);
             sqlite3_finalize(stmt);
             return err;
         }
@@ -206,10 +259,28 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::Open(KeyValueStoreSettings
     const char* sync = settings.durability == KeyValueDurability::PowerLoss ? "PRAGMA synchronous=FULL"
                                                                              : "PRAGMA synchronous=NORMAL";
     if (Status s = store->ExecSimple(sync, "cannot set synchronous mode"); !s) return s;
-    if (Status s = store->ExecSimple("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)",
-                                     "cannot create the table");
-        !s) {
-        return s;
+    // The write lock, taken now: a store that could not save later must not
+    // start (another writer, a file or folder that refuses writes). Held, it
+    // is kept until the store closes.
+    {
+        const int brc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (brc != SQLITE_OK) {
+            return store->Error(IsBusy(brc) ? std::string(kHeldElsewhere) : "cannot take the write lock", brc);
+        }
+        const int crc = sqlite3_exec(db,
+                                     "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)",
+                                     nullptr, nullptr, nullptr);
+        if (crc != SQLITE_OK) {
+            Status err = store->Error("cannot create the table", crc);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return err;
+        }
+        const int commit = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (commit != SQLITE_OK) {
+            Status err = store->Error(IsBusy(commit) ? std::string(kHeldElsewhere) : "cannot take the write lock", commit);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return err;
+        }
     }
 
     if (settings.checkIntegrityOnOpen) {
@@ -237,6 +308,9 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::Open(KeyValueStoreSettings
     }
 
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // Held, nobody else can take a lock, so a write never has a reason to
+    // wait: one that fails, fails at once and never stalls the caller's frame.
+    if (settings.exclusive) sqlite3_busy_timeout(db, 0);
 
     Statements& s = *store->stmts_;
     const std::pair<const char*, sqlite3_stmt**> all[] = {

@@ -13,6 +13,15 @@
 // Keys and values are arbitrary strings (outside input included): they only
 // ever reach SQLite as bound parameters of prepared statements.
 //
+// Holding: by default a store holds its file for its whole life (SQLite's
+// exclusive locking mode, taken at open): another store or program cannot
+// read or write it meanwhile, so a second game on the same save stops at its
+// start instead of overwriting the first one's progress, and the holder's own
+// writes never wait for a lock. Open refuses a file it cannot hold for
+// writing (another holder or writer, a read-only file or folder) and a path
+// that is not a regular file (a directory, a device), the latter before
+// SQLite touches it, so nothing is created beside it.
+//
 // Threads: a store is used from one thread at a time (the main thread in the
 // game) and takes no lock. Stores on different paths share nothing and may be
 // used side by side, also from different threads.
@@ -50,9 +59,13 @@ struct KeyValueStoreSettings {
     // Missing parent folders are created.
     std::string path;
     KeyValueDurability durability = KeyValueDurability::PowerLoss;
-    // How long a write waits for another connection's lock before it fails
-    // with "database is locked".
+    // How long Open waits for another connection's lock before it fails with
+    // "database is locked"; without `exclusive`, also each write.
     int busyTimeoutMs = 2000;
+    // Hold the file for the store's whole life (see above). Off, other
+    // connections may use the file between this store's transactions, and a
+    // write waits up to busyTimeoutMs for theirs.
+    bool exclusive = true;
     // Runs SQLite's quick integrity check on open, so a damaged file is found
     // at start-up rather than halfway through the game.
     bool checkIntegrityOnOpen = true;
@@ -101,6 +114,10 @@ public:
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
     const std::string& path() const { return path_; }
+
+    // Part of the message of an Open refused because another connection
+    // holds or is writing the file.
+    static constexpr const char* kHeldElsewhere = "another game or program holds the database";
 
     // The value, or an empty optional when the key is absent.
     Result<std::optional<std::string>> Get(std::string_view key);

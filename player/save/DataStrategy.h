@@ -11,7 +11,7 @@
 //
 // Save: nothing while the record is not loaded; otherwise BeforeSave, the
 // text, and one committed write. A failure is logged and the record keeps its
-// changes for the next save.
+// changes for the next save, and the save module retries (ReportWriteFailure).
 #pragma once
 
 #include <functional>
@@ -46,6 +46,11 @@ bool KeepUnreadable(PlayerPrefsSystem& store, const std::string& key, const std:
 // (a counter is added when that key is taken).
 std::string BackupKey(PlayerPrefsSystem& store, const std::string& key);
 void LogSaveError(const std::string& key, const std::string& message);
+// A write the store refused (or no store to write to): the save module, the
+// listener while it runs, retries and tells the player. Not for a text that
+// could not be built, which a retry would not mend.
+void ReportWriteFailure(const std::string& key);
+void SetWriteFailureListener(std::function<void(const std::string& key)> listener);
 void LogCallbackError(const std::string& key, const std::string& message);
 }  // namespace savestore
 
@@ -81,12 +86,14 @@ public:
         PlayerPrefsSystem* store = PlayerPrefsDoor::SaveSystem();
         if (store == nullptr) {
             savestore::LogSaveError(m_key, "no key-value store");
+            savestore::ReportWriteFailure(m_key);
             return;
         }
         try {
             store->SetStringAsyns(m_key, *text).Forget();
         } catch (const std::exception& e) {
             savestore::LogSaveError(m_key, e.what());
+            savestore::ReportWriteFailure(m_key);
         }
     }
 

@@ -28,6 +28,9 @@ struct PlayerHooks {
     // Online-rewards button steps; empty: OnlineRewardsClock.
     std::function<void(GameSaveData&)> onlineRewardsInit;
     std::function<void(GameSaveData&)> onlineRewardsBeforeSave;
+    // The floating tips (UITipsModule.ShowDictTips), bound by the game: a
+    // language key or a plain text, shown for `seconds`; empty: no tip.
+    std::function<void(const std::string& keyOrText, float seconds)> showTips;
 
     static PlayerHooks& Get() {
         static PlayerHooks h;

@@ -49,6 +49,7 @@ void SaveDataModule::InitGameModule() {
         EventModule::AddListener<E_GameEvent::DataTableLoaded, &SaveDataModule::OnDataTableLoaded>(this);
         m_listening = true;
     }
+    savestore::SetWriteFailureListener([this](const std::string&) { NoteSaveFailed(); });
     settingStrategy.LoadData();
     teachStrategy.LoadData();
     tempStrategy.LoadData();
@@ -64,10 +65,14 @@ void SaveDataModule::InitGameModule() {
 
 void SaveDataModule::OnGameQuit() {
     BaseGameModule<SaveDataModule>::OnGameQuit();
-    SaveOnQuit();
+    // A failed save still waiting for its retry: the last chance for every
+    // document it held back, not only the quit save's eight.
+    if (m_saveFailing) SaveEveryLoadedDocument();
+    else SaveOnQuit();
 }
 
 void SaveDataModule::PreReleaseGameModule() {
+    savestore::SetWriteFailureListener(nullptr);
     if (m_listening) {
         EventModule::RemoveListener<E_GameEvent::DataTableLoaded, &SaveDataModule::OnDataTableLoaded>(this);
         m_listening = false;
@@ -75,16 +80,49 @@ void SaveDataModule::PreReleaseGameModule() {
 }
 
 void SaveDataModule::OnDestroy() {
-    PreReleaseGameModule();
+    PreReleaseGameModule();  // also drops the write-failure listener
     if (IPlayerRecords::Current() == this) IPlayerRecords::Set(nullptr);
     BaseGameModule<SaveDataModule>::OnDestroy();
 }
 
 void SaveDataModule::OnUpdate(float) {
+    if (m_saveFailing && engine::Time::unscaledTime() >= m_retryAt) RetryFailedSave();
     float now = engine::Time::time();
     if (saveTimePoint >= now) return;
     saveTimePoint = now + kSavePeriod;
     SavePeriodic();
+}
+
+namespace {
+void ShowTip(const char* text) {
+    if (auto& show = PlayerHooks::Get().showTips) show(text, SaveDataModule::kTipSeconds);
+}
+}  // namespace
+
+void SaveDataModule::NoteSaveFailed() {
+    const float now = engine::Time::unscaledTime();
+    // A failure inside the retry sets the next retry there.
+    if (!m_saveFailing) m_retryAt = now + kRetryPeriod;
+    m_saveFailing = true;
+    if (now >= m_nextFailureTip) {
+        m_nextFailureTip = now + kFailureTipPeriod;
+        ShowTip(kSaveFailedTip);
+    }
+}
+
+void SaveDataModule::RetryFailedSave() {
+    m_retryAt = engine::Time::unscaledTime() + kRetryPeriod;
+    m_saveFailing = false;  // a failure of the retry sets it again
+    if (!SaveEveryLoadedDocument()) return;
+    LogUtil::Info("the failed save is written now");
+    m_nextFailureTip = 0.0f;
+    ShowTip(kSaveRecoveredTip);
+}
+
+bool SaveDataModule::SaveEveryLoadedDocument() {
+    return SaveTogether("retry of a failed save", gameStrategy, tempStrategy, progressStrategy, settingStrategy,
+                        teachStrategy, levelStrategy, accountStrategy, towerStrategy, shopStrategy, taskStrategy,
+                        channelStrategy, signInStrategy, rewardWallStrategy, talentSaveStrategy);
 }
 
 void SaveDataModule::SavePeriodic() {

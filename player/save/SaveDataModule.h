@@ -9,6 +9,13 @@
 // (game, teach, level, account, tower, shop, task, channel), also in one
 // transaction.
 //
+// A save the store refuses (a full disk, a failing device) loses nothing: the
+// documents keep their changes, every loaded document is written again in one
+// transaction each kRetryPeriod seconds of real time until that succeeds, and
+// the player is told by a floating tip while progress cannot be saved (and
+// once when it is saved again). A failed save returns at once: the store holds
+// its file, so no write waits for a lock.
+//
 // Install() puts the module in the game instance's sixth start-up slot and
 // registers its component type; the game calls it once before start-up.
 #pragma once
@@ -30,6 +37,13 @@ class SaveDataModule : public BaseGameModule<SaveDataModule>, public IUpdate, pu
 public:
     static constexpr float kSavePeriod = 5.0f;
     static constexpr size_t kStartupSlot = 5;
+    // Real seconds between retries of a failed save, and between two tips
+    // telling the player that progress cannot be saved.
+    static constexpr float kRetryPeriod = 2.0f;
+    static constexpr float kFailureTipPeriod = 10.0f;
+    static constexpr float kTipSeconds = 3.0f;
+    static constexpr const char* kSaveFailedTip = "进度无法保存，正在重试 Progress cannot be saved, retrying";
+    static constexpr const char* kSaveRecoveredTip = "进度已保存 Progress saved";
 
     SaveDataModule() = default;
     // A copy (template instance) starts with its own unloaded documents.
@@ -89,6 +103,10 @@ public:
 
     // Completed multi-document writes (SaveTogether and the saves above) since creation.
     int64_t CompletedBatchSaves() const { return m_batchSaves; }
+    // A save failed and its retry has not succeeded yet.
+    bool SaveFailing() const { return m_saveFailing; }
+    // Every loaded document in one transaction: the retry of a failed save.
+    bool SaveEveryLoadedDocument();
 
     // IPlayerRecords: what the framework reads and writes of the documents.
     std::optional<int64_t> LastRefreshDay() const override;
@@ -104,9 +122,16 @@ public:
 
 private:
     void OnDataTableLoaded();
+    // A save failed: retry soon and tell the player (at most once per
+    // kFailureTipPeriod).
+    void NoteSaveFailed();
+    void RetryFailedSave();
 
     int64_t m_batchSaves = 0;
     bool m_listening = false;
+    bool m_saveFailing = false;
+    float m_retryAt = 0.0f;        // unscaled time of the next retry
+    float m_nextFailureTip = 0.0f;  // unscaled time before which no new failure tip shows
 };
 
 template <class... S>
@@ -123,6 +148,7 @@ bool SaveDataModule::SaveTogether(const char* what, S&... strategies) {
     PlayerPrefsSystem* store = PlayerPrefsDoor::SaveSystem();
     if (store == nullptr) {
         LogUtil::Error(std::string(what) + " failed: no key-value store");
+        NoteSaveFailed();
         return false;
     }
     try {
@@ -131,6 +157,7 @@ bool SaveDataModule::SaveTogether(const char* what, S&... strategies) {
         return true;
     } catch (const std::exception& e) {
         LogUtil::Error(std::string(what) + " failed, nothing written: " + e.what());
+        NoteSaveFailed();
         return false;
     }
 }

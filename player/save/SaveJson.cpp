@@ -95,10 +95,23 @@ void AppendFloat(std::string& out, float v) {
     }
 }
 
-void AppendString(std::string& out, std::string_view s) {
+namespace {
+// Bytes written as they are: printable ASCII but the quote and the backslash.
+constexpr bool PlainByte(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+}  // namespace
+
+void AppendString(TextBuffer& out, std::string_view s) {
     static const char* kHex = "0123456789abcdef";
     out += '"';
     for (size_t i = 0; i < s.size();) {
+        // A run of plain bytes (most of every text) in one append.
+        size_t end = i;
+        while (end < s.size() && PlainByte(static_cast<unsigned char>(s[end]))) ++end;
+        if (end > i) {
+            out += s.substr(i, end - i);
+            i = end;
+            if (i == s.size()) break;
+        }
         auto c = static_cast<unsigned char>(s[i]);
         if (c >= 0x80) {
             size_t n = Utf8Length(s, i);
@@ -106,7 +119,7 @@ void AppendString(std::string& out, std::string_view s) {
                 out += "\xEF\xBF\xBD";  // U+FFFD
                 ++i;
             } else {
-                out.append(s.substr(i, n));
+                out += s.substr(i, n);
                 i += n;
             }
             continue;
@@ -120,13 +133,9 @@ void AppendString(std::string& out, std::string_view s) {
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
             default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 15];
-                } else {
-                    out += static_cast<char>(c);
-                }
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
         }
         ++i;
     }
@@ -160,6 +169,25 @@ void AppendDate(std::string& out, const Quarn::DateTime& d) {
         Append2(out, static_cast<int>(minutes % 60));
     }
     out += '"';
+}
+
+void AppendString(std::string& out, std::string_view s) {
+    TextBuffer buffer(std::move(out), s.size() + 8);
+    AppendString(buffer, s);
+    out = buffer.Take();
+}
+
+// Floats and dates are short: built in a small string, then copied.
+void AppendFloat(TextBuffer& out, float v) {
+    std::string text;
+    AppendFloat(text, v);
+    out += text;
+}
+
+void AppendDate(TextBuffer& out, const Quarn::DateTime& d) {
+    std::string text;
+    AppendDate(text, d);
+    out += text;
 }
 
 Quarn::DateTime ParseDate(std::string_view s) {

@@ -22,8 +22,10 @@
 // naming the document and the member path.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -113,12 +115,58 @@ public:
 
 namespace savejson {
 
+// The text a writer builds: grown by doubling and written through a plain
+// pointer, so each of a document's thousands of small pieces costs a store or
+// a short copy rather than a call into std::string.
+class TextBuffer {
+public:
+    explicit TextBuffer(size_t capacity) { m_text.resize(capacity < 64 ? 64 : capacity); }
+    // Goes on after the text already in `start`.
+    TextBuffer(std::string&& start, size_t more) : m_len(start.size()) {
+        m_text = std::move(start);
+        m_text.resize(m_len + (more < 64 ? 64 : more));
+    }
+    TextBuffer& operator+=(char c) {
+        if (m_len == m_text.size()) Grow(1);
+        m_text[m_len++] = c;
+        return *this;
+    }
+    TextBuffer& operator+=(std::string_view piece) {
+        if (piece.size() > m_text.size() - m_len) Grow(piece.size());
+        std::memcpy(m_text.data() + m_len, piece.data(), piece.size());
+        m_len += piece.size();
+        return *this;
+    }
+    // Room for `n` more bytes, written from the pointer returned; Commit then
+    // takes the text up to where the writing stopped.
+    char* Reserve(size_t n) {
+        if (n > m_text.size() - m_len) Grow(n);
+        return m_text.data() + m_len;
+    }
+    void Commit(const char* end) { m_len = static_cast<size_t>(end - m_text.data()); }
+    size_t size() const { return m_len; }
+    // The text; the buffer is empty afterwards.
+    std::string Take() {
+        m_text.resize(m_len);
+        m_len = 0;
+        return std::move(m_text);
+    }
+
+private:
+    void Grow(size_t n) { m_text.resize(std::max(m_text.size() * 2, m_len + n)); }
+    std::string m_text;
+    size_t m_len = 0;
+};
+
 // Appends the shortest round-trip text of a float (".0" on whole numbers;
 // non-finite values as the strings "NaN", "Infinity", "-Infinity").
 void AppendFloat(std::string& out, float v);
+void AppendFloat(TextBuffer& out, float v);
 // Appends a JSON string; invalid UTF-8 becomes U+FFFD so the text stays JSON.
 void AppendString(std::string& out, std::string_view s);
+void AppendString(TextBuffer& out, std::string_view s);
 void AppendDate(std::string& out, const Quarn::DateTime& d);
+void AppendDate(TextBuffer& out, const Quarn::DateTime& d);
 // Parses the stored date forms; throws SaveFormatError (message without path).
 Quarn::DateTime ParseDate(std::string_view s);
 
@@ -128,8 +176,8 @@ Quarn::DateTime ParseDate(std::string_view s);
 
 class SaveJsonWriter {
 public:
-    std::string& out;
-    explicit SaveJsonWriter(std::string& o) : out(o) {}
+    savejson::TextBuffer& out;
+    explicit SaveJsonWriter(savejson::TextBuffer& o) : out(o) {}
 
     void Value(int32_t v) { AppendInt(v); }
     void Value(int64_t v) { AppendInt(v); }
@@ -181,33 +229,42 @@ public:
         out += '}';
     }
 
-    // Member callbacks.
-    template <class T>
-    void Field(const char* name, const T& v) {
+    // Member callbacks; the names are the records' literals (their length
+    // known here, no scan).
+    template <size_t N, class T>
+    void Field(const char (&name)[N], const T& v) {
         Name(name);
         Value(v);
     }
-    template <class T>
-    void ReadOnly(const char* name, const T& v) {
+    template <size_t N, class T>
+    void ReadOnly(const char (&name)[N], const T& v) {
         Field(name, v);
     }
-    template <class T, class Obj, class Setter>
-    void Property(const char* name, const T& v, Obj&, Setter) {
+    template <size_t N, class T, class Obj, class Setter>
+    void Property(const char (&name)[N], const T& v, Obj&, Setter) {
         Field(name, v);
     }
 
 private:
     template <class I>
     void AppendInt(I v) {
-        char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, v);
-        out.append(buf, r.ptr);
+        constexpr size_t kMaxDigits = 24;
+        char* at = out.Reserve(kMaxDigits);
+        out.Commit(std::to_chars(at, at + kMaxDigits, v).ptr);
     }
-    void Name(const char* name) {
-        if (!m_first) out += ',';
+    // Member names are the records' own identifiers, plain ASCII that needs
+    // no escaping: written as they are.
+    template <size_t N>
+    void Name(const char (&name)[N]) {
+        char* at = out.Reserve(N + 3);
+        if (!m_first) *at++ = ',';
         m_first = false;
-        savejson::AppendString(out, name);
-        out += ':';
+        *at++ = '"';
+        std::memcpy(at, name, N - 1);
+        at += N - 1;
+        *at++ = '"';
+        *at++ = ':';
+        out.Commit(at);
     }
     template <class K>
     void Key(const K& k) {
@@ -398,11 +455,14 @@ nlohmann::ordered_json Parse(std::string_view text, const std::string& document)
 // The stored text of a record.
 template <class R>
 std::string WriteSaveText(const R& record) {
-    std::string out;
-    out.reserve(256);
+    // Room for the size this document had last time (and a little more), so a
+    // text of tens of kilobytes is not regrown and copied several times.
+    thread_local size_t sizeHint = 256;
+    savejson::TextBuffer out(sizeHint);
     SaveJsonWriter w(out);
     w.Value(record);
-    return out;
+    sizeHint = std::max<size_t>(256, out.size() + out.size() / 8);
+    return out.Take();
 }
 
 // Reads a stored text into `record` (normally just constructed). Throws

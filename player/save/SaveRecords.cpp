@@ -52,6 +52,21 @@ void LogSaveError(const std::string& key, const std::string& message) {
     LogUtil::Error("save of document \"" + key + "\" failed: " + message);
 }
 
+namespace {
+std::function<void(const std::string&)>& WriteFailureListener() {
+    static std::function<void(const std::string&)> listener;
+    return listener;
+}
+}  // namespace
+
+void ReportWriteFailure(const std::string& key) {
+    if (auto& listener = WriteFailureListener()) listener(key);
+}
+
+void SetWriteFailureListener(std::function<void(const std::string& key)> listener) {
+    WriteFailureListener() = std::move(listener);
+}
+
 void LogCallbackError(const std::string& key, const std::string& message) {
     LogUtil::Error("after loading document \"" + key + "\": " + message);
 }

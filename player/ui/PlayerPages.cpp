@@ -10,6 +10,7 @@
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/progression/CdkeyRedeem.h"
 #include "player/progression/GameModule_RedPoint.h"
+#include "player/save/NeighbourStandIns.h"
 #include "player/save/SaveDataModule.h"
 #include "player/ui/TalentTreePage.h"
 #include "player/ui/UINewTowerTip.h"
@@ -42,6 +43,7 @@ void PlayerPages::Install() {
     auto tips = [](const std::string& keyOrText, float seconds) { UITipsModule::ShowDictTips(keyOrText, seconds); };
     TowerPageNeighbours::Get().showTips = tips;
     CdkeyNeighbours::Get().showDictTips = tips;
+    PlayerHooks::Get().showTips = tips;  // a save that fails during play
     GameSystem_GetReward::OpenRewardPanel = [] {
         if (UIModule* ui = UIModule::Instance()) ui->OpenPage(E_UIPageType::UI_RewardGotPage, true).Forget();
     };

@@ -5,7 +5,8 @@
 struct PlayerPages {
     static void RegisterComponents();
     // RegisterComponents, then binds the UI kit's services: the tips of the
-    // tower pages and the gift codes go to its floating tips (language keys
+    // tower pages, the gift codes and the saves (progress that cannot be
+    // saved) go to its floating tips (language keys
     // resolved, plain texts as they are), the reward popup opens through the
     // page manager, level locks read the player's highest unlocked level and
     // the UI kit's run helpers the current run's level and wave.

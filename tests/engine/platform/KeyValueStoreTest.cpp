@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "TempDir.h"
+#include "tests/support/Unprivileged.h"
 
 namespace engine {
 namespace {
@@ -93,8 +96,12 @@ TEST(KeyValueStore, DefaultPathFollowsXdgDataHomeAndCreatesFolders) {
 
 TEST(KeyValueStore, UsesWalJournal) {
     TempDir dir;
-    auto store = MustOpen(dir / "save.db");
-    ASSERT_TRUE(store);
+    {
+        auto store = MustOpen(dir / "save.db");
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->Set("k", "v").ok());
+    }
+    // Read after the store let go of the file (it holds it while open).
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open((dir / "save.db").c_str(), &raw), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
@@ -265,22 +272,130 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot create directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// File modes do not bind root: the opens below run as an unprivileged user
+// (see tests/support/Unprivileged.h), so they test the same thing in CI.
 TEST(KeyValueStore, FolderWithoutWritePermission) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    TempDir dir;
-    std::filesystem::create_directory(dir / "ro");
-    std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    auto store = KeyValueStore::Open({.path = dir / "ro/save.db"});
-    std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_all);
-    ASSERT_FALSE(store.ok());
-    EXPECT_NE(store.message().find(dir / "ro/save.db"), std::string::npos) << store.message();
+    testsupport::UnprivilegedDir dir;
+    const std::string path = dir / "ro/save.db";
+    auto message = testsupport::RunUnprivileged([&] {
+        std::filesystem::create_directory(dir / "ro");
+        std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        auto store = KeyValueStore::Open({.path = path});
+        return store.ok() ? std::string("opened") : store.message();
+    });
+    ASSERT_TRUE(message) << "the unprivileged child failed";
+    EXPECT_NE(message->find(path), std::string::npos) << *message;
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// A save file the user may not write is refused at open (SQLite would open it
+// read-only, and every later save would fail), and left as it was.
+TEST(KeyValueStore, ReadOnlyFileIsRefused) {
+    testsupport::UnprivilegedDir dir;
+    const std::string path = dir / "save.db";
+    {
+        auto store = MustOpen(path);
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->Set("GameData", "progress").ok());
+    }
+    testsupport::GiveToRunUser(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    std::ifstream before(path, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(before), {});
+    auto message = testsupport::RunUnprivileged([&] {
+        auto store = KeyValueStore::Open({.path = path});
+        return store.ok() ? std::string("opened") : store.message();
+    });
+    ASSERT_TRUE(message) << "the unprivileged child failed";
+    EXPECT_NE(message->find("'" + path + "'"), std::string::npos) << *message;
+    EXPECT_NE(message->find("read-only"), std::string::npos) << *message;
+    std::ifstream after(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), bytes);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
+}
+
+// A path that is not a regular file is refused before SQLite opens it: it
+// would read a device as an empty database and create its journals beside it.
+TEST(KeyValueStore, PathThatIsNotARegularFileIsRefusedLeavingNothingBesideIt) {
+    TempDir dir;
+    std::vector<std::pair<std::string, std::string>> cases;  // path, its kind in the message
+    if (::geteuid() == 0 && ::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        cases.emplace_back(dir / "null", "a character device");  // /dev/null's twin, in a folder of our own
+    } else {
+        cases.emplace_back("/dev/null", "a character device");  // its folder refuses the journals anyway
+    }
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    cases.emplace_back(dir / "pipe", "a named pipe");
+    std::filesystem::create_directory(dir / "folder");
+    cases.emplace_back(dir / "folder", "a directory");
+    for (const auto& [path, kind] : cases) {
+        SCOPED_TRACE(path);
+        auto store = KeyValueStore::Open({.path = path, .busyTimeoutMs = 50});
+        ASSERT_FALSE(store.ok());
+        EXPECT_NE(store.message().find("'" + path + "'"), std::string::npos) << store.message();
+        EXPECT_NE(store.message().find("it is " + kind + ", not a regular file"), std::string::npos) << store.message();
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(std::filesystem::exists(path + suffix)) << path << suffix;
+    }
+}
+
+// A store holds its file while it is open: a second store (another game on
+// the same save) or another program cannot use it, and its own writes go on.
+TEST(KeyValueStore, OpenStoreHoldsItsFile) {
+    TempDir dir;
+    const std::string path = dir / "save.db";
+    auto first = MustOpen(path);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->Set("GameData", "first").ok());
+
+    auto second = KeyValueStore::Open({.path = path, .busyTimeoutMs = 50});
+    ASSERT_FALSE(second.ok());
+    EXPECT_NE(second.message().find("'" + path + "'"), std::string::npos) << second.message();
+    EXPECT_NE(second.message().find(KeyValueStore::kHeldElsewhere), std::string::npos) << second.message();
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    EXPECT_NE(sqlite3_exec(other, "SELECT count(*) FROM kv", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_NE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    ASSERT_TRUE(first->Set("GameData", "still the first").ok());
+    first.reset();
+    auto later = MustOpen(path);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(Value(*later, "GameData"), "still the first");
+}
+
+// Another program in the middle of a write transaction: the store cannot take
+// its write lock, so it refuses to open rather than fail every save later.
+TEST(KeyValueStore, OpenWhileAnotherProgramWritesIsRefused) {
+    TempDir dir;
+    const std::string path = dir / "save.db";
+    { ASSERT_TRUE(MustOpen(path)); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO kv VALUES('theirs', 'x');", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    auto store = KeyValueStore::Open({.path = path, .busyTimeoutMs = 50});
+    ASSERT_FALSE(store.ok());
+    EXPECT_NE(store.message().find("'" + path + "'"), std::string::npos) << store.message();
+    EXPECT_NE(store.message().find(KeyValueStore::kHeldElsewhere), std::string::npos) << store.message();
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    auto reopened = MustOpen(path);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(Value(*reopened, "theirs"), "x");
+}
+
+// A store that does not hold its file (exclusive off) meets other writers.
 TEST(KeyValueStore, LockedDatabaseGivesClearErrorAndRecovers) {
     TempDir dir;
     const std::string path = dir / "save.db";
-    auto store = MustOpen(path, /*busyTimeoutMs=*/50);
-    ASSERT_TRUE(store);
+    auto opened = KeyValueStore::Open({.path = path, .busyTimeoutMs = 50, .exclusive = false});
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    std::unique_ptr<KeyValueStore> store = std::move(opened).value();
     ASSERT_TRUE(store->Set("GameData", "v1").ok());
 
     // Another program holds the write lock.

@@ -409,7 +409,11 @@ INSTANTIATE_TEST_SUITE_P(Scales, SavePeriodTest,
 class FlakyPrefs : public EnginePlayerPrefs {
 public:
     using EnginePlayerPrefs::EnginePlayerPrefs;
-    bool failHas = false, failBatch = false, failMove = false;
+    bool failHas = false, failBatch = false, failMove = false, failSet = false;
+    void SetString(const std::string& key, const std::string& str) override {
+        if (failSet) throw std::runtime_error("disk I/O error");
+        EnginePlayerPrefs::SetString(key, str);
+    }
     void MoveString(const std::string& from, const std::string& to) override {
         if (failMove) throw std::runtime_error("attempt to write a readonly database");
         EnginePlayerPrefs::MoveString(from, to);
@@ -447,6 +451,60 @@ TEST_F(SaveModuleTest, StoreFailuresLoseNothingAndRecover) {
     m->saveTimePoint = 0.0f;
     Step(m, 0.25f);
     EXPECT_EQ(Stored("TeachData"), R"({"states":{"1":5}})");
+}
+
+// A save the store refuses is retried every couple of real seconds until it
+// succeeds, writing every loaded document, and the player is told by a tip
+// (not every frame) while progress cannot be saved and when it is saved again.
+TEST_F(SaveModuleTest, FailedSaveIsRetriedAndThePlayerIsTold) {
+    LogLines log;
+    FlakyPrefs flaky(store.get());
+    PlayerPrefsDoor::Install(&flaky);
+    std::vector<std::string> tips;
+    PlayerHooks::Get().showTips = [&tips](const std::string& text, float seconds) {
+        EXPECT_GT(seconds, 0.0f);
+        tips.push_back(text);
+    };
+    SaveDataModule* m = StartModule();
+    const std::vector<std::string> failed = {SaveDataModule::kSaveFailedTip};
+    const std::vector<std::string> failedThenSaved = {SaveDataModule::kSaveFailedTip, SaveDataModule::kSaveRecoveredTip};
+
+    // The periodic save fails.
+    SaveDataModule::TeachSave()->SetState(1, 5);
+    flaky.failBatch = true;
+    Step(m, 0.25f);
+    EXPECT_TRUE(m->SaveFailing());
+    EXPECT_EQ(tips, failed);
+    const int64_t batches = m->CompletedBatchSaves();
+    // Retries while it keeps failing: no new tip every time.
+    for (int i = 0; i < 20; ++i) Step(m, 0.25f);  // 5 s: retries at 2 and 4 s, the periodic save
+    EXPECT_TRUE(m->SaveFailing());
+    EXPECT_EQ(tips, failed);
+    EXPECT_TRUE(Keys().empty());
+
+    flaky.failBatch = false;
+    m->saveTimePoint = 1e9f;  // only the retry may write now
+    for (int i = 0; i < 8 && m->SaveFailing(); ++i) Step(m, 0.25f);
+    EXPECT_FALSE(m->SaveFailing());
+    EXPECT_EQ(m->CompletedBatchSaves(), batches + 1);
+    EXPECT_EQ(tips, failedThenSaved);
+    EXPECT_EQ(Stored("TeachData"), R"({"states":{"1":5}})");
+    EXPECT_NE(Stored("SettingData"), "<absent>");  // every loaded document
+    EXPECT_NE(Stored("ChannelData"), "<absent>");
+
+    // A single document's save fails: the same retry writes it.
+    tips.clear();
+    flaky.failSet = true;
+    SaveDataModule::SettingSave()->enableMusic = false;
+    SaveDataModule::SettingSave()->SaveData();
+    EXPECT_TRUE(m->SaveFailing());
+    EXPECT_EQ(tips, failed);
+    EXPECT_EQ(Stored("SettingData").find("\"enableMusic\":false"), std::string::npos);
+    flaky.failSet = false;
+    for (int i = 0; i < 12 && m->SaveFailing(); ++i) Step(m, 0.25f);
+    EXPECT_FALSE(m->SaveFailing());
+    EXPECT_NE(Stored("SettingData").find("\"enableMusic\":false"), std::string::npos) << Stored("SettingData");
+    EXPECT_EQ(tips, failedThenSaved);
 }
 
 // A claim and its reward saved together: both documents or neither.
