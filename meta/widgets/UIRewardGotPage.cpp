@@ -32,6 +32,8 @@ void UIRewardGotPage::OnAwake() {
 }
 
 void UIRewardGotPage::OnOpen() {
+    // An open page shown again for a new grant keeps one routine draining the queue.
+    StopAllCoroutines();
     if (btnClose != nullptr) btnClose->Interactable(false);
     GameSystem_GetReward* reward = GameSystem_GetReward::Instance();
     if (reward == nullptr || reward->RewardDatas.empty()) {

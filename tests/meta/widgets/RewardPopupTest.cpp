@@ -1,5 +1,6 @@
 // The reward popup on its shipped template, opened through the page manager.
 #include "engine/core/Engine.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -33,7 +34,13 @@ protected:
         cfg->m_configs.push_back(info);
         engine::GameObject* canvas = engine::GameObject::Create("MenuCanvas");
         canvas->AddComponent<engine::RectTransform>();
-        canvas->AddComponent<engine::Canvas>();
+        auto* c = canvas->AddComponent<engine::Canvas>();
+        // The game's UI root: 1080 x 1920 reference units on the screen.
+        auto* scaler = canvas->AddComponent<engine::CanvasScaler>();
+        scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+        scaler->referenceResolution = {1080, 1920};
+        scaler->matchWidthOrHeight = 0.5f;
+        c->UpdateRoot();
         engine::GameObject* root = engine::GameObject::Create("PageRoot", canvas->transform());
         auto* rootRect = root->AddComponent<engine::RectTransform>();
         engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
@@ -149,6 +156,20 @@ TEST_F(RewardPopupTest, ClosingEmptiesTheQueueAndAReopenedPageShowsOnlyTheNewGra
     Frames(20, 0.01f);
     EXPECT_EQ(CellTexts(again), (std::vector<std::string>{"1002 x7", "nope x2"}));
     EXPECT_TRUE(log.HasError("道具表配置有问题，找策划，对应ItemId = nope"));
+}
+
+TEST_F(RewardPopupTest, ThePopupDrawsItsCellsOnTheScreen) {
+    ASSERT_TRUE(engine::RenderSystem::Instance().AttachOffscreen(540, 960));
+    for (const char* id : {"1001", "1002", "1003", "3007", "3008"}) Grant(id, 120);
+    UIRewardGotPage* page = Show();
+    ASSERT_NE(page, nullptr);
+    Frames(60, 0.01f);
+    ASSERT_EQ(page->RewardItems.size(), 5u);
+    // Written where the developer can look at it.
+    auto file = std::filesystem::temp_directory_path() / "meta_reward_popup.png";
+    std::string error;
+    ASSERT_TRUE(engine::RenderSystem::Instance().SaveScreenshot(file, &error)) << error;
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
 }
 
 }  // namespace
