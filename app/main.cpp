@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "actions/ActionsStartup.h"
 #include "app/EngineSetup.h"
 #include "engine/app/App.h"
 #include "engine/assets/Assets.h"
@@ -25,10 +26,14 @@
 #include "player/progression/ProgressionInstall.h"
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
+#include "meta/start/UIStamina.h"
+#include "meta/widgets/ItemWidgets.h"
 #include "player/ui/PlayerPages.h"
 #include "meta/shop/GameSystem_Shop.h"
 #include "meta/tasks/GameSystem_TaskSystem.h"
-#include "meta/widgets/UIRewardGotPage.h"
+#include "script/ScriptStartup.h"
+#include "services/ads/AdsStartup.h"
+#include "services/analytics/AnalyticsStartup.h"
 
 namespace {
 
@@ -152,8 +157,18 @@ int main(int argc, char** argv) {
         PlayerLoadingBinding::Install();
         PlayerProgression::Install();
         PlayerPages::Install();  // component types and the tips
-        // The meta-game: the reward popup, the shop and the tasks.
-        MetaWidgets::RegisterComponents();
+        ScriptStartup::Install();  // the global variables and the compiling of the scripts
+        ActionsStartup::Install();  // the action views' types; the action files load with the skills step
+        // Analytics records go to analytics.jsonl beside the log file (by default the state folder).
+        const std::string& logPath = engine::EngineSettings::Instance().logPath;
+        AnalyticsStartup::Install(logPath.empty() ? nullptr
+                                                  : std::make_shared<Quarn::Analytics::JsonLinesSink>(
+                                                        (std::filesystem::path(logPath).parent_path() /
+                                                         Quarn::Analytics::JsonLinesSink::kFileName)
+                                                            .string()));
+        AdsStartup::Install();
+        MetaStart::Install();  // the stamina widget
+        MetaWidgets::RegisterComponents();  // item cells, currency views, the item tip page, the reward popup
         MetaShop::Install();
         MetaTasks::Install();
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.

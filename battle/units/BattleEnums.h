@@ -31,3 +31,25 @@ enum class E_FsmInterruptPriority : int32_t { Always = 0, Self = 1, Force = 2, D
 
 // A unit's gear role, set in its template.
 enum class E_GearWhellMode : int32_t { None = 0, Source = 1, Axis = 2, Join = 3, Tower = 4 };
+
+// The moments at which a unit's buffs run their action groups. Numbers are
+// designer data.
+enum class E_ActionTriggerType : int32_t {
+    None = 0,
+    OnStart = 1,
+    OnInterval = 2,
+    OnFrameUpdate = 3,
+    OnEnd = 4,
+    OnRefresh = 101,
+    OnLaunchBullet = 102,
+    OnSkillRelease = 103,
+    CauseAttack = 104,
+    BeAttack = 105,
+    CauseKill = 106,
+    BeKill = 107,
+    OnBulletHit = 201,
+    OnUnitEnter = 202,
+    OnUnitExit = 203,
+    OnBulletEnter = 204,
+    OnBulletExit = 205,
+};

@@ -6,10 +6,13 @@
 // rest of the battle lands.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "battle/units/BattleEnums.h"
 #include "engine/core/Math.h"
 
 class Actor;
@@ -20,6 +23,20 @@ struct BattleUnitsNeighbours {
     std::function<void(BattleActor& unit, const std::string& buffId, int layers)> addBuff;
     // Fires OnSkillRelease into the unit's buff container. Default: nothing.
     std::function<void(BattleActor& unit)> onSkillRelease;
+    // ActorCmpt_Buff.AddBuff(buffId, layers, dotDamage): a hit buff with the
+    // total its damage over time deals. Default: nothing.
+    std::function<void(BattleActor& unit, const std::string& buffId, int layers, int dotDamage)> addBuffWithDot;
+    // Fires a trigger into the unit's buff container with the other unit of
+    // the moment (may be none). Default: nothing.
+    std::function<void(BattleActor& unit, E_ActionTriggerType trigger, BattleActor* target)> fireBuffTrigger;
+    // The damage bonuses by target tag that the unit's running buffs carry
+    // (ActorCmpt_Buff.GetTagEffect), appended to `out`. Default: none.
+    struct TagDamageBonus {
+        int32_t tag = 0;                   // E_TagType mask
+        float fixedAdditionDamage = 0.0f;
+        float rateAdditionDamage = 0.0f;   // percent
+    };
+    std::function<void(const BattleActor& unit, std::vector<TagDamageBonus>& out)> getTagEffects;
 
     // The unit view (ActorCmpt_View): the view exists when hasView answers
     // true. Defaults: no view, scale 1, nothing played.
@@ -27,6 +44,8 @@ struct BattleUnitsNeighbours {
     std::function<float(const BattleActor& unit, int level)> getScaleByLevel;
     std::function<void(BattleActor& unit, float scale)> setScale;
     std::function<void(BattleActor& unit)> playMergeAnim;
+    // ActorCmpt_View.PlayBeHitAnimation. Default: nothing.
+    std::function<void(BattleActor& unit)> playBeHitAnimation;
     // BattleActor.OnDead: the death feedback tween and the death animation.
     std::function<void(BattleActor& unit)> playDeath;
     // View flags read by the registry. Default: false.

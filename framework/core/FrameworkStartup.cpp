@@ -12,7 +12,6 @@
 #include "framework/core/FrameworkLog.h"
 #include "framework/core/GameInstance.h"
 #include "framework/core/GameMode_LoadingStandIn.h"
-#include "framework/core/GameModule_GlobalVar.h"
 #include "framework/core/GamePlayModule.h"
 #include "framework/core/GameSettingModule.h"
 #include "framework/core/GameSystemModule.h"
@@ -83,7 +82,6 @@ void FrameworkStartup::RegisterComponents() {
         RegisterComponentType<GameMode_LoadingStandIn>("GameMode_Loading");
     RegisterComponentType<DataTableModule>("DataTableModule");
     RegisterComponentType<GameSystemModule>("GameSystemModule");
-    RegisterComponentType<GameModule_GlobalVar>("GameModule_GlobalVar");
     RegisterComponentType<BattleSys_GamePrefabPool>("BattleSys_GamePrefabPool");
     RegisterComponentType<GamePlayModule>("GamePlayModule");
     RegisterComponentType<TimerModule>("TimerModule");

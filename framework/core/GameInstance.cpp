@@ -4,11 +4,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "framework/core/AdsDoor.h"
+#include "framework/core/AnalyticsDoor.h"
 #include "framework/core/BattleSys_GamePrefabPool.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/core/FrameworkLog.h"
 #include "framework/core/GameInstanceServices.h"
-#include "framework/core/GameModule_GlobalVar.h"
 #include "framework/core/GamePlayModule.h"
 #include "framework/core/GameSystemModule.h"
 
@@ -29,7 +30,7 @@ std::array<GameInstance::StartupSlot, 10> GameInstance::DefaultSlots() {
         {"GameSystemModule", &AddStartupModule<GameSystemModule>},
         {"SaveDataModule", nullptr},  // filled by the player data library
         {"GameModule_Asset", nullptr},  // filled by the asset library
-        {"GameModule_GlobalVar", &AddStartupModule<GameModule_GlobalVar>},
+        {"GameModule_GlobalVar", nullptr},  // filled by the script library
         {"BattleSys_GamePrefabPool", &AddStartupModule<BattleSys_GamePrefabPool>},
         {"GamePlayModule", &AddStartupModule<GamePlayModule>},
     }};
@@ -71,11 +72,9 @@ void GameInstance::Awake() {
     engine::Application::SetTargetFrameRate(60);
     gameObject()->DontDestroyOnLoad();
     auto& services = GameInstanceServices::Get();
-    if (services.initPlatform) services.initPlatform([] {
-            if (auto& ads = GameInstanceServices::Get().initAds) ads();
-        });
-    if (services.initAnalytics) services.initAnalytics();
-    if (services.sendLoadingHomeEvent) services.sendLoadingHomeEvent();
+    if (services.initPlatform) services.initPlatform([] { Quarn::AdsDoor::Get().InitAdsUtil(); });
+    Quarn::Analytics::AnalyticsDoor::Get().Init();
+    Quarn::Analytics::AnalyticsDoor::Get().SendLoadingHomeEvent();
 }
 
 void GameInstance::Start() { InitGameModule(); }

@@ -9,10 +9,6 @@ GameInstanceServices Defaults() {
         FrameworkLog::Info("platform: debug platform ready");
         if (onReady) onReady();
     };
-    s.initAds = [] { FrameworkLog::Info("ads: no advertisement service in this build"); };
-    s.initAnalytics = [] {};
-    s.sendLoadingHomeEvent = [] { FrameworkLog::Info("analytics: loading_step step=loading_page_show"); };
-    s.sendLoadedGameEvent = [] { FrameworkLog::Info("analytics: loading_step step=see_gamescreen_succ"); };
     return s;
 }
 }  // namespace

@@ -6,7 +6,7 @@
 #include "engine/core/RunStatus.h"
 #include "engine/core/SceneManager.h"
 #include "framework/core/FrameworkLog.h"
-#include "framework/core/GameInstanceServices.h"
+#include "framework/core/AnalyticsDoor.h"
 #include "framework/core/World.h"
 
 void GamePlayModule::ReadFields(engine::FieldReader& reader) {
@@ -57,7 +57,7 @@ void GamePlayModule::GameStart() {
         FrameworkLog::Error(reason);
         engine::RunStatus::LoadingStopped("first game mode", reason);
     });
-    if (auto& send = GameInstanceServices::Get().sendLoadedGameEvent) send();
+    Quarn::Analytics::AnalyticsDoor::Get().SendLoadedGameEvent();
 }
 
 void GamePlayModule::OnUpdate(float delta) {

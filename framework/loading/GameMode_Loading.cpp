@@ -319,7 +319,10 @@ void GameMode_Loading::RunStep(Node& node) {
             node.NextStep();
             break;
         case Step::PrewarmSkills:
-            if (n.prewarmSkills) n.prewarmSkills(finish);
+            if (n.prewarmSkills)
+                n.prewarmSkills(finish, [this, &node, alive = m_alive](const std::string& what) {
+                    if (*alive) FailStep(node, what);
+                });
             else finish();
             break;
         case Step::PrewarmBuffs:
@@ -327,7 +330,10 @@ void GameMode_Loading::RunStep(Node& node) {
             else finish();
             break;
         case Step::PrewarmScripts:
-            if (n.prewarmScripts) n.prewarmScripts(finish);
+            if (n.prewarmScripts)
+                n.prewarmScripts(finish, [this, &node, alive = m_alive](const std::string& what) {
+                    if (*alive) FailStep(node, what);
+                });
             else finish();
             break;
         case Step::PrewarmEmitterConfig:

@@ -43,9 +43,13 @@ LoadingNeighbours Defaults() {
                       " (stand-in: the run record is not built yet)");
     };
     n.carriedTowerIds = []() -> std::optional<std::vector<int>> { return std::nullopt; };
-    n.prewarmSkills = [](std::function<void()> done) { StandIn("action data and their assets", done); };
+    n.prewarmSkills = [](std::function<void()> done, std::function<void(const std::string&)>) {
+        StandIn("action data and their assets", done);
+    };
     n.prewarmBuffs = [](std::function<void()> done) { StandIn("buff configurations", done); };
-    n.prewarmScripts = [](std::function<void()> done) { StandIn("instruction scripts", done); };
+    n.prewarmScripts = [](std::function<void()> done, std::function<void(const std::string&)>) {
+        StandIn("instruction scripts", done);
+    };
     n.prewarmEmitters = [](std::function<void()> done) { StandIn("emitter configurations", done); };
     n.addTeachModule = [](bool enabled) {
         StandIn(std::string("tutorial module, enabled ") + (enabled ? "true" : "false"), nullptr);

@@ -4,8 +4,8 @@
 // review-mode switch and the GPU classification.
 //
 // STAND-IN, in this one place, for those later subsystems: the player data
-// binds the document slots (player/startup), the combat, action and script
-// subsystems their preloads. Until then the defaults hold fresh in-memory
+// binds the document slots (player/startup), the combat and action
+// subsystems their preloads; the script library binds the script preload. Until then the defaults hold fresh in-memory
 // records that count as loaded; each preload step that has no subsystem
 // behind it logs that it stands in and completes.
 #pragma once
@@ -50,10 +50,17 @@ struct LoadingNeighbours {
     std::function<std::optional<std::vector<int>>()> carriedTowerIds;
 
     // Preloads: each calls done once when finished (never on failure).
-    std::function<void(std::function<void()> done)> prewarmSkills;
+    // The action data's load also reports a failure, naming what failed, so
+    // the loading page shows it and offers a retry instead of waiting.
+    std::function<void(std::function<void()> done, std::function<void(const std::string& what)> failed)> prewarmSkills;
     std::function<void(std::function<void()> done)> prewarmBuffs;
-    std::function<void(std::function<void()> done)> prewarmScripts;
     std::function<void(std::function<void()> done)> prewarmEmitters;
+    // The compiling of the instruction scripts (bound by the script
+    // library): done once they are all compiled, or fail with a text naming
+    // what failed (the script and line), which the loading page shows with
+    // its retry.
+    std::function<void(std::function<void()> done, std::function<void(const std::string& what)> fail)>
+        prewarmScripts;
     // GameInstance.AddGameModule<TeachModule>() with Enabled = enabled.
     std::function<void(bool enabled)> addTeachModule;
 

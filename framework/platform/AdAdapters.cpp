@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
 #include "foundation/LogSystem.h"
 #include "framework/platform/PlatformServicesStandIn.h"
@@ -140,6 +141,7 @@ void RewardTimeOutAdapter::OnTimeOut() {
 }
 
 DebugRewardAdAdapter::~DebugRewardAdAdapter() {
+    *m_alive = false;
     // The bus holds these listeners by identity; a gone adapter leaves it.
     for (; m_subscriptions > 0; --m_subscriptions) {
         EventModule::RemoveListener<E_GameEvent::ShowDebugRewardAdSuccess, &DebugRewardAdAdapter::OnDebugSuccess>(this);
@@ -155,7 +157,18 @@ void DebugRewardAdAdapter::InitRewardAd(const std::vector<std::string>&) {
 
 void DebugRewardAdAdapter::ShowRewardAd(const std::string&) {
     auto& open = PlatformPageServices::Get().openPage;
-    if (open) (void)open(static_cast<E_UIPageType>(UIDebugRewardAdPage::kPageType), true);
+    // A page that cannot be opened can never answer: the show ends as a load
+    // failure, reported on the next frame (never inside this call).
+    auto failLater = [this, alive = m_alive] {
+        engine::Scheduler::Post([this, alive] {
+            if (*alive) LoadRewardAdFail();
+        });
+    };
+    if (!open) return failLater();
+    auto t = std::make_shared<engine::Task<bool>>(open(static_cast<E_UIPageType>(UIDebugRewardAdPage::kPageType), true));
+    t->OnCompleted([t, failLater] {
+        if (t->IsFaulted() || !t->Result()) failLater();
+    });
 }
 
 // ---- interstitial --------------------------------------------------------
@@ -170,14 +183,15 @@ DebugInsertAdAdapter::~DebugInsertAdAdapter() {
 }
 
 void DebugInsertAdAdapter::ShowInsertAd() {
-    opening = true;
     auto& open = PlatformPageServices::Get().openPage;
     if (!open) return;
+    opening = true;
     auto t = std::make_shared<engine::Task<bool>>(open(static_cast<E_UIPageType>(UIDebugInsertAdPage::kPageType), true));
     t->OnCompleted([this, t, alive = m_alive] {
         if (!*alive) return;
-        // A page that could not be opened leaves `opening` set.
+        // A page that could not be opened is no interstitial on screen.
         if (!t->IsFaulted() && t->Result()) onOpen.Invoke();
+        else opening = false;
     });
 }
 

@@ -107,6 +107,7 @@ public:
 
 private:
     int m_subscriptions = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Every show succeeds before ShowRewardAd returns.
@@ -155,6 +156,9 @@ public:
     static OsprindleSdkBridge& Shared();
     void SetUpApplication(const std::string& packageId) { setUpCalls.push_back("app:" + packageId); }
     void SetUpAds(const std::string& packageId) { setUpCalls.push_back("ads:" + packageId); }
+    // The publisher's tracking (the analytics adapter's two set-up calls).
+    void SetUpTracking(const std::string& packageId) { setUpCalls.push_back("tracking:" + packageId); }
+    void SetUpTrackingUser(const std::string& packageId) { setUpCalls.push_back("tracking_user:" + packageId); }
     bool IsInterstitialReady(const std::string& placement) { return !placement.empty() && !interstitialShowing; }
     void ShowInterstitial(const std::string& placement);
     std::vector<std::string> setUpCalls;

@@ -18,6 +18,8 @@ std::string UIPageTypes::Name(E_UIPageType type) {
     return std::to_string(static_cast<int32_t>(type));
 }
 
+std::string UIPageTypes::CloseTag(E_UIPageType type) { return "Close_" + Name(type); }
+
 std::optional<E_UIPageType> UIPageTypes::Parse(std::string_view name) {
     for (const Named& n : kNamed)
         if (name == n.name) return n.type;

@@ -78,6 +78,9 @@ std::string Name(E_UIPageType type);
 std::optional<E_UIPageType> Parse(std::string_view name);
 // Every named id in declaration order.
 const std::vector<E_UIPageType>& All();
+// The tag broadcast with ScriptEndSuspend when a page of the type closes:
+// "Close_" followed by Name(type). The scripts wait on the same text.
+std::string CloseTag(E_UIPageType type);
 }  // namespace UIPageTypes
 
 // Hash and equality on the integer value (the page manager's maps).

@@ -1,5 +1,7 @@
 #include "framework/ui/GameHelpers.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -110,7 +112,9 @@ int CardHelper::GetMaxLv(const cfg::CardConfig& config) {
     auto& f = UIKitStandIns::Get().globalVarFloat;
     float extra = f ? f(config.Key + "_ExLvMax") : 0.0f;
     if (!std::isfinite(extra)) extra = 0.0f;
-    return config.LvMax + static_cast<int>(std::trunc(extra));
+    // A script value far beyond the int range is clamped, never converted out of range.
+    const double sum = static_cast<double>(config.LvMax) + std::trunc(static_cast<double>(extra));
+    return static_cast<int>(std::clamp(sum, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 namespace {
 void CreateBases() {

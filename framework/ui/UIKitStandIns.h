@@ -1,8 +1,7 @@
 // STAND-IN hooks for services of later subsystems that the UI kit calls:
-// the analytics page-view report (Manager.ShowViewEvent), the battle record's
-// exit flag (GamePlayDatabase.isExitGame) and the platform restart
+// the battle record's exit flag (GamePlayDatabase.isExitGame) and the platform restart
 // (Platform.RestartGame) and the script variables
-// (GameModule_GlobalVar.GetFloat). Each subsystem sets its hook when it lands; an
+// (GameModule_GlobalVar.GetFloat, bound by the script library). Each subsystem sets its hook when it lands; an
 // empty hook does nothing. Tests set them to observe the calls. The current
 // run's level and wave (TempSaveData.level / wave) are set by the player data
 // library (PlayerPages::Install).
@@ -12,7 +11,6 @@
 #include <string>
 
 struct UIKitStandIns {
-    std::function<void(const std::string& viewName)> showViewEvent;
     std::function<void()> markExitGame;
     std::function<void()> restartGame;
     std::function<int()> tempLevel;

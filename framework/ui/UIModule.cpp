@@ -399,7 +399,7 @@ void UIModule::ClosePage(Page* pageBase) {
     E_UIPageType type = pageBase->PageType();
     pageBase->ClosePage_CallByFramework();
     EventModule::BroadCast<E_GameEvent::ClosePage>(type);
-    EventModule::BroadCast<E_GameEvent::ScriptEndSuspend>("Close_" + UIPageTypes::Name(type));
+    EventModule::BroadCast<E_GameEvent::ScriptEndSuspend>(UIPageTypes::CloseTag(type));
 }
 
 void UIModule::ClosePage_CallByFramework(Page* uiPage) {

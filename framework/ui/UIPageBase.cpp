@@ -1,5 +1,7 @@
 #include "framework/ui/UIPageBase.h"
 
+#include "framework/core/AnalyticsDoor.h"
+
 #include <exception>
 #include <stdexcept>
 
@@ -55,7 +57,7 @@ void UIPageBase<>::ShowPage() {
         return;
     }
     OnShow();
-    if (auto& report = UIKitStandIns::Get().showViewEvent) report(UIPageTypes::Name(PageType()));
+    Quarn::Analytics::AnalyticsDoor::Get().ShowViewEvent(UIPageTypes::Name(PageType()));
 }
 
 void UIPageBase<>::HidePage() {

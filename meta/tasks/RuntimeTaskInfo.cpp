@@ -7,7 +7,7 @@
 #include "framework/ui/UIModule.h"
 #include "meta/tasks/GameSystem_TaskSystem.h"
 #include "player/ledger/AccountUtil.h"
-#include "player/ledger/AnalyticsStandIn.h"
+#include "framework/core/AnalyticsDoor.h"
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/ledger/LedgerSaves.h"
 #include "player/ledger/PlayerConfig.h"
@@ -217,10 +217,11 @@ void ShowPopup() {
 }
 
 void Report(const char* event, const std::string& id, const int* refreshDays) {
-    AnalyticsManager::AddCommonParams();
-    AnalyticsManager::AddParam("task_id", id);
-    if (refreshDays != nullptr) AnalyticsManager::AddParam("task_type", *refreshDays);
-    AnalyticsManager::SendCustomEvent(event);
+    Quarn::Analytics::IAnalyticsService& analytics = Quarn::Analytics::AnalyticsDoor::Get();
+    analytics.AddCommonParams();
+    analytics.AddParam("task_id", id);
+    if (refreshDays != nullptr) analytics.AddParam("task_type", static_cast<int32_t>(*refreshDays));
+    analytics.SendCustomEvent(event);
 }
 
 void DailyDots() {

@@ -1,6 +1,5 @@
 #include "meta/widgets/UIRewardGotPage.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "foundation/GameObjectPool.h"
@@ -81,9 +80,4 @@ void UIRewardGotPage::OnClose() {
     ReleaseCells();
     // Not yet shown rewards leave the display only; the ledger holds them.
     if (GameSystem_GetReward* reward = GameSystem_GetReward::Instance()) reward->RewardDatas.clear();
-}
-
-void MetaWidgets::RegisterComponents() {
-    engine::RegisterComponentType<UIItem>("UIItem");
-    engine::RegisterComponentType<UIRewardGotPage>("UIRewardGotPage");
 }

@@ -12,7 +12,7 @@
 #include "foundation/MotionUtil.h"
 #include "framework/ui/UIButtons.h"
 #include "framework/ui/UIPageBase.h"
-#include "meta/widgets/UIItem.h"
+#include "meta/widgets/ItemWidgets.h"
 
 class UIRewardGotPage : public UIPageBase<> {
 public:
@@ -42,9 +42,4 @@ public:
 private:
     engine::Routine ShowRewards();
     void ReleaseCells();
-};
-
-struct MetaWidgets {
-    // Registers the cell and popup component types for the templates.
-    static void RegisterComponents();
 };

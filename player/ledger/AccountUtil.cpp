@@ -6,7 +6,7 @@
 
 #include "foundation/LogSystem.h"
 #include "framework/events/EventModule.h"
-#include "player/ledger/AnalyticsStandIn.h"
+#include "framework/core/AnalyticsDoor.h"
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/ledger/LedgerSaves.h"
 #include "player/ledger/PlayerConfig.h"
@@ -86,11 +86,11 @@ bool AccountUtil::ModifyAccountData(cfg::E_ItemType itemType, const std::string&
     }
     if (account != nullptr) LedgerSaves::Save(LedgerDoc::Account);
 
-    AnalyticsManager::AddCommonParams();
-    AnalyticsManager::AddParam("res_id", resId);
-    AnalyticsManager::AddParam("count", count);
-    AnalyticsManager::AddParam("reason", reasonLog);
-    AnalyticsManager::SendCustomEvent("modify_account_res");
+    Quarn::Analytics::AnalyticsDoor::Get().AddCommonParams();
+    Quarn::Analytics::AnalyticsDoor::Get().AddParam("res_id", resId);
+    Quarn::Analytics::AnalyticsDoor::Get().AddParam("count", count);
+    Quarn::Analytics::AnalyticsDoor::Get().AddParam("reason", reasonLog);
+    Quarn::Analytics::AnalyticsDoor::Get().SendCustomEvent("modify_account_res");
     return true;
 }
 

@@ -7,7 +7,7 @@
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/events/EventModule.h"
 #include "player/ledger/AccountUtil.h"
-#include "player/ledger/AnalyticsStandIn.h"
+#include "framework/core/AnalyticsDoor.h"
 #include "player/ledger/LedgerSaves.h"
 #include "player/ledger/PlayerConfig.h"
 #include "player/progression/GameSystem_Tower.h"
@@ -87,10 +87,10 @@ bool TowerPageModel::Swap(int slot, TowerData own, TowerData offered, bool repor
     save->CarryTowerDatas[static_cast<size_t>(slot)] = offered;
     save->ModifyBagTowerDatas(offered, own);
     if (report) {
-        AnalyticsManager::AddCommonParams();
-        AnalyticsManager::AddParam("up_tower_id", offered.TowerId);
-        AnalyticsManager::AddParam("down_tower_id", own.TowerId);
-        AnalyticsManager::SendCustomEvent("tower_change");
+        Quarn::Analytics::AnalyticsDoor::Get().AddCommonParams();
+        Quarn::Analytics::AnalyticsDoor::Get().AddParam("up_tower_id", offered.TowerId);
+        Quarn::Analytics::AnalyticsDoor::Get().AddParam("down_tower_id", own.TowerId);
+        Quarn::Analytics::AnalyticsDoor::Get().SendCustomEvent("tower_change");
     }
     EventModule::BroadCast<E_GameEvent::SelectTowerOver>();
     return true;
@@ -203,11 +203,11 @@ CardInfoModel::UpgradeResult CardInfoModel::OnUpLevelBtnBtnClick() {
     }
     const TowerData upgraded = record;  // the TowerUpgrade listeners may re-read the record
     EventModule::BroadCast<E_GameEvent::TowerUpgrade>(upgraded.TowerId, upgraded.IsCarryed);
-    AnalyticsManager::AddCommonParams();
-    AnalyticsManager::AddParam("tower_id", upgraded.TowerId);
-    AnalyticsManager::AddParam("is_carryed", upgraded.IsCarryed);
-    AnalyticsManager::AddParam("tower_level", upgraded.TowerLevel);
-    AnalyticsManager::SendCustomEvent("tower_up");
+    Quarn::Analytics::AnalyticsDoor::Get().AddCommonParams();
+    Quarn::Analytics::AnalyticsDoor::Get().AddParam("tower_id", upgraded.TowerId);
+    Quarn::Analytics::AnalyticsDoor::Get().AddParam("is_carryed", upgraded.IsCarryed);
+    Quarn::Analytics::AnalyticsDoor::Get().AddParam("tower_level", upgraded.TowerLevel);
+    Quarn::Analytics::AnalyticsDoor::Get().SendCustomEvent("tower_up");
     return UpgradeResult::Upgraded;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "foundation/LogSystem.h"
 #include "foundation/TimeUtil.h"
+#include "framework/core/AnalyticsDoor.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/core/DataTableModule.h"
@@ -215,7 +216,7 @@ void GameSaveData::Login() {
     if (today > Quarn::DataTimeUtil::ToDateTime(lastLoginTimeStamp)) {
         ++totalLoginDay;
         LOGUTIL_DEBUG("Telvane打点Dau---------");
-        if (auto& hook = PlayerHooks::Get().sendTelvaneEvent) hook("dau", "dau");
+        Quarn::Analytics::AnalyticsDoor::Get().SendTelvaneEvent("dau", "dau");
     }
     lastLoginTimeStamp = Quarn::DataTimeUtil::GetTimeStamp();
 }
@@ -223,7 +224,7 @@ void GameSaveData::Login() {
 void GameSaveData::InitData() {
     if (const cfg::Tables* tables = DataTableModule::Tables())
         for (const cfg::CurrencyStruct& c : tables->TblGlobal.StartCurrency()) AddCurrency(c.Id, c.Count);
-    if (auto& hook = PlayerHooks::Get().sendRegister) hook();
+    Quarn::Analytics::AnalyticsDoor::Get().SendRegister();
 }
 
 void GameSaveData::AfterLoadData() {
@@ -240,7 +241,7 @@ void GameSaveData::BeforeSave() {
         size_t d = static_cast<size_t>(totalLoginDay - 1 > 0 ? totalLoginDay - 1 : 0);
         if (totalGameMinutesByDays.size() < d + 1) totalGameMinutesByDays.resize(d + 1, 0.0f);
         totalGameMinutesByDays[d] += 1.0f;
-        if (auto& hook = PlayerHooks::Get().gameTimeChange) hook(totalGameMinutes);
+        Quarn::Analytics::AnalyticsDoor::Get().GameTimeChange(totalGameMinutes);
     }
     OnlineRewardsClock::BeforeSave(*this);
 }

@@ -1,8 +1,6 @@
 // What the save documents need of neighbours that are not built yet, in one
 // place. STAND-IN for:
-//  - the analytics facade and the publisher's tracking (registration report,
-//    play-time hook, the "dau" event) and the device language: PlayerHooks,
-//    with quiet defaults;
+//  - the device language: PlayerHooks, with a quiet default;
 //  - the online-rewards button's two static steps (BtnOnlineRewards.Init and
 //    .BeforeSave of the meta-game): OnlineRewardsClock, which the meta-game
 //    replaces by setting the hooks.
@@ -17,12 +15,6 @@
 class GameSaveData;
 
 struct PlayerHooks {
-    // Analytics: the once-only "register_time" property and "ta_register".
-    std::function<void()> sendRegister;
-    // Analytics play-time hook (sends nothing in this build).
-    std::function<void(float minutes)> gameTimeChange;
-    // The publisher's tracking event (its body sends nothing).
-    std::function<void(const std::string& key, const std::string& value)> sendTelvaneEvent;
     // The device's language number (SystemLanguage); empty: from the locale.
     std::function<int()> deviceLanguage;
     // Online-rewards button steps; empty: OnlineRewardsClock.

@@ -135,16 +135,24 @@ private:
 
 // ---------------------------------------------------------------- "TeachData"
 
+// The tutorial progress: one state per tutorial id, kept ordered by id (the
+// stored text lists the ids in ascending order).
 class TeachSaveData : public ISaveData {
 public:
+    // The first state of a finished tutorial; below it (from 1) a tutorial
+    // is in progress, 0 is never started.
+    static constexpr int32_t kFinished = 100;
+
     // Tutorial id -> state (0 not started, 1-99 running, 100+ finished).
     std::map<int32_t, int32_t> states;
 
+    // 0 for an id never stored; reading adds nothing.
     int32_t GetState(int32_t id) const {
         auto it = states.find(id);
         return it == states.end() ? 0 : it->second;
     }
     void SetState(int32_t id, int32_t value) { states[id] = value; }
+    bool IsFinished(int32_t id) const { return GetState(id) >= kFinished; }
 
     template <class S, class V>
     static void Members(S& s, V& v) {

@@ -3,7 +3,6 @@
 #include "framework/loading/LoadingNeighbours.h"
 #include "framework/platform/PlatformServicesStandIn.h"
 #include "player/ledger/AccountUtil.h"
-#include "player/ledger/AnalyticsStandIn.h"
 #include "player/save/NeighbourStandIns.h"
 #include "player/save/SaveDataModule.h"
 
@@ -29,8 +28,6 @@ bool WithStrategy(LoadingDocument doc, Fn&& fn) {
 }  // namespace
 
 void PlayerLoadingBinding::Install() {
-    // A first-run player record reports the registration to analytics.
-    PlayerHooks::Get().sendRegister = [] { AnalyticsManager::SendCustomEvent("ta_register"); };
     // The platform's user guid is the channel record's.
     Quarn::Channel::PlatformPageServices::Get().channelGuid = []() -> const std::string* {
         const ChannelSaveData* c = SaveDataModule::ChannelSave();

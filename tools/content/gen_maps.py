@@ -39,13 +39,17 @@ LEVELS = {
     },
 }
 
+import maps_levels  # noqa: E402  levels 2 to 20
+
+LEVELS.update(maps_levels.maps())
+
 MODES = {"B": "Build", ".": "None", "O": "Obstacle", "W": "SourceWheel", "A": "SourceAxis", "R": "Reserve"}
 
 
 def cell(name, letter, x, y, desc):
     grid = {"type": "Grid", "mode": MODES[letter]}
     if letter == "O":
-        grid.update(obstacleID=desc["obstacle"], obstacleUniqueName="Obstacle")
+        grid.update(obstacleID=desc.get("obstacleIDs", {}).get(name, desc["obstacle"]), obstacleUniqueName="Obstacle")
     if letter == "W":
         grid.update(sourceWheelID=desc["wheel"], sourceWheelUniqueName="SourceWheel")
     if letter == "A":

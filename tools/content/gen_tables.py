@@ -1213,6 +1213,17 @@ def asset_manifest(tb):
             lines.append(f"| {b['resPath']} | emitter bullet {b['id']} |")
     for v in tb["TblVFX"]:
         lines.append(f"| {v['resPath']} | effect {v['key']} |")
+    lines += ["", "## Action files (label \"QXActions\")", "",
+              "One file per action group under `Actions/`; a unit's skills are actions of its group.", "",
+              "| file | units | skills |", "|---|---|---|"]
+    groups = {}
+    for u in tb["TblUnit"]:
+        g = groups.setdefault(u["actionGroup"], ([], []))
+        g[0].append(str(u["id"]))
+        g[1].extend(s for s in u["skills"] if s not in g[1])
+    for name in sorted(groups):
+        units, skills = groups[name]
+        lines.append(f"| Actions/{name}.json | {', '.join(units)} | {', '.join(skills) or '-'} |")
     lines += ["", "## Tutorial scripts (list \"ScriptConfig\")", ""]
     lines += [f"- {t['script']} (tutorial {t['id']} {t['key']})" for t in tb["TblTeach"]]
     lines += ["", "## Sounds", ""]

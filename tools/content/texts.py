@@ -28,6 +28,8 @@ UI_TEXTS = [
     ("active gm success", "开发者模式已激活", "Developer mode activated"),
     ("Menu_05", "敬请期待", "Coming soon"),
     ("Tips_LevelLock", "关卡尚未解锁", "This level is still locked"),
+    # Advertisements
+    ("ads_load_fail", "广告加载失败，请稍后再试", "The ad failed to load, try again later"),
     # Stamina
     ("TL_001", "体力不足", "Not enough stamina"),
     ("TL_Title", "获取体力", "Get Stamina"),

@@ -2,9 +2,10 @@
 #include <vector>
 
 #include "CoreFixture.h"
+#include "framework/core/AdsDoor.h"
+#include "framework/core/AnalyticsDoor.h"
 #include "framework/core/BattleSys_GamePrefabPool.h"
 #include "framework/core/EnterLoading.h"
-#include "framework/core/GameModule_GlobalVar.h"
 #include "framework/core/GamePlayModule.h"
 #include "framework/core/TimerModule.h"
 #include "framework/ui/UIKit.h"
@@ -79,13 +80,16 @@ TEST_F(GameInstanceTest, StartUpAddsTheTenModulesInOrderWithTheirPasses) {
     EXPECT_FALSE(gi->InitFinished());
     Frame();
     ASSERT_TRUE(gi->InitFinished());
-    // The sixth slot, "SaveDataModule", is filled by the player data library
-    // and the first, third and seventh by the asset library; the framework
-    // alone leaves them empty.
+    // The sixth slot, "SaveDataModule", is filled by the player data library,
+    // the first, third and seventh by the asset library and the eighth,
+    // "GameModule_GlobalVar", by the script library; the framework alone
+    // leaves them empty.
     EXPECT_EQ(GameInstance::StartupModules()[5].name, "SaveDataModule");
     EXPECT_EQ(GameInstance::StartupModules()[5].add, nullptr);
+    EXPECT_EQ(GameInstance::StartupModules()[7].name, "GameModule_GlobalVar");
+    EXPECT_EQ(GameInstance::StartupModules()[7].add, nullptr);
     const std::vector<std::string> expected = {
-        "DataTableModule", "UIModule", "GameSystemModule", "GameModule_GlobalVar",
+        "DataTableModule", "UIModule", "GameSystemModule",
         "BattleSys_GamePrefabPool", "GamePlayModule"};
     ASSERT_EQ(gi->GameModules().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -225,14 +229,26 @@ TEST_F(GameInstanceTest, StartUpServicesAreCalledInOrder) {
         calls.push_back("platform");
         ready();
     };
-    s.initAds = [&] { calls.push_back("ads"); };
-    s.initAnalytics = [&] { calls.push_back("analytics"); };
-    s.sendLoadingHomeEvent = [&] { calls.push_back("loading_page_show"); };
-    s.sendLoadedGameEvent = [&] { calls.push_back("see_gamescreen_succ"); };
+    struct Ads : Quarn::IAdsService {
+        Journal* calls;
+        void InitAdsUtil() override { calls->push_back("ads"); }
+    } ads;
+    ads.calls = &calls;
+    struct Analytics : Quarn::Analytics::IAnalyticsService {
+        Journal* calls;
+        void Init() override { calls->push_back("analytics"); }
+        void SendLoadingHomeEvent() override { calls->push_back("loading_page_show"); }
+        void SendLoadedGameEvent() override { calls->push_back("see_gamescreen_succ"); }
+    } analytics;
+    analytics.calls = &calls;
+    Quarn::AdsDoor::Open(&ads);
+    Quarn::Analytics::AnalyticsDoor::Open(&analytics);
     MakeInstance();
     EXPECT_EQ(calls, (Journal{"platform", "ads", "analytics", "loading_page_show"}));
     Frame();
     EXPECT_EQ(calls.back(), "see_gamescreen_succ");
+    Quarn::AdsDoor::Open(nullptr);
+    Quarn::Analytics::AnalyticsDoor::Open(nullptr);
 }
 
 TEST_F(GameInstanceTest, AFailingModuleEndsModuleCreation) {
@@ -243,7 +259,7 @@ TEST_F(GameInstanceTest, AFailingModuleEndsModuleCreation) {
     // The modules before it stay; none after it is added; no pass will run.
     EXPECT_EQ(gi->GameModules().size(), 3u);  // the filled slots before it, and itself
     EXPECT_FALSE(gi->InitFinished());
-    EXPECT_EQ(gi->transform()->Find("GameModule_GlobalVar_DynamicInstance"), nullptr);
+    EXPECT_EQ(gi->transform()->Find("BattleSys_GamePrefabPool_DynamicInstance"), nullptr);
     engine::DestroyImmediate(go);
 }
 

@@ -133,7 +133,8 @@ TEST_F(LoadingTreeTest, BarStaysBetweenFinishedAndStartedWeights) {
         later.push_back(std::move(cb));
         return true;
     };
-    n.prewarmSkills = n.prewarmBuffs = n.prewarmEmitters = [&](std::function<void()> done) {
+    n.prewarmBuffs = n.prewarmEmitters = [&](std::function<void()> done) { later.push_back(std::move(done)); };
+    n.prewarmSkills = [&](std::function<void()> done, std::function<void(const std::string&)>) {
         later.push_back(std::move(done));
     };
     StartMode();
@@ -168,6 +169,24 @@ TEST_F(LoadingTreeTest, DocumentThatNeverLoadsIsReportedNotWaitedFor) {
     EXPECT_TRUE(mode->Page().retryOffered);
     present = true;
     mode->Retry();
+    EXPECT_TRUE(mode->Ready());
+}
+
+TEST_F(LoadingTreeTest, AFailedActionLoadShowsWhatFailedAndRetryLoadsAgain) {
+    CacheEverything();
+    int calls = 0;
+    LoadingNeighbours::Get().prewarmSkills = [&](std::function<void()> done,
+                                                 std::function<void(const std::string&)> failed) {
+        if (++calls == 1) failed("action files \"QXActions\": Actions/Broken.json unreadable");
+        else done();
+    };
+    StartMode();
+    EXPECT_EQ(mode->FailedSteps(), std::vector<Step>{Step::PrewarmSkills});
+    EXPECT_NE(mode->Page().errorText.find("Actions/Broken.json"), std::string::npos) << mode->Page().errorText;
+    EXPECT_TRUE(mode->Page().retryOffered);
+    EXPECT_FALSE(mode->Ready()) << "the other lines finished; this one waits for the retry";
+    mode->Retry();
+    EXPECT_EQ(calls, 2);
     EXPECT_TRUE(mode->Ready());
 }
 
@@ -230,7 +249,8 @@ TEST_F(LoadingPageTest, TheLoadingPageOpensThroughUIModuleAndShowsTheBar) {
         later.push_back(std::move(cb));
         return true;
     };
-    n.prewarmSkills = n.prewarmBuffs = n.prewarmEmitters = [&](std::function<void()> done) {
+    n.prewarmBuffs = n.prewarmEmitters = [&](std::function<void()> done) { later.push_back(std::move(done)); };
+    n.prewarmSkills = [&](std::function<void()> done, std::function<void(const std::string&)>) {
         later.push_back(std::move(done));
     };
     StartMode();

@@ -168,6 +168,10 @@ TEST_F(GameHelpersTest, MaxLevelAddsTheScriptVariableAndBaseCardsComeFromTheGlob
     std::string var = card.Key + "_ExLvMax";
     UIKitStandIns::Get().globalVarFloat = [var](const std::string& k) { return k == var ? 2.7f : 0.0f; };
     EXPECT_EQ(CardHelper::GetMaxLv(card), card.LvMax + 2);
+    UIKitStandIns::Get().globalVarFloat = [var](const std::string& k) { return k == var ? 1e20f : 0.0f; };
+    EXPECT_EQ(CardHelper::GetMaxLv(card), INT32_MAX) << "clamped, not converted out of range";
+    UIKitStandIns::Get().globalVarFloat = [var](const std::string& k) { return k == var ? -1e20f : 0.0f; };
+    EXPECT_EQ(CardHelper::GetMaxLv(card), INT32_MIN);
     ASSERT_FALSE(keys.empty());
     const cfg::CardConfig* base = t->TblCard.GetByKey(keys[0]);
     ASSERT_NE(base, nullptr);

@@ -259,7 +259,7 @@ TEST_F(TaskSystemTest, AClaimIsSavedTogetherWithItsGrantAndSurvivesARestart) {
     int coins = Count("1001");
     int64_t writes = LedgerSaves::Writes();
     int panels = reward->PanelRequests();
-    AnalyticsManager::Reset();
+    analyticstest::Reset();
     ASSERT_TRUE(Task("D_kill")->Claim());
     EXPECT_EQ(LedgerSaves::Writes(), writes + 1);  // flag and grants in one write
     EXPECT_EQ(Count("1001"), coins + 50);
@@ -267,8 +267,8 @@ TEST_F(TaskSystemTest, AClaimIsSavedTogetherWithItsGrantAndSurvivesARestart) {
     EXPECT_EQ(reward->PanelRequests(), panels + 1);
     EXPECT_EQ(Task("D_kill")->TaskState(), E_TaskState::Rewarded);
     EXPECT_EQ(rewarded, (std::vector<std::string>{"D_kill"}));
-    ASSERT_FALSE(AnalyticsManager::Sent().empty());
-    const auto& sent = AnalyticsManager::Sent().back();
+    ASSERT_FALSE(analyticstest::Sent().empty());
+    const analyticstest::SentEvent sent = analyticstest::Sent().back();
     EXPECT_EQ(sent.name, "daily_ui_reward");
     EXPECT_EQ(sent.params["task_id"], "D_kill");
     EXPECT_EQ(sent.params["task_type"], 1);
@@ -308,8 +308,9 @@ TEST_F(TaskSystemTest, MilestonesReadTheLedgerAndTheSuperRewardShowsTheTowerInst
     ASSERT_TRUE(Task("CA1")->Claim());
     EXPECT_EQ(reward->PanelRequests(), panels + 1);
     EXPECT_EQ(milestones, (std::vector<std::string>{"CA2", "CA1"}));
-    EXPECT_EQ(AnalyticsManager::Sent().back().name, "daily_ui_activity_reward");
-    EXPECT_FALSE(AnalyticsManager::Sent().back().params.contains("task_type"));
+    EXPECT_EQ(analyticstest::Sent().back().name, "daily_ui_activity_reward");
+    EXPECT_EQ(analyticstest::Sent().back().params["task_id"], "CA1");
+    EXPECT_FALSE(analyticstest::Sent().back().params.contains("task_type"));
 }
 
 TEST_F(TaskSystemTest, TasksRenewByTheirPeriodsAndRenewalDropsTheOldObjectsSubscribers) {

@@ -29,8 +29,8 @@ TEST_F(AccountUtilTest, ChangeIsAnnouncedSavedAndReported) {
     EXPECT_EQ(journal, (std::vector<std::string>{"ItemUpdate:5", "WithParam:2:5"}));
     EXPECT_EQ(StoredCount("1002"), 5);
     EXPECT_EQ(LedgerSaves::Writes(), 1);
-    ASSERT_EQ(AnalyticsManager::Sent().size(), 1u);
-    const auto& e = AnalyticsManager::Sent()[0];
+    ASSERT_EQ(analyticstest::Sent().size(), 1u);
+    const auto e = analyticstest::Sent()[0];
     EXPECT_EQ(e.name, "modify_account_res");
     EXPECT_EQ(e.params["res_id"], "1002");
     EXPECT_EQ(e.params["count"], 5);
@@ -43,8 +43,8 @@ TEST_F(AccountUtilTest, ChangeIsAnnouncedSavedAndReported) {
     EXPECT_TRUE(AccountUtil::ModifyAccountItemCount(cfg::E_ItemType::Diamond, -2, "shopbox", true));
     EXPECT_TRUE(journal.empty());
     EXPECT_EQ(StoredCount("1002"), 3);
-    EXPECT_EQ(AnalyticsManager::Sent().size(), 2u);
-    EXPECT_EQ(AnalyticsManager::Sent()[1].params["count"], -2);
+    EXPECT_EQ(analyticstest::Sent().size(), 2u);
+    EXPECT_EQ(analyticstest::Sent()[1].params["count"], -2);
 }
 
 TEST_F(AccountUtilTest, CountsMayGoNegativeAndEntriesStayAtZero) {
@@ -70,7 +70,7 @@ TEST_F(AccountUtilTest, UnknownIdsAndTypesChangeNothing) {
     EXPECT_TRUE(log.HasError("当前类型没有对应资源id，E_ItemType：Gem"));
     EXPECT_EQ(AccountUtil::GetAccountItemCountById("9999"), 0);
     EXPECT_TRUE(journal.empty());
-    EXPECT_TRUE(AnalyticsManager::Sent().empty());
+    EXPECT_TRUE(analyticstest::Sent().empty());
     EXPECT_EQ(LedgerSaves::Writes(), 0);
 }
 
@@ -87,7 +87,7 @@ TEST_F(AccountUtilTest, ClearAndSetByTypeNeitherSaveNorReport) {
     EXPECT_EQ(Count("1002"), 9);
     EXPECT_EQ(journal, (std::vector<std::string>{"ItemUpdate:9", "WithParam:2:9"}));
     EXPECT_EQ(LedgerSaves::Writes(), 0);
-    EXPECT_EQ(AnalyticsManager::Sent().size(), 1u);  // only the first change
+    EXPECT_EQ(analyticstest::Sent().size(), 1u);  // only the first change
 
     std::vector<AccountItemData> fresh;
     AccountUtil::SetAccountItemData(fresh, cfg::E_ItemType::Coin, 100);
@@ -132,7 +132,7 @@ TEST_F(AccountUtilTest, TowerItemUnlocksTheTowerInBagOrCarriedList) {
     EXPECT_EQ(stored["CarryTowerDatas"][0]["TowerType"], 0);
     EXPECT_EQ(stored["BagTowerDatas"][0]["TowerType"], 0);
     EXPECT_EQ(stored["BagTowerDatas"][2]["TowerType"], 1);
-    EXPECT_EQ(AnalyticsManager::Sent().back().params["count"], 3);
+    EXPECT_EQ(analyticstest::Sent().back().params["count"], 3);
     // The reward sub-system queued the unlocked towers for the new-tower tip.
     EXPECT_EQ(reward->UnlockReward.size(), 3u);
 }

@@ -18,7 +18,7 @@
 #include "engine/core/Random.h"
 #include "framework/core/DataTableModule.h"
 #include "player/ledger/AccountUtil.h"
-#include "player/ledger/AnalyticsStandIn.h"
+#include "tests/services/analytics/AnalyticsTestSink.h"
 #include "player/ledger/GameSystem_Drop.h"
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/ledger/LedgerSaves.h"
@@ -59,7 +59,7 @@ class LedgerFixture : public savetest::SaveFixture {
 protected:
     void SetUp() override {
         savetest::SaveFixture::SetUp();
-        AnalyticsManager::Reset();
+        analyticstest::Install();
         LedgerSaves::ResetCounters();
         GameSystem_GetReward::OpenRewardPanel = nullptr;
         engine::Random::InitState(12345);
@@ -86,7 +86,7 @@ protected:
         reward->OnDataTableLoaded();
         drop = std::make_unique<GameSystem_Drop>();
         drop->InitSystem();
-        AnalyticsManager::Reset();
+        analyticstest::Reset();
         LedgerSaves::ResetCounters();
     }
 

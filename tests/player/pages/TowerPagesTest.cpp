@@ -39,7 +39,7 @@ protected:
         save = SaveDataModule::TowerSave();
         SaveDataModule::AccountSave()->accountItemDatas.clear();  // no first-run coins
         LedgerSaves::ResetCounters();
-        AnalyticsManager::Reset();
+        analyticstest::Reset();
     }
     void TearDown() override {
         tower->ReleaseSystem();
@@ -85,10 +85,10 @@ TEST_F(TowerPagesTest, SwapPutsTheBagTowerInTheSlotAndTheLeavingOneInTheBag) {
     EXPECT_FALSE(leaving.IsCarryed);  // a tower moved to the bag is not carried
     EXPECT_EQ(overs, 1);
     EXPECT_EQ(LedgerSaves::Writes(), 1);
-    ASSERT_EQ(AnalyticsManager::Sent().size(), 1u);
-    EXPECT_EQ(AnalyticsManager::Sent()[0].name, "tower_change");
-    EXPECT_EQ(AnalyticsManager::Sent()[0].params["up_tower_id"], 5);
-    EXPECT_EQ(AnalyticsManager::Sent()[0].params["down_tower_id"], 3);
+    ASSERT_EQ(analyticstest::Sent().size(), 1u);
+    EXPECT_EQ(analyticstest::Sent()[0].name, "tower_change");
+    EXPECT_EQ(analyticstest::Sent()[0].params["up_tower_id"], 5);
+    EXPECT_EQ(analyticstest::Sent()[0].params["down_tower_id"], 3);
     EXPECT_FALSE(page.Selecting());
 
     // Refused, with nothing moved or announced: a slot out of range, an offered tower not in the bag.
@@ -104,7 +104,7 @@ TEST_F(TowerPagesTest, SwapPutsTheBagTowerInTheSlotAndTheLeavingOneInTheBag) {
     // Without the report (the draggable card's own swap): the same move, no event.
     EXPECT_TRUE(TowerPageModel::Swap(0, save->CarryTowerDatas[0], save->GetTowerDataById(3, ETowerArchiveMode::Bag), false));
     EXPECT_EQ(save->CarryTowerDatas[0].TowerId, 3);
-    EXPECT_EQ(AnalyticsManager::Sent().size(), 1u);
+    EXPECT_EQ(analyticstest::Sent().size(), 1u);
     EXPECT_EQ(overs, 2);
 
     // Cancel: no tower moves, the document is still saved.
@@ -144,7 +144,7 @@ TEST_F(TowerPagesTest, UpgradeSpendsPiecesThenCurrencyAndFindsTheEntryById) {
     std::vector<std::pair<int, bool>> upgrades;
     EventModule::AddListener<E_GameEvent::TowerUpgrade>(GameEventDeliver<E_GameEvent::TowerUpgrade>::FromClosure(
         [&](int id, bool carried) { upgrades.emplace_back(id, carried); }));
-    AnalyticsManager::Reset();
+    analyticstest::Reset();
     LedgerSaves::ResetCounters();
     EXPECT_EQ(card.OnUpLevelBtnBtnClick(), CardInfoModel::UpgradeResult::Upgraded);
     EXPECT_EQ(Count("3007"), 2);
@@ -153,11 +153,11 @@ TEST_F(TowerPagesTest, UpgradeSpendsPiecesThenCurrencyAndFindsTheEntryById) {
     EXPECT_EQ(save->BagTowerDatas.size(), 2u);  // found by id, not by the stale flag
     ASSERT_EQ(upgrades.size(), 1u);
     // Pieces spent before the currency, then "tower_up" with the new level.
-    ASSERT_EQ(AnalyticsManager::Sent().size(), 3u);
-    EXPECT_EQ(AnalyticsManager::Sent()[0].params["res_id"], "3007");
-    EXPECT_EQ(AnalyticsManager::Sent()[1].params["res_id"], "1001");
-    EXPECT_EQ(AnalyticsManager::Sent()[2].name, "tower_up");
-    EXPECT_EQ(AnalyticsManager::Sent()[2].params["tower_level"], 2);
+    ASSERT_EQ(analyticstest::Sent().size(), 3u);
+    EXPECT_EQ(analyticstest::Sent()[0].params["res_id"], "3007");
+    EXPECT_EQ(analyticstest::Sent()[1].params["res_id"], "1001");
+    EXPECT_EQ(analyticstest::Sent()[2].name, "tower_up");
+    EXPECT_EQ(analyticstest::Sent()[2].params["tower_level"], 2);
     // The page's TowerUpgrade handler: the stale flag names the bag, where the
     // tower is not; the record is kept rather than replaced by an empty one.
     card.OnTowerUpgrade(upgrades[0].first, upgrades[0].second);

@@ -44,7 +44,7 @@ TEST_F(CdkeyTest, OnceCodeGrantsOnceAndIsSavedWithItsGrant) {
     EXPECT_EQ(LedgerSaves::Writes(), 1);
     EXPECT_NE(Stored("GameData").find("WELCOME"), std::string::npos);
     EXPECT_EQ(StoredCount("1002"), 50);
-    EXPECT_EQ(AnalyticsManager::Sent().back().params["reason"], "cdkey_get");
+    EXPECT_EQ(analyticstest::Sent().back().params["reason"], "cdkey_get");
 
     EXPECT_EQ(Redeem("WELCOME"), CdkeyResult::AlreadyTaken);
     EXPECT_EQ(tips, (std::vector<std::string>{"UI_1018"}));

@@ -53,7 +53,7 @@ TEST_F(TalentTest, TreePurchasePaysCountsAndSavesTogether) {
     EXPECT_NE(Stored("TalentSave").find("\"unLockNum\":1"), std::string::npos);
     EXPECT_EQ(page.Nodes()[0].state, TalentNodeState::UnLock);
     EXPECT_EQ(page.Nodes()[1].state, TalentNodeState::WaitUnLock);
-    EXPECT_EQ(AnalyticsManager::Sent().back().params["reason"], "解锁天赋！");
+    EXPECT_EQ(analyticstest::Sent().back().params["reason"], "解锁天赋！");
 
     // A second purchase waits for the animation.
     AccountUtil::ModifyAccountItemCount("1003", 1000, "x");

@@ -357,4 +357,23 @@ TEST_F(RecordOpsTest, TowerCollectionFilingAndLookups) {
     EXPECT_EQ(t.CarryTowerDatas[0].TowerLevel, 5);
 }
 
+TEST_F(RecordOpsTest, TeachStatesReadZeroUntilStoredAndKeepTheirIdsInOrder) {
+    TeachSaveData teach;
+    EXPECT_EQ(teach.GetState(5), 0);
+    EXPECT_TRUE(teach.states.empty()) << "a read adds nothing";
+    teach.SetState(30, 2);
+    teach.SetState(4, TeachSaveData::kFinished);
+    teach.SetState(-1, 7);
+    EXPECT_TRUE(teach.IsFinished(4));
+    EXPECT_FALSE(teach.IsFinished(30));
+    EXPECT_EQ(WriteSaveText(teach), R"({"states":{"-1":7,"4":100,"30":2}})");
+    // A stored text in any order reads back ordered; unreadable ids are an error, not a guess.
+    TeachSaveData back;
+    ReadSaveText(R"({"states":{"30":2,"4":100}})", back, "TeachData");
+    EXPECT_EQ(WriteSaveText(back), R"({"states":{"4":100,"30":2}})");
+    TeachSaveData bad;
+    EXPECT_ANY_THROW(ReadSaveText(R"({"states":{"x":1}})", bad, "TeachData"));
+    EXPECT_ANY_THROW(ReadSaveText(R"({"states":{"1":99999999999}})", bad, "TeachData"));
+}
+
 }  // namespace

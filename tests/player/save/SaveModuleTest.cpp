@@ -5,11 +5,27 @@
 
 #include "SaveFixture.h"
 #include "framework/assets/SoundModule.h"
+#include "framework/core/AnalyticsDoor.h"
 #include "framework/core/GameInstance.h"
 
 using namespace savetest;
 
 namespace {
+
+// Sees what the save documents report through the analytics door.
+struct AnalyticsProbe : Quarn::Analytics::IAnalyticsService {
+    AnalyticsProbe() { Quarn::Analytics::AnalyticsDoor::Open(this); }
+    ~AnalyticsProbe() override { Quarn::Analytics::AnalyticsDoor::Open(nullptr); }
+    void SendRegister() override {
+        if (onRegister) onRegister();
+    }
+    void SendTelvaneEvent(const std::string& key, const std::string& value) override {
+        if (onTelvane) onTelvane(key, value);
+    }
+    std::function<void()> onRegister;
+    std::function<void(const std::string&, const std::string&)> onTelvane;
+};
+
 
 const std::vector<std::string> kPeriodicKeys = {"AccountData", "GameData", "LevelData", "SettingData",
                                                 "ShopData",    "TaskData", "TeachData", "TowerData"};
@@ -40,7 +56,8 @@ protected:
 TEST_F(SaveModuleTest, FirstStartWritesEachDocumentWhenItsSaveComes) {
     LogLines log;
     int registered = 0;
-    PlayerHooks::Get().sendRegister = [&] { ++registered; };
+    AnalyticsProbe probe;
+    probe.onRegister = [&] { ++registered; };
     SaveDataModule* m = StartModule();
     // Initialisation loads nine fresh documents and writes nothing.
     EXPECT_TRUE(m->settingStrategy.Loaded() && m->teachStrategy.Loaded() && m->tempStrategy.Loaded() &&
@@ -128,9 +145,8 @@ TEST_F(SaveModuleTest, FirstStartWritesEachDocumentWhenItsSaveComes) {
 
 TEST_F(SaveModuleTest, StoredTextsLoadBackAndStartsCountLoginDays) {
     int dau = 0;
-    PlayerHooks::Get().sendTelvaneEvent = [&](const std::string& key, const std::string& value) {
-        dau += key == "dau" && value == "dau";
-    };
+    AnalyticsProbe probe;
+    probe.onTelvane = [&](const std::string& key, const std::string& value) { dau += key == "dau" && value == "dau"; };
     DataTableModule::SetTables(StartTables());
     SaveDataModule* m = StartModule();
     m->gameStrategy.LoadData();
@@ -281,7 +297,8 @@ TEST_F(SaveModuleTest, LoadOnceCallbacksOnceSaveOnlyWhenLoaded) {
 // completes and the other callbacks run.
 TEST_F(SaveModuleTest, FailuresAfterTheReadStillCompleteTheLoad) {
     LogLines log;
-    PlayerHooks::Get().sendRegister = [] { throw std::runtime_error("analytics down"); };
+    AnalyticsProbe probe;
+    probe.onRegister = [] { throw std::runtime_error("analytics down"); };
     SaveDataModule* m = StartModule();
     int calls = 0;
     m->gameStrategy.OnLoad([] { throw std::runtime_error("listener broke"); });

@@ -9,7 +9,7 @@
 #include "framework/core/World.h"
 #include "framework/loading/GameMode_Loading.h"
 #include "player/ledger/AccountUtil.h"
-#include "player/ledger/AnalyticsStandIn.h"
+#include "tests/services/analytics/AnalyticsTestSink.h"
 #include "player/ledger/PlayerConfig.h"
 #include "player/save/GameSaveData.h"
 #include "player/save/NeighbourStandIns.h"
@@ -25,7 +25,7 @@ class PlayerLoadingBindingTest : public UpperFixture {
 protected:
     void SetUp() override {
         UpperFixture::SetUp();
-        AnalyticsManager::Reset();
+        analyticstest::Install();
         PlayerHooks::Reset();
     }
     // `before` sees the opened store before the game boots (to seed it or to
@@ -70,7 +70,7 @@ TEST_F(PlayerLoadingBindingTest, NewPlayerPlaysLevelOneAndAnUnlockedPlayerComesB
     EXPECT_EQ(SaveDataModule::TempSave()->level, 1) << "the run record starts level 1";
     auto registrations = [] {
         int n = 0;
-        for (const auto& e : AnalyticsManager::Sent()) n += e.name == "ta_register";
+        for (const auto& e : analyticstest::Sent()) n += e.name == "ta_register";
         return n;
     };
     EXPECT_EQ(registrations(), 1) << "a new player is registered";

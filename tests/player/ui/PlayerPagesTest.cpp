@@ -71,7 +71,7 @@ protected:
         save = SaveDataModule::TowerSave();
         SaveDataModule::AccountSave()->accountItemDatas.clear();
         LedgerSaves::ResetCounters();
-        AnalyticsManager::Reset();
+        analyticstest::Reset();
 
         engine::GameObject* canvas = engine::GameObject::Create("MenuCanvas");
         canvas->AddComponent<engine::RectTransform>();
@@ -128,9 +128,9 @@ protected:
         Pointer(engine::PointerPhase::Move, to);
         Pointer(engine::PointerPhase::Up, to);
     }
-    std::vector<AnalyticsManager::SentEvent> Sent(const std::string& name) const {
-        std::vector<AnalyticsManager::SentEvent> out;
-        for (const auto& e : AnalyticsManager::Sent())
+    std::vector<analyticstest::SentEvent> Sent(const std::string& name) const {
+        std::vector<analyticstest::SentEvent> out;
+        for (const auto& e : analyticstest::Sent())
             if (e.name == name) out.push_back(e);
         return out;
     }
@@ -427,7 +427,7 @@ TEST_F(PlayerPagesTest, CardInfoUpgradeSpendsPiecesThenCurrencyAndPlaysTheLevelU
 
     AccountUtil::ModifyAccountItemCount("1001", 60, "x");
     AccountUtil::ModifyAccountItemCount("3007", 12, "x");
-    AnalyticsManager::Reset();
+    analyticstest::Reset();
     Frames(12, 1.0f / 60.0f);  // past the sound throttle's first interval
     page->UpLevelBtn->Click();
     EXPECT_EQ(page->lastUpgrade, CardInfoModel::UpgradeResult::Upgraded);
