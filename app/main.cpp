@@ -24,6 +24,7 @@
 #include "framework/localisation/UILanguageLabel.h"
 #include "framework/ui/UIKit.h"
 #include "player/progression/ProgressionInstall.h"
+#include "battle/flow/BattleFlowInstall.h"
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
 #include "meta/start/UIStamina.h"
@@ -34,6 +35,9 @@
 #include "script/ScriptStartup.h"
 #include "services/ads/AdsStartup.h"
 #include "services/analytics/AnalyticsStartup.h"
+#include "meta/report/UI_FakeReportPage.h"
+#include "meta/settings/SettingsWidgets.h"
+#include "services/publisher/TelvaneUtil.h"
 
 namespace {
 
@@ -157,6 +161,7 @@ int main(int argc, char** argv) {
         PlayerLoadingBinding::Install();
         PlayerProgression::Install();
         PlayerPages::Install();  // component types and the tips
+        BattleFlowInstall::Install();  // the battle mode, board and units, and the battle snapshot
         ScriptStartup::Install();  // the global variables and the compiling of the scripts
         ActionsStartup::Install();  // the action views' types; the action files load with the skills step
         // Analytics records go to analytics.jsonl beside the log file (by default the state folder).
@@ -171,6 +176,12 @@ int main(int argc, char** argv) {
         MetaWidgets::RegisterComponents();  // item cells, currency views, the item tip page, the reward popup
         MetaShop::Install();
         MetaTasks::Install();
+        // The settings page and the report form; the publisher's test-mode
+        // request (the report button waits for it).
+        MetaSettings::RegisterComponents();
+        MetaReport::RegisterComponents();
+        Quarn::Telvane::TelvaneStartup::RegisterComponents();
+        Quarn::Telvane::TelvaneUtil::InitIsTest();
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
         if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {

@@ -29,6 +29,7 @@ struct GetState {
     std::function<void()> onFail;
     int maxCount = 0;
     float interval = 0.0f;
+    WebRequestUtil::GetOptions options;
 };
 
 void Do(std::shared_ptr<GetState> s) {
@@ -41,7 +42,8 @@ void Do(std::shared_ptr<GetState> s) {
     engine::HttpRequest req;
     req.url = s->url;
     req.headers.push_back({"Content-Type", "application/json"});
-    req.timeout = std::chrono::milliseconds(10000);
+    req.timeout = std::chrono::milliseconds(s->options.timeoutMs);
+    req.caFile = s->options.caFile;
     engine::PlatformServices::Instance().http().Get(std::move(req), [s](const engine::HttpResponse& resp) {
         if (resp.ok()) {
             if (s->onSuccess) s->onSuccess(resp.body);
@@ -57,7 +59,13 @@ void Do(std::shared_ptr<GetState> s) {
 
 void WebRequestUtil::RequestGet(const std::string& url, std::function<void(const std::string&)> onSuccess,
                                 std::function<void()> onFail, int maxCount, float interval) {
+    RequestGet(url, std::move(onSuccess), std::move(onFail), maxCount, interval, GetOptions{});
+}
+
+void WebRequestUtil::RequestGet(const std::string& url, std::function<void(const std::string&)> onSuccess,
+                                std::function<void()> onFail, int maxCount, float interval, const GetOptions& options) {
     auto s = std::make_shared<GetState>();
+    s->options = options;
     s->url = url;
     s->onSuccess = std::move(onSuccess);
     s->onFail = std::move(onFail);

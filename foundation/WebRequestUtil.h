@@ -12,6 +12,13 @@ namespace Quarn::Engine {
 
 class WebRequestUtil {
 public:
+    // Per-request settings: the attempt's time-out and, for a private server
+    // (and tests), a PEM file of the certificates to trust instead of the
+    // system's; certificates and host names are verified either way.
+    struct GetOptions {
+        int timeoutMs = 10000;
+        std::string caFile;
+    };
     // Starts the first attempt at once. A failure (no connection, time-out,
     // error status) is retried `interval` unscaled seconds later, writing
     // "try request get again. url is ::: " + url to the console, until
@@ -19,6 +26,8 @@ public:
     // less onFail runs before this returns.
     static void RequestGet(const std::string& url, std::function<void(const std::string&)> onSuccess,
                            std::function<void()> onFail, int maxCount, float interval);
+    static void RequestGet(const std::string& url, std::function<void(const std::string&)> onSuccess,
+                           std::function<void()> onFail, int maxCount, float interval, const GetOptions& options);
     // key=value pairs joined by "&" in the given order; keys and values are
     // URL-escaped (unreserved characters stay as they are).
     static std::string DictToQuery(const std::vector<std::pair<std::string, std::string>>& keyValuePairs);

@@ -15,7 +15,7 @@ BASE, MENU, POP, TIPS, TOP = range(5)
 
 # Folders under data/UI/Pages holding pages' own templates (kept by hand);
 # a page found there is configured with it instead of a stand-in.
-REAL_TEMPLATE_DIRS = ["Player"]
+REAL_TEMPLATE_DIRS = ["Player", "Meta"]
 
 # (id name, layer, multi, cache, isPage, zIndex, title zh, title en)
 PAGES = [
@@ -85,12 +85,13 @@ def menu_stand_in(name, zh, en):
                 "components": [rect((0, 1), (1, 1), (0, 150), (0, 0), pivot=(0.5, 1)), {"type": "Image", "color": "#17202AEE"},
                                {"type": "UIStandInPage", "m_PageType": name, "title": f"{zh} {en}"}],
                 "children": [text("Title", f"{zh} {en}", 34, rect(), color="#C8D6E5FF"),
-                             # The settings page's way to the gift codes, until the bar is built.
-                             {"name": "GiftCode", "components": [
+                             # The settings button, until the bar is built (the gift codes,
+                             # the report form and the language are reached from the settings page).
+                             {"name": "Settings", "components": [
                                  rect((1, 0.5), (1, 0.5), (220, 90), (-130, 0)), {"type": "Image", "color": "#3A7BD5FF"},
                                  {"type": "UITweenButton"},
-                                 {"type": "UIPageLink", "page": "UI_CdkeyPage", "withText": True, "text": ""}],
-                              "children": [text("Label", "兑换码\nGift Code", 26, rect())]}]}
+                                 {"type": "UIPageLink", "page": "UI_SettingPage"}],
+                              "children": [text("Label", "设置\nSettings", 26, rect())]}]}
     return {"name": name,
             "components": [rect(), {"type": "Image", "color": "#1E2A38FF", "raycastTarget": False},
                            {"type": "UIStandInPage", "m_PageType": name, "title": f"{zh} {en}"}]}

@@ -1,12 +1,24 @@
 #include "battle/board/BattleBoardInstall.h"
 
+#include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/CameraController.h"
+#include "battle/board/UnitViewStandIn.h"
+#include "battle/units/BattleUnitsNeighbours.h"
+#include "battle/board/GearWheel.h"
+#include "battle/board/TowerNeighbours.h"
+#include "engine/core/Engine.h"
 #include "battle/units/BattleUnitsInstall.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/render/RenderTypes.h"
 
 void BattleBoardInstall::Install() {
     BattleUnitsInstall::Install();
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        engine::Engine::AddResetHook("battle_board", [] { TowerNeighbours::Reset(); });
+    }
     using engine::RegisterComponentType;
     RegisterComponentType<BattleSys_Map>("BattleSys_Map");
     RegisterComponentType<GridGroup>("GridGroup");
@@ -15,6 +27,27 @@ void BattleBoardInstall::Install() {
     RegisterComponentType<RoadPathDisplay>("RoadPathDisplay");
     RegisterComponentType<BACmpt_Position>("BACmpt_Position");
     RegisterComponentType<CameraController>("CameraController");
+    RegisterComponentType<BACmpt_Hierarchy>("BACmpt_Hierarchy");
+    RegisterComponentType<Body>("Body");
+    RegisterComponentType<BACmptGearWheel>("BACmptGearWheel");
+    RegisterComponentType<BattleSys_GearWheel>("BattleSys_GearWheel");
+    RegisterComponentType<BaCmpt_ChargeProgess>("BaCmpt_ChargeProgess");
+    BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmpt_Hierarchy,
+                                        &AttachUnitComponent<BACmpt_Hierarchy, &BattleActor::hierarchyCmpt>);
+    BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmptGearWheel,
+                                        &AttachUnitComponent<BACmptGearWheel, &BattleActor::gearWheelCmpt>);
     BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmpt_Position,
                                         &AttachUnitComponent<BACmpt_Position, &BattleActor::positionCmpt>);
+    RegisterComponentType<ActorCmpt_View>("ActorCmpt_View");
+    BattleActorComponentSlots::Register(E_UnitComponentSlot::ActorCmpt_View,
+                                        &AttachUnitComponent<ActorCmpt_View, &BattleActor::viewCmpt>);
+    // The view's flags, as the registry and the board read them.
+    auto& n = BattleUnitsNeighbours::Get();
+    n.hasView = [](const BattleActor& u) { return u.viewCmpt != nullptr; };
+    n.isObstacle = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsObstacle; };
+    n.isSourceWheel = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsSourceWheel; };
+    n.isSourceAxis = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsSourceAxis; };
+    BattleSys_Map::isAD = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsAD(); };
+    // The battle's sorting layers, bottom up: the board, the units, bullets and effects.
+    for (const char* layer : {"BackGround", "Unit", "Bullet", "Effect"}) engine::SortingLayers::Instance().Add(layer);
 }

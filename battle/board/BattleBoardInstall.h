@@ -1,5 +1,6 @@
-// Registers the board's component types for templates and the position
-// component of units. Idempotent.
+// Registers the board's component types for templates, the position and
+// view components of units, and binds the view's flags for the registry and
+// the board. Idempotent.
 #pragma once
 
 struct BattleBoardInstall {

@@ -38,16 +38,3 @@ void QXActionComp::OnRelease() {
     m_skills.clear();
     m_cdTimers.clear();
 }
-
-void GlobalBlackBoard::RegisitVector3(int scopeId, int objectId, engine::Vector3 value) {
-    m_scopes[scopeId][objectId] = value;
-}
-
-engine::Vector3 GlobalBlackBoard::AccessVector3(int scopeId, int objectId) const {
-    auto s = m_scopes.find(scopeId);
-    if (s == m_scopes.end()) return {};
-    auto v = s->second.find(objectId);
-    return v == s->second.end() ? engine::Vector3{} : v->second;
-}
-
-void GlobalBlackBoard::RemoveScope(int scopeId) { m_scopes.erase(scopeId); }

@@ -5,19 +5,15 @@
 //    player: it keeps the unit's action group and skill rows with their
 //    cooldown timers, and ReleaseAction fires OnSkillRelease into the unit's
 //    buff container. It plays no action yet.
-//  - GlobalBlackBoard, the scoped vector variables of running buffs.
 // The real runtime replaces this file; it must keep these names and calls.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "battle/units/BattleActor.h"
-#include "engine/core/Math.h"
-#include "foundation/Singleton.h"
 #include "framework/core/ActorComponent.h"
 
 namespace cfg {
@@ -49,19 +45,4 @@ private:
     std::string m_actionGroup;
     std::vector<const cfg::SkillConfig*> m_skills;
     std::unordered_map<std::string, float> m_cdTimers;
-};
-
-// Scoped vector variables; main thread only.
-class GlobalBlackBoard : public QuarnCommon::SingletonPlain<GlobalBlackBoard> {
-public:
-    // Stores a vector, creating the scope on first use.
-    void RegisitVector3(int scopeId, int objectId, engine::Vector3 value);
-    // The stored vector, zero when the scope or the value is missing.
-    engine::Vector3 AccessVector3(int scopeId, int objectId) const;
-    // Drops a scope with all its values (nothing when absent).
-    void RemoveScope(int scopeId);
-    bool HasScope(int scopeId) const { return m_scopes.count(scopeId) != 0; }
-
-private:
-    std::map<int, std::map<int, engine::Vector3>> m_scopes;
 };

@@ -98,6 +98,7 @@ public:
     virtual void UpdateFiring(float delta) = 0;
     virtual void UpdateAddCharge(float delta) = 0;
     virtual bool firing() const = 0;
+    virtual float charge() const { return 0.0f; }
 
 protected:
     EmitterGroupBase() = default;

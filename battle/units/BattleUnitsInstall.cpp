@@ -1,5 +1,6 @@
 #include "battle/units/BattleUnitsInstall.h"
 
+#include "actions/blackboard/GlobalBlackBoard.h"
 #include "battle/units/ActionRuntimeStandIn.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/BattleActor.h"
@@ -10,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "battle/units/BattleUnitsNeighbours.h"
 #include "battle/units/GamePlayDatabase.h"
+#include "battle/units/TowerModifierTypes.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/render/Renderers.h"
 
@@ -38,6 +40,7 @@ void BattleUnitsInstall::Install() {
     RegisterComponentType<Collision2DBattleActor>("Collision2DBattleActor");
     RegisterComponentType<BattleSys_Unit>("BattleSys_Unit");
     RegisterComponentType<BattleSys_Property>("BattleSys_Property");
+    RegisterComponentType<BattleSys_AddIntensifyBulletEvent>("BattleSys_AddIntensifyBulletEvent");
 
     using S = E_UnitComponentSlot;
     BattleActorComponentSlots::Register(S::BACmpt_Property, &AttachUnitComponent<BACmpt_Property, &BattleActor::propertyCmpt>);

@@ -204,18 +204,20 @@ void LoadingLevelAssetsByFrames::StartLoad(int level, int maxConcurrent, float r
     std::deque<std::string> queue(_cachedNecessaryAssets.Items().begin(), _cachedNecessaryAssets.Items().end());
     _startTime = engine::Time::realtimeSinceStartup();
     LogUtil::Info("start preload:" + std::to_string(queue.size()) + " " + _cachedNecessaryAssets.Join());
-    engine::RoutineRunner::Start(GameCouroutine::Instance(), Pass(std::move(queue)));
+    PassState state{currentlyLoading, maxInFlight, failedResources, finished, maxConcurrentLoads, retryDelaySeconds,
+                    _startTime};
+    engine::RoutineRunner::Start(GameCouroutine::Instance(), Pass(std::move(state), std::move(queue)));
 }
 
-engine::Routine LoadingLevelAssetsByFrames::Pass(std::deque<std::string> queue) {
-    // Shared state only: the routine may outlive nothing but these.
-    auto inFlight = currentlyLoading;
-    auto maxSeen = maxInFlight;
-    auto failed = failedResources;
-    auto done = finished;
-    const int limit = maxConcurrentLoads;
-    const float retry = retryDelaySeconds;
-    const float start = _startTime;
+engine::Routine LoadingLevelAssetsByFrames::Pass(PassState state, std::deque<std::string> queue) {
+    // Shared state only: the loader may be gone (its game mode left) while this runs.
+    auto inFlight = state.inFlight;
+    auto maxSeen = state.maxSeen;
+    auto failed = state.failed;
+    auto done = state.done;
+    const int limit = state.limit;
+    const float retry = state.retry;
+    const float start = state.start;
     while (!queue.empty() || *inFlight > 0) {
         while (*inFlight < limit && !queue.empty()) {
             std::string address = queue.front();
@@ -239,9 +241,7 @@ engine::Routine LoadingLevelAssetsByFrames::Pass(std::deque<std::string> queue) 
     std::deque<std::string> again(failed->begin(), failed->end());
     failed->clear();
     // The next pass runs on the shared host as a routine of its own.
-    maxConcurrentLoads = limit;
-    retryDelaySeconds = retry;
-    engine::RoutineRunner::Start(GameCouroutine::Instance(), Pass(std::move(again)));
+    engine::RoutineRunner::Start(GameCouroutine::Instance(), Pass(std::move(state), std::move(again)));
 }
 
 // ---- blocking ----------------------------------------------------------------------

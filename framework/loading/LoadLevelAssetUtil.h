@@ -77,7 +77,17 @@ public:
     const AddressSet& Addresses() const { return _cachedNecessaryAssets; }
 
 private:
-    engine::Routine Pass(std::deque<std::string> queue);
+    // What a pass reads: shared with the loader, so a pass (and its retries)
+    // may outlive the loader that started it.
+    struct PassState {
+        std::shared_ptr<int> inFlight, maxSeen;
+        std::shared_ptr<std::vector<std::string>> failed;
+        std::shared_ptr<bool> done;
+        int limit = 2;
+        float retry = 5.0f;
+        float start = 0.0f;
+    };
+    static engine::Routine Pass(PassState state, std::deque<std::string> queue);
     std::shared_ptr<int> currentlyLoading = std::make_shared<int>(0);
     std::shared_ptr<int> maxInFlight = std::make_shared<int>(0);
     std::shared_ptr<bool> finished = std::make_shared<bool>(false);

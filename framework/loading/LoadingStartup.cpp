@@ -19,6 +19,5 @@ void LoadingStartup::Install() {
     TextAssetList::RegisterLoader();
     engine::RegisterComponentType<GameMode_Loading>("GameMode_Loading");
     engine::RegisterComponentType<GameMode_MainMenu>("GameMode_MainMenu");
-    engine::RegisterComponentType<GameMode_GamePlay>("GameMode_GamePlay");
     engine::RegisterComponentType<Logo_Switch>("Logo_Switch");
 }

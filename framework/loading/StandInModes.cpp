@@ -5,6 +5,7 @@
 #include "framework/assets/GameModule_Asset.h"
 #include "framework/core/World.h"
 #include "framework/loading/LoadingPageView.h"
+#include "framework/ui/PageOpenFailure.h"
 #include "framework/ui/UIModule.h"
 
 namespace {
@@ -30,23 +31,8 @@ engine::RunStatus::LoadingStopped("scene " + resPath, error);
 void OpenFirstPage(UIModule& ui, E_UIPageType type) {
     auto task = std::make_shared<engine::Task<UIModule::Page*>>(ui.OpenPage(type, true));
     task->OnCompleted([task, type] {
-        std::string why;
-        if (task->IsFaulted()) {
-            try {
-                std::rethrow_exception(task->Exception());
-            } catch (const std::exception& e) {
-                why = e.what();
-            } catch (...) {
-                why = "unknown error";
-            }
-        } else if (!task->Result()) {
-            why = "no page came back (see the errors above)";
-        } else {
-            return;
-        }
-        const std::string reason = "the page " + UIPageTypes::Name(type) + " could not be opened: " + why;
-        LogUtil::Error("[GameMode] " + reason);
-        engine::RunStatus::LoadingStopped("page " + UIPageTypes::Name(type), reason);
+        const std::string why = PageOpenFailure(*task);
+        if (!why.empty()) ReportFirstPageFailed("[GameMode]", type, why);
     });
 }
 
@@ -80,13 +66,3 @@ void GameMode_MainMenu::ReleaseGameMode() {
     const int base = ui->GetUIConfig()->GetLayerByName("BaseLayer");
     if (base >= 0) ui->CloseAndDestroyLayerAllPage(base);
 }
-
-void GameMode_GamePlay::InitGameMode() {
-    LogUtil::Info("[GameMode] " + StandInTitles::GamePlay() + " (stand-in screen)");
-    // Leaving the battle for the menu, as the battle's settings page allows.
-    LoadingPageView::ShowTitle(StandInTitles::GamePlay(), StandInTitles::ToMainMenu(), [] {
-        if (World* w = World::Current()) w->ChangeGameMode(EGameModeType::MainMenu, false).Forget();
-    });
-    ShowScene("GamePlay", m_sceneShown);
-}
-void GameMode_GamePlay::ReleaseGameMode() { LoadingPageView::ShowTitle(""); }

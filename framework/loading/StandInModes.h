@@ -1,9 +1,8 @@
-// STAND-IN for the main-menu and battle game modes of the battle-flow
-// subsystem: each switches the shown scene ("MainMenu" or "GamePlay") behind
-// the loading blocker. The main menu opens its two menu bars (the top bar and
-// the bottom bar with the meta-game pages) and closes the base layer's pages
-// when it ends; the battle shows a titled stand-in screen with a button back
-// to the main menu.
+// STAND-IN for the main-menu game mode of the battle-flow subsystem: it
+// switches the shown scene ("MainMenu") behind the loading blocker, opens its
+// two menu bars (the top bar and the bottom bar with the meta-game pages) and
+// closes the base layer's pages when it ends. The battle mode itself is
+// battle/flow's GameMode_GamePlay.
 #pragma once
 
 #include <memory>
@@ -28,24 +27,8 @@ private:
     std::shared_ptr<bool> m_sceneShown = std::make_shared<bool>(false);
 };
 
-class GameMode_GamePlay : public GameModeBase<GameMode_GamePlay> {
-public:
-    static constexpr int kPageType = 6020;
-    GameMode_GamePlay() = default;
-    GameMode_GamePlay(const GameMode_GamePlay& o) : GameModeBase<GameMode_GamePlay>(o) {}
-    EGameModeType GameModeType() const override { return EGameModeType::GamePlay; }
-    E_UIPageType PageType() const override { return static_cast<E_UIPageType>(kPageType); }
-    void InitGameMode() override;
-    void ReleaseGameMode() override;
-    bool SceneShown() const { return *m_sceneShown; }
-
-private:
-    std::shared_ptr<bool> m_sceneShown = std::make_shared<bool>(false);
-};
-
 // The stand-in screen's title texts (Chinese and English), for views and tests.
 struct StandInTitles {
     static std::string MainMenu() { return "主菜单 Main Menu"; }
-    static std::string GamePlay() { return "第一关 Level 1 — 战斗 Battle"; }
     static std::string ToMainMenu() { return "返回主菜单 Main Menu"; }
 };

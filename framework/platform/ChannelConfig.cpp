@@ -79,6 +79,13 @@ ChannelConfig ChannelConfig::FromJson(const nlohmann::json& data) {
     Get(data, "outputFolder", c.outputFolder);
     Get(data, "defines", c.defines);
     Get(data, "pingAddress", c.pingAddress);
+    if (auto it = data.find("telvane"); it != data.end() && it->is_object()) {
+        Get(*it, "host", c.telvane.host);
+        Get(*it, "port", c.telvane.port);
+        Get(*it, "isTestPath", c.telvane.isTestPath);
+        Get(*it, "userGroupPath", c.telvane.userGroupPath);
+        Get(*it, "caFile", c.telvane.caFile);
+    }
     return c;
 }
 

@@ -53,6 +53,18 @@ struct ThinkingDataConfig {
     bool debug = false;
 };
 
+// The publisher's configuration server (test mode and user group). An empty
+// host turns the requests off: nothing is sent and the build is not in test
+// mode. Always https; caFile trusts a private certificate instead of the
+// system's (verification stays on).
+struct TelvaneServerConfig {
+    std::string host;
+    int port = 9090;
+    std::string isTestPath = "/getPlatformInfo";
+    std::string userGroupPath = "/getPlatformInfo2";
+    std::string caFile;
+};
+
 namespace detail {
 // The built-in table's wanted channel, or nothing when the asset is missing.
 bool ReadEditorChannel(std::string& out);
@@ -117,6 +129,7 @@ public:
     std::vector<std::string> defines;
     // The connectivity check's address; empty (the desktop default) turns it off.
     std::string pingAddress;
+    TelvaneServerConfig telvane;
 
     std::string GMCDKEY_URL() const { return serverURL + "ServerConfig/"; }
     std::string CdnURL() const { return serverURL + VersionStr + "/"; }

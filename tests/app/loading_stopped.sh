@@ -15,10 +15,10 @@ case "$case" in
   scene)          printf '{"objects": 5}' > "$d/Scenes/GamePlay.scene.json"; expect='Scenes/GamePlay.scene.json' ;;
   loading_scene)  rm "$d/Scenes/Loading.scene.json"; expect='Scenes/Loading.scene.json' ;;
   page_config)    printf '{' > "$d/UI/UIConfig.json"; expect='UI/UIConfig' ;;
-  # The main menu's bottom bar, reached by the battle stand-in's menu button.
+  # The battle's screen, a new player's first screen.
   page_template)
-    printf '{' > "$d/UI/Pages/UIMainBottomMenuPage.prefab.json"; frames='--frames 400'; tap='--tap 270,680@250'
-    expect='UI_MainBottomMenu could not be opened: .*UI/Pages/UIMainBottomMenuPage' ;;
+    printf '{' > "$d/UI/Pages/Battle/UI_GamePlayPage.prefab.json"; frames='--frames 400'
+    expect='UI_GamePlayPage could not be opened: .*UI/Pages/Battle/UI_GamePlayPage' ;;
   start_missing)  rm "$d/Scenes/Start.scene.json"; expect="$d/Scenes/Start.scene.json is missing" ;;
   start_malformed)
     printf '{ "objects": [\n  { "name": "EnterLoading" }\n' > "$d/Scenes/Start.scene.json"

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -421,6 +423,82 @@ TEST_P(ContentTest, EmitterGroupsAndBulletsResolve) {
     }
     for (const auto& b : t.TblBuff.DataList())
         l.Need(b.ActionId == "Buffs/" + b.Key + ".asset", "TblBuff " + b.Key + ": actionId is not 'Buffs/<key>.asset'");
+    EXPECT_LINKS_OK(l);
+}
+
+// Every designer asset the tables name exists: the emitter patterns of the
+// list "Emitters", the bullet models, the tower templates, and in each tower
+// template the emitter groups and slots its merge rows bind.
+TEST_P(ContentTest, TablesNameDesignerAssetsThatExist) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    namespace fs = std::filesystem;
+    const fs::path root = content::DataRoot();
+    auto readJson = [&](const fs::path& p, nlohmann::json& out) {
+        std::ifstream in(p);
+        if (!in) return false;
+        out = nlohmann::json::parse(in, nullptr, false);
+        return !out.is_discarded();
+    };
+    std::set<std::string> patterns;
+    nlohmann::json list;
+    l.Need(readJson(root / "Emitters" / "Emitters.json", list) && list.contains("emitters"),
+           "Emitters/Emitters.json: missing or not a list of patterns");
+    if (list.contains("emitters"))
+        for (const auto& e : list["emitters"])
+            if (e.contains("name") && e["name"].is_string()) l.Need(patterns.insert(e["name"]).second,
+                                                                    "Emitters: pattern '" + e["name"].get<std::string>() + "' twice");
+    for (const auto& g : t.TblEmitterGroup.DataList())
+        for (const auto& e : g.Emitters)
+            l.Need(patterns.count(e.EmitterId) != 0, "TblEmitterGroup " + g.Id + ": pattern '" + e.EmitterId + "' not in the list Emitters");
+    for (const auto& b : t.TblBulletX.DataList()) {
+        if (!b.CreateBulletEmitterConfig.empty())
+            l.Need(patterns.count(b.CreateBulletEmitterConfig) != 0,
+                   "TblBulletX " + b.Id + ": pattern '" + b.CreateBulletEmitterConfig + "' not in the list Emitters");
+        if (!b.ResPath.empty())
+            l.Need(fs::exists(root / (b.ResPath + ".json")), "TblBulletX " + b.Id + ": model '" + b.ResPath + "' missing");
+    }
+    l.Need(patterns.count("StayForever") != 0, "Emitters: the mines' pattern 'StayForever' missing");
+    // Tower templates: groups in tree order, each with its Emitter slots.
+    std::unordered_map<int32_t, std::vector<int>> slotsOf;
+    std::function<void(const nlohmann::json&, std::vector<int>&, int)> walk = [&](const nlohmann::json& node,
+                                                                                   std::vector<int>& groups, int group) {
+        if (node.contains("components"))
+            for (const auto& c : node["components"]) {
+                std::string type = c.value("type", "");
+                if (type == "EmitterGroup") {
+                    groups.push_back(0);
+                    group = static_cast<int>(groups.size()) - 1;
+                } else if (type == "Emitter" && group >= 0) {
+                    ++groups[static_cast<size_t>(group)];
+                }
+            }
+        if (node.contains("children"))
+            for (const auto& ch : node["children"]) walk(ch, groups, group);
+    };
+    for (const auto& u : t.TblUnit.DataList()) {
+        if (u.Key.rfind("Tower_", 0) != 0) continue;
+        nlohmann::json tpl;
+        if (!readJson(root / (u.ResPath + ".json"), tpl)) {
+            l.Need(false, "TblUnit " + u.Key + ": template '" + u.ResPath + "' missing or unreadable");
+            continue;
+        }
+        walk(tpl, slotsOf[u.Id], -1);
+    }
+    for (const auto& r : t.TblCombine.DataList()) {
+        auto it = slotsOf.find(r.TowerId);
+        if (it == slotsOf.end()) continue;
+        for (const auto& p : r.EmitterGroupList) {
+            const std::string w = "TblCombine " + S(r.TowerId) + "/" + S(r.Hierarchy) + ": group " + p.GroupId;
+            const bool inRange = p.GroupIndex >= 0 && static_cast<size_t>(p.GroupIndex) < it->second.size();
+            l.Need(inRange, w + ": index " + S(p.GroupIndex) + " beyond the template's groups");
+            if (!inRange) continue;
+            if (const auto* g = t.TblEmitterGroup.GetOrDefault(p.GroupId))
+                for (const auto& e : g->Emitters)
+                    l.Need(e.SlotIndex < it->second[static_cast<size_t>(p.GroupIndex)],
+                           w + ": slot " + S(e.SlotIndex) + " beyond the template's emitters");
+        }
+    }
     EXPECT_LINKS_OK(l);
 }
 

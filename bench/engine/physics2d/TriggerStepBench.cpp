@@ -9,6 +9,7 @@
 // capsules it finds (circle against capsule), nothing else. Both run at
 // 1,000 / 150, 2,000 / 300 and 8,000 / 1,200; the run ends with the ratio of
 // the step to the floor at each size.
+#include "bench/common/RatioReporter.h"
 #include <benchmark/benchmark.h>
 #include <box2d/b2_dynamic_tree.h>
 
@@ -235,42 +236,10 @@ void BM_MoveOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveOnly)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 
-// The console report, then the step against the floor at each size (the
-// median when repetitions are asked for).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            bool aggregate = r.run_type == Run::RT_Aggregate;
-            if (aggregate && r.aggregate_name != "median") continue;
-            if (!aggregate && r.repetitions > 1) continue;
-            const std::string& fn = r.run_name.function_name;
-            if (fn != "BM_TriggerStep" && fn != "BM_CollisionFloor") continue;
-            times_[r.run_name.args][fn] = r.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const auto& [args, t] : times_) {
-            auto step = t.find("BM_TriggerStep"), floor = t.find("BM_CollisionFloor");
-            if (step == t.end() || floor == t.end() || floor->second <= 0.0) continue;
-            std::printf("trigger step / collision floor at %s: %.2f (%.1f us / %.1f us)\n", args.c_str(),
-                        step->second / floor->second, step->second, floor->second);
-        }
-    }
-
-private:
-    std::map<std::string, std::map<std::string, double>> times_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    RatioReporter reporter("BM_TriggerStep", "BM_CollisionFloor", "trigger step / collision floor");
+    return RunWithRatio(argc, argv, reporter);
 }

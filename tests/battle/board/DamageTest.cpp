@@ -4,12 +4,11 @@
 #include "battle/board/BattleDamage.h"
 #include "config/records/BulletConfigX.h"
 #include "tests/battle/BattleFixture.h"
-#include "tests/battle/ScriptedRandom.h"
+#include "engine/core/Random.h"
 
 namespace {
 
 using namespace BattleUtil;
-using battle_test::Script;
 using cfg::E_PropertyType;
 using cfg::E_TagType;
 
@@ -40,7 +39,16 @@ protected:
         EventModule::AddListener<E_GameEvent::DamageOrHeal>(listener);
         tower = SpawnNow(Args("Tower_Archer", 0)).Actor();
         ASSERT_TRUE(tower);
+        // From here every draw of the shared source is scripted.
+        random = std::make_unique<engine::ScriptedRandom>();
+        random->SetStrict(true);
     }
+    void TearDown() override {
+        random.reset();
+        BattleFixture::TearDown();
+    }
+    // The next two draws: the miss draw, then the crit draw.
+    void Script(float first, float second) { random->Queue({first, second}); }
 
     BattleActor* Monster(float hp, float hpMax = 60.0f) {
         BattleActor* m = SpawnNow(Args("Monster_Slime", 1, {1, 0, 0})).Actor();
@@ -57,6 +65,7 @@ protected:
         return {tower, damage, factor, critRate, critRateFactor};
     }
 
+    std::unique_ptr<engine::ScriptedRandom> random;
     BattleActor* tower = nullptr;
     std::vector<TriggerRecord> triggers;
     std::vector<BattleUnitsNeighbours::TagDamageBonus> tagEffects;
@@ -65,16 +74,6 @@ protected:
     int beHits = 0;
     GameEventDeliver<E_GameEvent::DamageOrHeal> listener;
 };
-
-TEST_F(DamageTest, ScriptedDrawsComeOutAsAsked) {
-    EXPECT_EQ(battle_test::Representable(1.0f), 1.0f);
-    EXPECT_EQ(battle_test::Representable(0.0f), 0.0f);
-    for (float a : {0.0f, 0.25f, 0.5f, 1.0f}) {
-        Script(a, 1.0f - a);
-        EXPECT_EQ(engine::Random::Instance().value(), battle_test::Representable(a));
-        EXPECT_EQ(engine::Random::Instance().value(), battle_test::Representable(1.0f - a));
-    }
-}
 
 TEST_F(DamageTest, MissCritAndRoundingTable) {
     struct Case {
@@ -85,11 +84,13 @@ TEST_F(DamageTest, MissCritAndRoundingTable) {
     } cases[] = {
         {"never missed at rate 0", 0.0f, 0.0f, 1.0f, 10, 1.0f, 0.0f, 10, false},
         {"rate 1 misses a draw below 1", 1.0f, 0.999f, 1.0f, 10, 1.0f, 0.0f, 0, false},
+        {"rate 0.25 misses a draw of 0.2", 0.25f, 0.2f, 1.0f, 10, 1.0f, 0.0f, 0, false},
+        {"rate 0.25 hits a draw of 0.25", 0.25f, 0.25f, 1.0f, 10, 1.0f, 0.0f, 10, false},
         {"rate 1 hits a draw of exactly 1", 1.0f, 1.0f, 1.0f, 10, 1.0f, 0.0f, 10, false},
         {"4.5 rounds to 4", 0.0f, 0.5f, 1.0f, 9, 0.5f, 0.0f, 4, false},
         {"7.5 rounds to 8", 0.0f, 0.5f, 1.0f, 5, 1.5f, 0.0f, 8, false},
         {"crit when the rate beats the draw", 0.0f, 0.5f, 0.25f, 10, 1.0f, 0.5f, 20, true},
-        {"no crit when the draw equals the rate", 0.0f, 0.5f, 0.5f, 10, 1.0f, battle_test::Representable(0.5f), 10,
+        {"no crit when the draw equals the rate", 0.0f, 0.5f, 0.5f, 10, 1.0f, 0.5f, 10,
          false},
     };
     for (const Case& c : cases) {
@@ -103,9 +104,11 @@ TEST_F(DamageTest, MissCritAndRoundingTable) {
         EXPECT_EQ(Damage(m, Bullet(c.damage, c.factor, c.critRate)), c.applied);
         EXPECT_FLOAT_EQ(HP(m), 50.0f - static_cast<float>(c.applied));
         if (c.applied == 0) {
-            // A miss: no trigger, no event.
+            // A miss: no trigger, no event, and no second draw.
             EXPECT_TRUE(events.empty());
             EXPECT_TRUE(triggers.empty());
+            EXPECT_EQ(random->Pending(), 1u);
+            random->ClearQueue();
         } else {
             ASSERT_EQ(events.size(), 1u);
             EXPECT_EQ(events[0].crit, c.crit);

@@ -106,8 +106,11 @@ TEST_F(CarrierTest, TemplateComponentsComeFirstAndACarriedSlotIsNotAddedTwice) {
     BattleActorUnit h = SpawnNow(Args("Test_Carrier", 0));
     ASSERT_TRUE(h.IsValid());
     BattleActor* u = h.Actor();
-    const std::vector<std::string> expected{"Transform",       "BattleActor",  "CircleCollider2D", "BACmpt_Property",
-                                            "ActorCmpt_Battle", "QXActionComp", "UnitFsmMgr_cmpt"};
+    // The template's components, then every registered slot in its fixed order
+    // (the board's slots are registered by the battle fixture too).
+    const std::vector<std::string> expected{"Transform",       "BattleActor",      "CircleCollider2D", "BACmpt_Property",
+                                            "ActorCmpt_Battle", "ActorCmpt_View",   "QXActionComp",     "UnitFsmMgr_cmpt",
+                                            "BACmpt_Hierarchy", "BACmpt_Position", "BACmptGearWheel"};
     EXPECT_EQ(TypeNames(u), expected);
     EXPECT_EQ(u->propertyCmpt, u->gameObject()->components()[3]);
     EXPECT_EQ(u->gameObject()->GetComponents<BACmpt_Property>().size(), 1u);

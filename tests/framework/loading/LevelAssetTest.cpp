@@ -102,6 +102,29 @@ TEST_F(LevelAssetTest, ByFramesKeepsTwoInFlightAndRetriesAFailureEveryFiveSecond
     EXPECT_TRUE(loader.Finished());
 }
 
+// A game mode that leaves while a failed load waits for its retry destroys
+// the loader; the retry still runs on the shared state alone.
+TEST_F(LevelAssetTest, ByFramesRetryOutlivesTheLoader) {
+    std::string retried;
+    {
+        auto loader = std::make_unique<LoadingLevelAssetsByFrames>();
+        loader->StartLoad(3, 2, 5.0f);
+        ASSERT_GE(loader->Addresses().Items().size(), 3u);
+        failing = retried = loader->Addresses().Items()[1];
+        for (int frame = 0; frame < 60; ++frame) {
+            Frame();
+            CompleteAll();
+        }
+        EXPECT_EQ(loads[retried], 1);
+    }
+    failing.clear();
+    for (int frame = 0; frame < 60 * 6; ++frame) {
+        Frame();
+        CompleteAll();
+    }
+    EXPECT_EQ(loads[retried], 2) << "the retry after 5 seconds, with its loader gone";
+}
+
 TEST_F(LevelAssetTest, BlockingLoaderTimesOutOnceAndReleasesItsBlocker) {
     int confirmPages = 0;
     LoadingLevelAssetBlocking::ConfirmPage() = [&](const std::string&, const std::string&, const std::string&,

@@ -10,6 +10,8 @@
 #include "framework/core/World.h"
 #include "framework/loading/GameMode_Loading.h"
 #include "framework/loading/LoadingPageView.h"
+#include "engine/core/ComponentRegistry.h"
+#include "framework/assets/GameModule_Asset.h"
 #include "framework/loading/StandInModes.h"
 #include "framework/loading/TextAssetList.h"
 #include "framework/localisation/LanguageUtil.h"
@@ -437,27 +439,9 @@ TEST_F(HandOverTest, NewPlayerGetsStaminaAndTheFirstBattleOthersTheMainMenu) {
             EXPECT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_ShopPage), nullptr);
             EXPECT_EQ(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_StartPage), nullptr)
                 << "the base layer shows one page";
-        } else {
-            EXPECT_EQ(LoadingPageView::CurrentTitle(), StandInTitles::GamePlay());
         }
         EXPECT_NE(engine::SceneManager::GetSceneByName(c.target == EGameModeType::MainMenu ? "MainMenu" : "GamePlay"),
                   nullptr);
-        if (c.target == EGameModeType::GamePlay) {
-            // The battle stand-in's button leads to the main menu and its bars.
-            engine::GameObject* button = engine::GameObject::Find("StandInScreen/Action");
-            ASSERT_NE(button, nullptr);
-            auto* action = dynamic_cast<engine::RectTransform*>(button->transform());
-            ASSERT_NE(action, nullptr);
-            const engine::Vector2 at = action->worldRect().center();
-            engine::Input::QueuePointer(-1, engine::PointerPhase::Down, at);
-            Frame();
-            engine::Input::QueuePointer(-1, engine::PointerPhase::Up, at);
-            for (int i = 0; i < 60 && w->CurGameMode()->GameModeType() != EGameModeType::MainMenu; ++i) Frame();
-            EXPECT_EQ(w->CurGameMode()->GameModeType(), EGameModeType::MainMenu);
-            Frame(5);
-            EXPECT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_MainBottomMenu), nullptr);
-            EXPECT_EQ(LoadingPageView::CurrentTitle(), "");
-        }
         EXPECT_EQ(engine::SceneManager::GetSceneByName("Loading"), nullptr) << "the loading scene was unloaded";
         EXPECT_FALSE(BlockerDoor::IsBlocking(BlockerDoor::Kind::Loading));
         EventModule::RemoveListener<E_GameEvent::LoadingFinish>(finish);

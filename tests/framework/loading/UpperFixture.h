@@ -28,6 +28,8 @@
 #include "framework/core/GameInstanceServices.h"
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/NetworkCheck.h"
+#include "engine/core/ComponentRegistry.h"
+#include "framework/core/GameModeBase.h"
 #include "framework/core/PlayerRecords.h"
 #include "framework/events/EventModule.h"
 #include "framework/loading/LoadingNeighbours.h"
@@ -36,6 +38,19 @@
 #include "framework/platform/ChannelConfig.h"
 #include "framework/platform/Platform.h"
 #include "framework/platform/PlatformServicesStandIn.h"
+
+// The battle mode of these tests (the real one lives in the battle library):
+// it shows the battle scene, as the real one does.
+class BattleModeDouble : public GameModeBase<BattleModeDouble> {
+public:
+    BattleModeDouble() = default;
+    BattleModeDouble(const BattleModeDouble& o) : GameModeBase<BattleModeDouble>(o) {}
+    EGameModeType GameModeType() const override { return EGameModeType::GamePlay; }
+    E_UIPageType PageType() const override { return static_cast<E_UIPageType>(6020); }
+    void InitGameMode() override {
+        if (GameModule_Asset* a = GameModule_Asset::Instance()) a->LoadSceneAndUnloadCurSceneWithBlock("GamePlay", [] {});
+    }
+};
 
 class UpperFixture : public ::testing::Test {
 protected:
@@ -72,6 +87,9 @@ protected:
         FrameworkStartup::RegisterComponents();
         UIKit::RegisterComponents();
         LoadingStartup::Install();
+        // The battle mode lives above the framework: a double that shows the
+        // battle scene, as the real one does.
+        engine::RegisterComponentType<BattleModeDouble>("GameMode_GamePlay");
     }
 
     static void Frame(int n = 1, float delta = 1.0f / 60.0f) {

@@ -22,14 +22,16 @@ std::string RootPageClass(const std::string& reference) {
     return last;
 }
 
-// The pages whose classes live in the player and meta-game libraries (they
+// The pages whose classes live in the player, meta-game and battle libraries (they
 // open them in their own tests with their components registered); this
 // library cannot construct them. Each with the folder of its template.
 const std::map<std::string, std::string> kHigherPages = {
     {"UI_TowerPage", "UI/Pages/Player/"},      {"UI_CardInfo", "UI/Pages/Player/"},
     {"UI_HeroPage", "UI/Pages/Player/"},       {"UI_HeroInfo", "UI/Pages/Player/"},
     {"UI_CdkeyPage", "UI/Pages/Player/"},      {"UI_TalentTreePage", "UI/Pages/Player/"},
-    {"UI_NewTowerTip", "UI/Pages/Player/"},    {"UI_RewardGotPage", "UI/Pages/Meta/"}};
+    {"UI_NewTowerTip", "UI/Pages/Player/"},    {"UI_SettingPage", "UI/Pages/Meta/"},
+    {"UI_FakeReportPage", "UI/Pages/Meta/"},   {"UI_GamePlayPage", "UI/Pages/Battle/"},
+    {"UI_RewardGotPage", "UI/Pages/Meta/"}};
 
 class ShippedPagesTest : public UIKitFixture {
 protected:
@@ -96,7 +98,7 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     for (const auto& [name, folder] : kHigherPages) higher.insert(name);
     EXPECT_EQ(skipped, higher);
     EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
-    EXPECT_GE(opened, 37);
+    EXPECT_GE(opened, 34);  // the settings page, the report form, the battle screen and the reward popup open in their own libraries' tests
     EXPECT_FALSE(TopBlock::IsBlock());
     // Every field a shipped template sets is one its component reads.
     EXPECT_FALSE(captured.Contains("unknown field")) << [&] {
@@ -132,16 +134,15 @@ TEST_F(ShippedPagesTest, ThePageLinksOfTheTopBarOpenTheirPages) {
     auto opening = ui->OpenPage(E_UIPageType::UI_MainTopMenu, true);
     UIModule::Page* top = Await(opening);
     ASSERT_NE(top, nullptr);
-    UIPageLink* giftCode = nullptr;
+    UIPageLink* settings = nullptr;
     for (auto* l : top->gameObject()->GetComponentsInChildren<UIPageLink>(true))
-        if (l->gameObject()->name() == "GiftCode") giftCode = l;
-    ASSERT_NE(giftCode, nullptr);
-    EXPECT_EQ(giftCode->page, E_UIPageType::UI_CdkeyPage);
-    EXPECT_TRUE(giftCode->withText) << "the gift-code page takes one text";
+        if (l->gameObject()->name() == "Settings") settings = l;
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->page, E_UIPageType::UI_SettingPage);
+    EXPECT_FALSE(settings->withText) << "the settings page takes no argument";
     // The bar stays open when a link is tapped (only a close button closes a stand-in).
-    giftCode->page = E_UIPageType::UI_ShopPage;  // a page this library can build
-    giftCode->withText = false;
-    auto* button = giftCode->gameObject()->GetComponent<UITweenButton>();
+    settings->page = E_UIPageType::UI_ShopPage;  // a page this library can build
+    auto* button = settings->gameObject()->GetComponent<UITweenButton>();
     ASSERT_NE(button, nullptr);
     button->Click();
     Frame(3);

@@ -1,0 +1,36 @@
+// What the tower components of the board (merge levels, gear wheels) call of
+// battle parts above them or not built yet: the unit view's animations and
+// advertisement bubble, the tower stat synthesis and the merge analytics.
+// The library that owns each behaviour binds its hook when it installs
+// itself; an unbound hook keeps the default written beside it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class BattleActor;
+
+struct TowerNeighbours {
+    // ActorCmpt_View.PlayCombineAnimation / PlayBirthAnimation. Default: nothing.
+    std::function<void(BattleActor& unit)> playCombineAnimation;
+    std::function<void(BattleActor& unit)> playBirthAnimation;
+    // ActorCmpt_View.PlayAttackAnimation (a tower fires). Default: nothing.
+    std::function<void(BattleActor& unit)> playAttackAnimation;
+    // BACmpt_GainTower.bulletBuffIDList: the buffs a tower's bullets carry
+    // from the gain towers beside it. Default: none.
+    std::function<std::vector<std::string>(const BattleActor& unit)> bulletBuffIDList;
+    // ActorCmpt_View.IsAD: the unit shows an advertisement bubble. Default: false.
+    std::function<bool(const BattleActor& unit)> isAD;
+    // BACmpt_UpgradeAndCombine.OnHierarchyValueChanged and SyncWheelGain: the
+    // tower re-derives its stats. Default: nothing.
+    std::function<void(BattleActor& unit)> onHierarchyValueChanged;
+    std::function<void(BattleActor& unit)> syncWheelGain;
+    // Manager.SendGamePlayMergeTower(towerId, getType, hierarchy): the merge
+    // analytics event. Default: nothing is sent (the analytics services are
+    // not part of the battle).
+    std::function<void(int towerId, const std::string& getType, int hierarchy)> sendGamePlayMergeTower;
+
+    static TowerNeighbours& Get();
+    static void Reset();
+};

@@ -1,0 +1,658 @@
+#include "battle/combat/BulletActor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/combat/BulletDamageRule.h"
+#include "battle/combat/EmitterGroup.h"
+#include "battle/units/BattleConstants.h"
+#include "battle/units/TowerModifierTypes.h"
+#include "config/tables/Tables.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/FieldReader.h"
+#include "engine/assets/Template.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics2d/Layers.h"
+#include "engine/tween/Tween.h"
+#include "foundation/AudioUtil.h"
+#include "foundation/LogSystem.h"
+#include "foundation_extras/utilities/InstanceSimpleClass.h"
+#include "framework/core/DataTableModule.h"
+#include "framework/core/World.h"
+
+using engine::Quaternion;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+Quaternion ZRot(float degrees) { return Quaternion::Euler(0.0f, 0.0f, degrees); }
+Vector2 UpOf(float degrees) {
+    float r = degrees * engine::kDeg2Rad;
+    return {-std::sin(r), std::cos(r)};
+}
+// The heading (degrees about z, 0 = up) of a direction in the plane.
+float HeadingOf(Vector2 d) { return std::atan2(-d.x, d.y) * engine::kRad2Deg; }
+float Len(Vector2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+// Models of the bullets: one template per address, loaded once, and the
+// instances that bullets gave back.
+struct ModelCache {
+    std::unordered_map<std::string, std::shared_ptr<engine::Template>> templates;
+    std::unordered_map<std::string, bool> loading;
+    std::unordered_map<std::string, std::vector<engine::WeakRef<engine::GameObject>>> free;
+    engine::WeakRef<engine::GameObject> root;
+    static ModelCache& Get() {
+        static ModelCache c;
+        return c;
+    }
+    engine::Transform* Root() {
+        if (!root) {
+            engine::GameObject* go = engine::GameObject::Create("BulletModels");
+            go->SetActive(false);
+            root = go;
+        }
+        return root->transform();
+    }
+};
+
+engine::TweenSettings<float> ToTween(const Quarn::SimpleMotionSettings<float>& s) {
+    engine::TweenSettings<float> t;
+    t.startValue = s.startValue;
+    t.endValue = s.endValue;
+    t.duration = s.duration;
+    t.delay = s.delay;
+    t.loops = s.loops;
+    switch (s.ease) {
+        case Quarn::MotionEase::InQuad: t.ease = engine::Ease::InQuad; break;
+        case Quarn::MotionEase::OutQuad: t.ease = engine::Ease::OutQuad; break;
+        case Quarn::MotionEase::InOutQuad: t.ease = engine::Ease::InOutQuad; break;
+        case Quarn::MotionEase::InCubic: t.ease = engine::Ease::InCubic; break;
+        case Quarn::MotionEase::OutCubic: t.ease = engine::Ease::OutCubic; break;
+        case Quarn::MotionEase::InOutCubic: t.ease = engine::Ease::InOutCubic; break;
+        default: t.ease = engine::Ease::Linear; break;
+    }
+    return t;
+}
+
+template <class S>
+void QueueShared(BulletFsmMgr_cmpt& mgr) {
+    auto order = Quarn::StaticSimplePool::GetPool<ActorChangeFSMOrder<BulletActor>>().Get();
+    order->Init(Quarn::StaticSimplePool::GetPool<SharedBulletFsm<S>>().Get());
+    mgr.AddOrder(std::move(order));
+}
+
+}  // namespace
+
+// ---- shared motions ----
+
+template <class S>
+void SharedBulletFsm<S>::Start(ActorFsmMgr_cmpt<BulletActor>& m) {
+    QuarnCommon::InstanceSimpleClass<S>::Instance().Start(m);
+}
+template <class S>
+bool SharedBulletFsm<S>::Update(ActorFsmMgr_cmpt<BulletActor>& m, float dt) {
+    return QuarnCommon::InstanceSimpleClass<S>::Instance().Update(m, dt);
+}
+template <class S>
+void SharedBulletFsm<S>::OnDestroy(ActorFsmMgr_cmpt<BulletActor>& m) {
+    QuarnCommon::InstanceSimpleClass<S>::Instance().OnDestroy(m);
+}
+template class SharedBulletFsm<BulletMoveDirectionTargetFsm>;
+template class SharedBulletFsm<BulletMoveUnitTargetFsm>;
+template class SharedBulletFsm<BulletMovePointTargetFsm>;
+template class SharedBulletFsm<BulletLaserUnitTargetFsm>;
+
+bool BulletMoveDirectionTargetFsm::Update(ActorFsmMgr_cmpt<BulletActor>& m, float dt) {
+    BulletActor& b = *m.Owner();
+    b.angle += b.angularVelocity * dt;
+    b.ApplyAngle();
+    Vector2 up = UpOf(b.angle);
+    Vector3 p = b.transform()->position();
+    b.transform()->SetPosition({p.x + up.x * b.linearVelocity * dt, p.y + up.y * b.linearVelocity * dt, 0.0f});
+    return false;
+}
+
+namespace {
+// Turns toward `goal` and steps along the new heading; true when placed on it.
+bool HomeTo(BulletActor& b, Vector2 goal, float goalZ, float dt) {
+    Vector3 p = b.transform()->position();
+    Vector2 up = UpOf(b.angle);
+    Vector2 d{goal.x - p.x, goal.y - p.y};
+    const float step = b.linearVelocity * dt;
+    const float maxTurn = std::fabs(b.angularVelocity) * dt;
+    float g = 0.0f;
+    const float lens = Len(up) * Len(d);
+    if (lens >= 1e-15f) g = std::acos(std::clamp((up.x * d.x + up.y * d.y) / lens, -1.0f, 1.0f)) * engine::kRad2Deg;
+    if (d.x * d.x + d.y * d.y <= step * step && g <= maxTurn) {
+        b.transform()->SetPosition({goal.x, goal.y, goalZ});
+        return true;
+    }
+    const float sign = (d.y * up.x - d.x * up.y) >= 0.0f ? 1.0f : -1.0f;
+    b.angle += sign * std::min(g, maxTurn);
+    b.ApplyAngle();
+    Vector2 nu = UpOf(b.angle);
+    b.transform()->SetPosition({p.x + nu.x * step, p.y + nu.y * step, p.z});
+    return false;
+}
+}  // namespace
+
+bool BulletMoveUnitTargetFsm::Update(ActorFsmMgr_cmpt<BulletActor>& m, float dt) {
+    BulletActor& b = *m.Owner();
+    if (BattleActor* t = b.TargetUnit().Actor()) {
+        Vector3 tp = t->Position();
+        HomeTo(b, {tp.x, tp.y}, tp.z, dt);
+    } else {
+        Vector2 up = UpOf(b.angle);
+        Vector3 p = b.transform()->position();
+        b.transform()->SetPosition({p.x + up.x * b.linearVelocity * dt, p.y + up.y * b.linearVelocity * dt, p.z});
+    }
+    return false;
+}
+
+bool BulletMovePointTargetFsm::Update(ActorFsmMgr_cmpt<BulletActor>& m, float dt) {
+    return HomeTo(*m.Owner(), m.Owner()->TargetPoint(), 0.0f, dt);
+}
+
+void BulletLaserUnitTargetFsm::Start(ActorFsmMgr_cmpt<BulletActor>& m) {
+    BulletActor& b = *m.Owner();
+    if (b.TargetUnit().guid != 0) b.AddStayUnit(b.TargetUnit().guid);
+    Lay(b);
+}
+bool BulletLaserUnitTargetFsm::Update(ActorFsmMgr_cmpt<BulletActor>& m, float) {
+    Lay(*m.Owner());
+    return false;
+}
+void BulletLaserUnitTargetFsm::Lay(BulletActor& b) {
+    engine::Transform* parent = b.Parent();
+    BattleActor* t = b.TargetUnit().Actor();
+    if (!parent || !t) return;
+    Vector3 p = parent->position(), tp = t->Position();
+    Vector2 d{tp.x - p.x, tp.y - p.y};
+    b.transform()->SetPosition({p.x + d.x * 0.5f, p.y + d.y * 0.5f, 0.0f});
+    b.angle = HeadingOf(d);
+    b.ApplyAngle();
+    if (engine::GameObject* model = b.model.Get()) model->transform()->SetLocalScale({1.0f, Len(d), 1.0f});
+}
+
+bool BulletParabolaMovePointTargetFsm::Init(BulletActor& bullet) {
+    Vector3 p = bullet.transform()->position();
+    const float height = bullet.args.height;
+    start = {p.x, p.y - height / 2.0f};
+    startZ = height;
+    Vector2 end = bullet.TargetPoint();
+    endZ = 0.0f;
+    sub = {end.x - start.x, end.y - start.y};
+    mag = Len(sub);
+    x = 0.0f;
+    const float radian = bullet.GetEmitterConfig() ? bullet.GetEmitterConfig()->parabolicRadian : 0.15f;
+    const float apex = std::max(height, mag * radian);
+    const float h = apex - startZ, e = endZ - startZ;
+    if (mag == 0.0f) {
+        a = b = 0.0f;
+        return true;
+    }
+    if (h == 0.0f) {
+        if (e != 0.0f) return false;
+        a = b = 0.0f;
+        return true;
+    }
+    const float k = 1.0f - e / h;
+    if (k < 0.0f) return false;
+    const float root = std::sqrt(mag * mag * k) * (h >= 0.0f ? 1.0f : -1.0f);
+    b = 2.0f * h / mag + root * 2.0f * h / (mag * mag);
+    a = b * b / (-4.0f * h);
+    return true;
+}
+void BulletParabolaMovePointTargetFsm::Start(ActorFsmMgr_cmpt<BulletActor>& m) {
+    BulletActor& bl = *m.Owner();
+    if (mag > 0.0f) {
+        bl.angle = HeadingOf(sub);
+        bl.ApplyAngle();
+    }
+}
+bool BulletParabolaMovePointTargetFsm::Update(ActorFsmMgr_cmpt<BulletActor>& m, float dt) {
+    BulletActor& bl = *m.Owner();
+    x = std::clamp(x + bl.linearVelocity * dt, 0.0f, mag);
+    const float t = mag == 0.0f ? 0.0f : x / mag;
+    const float z = Z(x);
+    Vector2 off{t * sub.x, t * sub.y + z / 2.0f};
+    bl.transform()->SetPosition({start.x + off.x, start.y + off.y, 0.0f});
+    if (off.x != 0.0f || off.y != 0.0f) {
+        bl.angle = HeadingOf(off);
+        bl.ApplyAngle();
+    }
+    return x >= mag;
+}
+
+void BulletEllipseMovePointTargetFsm::Init(BulletActor& bullet) {
+    Vector3 p = bullet.transform()->position();
+    Vector2 s{p.x, p.y}, e = bullet.TargetPoint();
+    center = {(s.x + e.x) * 0.5f, (s.y + e.y) * 0.5f};
+    Vector2 d{s.x - e.x, s.y - e.y};
+    const float dist = Len(d);
+    a = dist * 0.5f;
+    const float shortHalf = bullet.GetEmitterConfig() ? bullet.GetEmitterConfig()->ellipseShortHalf : 0.0f;
+    b = shortHalf != 0.0f ? shortHalf : a * 0.5f;
+    l = engine::kPi * (1.5f * (a + b) - std::sqrt(std::max(a * b, 0.0f)));
+    dir = bullet.Param().angular <= 0.0f ? 1 : -1;
+    tranforms = dist <= 1e-5f ? Quaternion::identity() : ZRot(std::atan2(d.y, d.x) * engine::kRad2Deg);
+    x = 0.0f;
+}
+bool BulletEllipseMovePointTargetFsm::Update(ActorFsmMgr_cmpt<BulletActor>& m, float dt) {
+    BulletActor& bl = *m.Owner();
+    x = std::clamp(x + bl.linearVelocity * dt, 0.0f, l);
+    const float theta = l == 0.0f ? 0.0f : static_cast<float>(dir) * 2.0f * engine::kPi * x / l;
+    Vector3 off = tranforms * Vector3{a * std::cos(theta), b * std::sin(theta), 0.0f};
+    bl.transform()->SetPosition({center.x + off.x, center.y + off.y, 0.0f});
+    if (off.x != 0.0f || off.y != 0.0f) {
+        // The right axis along the offset: heading = its direction minus 90°.
+        bl.angle = std::atan2(off.y, off.x) * engine::kRad2Deg;
+        bl.transform()->SetRotation(ZRot(bl.angle));
+        bl.angle += 90.0f;
+    }
+    return x >= l;
+}
+
+bool BulletDestroyOrder::Update(ActorFsmMgr_cmpt<BulletActor>& m) {
+    if (BulletActor* b = m.Owner()) b->RemoveSelf();
+    return true;
+}
+bool SharedBulletDestroyOrder::Update(ActorFsmMgr_cmpt<BulletActor>& m) {
+    return QuarnCommon::InstanceSimpleClass<BulletDestroyOrder>::Instance().Update(m);
+}
+
+// ---- bullet ----
+
+BulletActor::BulletActor() { ++Count; }
+BulletActor::BulletActor(const BulletActor& o) : Actor(o) { ++Count; }
+BulletActor::~BulletActor() { --Count; }
+
+void BulletActor::ResetState() {
+    linearVelocity = angularVelocity = angle = 0.0f;
+    args = LaunchBulletArgs{};
+    CustomBuff.clear();
+    hitPoint = 1;
+    lifeCycle = 0.0f;
+    lastDamageTime.clear();
+    stayUnit.clear();
+}
+
+void BulletActor::OnInit() {
+    fsmMgr = gameObject()->GetOrAddComponent<BulletFsmMgr_cmpt>();
+    circleCollider = gameObject()->GetComponent<engine::CircleCollider2D>();
+    if (auto* relay = gameObject()->GetComponent<Trigger2DBullet>()) relay->Init(this);
+}
+
+void BulletActor::ApplyAngle() { transform()->SetRotation(ZRot(angle)); }
+Vector3 BulletActor::Up() const {
+    Vector2 u = UpOf(angle);
+    return {u.x, u.y, 0.0f};
+}
+
+void BulletActor::Init(const LaunchBulletArgs& launch) {
+    ResetState();
+    args = launch;
+    CustomBuff = launch.customBuff;
+    lifeCycle = launch.emitterConfig ? launch.emitterConfig->lifeCycle : 0.0f;
+    hitPoint = (launch.bulletConfig ? launch.bulletConfig->HitTimes : 1) + launch.throughNumber;
+    const bool laser = launch.emitterConfig && launch.emitterConfig->bulletType == E_BulletColliderType::Laser;
+    if (!laser) {
+        if (auto* c = circleCollider.Get(); c && launch.bulletConfig) c->SetRadius(std::max(0.0f, launch.bulletConfig->Radius));
+        Vector3 pos = launch.startPos + launch.rotation * launch.param.offset;
+        transform()->SetPosition(pos);
+        float z = launch.rotation.eulerAngles().z;
+        angle = launch.param.angular + std::fmod(std::fmod(z, 360.0f) + 360.0f, 360.0f);
+        ApplyAngle();
+    }
+    linearVelocity = launch.param.linearVelocity;
+    angularVelocity = launch.param.angularVelocity;
+    InitMotions();
+    InitModel();
+    InitFSM();
+}
+
+void BulletActor::InitMotions() {
+    const EmitterConfig* c = args.emitterConfig;
+    transform()->SetLocalScale({1.0f, 1.0f, 1.0f});
+    if (!c) return;
+    auto& tm = engine::TweenManager::Instance();
+    auto start = [&](const std::vector<Quarn::SimpleMotionSettings<float>>& list, std::function<void(float)> set) {
+        if (list.empty()) return;
+        engine::TweenHandle h;
+        if (list.size() == 1) {
+            h = tm.Create<float>(ToTween(list[0]), set);
+        } else {
+            engine::Sequence seq = tm.CreateSequence();
+            for (const auto& s : list) seq.Append(tm.Create<float>(ToTween(s), set));
+            h = seq;
+        }
+        h.SetLink(gameObject());
+        AddMotion([h]() mutable { h.Kill(); });
+    };
+    const float v0 = args.param.linearVelocity, w0 = args.param.angularVelocity;
+    start(c->linearAcceleration, [this, v0](float v) { linearVelocity = v0 + v; });
+    start(c->angularAcceleration, [this, w0](float v) { angularVelocity = w0 + v; });
+    if (!c->scales.empty()) {
+        float s0 = c->scales.front().startValue;
+        transform()->SetLocalScale({s0, s0, s0});
+        start(c->scales, [this](float v) { transform()->SetLocalScale({v, v, v}); });
+    }
+}
+
+void BulletActor::InitModel() {
+    model.Reset();
+    modelPath.clear();
+    const cfg::BulletConfigX* row = args.bulletConfig;
+    if (!row || row->ResPath.empty()) return;
+    ModelCache& cache = ModelCache::Get();
+    modelPath = row->ResPath;
+    auto attach = [this](engine::GameObject* go) {
+        go->transform()->SetParent(transform(), false);
+        go->transform()->SetLocalPosition({});
+        go->SetActive(true);
+        model = go;
+    };
+    auto& free = cache.free[modelPath];
+    while (!free.empty()) {
+        engine::WeakRef<engine::GameObject> w = free.back();
+        free.pop_back();
+        if (engine::GameObject* go = w.Get()) {
+            attach(go);
+            return;
+        }
+    }
+    auto it = cache.templates.find(modelPath);
+    if (it != cache.templates.end()) {
+        if (it->second) attach(it->second->Instantiate(cache.Root()));
+        return;
+    }
+    if (cache.loading[modelPath]) return;
+    cache.loading[modelPath] = true;
+    const int guid = GUID();
+    engine::WeakRef<BulletActor> self(this);
+    const std::string path = modelPath;
+    engine::Assets::LoadAsync<engine::Template>(path, [path, guid, self](const engine::AssetResult<engine::Template>& r) {
+        ModelCache& c = ModelCache::Get();
+        c.loading[path] = false;
+        c.templates[path] = r.ok ? r.asset : nullptr;
+        if (!r.ok) LogUtil::Error("bullet model not loaded: " + path + ": " + r.error);
+        BulletActor* b = self.Get();
+        World* w = World::Current();
+        // Only a bullet that is still the one that asked.
+        if (!r.ok || !b || !w || !w->IsEnable(guid) || b->GUID() != guid || b->model) return;
+        engine::GameObject* go = r.asset->Instantiate(c.Root());
+        go->transform()->SetParent(b->transform(), false);
+        go->transform()->SetLocalPosition({});
+        b->model = go;
+    });
+}
+
+void BulletActor::InitFSM() {
+    const EmitterConfig* c = args.emitterConfig;
+    if (!c || !fsmMgr) return;
+    switch (c->targetType) {
+        case E_BulletTargetType::DirectionTarget: QueueShared<BulletMoveDirectionTargetFsm>(*fsmMgr); break;
+        case E_BulletTargetType::UnitTarget:
+            if (c->bulletType == E_BulletColliderType::Laser) QueueShared<BulletLaserUnitTargetFsm>(*fsmMgr);
+            else QueueShared<BulletMoveUnitTargetFsm>(*fsmMgr);
+            break;
+        case E_BulletTargetType::PointTarget: {
+            if (c->trackType == E_BulletTrackType::Hold) break;
+            auto order = Quarn::StaticSimplePool::GetPool<ActorChangeFSMOrder<BulletActor>>().Get();
+            if (c->trackType == E_BulletTrackType::Line) {
+                order->Init(Quarn::StaticSimplePool::GetPool<SharedBulletFsm<BulletMovePointTargetFsm>>().Get());
+            } else if (c->trackType == E_BulletTrackType::Parabola) {
+                auto s = Quarn::StaticSimplePool::GetPool<BulletParabolaMovePointTargetFsm>().Get();
+                s->Init(*this);
+                order->Init(std::move(s));
+            } else {
+                auto s = Quarn::StaticSimplePool::GetPool<BulletEllipseMovePointTargetFsm>().Get();
+                s->Init(*this);
+                order->Init(std::move(s));
+            }
+            fsmMgr->AddOrder(std::move(order));
+            fsmMgr->AddOrder(Quarn::StaticSimplePool::GetPool<SharedBulletDestroyOrder>().Get());
+            break;
+        }
+        case E_BulletTargetType::NoTarget: break;
+    }
+}
+
+void BulletActor::SetTargetUnit(const BattleActorUnit& unit) {
+    if (unit.guid == args.targetUnit.guid) return;
+    args.targetUnit = unit;
+    if (args.emitterConfig && args.emitterConfig->bulletType == E_BulletColliderType::Laser &&
+        args.emitterConfig->targetType == E_BulletTargetType::UnitTarget) {
+        BattleSys_Unit* units = BattleSys_Unit::Instance();
+        if (units && units->IsEnable(unit.guid)) stayUnit.assign(1, unit.guid);
+    }
+}
+
+void BulletActor::AddStayUnit(int32_t guid) {
+    if (std::find(stayUnit.begin(), stayUnit.end(), guid) == stayUnit.end()) stayUnit.push_back(guid);
+}
+
+namespace {
+BattleActor* UnitOf(engine::Collider2D* other) {
+    if (!other || !other->gameObject()) return nullptr;
+    if (other->gameObject()->layer() != ColliderLayerDefine::Unit()) return nullptr;
+    return other->gameObject()->GetComponent<BattleActor>();
+}
+}  // namespace
+
+void BulletActor::OnEnter(engine::Collider2D* other) {
+    BattleActor* unit = UnitOf(other);
+    if (!unit || !unit->config || !args.bulletConfig) return;
+    if (BulletUtil::CheckCampAndTags(*this, *unit, static_cast<int32_t>(args.bulletConfig->AllowTargetTag),
+                                     static_cast<int32_t>(unit->config->Tag)))
+        AddStayUnit(unit->GUID());
+}
+
+void BulletActor::OnExit(engine::Collider2D* other) {
+    BattleActor* unit = UnitOf(other);
+    if (!unit) return;
+    std::erase(stayUnit, unit->GUID());
+}
+
+bool BulletActor::UpdateDamage() {
+    BattleSys_Unit* units = BattleSys_Unit::Instance();
+    if (!units) return false;
+    const float now = EmitterBase::Now();
+    bool hit = false, spent = false;
+    const int32_t myGuid = GUID();
+    for (size_t i = 0; i < stayUnit.size();) {
+        const int32_t guid = stayUnit[i];
+        BattleActor* unit = units->GetUnit(guid);
+        if (!GameUtils::IsAvailable(unit)) {
+            lastDamageTime.erase(guid);
+            stayUnit[i] = stayUnit.back();
+            stayUnit.pop_back();
+            continue;
+        }
+        auto it = lastDamageTime.find(guid);
+        if (it != lastDamageTime.end() && it->second > now) {
+            ++i;
+            continue;
+        }
+        const cfg::BulletConfigX* row = args.bulletConfig;
+        BulletDamageRule::Apply(*this, unit);
+        hit = true;
+        // The hit may have ended this bullet (a kill trigger clearing bullets).
+        if (!Inited() || GUID() != myGuid) return true;
+        float reduction = 0.0f;
+        if (BattleSys_AddIntensifyBulletEvent* sys = BattleSys_AddIntensifyBulletEvent::Instance()) {
+            reduction = sys->addIntensifyBullet.damageCD +
+                        (args.emitterConfig && args.emitterConfig->bulletType == E_BulletColliderType::Laser
+                             ? sys->laserDamageCD.DamageCD
+                             : sys->circleDamageCD.DamageCD);
+        }
+        lastDamageTime[guid] = now + std::max((row ? row->DamageCD : 0.0f) - reduction, 0.01f);
+        if (hitPoint > 1) {
+            --hitPoint;
+        } else if (hitPoint == 1) {
+            spent = true;
+            break;
+        }
+        ++i;
+    }
+    if (hit && args.bulletConfig && !args.bulletConfig->HitSound.empty())
+        AudioUtil::PlayOneShot(args.bulletConfig->HitSound, 0.15f);
+    if (spent) {
+        RemoveSelf();
+        return true;
+    }
+    return false;
+}
+
+void BulletActor::OnUpdate(float delta) {
+    if (UpdateDamage()) return;
+    if (args.emitterConfig && args.emitterConfig->lifeCycle >= 0.0f) {
+        lifeCycle -= delta;
+        if (lifeCycle <= 0.0f) RemoveSelf();
+    }
+}
+
+void BulletActor::RemoveSelf() {
+    const cfg::BulletConfigX* row = args.bulletConfig;
+    if (row && !row->DeathCreateBullet.empty()) {
+        const EmitterConfig* pattern = EmitterUtil::GetConfigSO(row->CreateBulletEmitterConfig);
+        const cfg::Tables* tables = DataTableModule::Tables();
+        const cfg::BulletConfigX* child = tables ? tables->TblBulletX.GetOrDefault(row->DeathCreateBullet) : nullptr;
+        BattleSys_BulletActor* sys = BattleSys_BulletActor::Instance();
+        if (!pattern || !child) {
+            LogUtil::Error("bullet " + row->Id + ": child burst " + row->DeathCreateBullet + " with pattern " +
+                           row->CreateBulletEmitterConfig + " not found");
+        } else if (sys) {
+            LaunchBulletArgs a = args;
+            a.emitterConfig = pattern;
+            a.bulletConfig = child;
+            a.parent.Reset();
+            a.startPos = transform()->position();
+            a.rotation = ZRot(angle);
+            a.param = pattern->startParam;
+            a.throughNumber = 0;
+            a.customBuff = CustomBuff;
+            a.height = 0.0f;
+            const int extra = BattleSys_AddIntensifyBulletEvent::Current().bulletAmount;
+            for (const EmitterParam& step : pattern->paramList) {
+                const int n = step.bulletAmount + extra;
+                for (int k = 0; k < n; ++k) {
+                    sys->LaunchBullet(a);
+                    a.param = a.param + step;
+                }
+            }
+        }
+    }
+    BulletUtil::RemoveBullet(this);
+}
+
+void BulletActor::OnRelease() {
+    if (engine::GameObject* m = model.Get()) {
+        ModelCache& cache = ModelCache::Get();
+        m->transform()->SetParent(cache.Root(), false);
+        m->transform()->SetLocalScale({1.0f, 1.0f, 1.0f});
+        cache.free[modelPath].emplace_back(m);
+    }
+    model.Reset();
+    modelPath.clear();
+    Actor::OnRelease();
+    ResetState();
+    transform()->SetLocalScale({1.0f, 1.0f, 1.0f});
+}
+
+void BulletActor::ReleaseSelf() {
+    if (std::shared_ptr<PrefabPool<BulletActor>> p = pool.lock()) {
+        pool.reset();
+        p->Release(this);
+    } else {
+        engine::Destroy(gameObject());
+    }
+}
+
+// ---- system ----
+
+void BattleSys_BulletActor::ReadFields(engine::FieldReader& r) {
+    r.Read("pfCircle", pfCirclePath);
+    r.Read("pfNone", pfNonePath);
+}
+
+BulletActor* BattleSys_BulletActor::MakePrototype(const std::string& address) {
+    std::string error;
+    auto tpl = engine::Assets::LoadNow<engine::Template>(address, &error);
+    if (!tpl) {
+        LogUtil::Error("bullet template not loaded: " + address + ": " + error);
+        return nullptr;
+    }
+    engine::GameObject* go = tpl->Instantiate(Trans());
+    if (!go) return nullptr;
+    go->SetActive(false);
+    BulletActor* b = go->GetComponent<BulletActor>();
+    if (!b) LogUtil::Error("bullet template " + address + " carries no BulletActor");
+    return b;
+}
+
+void BattleSys_BulletActor::OnIniting() {
+    // Bullets meet units only.
+    const int bullet = engine::LayerMask::NameToLayer("Bullet");
+    const int unit = engine::LayerMask::NameToLayer("Unit");
+    if (bullet >= 0)
+        for (int l = 0; l < 32; ++l) engine::Physics2D::IgnoreLayerCollision(bullet, l, l != unit);
+    pfCircle = MakePrototype(pfCirclePath);
+    pfNone = MakePrototype(pfNonePath);
+    poolCircle = std::make_shared<PrefabPool<BulletActor>>(pfCircle.Get(), Trans(), kPoolSize);
+    poolNone = std::make_shared<PrefabPool<BulletActor>>(pfNone.Get(), Trans(), kPoolSize);
+}
+
+void BattleSys_BulletActor::OnRelease() {
+    // Live bullets are destroyed rather than pooled: their pools go.
+    if (World* w = World::Current())
+        for (Actor* a : w->AllActiveActors())
+            if (auto* b = dynamic_cast<BulletActor*>(a)) b->pool.reset();
+    if (poolCircle) poolCircle->Clear();
+    if (poolNone) poolNone->Clear();
+    BulletUtil::RemoveAllBullect(true);
+    poolCircle.reset();
+    poolNone.reset();
+    if (BulletActor* p = pfCircle.Get()) engine::Destroy(p->gameObject());
+    if (BulletActor* p = pfNone.Get()) engine::Destroy(p->gameObject());
+}
+
+BulletActor* BattleSys_BulletActor::LaunchBullet(const LaunchBulletArgs& args) {
+    World* world = World::Current();
+    if (!world || !args.emitterConfig) return nullptr;
+    auto& pool = args.emitterConfig->bulletType == E_BulletColliderType::Laser ? poolNone : poolCircle;
+    if (!pool) return nullptr;
+    BulletActor* b = pool->Get();
+    if (!b) return nullptr;
+    b->gameObject()->SetActive(true);
+    world->AddActor(b);
+    b->Init(args);
+    b->SetPool(pool);
+    return b;
+}
+
+// ---- rules ----
+
+bool BulletUtil::CheckCampAndTags(const BulletActor& speller, const BattleActor& target, int32_t spellTag,
+                                  int32_t targetTag) {
+    if (speller.CampId() == target.campId) return false;
+    return (spellTag & targetTag) == targetTag;
+}
+
+void BulletUtil::RemoveBullet(BulletActor* bullet) {
+    World* w = World::Current();
+    if (bullet && w && w->IsEnable(bullet->GUID()) && w->GetActor(bullet->GUID()) == bullet) w->RemoveActor(bullet);
+}
+
+void BulletUtil::RemoveAllBullect(bool includeLandmine) {
+    World* w = World::Current();
+    if (!w) return;
+    for (Actor* a : w->AllActiveActors()) {
+        auto* b = dynamic_cast<BulletActor*>(a);
+        if (!b) continue;
+        if (!includeLandmine && b->BulletConfig() && b->BulletConfig()->Id == "Bullet_Circle_300") continue;
+        RemoveBullet(b);
+    }
+}

@@ -1,0 +1,78 @@
+#include "battle/flow/BattleFlowInstall.h"
+
+#include "battle/board/BattleBoardInstall.h"
+#include "battle/combat/BattleCombatInstall.h"
+#include "battle/board/BattleSys_Map.h"
+#include "battle/board/BoardCells.h"
+#include "battle/board/BoardNeighbours.h"
+#include "battle/board/UnitViewStandIn.h"
+#include "battle/flow/GameMode_GamePlay.h"
+#include "battle/flow/UIGamePlayPage.h"
+#include "battle/units/BACmpt_Property.h"
+#include "battle/units/GamePlayDatabase.h"
+#include "config/records/UnitConfig.h"
+#include "engine/core/ComponentRegistry.h"
+#include "player/save/ProgressNeighbours.h"
+
+namespace {
+
+// The battle as the progress snapshot reads it: the battle record, the board
+// and the battle screen. Battle-wide buffs and hand cards are not built yet:
+// the snapshot holds none.
+class BattleProgress final : public IProgressBattle {
+public:
+    int32_t passID() const override { return Db().PassID(); }
+    int32_t waveIndex() const override { return Db().WaveIndex(); }
+    int32_t crystalNumber() const override { return Db().CrystalNumber(); }
+    int32_t playerLiveNumber() const override { return Db().PlayerLiveNumber(); }
+    int32_t CombineTowerCount() const override { return Db().CombineTowerCount; }
+    bool isExitGame() const override { return Db().IsExitGame(); }
+    void SetPassID(int32_t passId) override { GamePlayDatabase::Instance().SetPassID(passId); }
+
+    bool HasBoard() const override {
+        const BattleSys_Map* m = BattleSys_Map::InstanceNoAlloc();
+        return m && m->gridGroup;
+    }
+    int32_t Width() const override { return HasBoard() ? BattleSys_Map::InstanceNoAlloc()->Width() : 0; }
+    int32_t Height() const override { return HasBoard() ? BattleSys_Map::InstanceNoAlloc()->Height() : 0; }
+    bool ValidIndex(int32_t x, int32_t y) const override {
+        return HasBoard() && BattleSys_Map::InstanceNoAlloc()->ValidIndex({x, y});
+    }
+    ProgressCell GetCell(int32_t x, int32_t y) const override {
+        ProgressCell c;
+        if (!ValidIndex(x, y)) return c;
+        const Grid* g = BattleSys_Map::InstanceNoAlloc()->GetGrid(engine::Vector2Int{x, y});
+        if (!g) return c;
+        c.mode = static_cast<ProgressGridMode>(static_cast<int32_t>(g->Mode()));
+        const BattleActor* u = g->Battle();
+        c.occupied = u != nullptr;
+        if (!u) return c;
+        c.isObstacle = u->viewCmpt && u->viewCmpt->IsObstacle;
+        c.isAD = u->viewCmpt && u->viewCmpt->IsAD();
+        c.health = u->Health();
+        if (auto& pre = BoardNeighbours::Get().preHierarchy) c.preHierarchy = pre(*u);
+        c.unitId = u->config ? u->config->Id : 0;
+        c.running = u->Runing();
+        return c;
+    }
+    std::vector<ProgressBuff> RunningBuffs() const override { return {}; }
+    bool BattleScreenOpen() const override { return UIGamePlayPage::Current() != nullptr; }
+    std::vector<ProgressHandCard> HandCards() const override { return {}; }
+
+private:
+    static const GamePlayDatabase& Db() { return GamePlayDatabase::Instance(); }
+};
+
+}  // namespace
+
+IProgressBattle& BattleFlowInstall::ProgressBattle() {
+    static BattleProgress battle;
+    return battle;
+}
+
+void BattleFlowInstall::Install() {
+    BattleCombatInstall::Install();  // the board and units, emitters and bullets
+    engine::RegisterComponentType<GameMode_GamePlay>("GameMode_GamePlay");
+    engine::RegisterComponentType<UIGamePlayPage>("UIGamePlayPage");
+    ProgressNeighbours::Get().battle = &ProgressBattle();
+}

@@ -1,0 +1,812 @@
+#include "battle/flow/GameMode_GamePlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "battle/board/BattleDamage.h"
+#include "battle/board/BattleSpawn.h"
+#include "battle/board/BattleSys_Map.h"
+#include "battle/board/BoardCells.h"
+#include "battle/board/BoardNeighbours.h"
+#include "battle/board/CameraController.h"
+#include "battle/board/UnitViewStandIn.h"
+#include "battle/flow/UIGamePlayPage.h"
+#include "battle/units/BACmpt_Property.h"
+#include "battle/units/BattleAnalyticsStandIn.h"
+#include "battle/units/BattleSys_Property.h"
+#include "battle/units/BattleSys_Unit.h"
+#include "battle/units/GamePlayDatabase.h"
+#include "config/records/GlobalConfig.h"
+#include "config/records/GroupConfig.h"
+#include "config/records/LevelConfig.h"
+#include "config/records/LevelWaveConfig.h"
+#include "config/records/PassConfig.h"
+#include "config/records/UnitConfig.h"
+#include "config/records/WaveConfig.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/RunStatus.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/core/Time.h"
+#include "engine/core/Random.h"
+#include "foundation/LogSystem.h"
+#include "framework/assets/GameModule_Asset.h"
+#include "framework/core/DataTableModule.h"
+#include "framework/core/World.h"
+#include "framework/loading/LoadLevelAssetUtil.h"
+#include "framework/ui/PageOpenFailure.h"
+#include "framework/ui/UIModule.h"
+#include "framework/ui/UITips.h"
+#include "player/progression/TalentTree.h"
+#include "player/save/ProgressSaveData.h"
+#include "player/save/SaveDataModule.h"
+
+using cfg::E_PropertyType;
+
+namespace {
+
+const cfg::Tables* T() { return DataTableModule::Tables(); }
+
+int RoundHalfEvenD(double v) { return BattleUtil::RoundHalfEven(v); }
+
+GamePlayDatabase& Db() { return GamePlayDatabase::Instance(); }
+
+void SaveGame() {
+    if (SaveDataModule* m = SaveDataModule::Instance()) m->gameStrategy.SaveData();
+}
+
+// The cells of a template's footprint from `index` are on the board, free
+// build cells (the least of the drag checks the rewarded tower needs).
+bool CheckPutIn(BattleActor& tpl, engine::Vector2Int index) {
+    BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
+    if (!map) return false;
+    std::vector<engine::Vector2Int> cells =
+        tpl.positionCmpt ? tpl.positionCmpt->FootprintFrom(index) : std::vector<engine::Vector2Int>{index};
+    for (engine::Vector2Int c : cells) {
+        if (!map->ValidIndex(c)) return false;
+        Grid* g = map->GetGrid(c);
+        if (!g || g->Mode() != E_GridMode::Build || g->Battle()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+GameMode_GamePlay::~GameMode_GamePlay() { *m_alive = false; }
+
+// ---------------------------------------------------------------- properties
+
+void GameMode_GamePlay::SetPlayerLiveNumber(int value) {
+    value = std::max(0, value);
+    if (value == playerLiveNumber) return;
+    playerLiveNumber = value;
+    CheckGameResult();
+}
+
+void GameMode_GamePlay::SetMonsterAliveNumber(int value) {
+    if (value == monsterAliveNumber) return;
+    monsterAliveNumber = value;
+    CheckGameResult();
+}
+
+void GameMode_GamePlay::SetCombineTowerCount(int value) {
+    combineTowerCount = value;
+    Db().CombineTowerCount = value;
+}
+
+int GameMode_GamePlay::Wave() const {
+    const TempSaveData* t = SaveDataModule::TempSave();
+    return t ? t->wave : 0;
+}
+
+void GameMode_GamePlay::SetWave(int value) {
+    if (TempSaveData* t = SaveDataModule::TempSave()) t->wave = value;
+    curWaveConfig = nullptr;
+    if (!levelConfig || !T() || value < 1 || value > static_cast<int>(levelConfig->WaveList.size())) return;
+    const std::string& id = levelConfig->WaveList[static_cast<size_t>(value - 1)];
+    if (!id.empty()) curWaveConfig = T()->TblLevelWave.GetOrDefault(id);
+}
+
+float GameMode_GamePlay::RoomTimeSinceStartup() const { return engine::Time::time() - m_roomStartTime; }
+
+void GameMode_GamePlay::ReportDataError(const std::string& text) {
+    m_dataError = true;
+    UITipsModule::ShowDebugTips(text, 3.0f);
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void GameMode_GamePlay::Awake() {
+    GameModeBase<GameMode_GamePlay>::Awake();
+    gameObject()->GetOrAddComponent<BattleSys_Unit>();
+    gameObject()->GetOrAddComponent<BattleSys_Property>();
+}
+
+void GameMode_GamePlay::OnInit() {
+    GameModeBase<GameMode_GamePlay>::OnInit();
+    TalentUtil::RefreshPlayerUnitPropertyAddition();
+    if (GameSaveData* g = SaveDataModule::GameSave(); g && !g->GuideRecord) {
+        LogUtil::Info("[GameMode_GamePlay] first battle");
+        Manager::SendTelvaneEvent(TelvaneEvent::Guide, "guide1");
+        g->GuideRecord = 1;
+        SaveGame();
+    }
+}
+
+void GameMode_GamePlay::InitGameMode() {
+    GameSaveData* game = SaveDataModule::GameSave();
+    const int level = game ? game->playerSelectedLv : 1;
+    levelConfig = T() ? T()->TblLevel.GetOrDefault(level) : nullptr;
+    if (!levelConfig) {
+        ReportDataError("关卡" + std::to_string(level) + " 在关卡表中找不到 (TblLevel)");
+    } else if (TempSaveData* temp = SaveDataModule::TempSave()) {
+        int hp = levelConfig->LoseCount;
+        auto it = TalentUtil::PlayerUnitPropertyAddition.find(static_cast<int>(E_PropertyType::BaseHp));
+        if (it != TalentUtil::PlayerUnitPropertyAddition.end())
+            hp = RoundHalfEvenD((static_cast<double>(levelConfig->LoseCount) + it->second.x) * (it->second.y + 1.0));
+        if (temp->playerHp < 1 || temp->playerHpMax <= 0) temp->playerHp = temp->playerHpMax = hp;
+        const int waves = static_cast<int>(levelConfig->WaveList.size());
+        SetWave(std::clamp(temp->wave, 1, std::max(1, waves)));
+        temp->level = level;
+    }
+    if (game) {
+        ++game->gameTimes;
+        SaveGame();
+    }
+    EventModule::BroadCast<E_GameEvent::LevelStart>();
+    Manager::battleRunning = [] { return GameMode_GamePlay::Instance() != nullptr; };
+    Manager::roomTimeSinceStartup = [] {
+        GameMode_GamePlay* m = GameMode_GamePlay::Instance();
+        return m ? m->RoomTimeSinceStartup() : 0.0f;
+    };
+    OnInitGameMode();
+}
+
+void GameMode_GamePlay::OnInitGameMode() {
+    GamePlayDatabase& db = Db();
+    if (ProgressHelper::IsValid()) {
+        const ProgressSaveData* d = ProgressHelper::Data();
+        db.SetPassID(d->PassID);
+        db.SetWaveIndex(d->WaveIndex);
+        db.SetCrystalNumber(d->CrystalNumber);
+        SetCombineTowerCount(d->CombineTowerCount);
+        waveIndex = db.WaveIndex();
+    } else {
+        ProgressHelper::SaveCarryCards();
+    }
+    passID = db.PassID();
+    db.ADCount = 0;
+    gameOver = false;
+    realWaveIndex = -1;
+    Subscribe(true);
+    InitCarryTower();
+
+    std::shared_ptr<bool> alive = m_alive;
+    engine::WeakRef<GameMode_GamePlay> self(this);
+    auto loadMap = [this, alive, self] {
+        if (!*alive || !self) return;
+        EnsureCameraController();
+        passConfig = T() ? T()->TblPass.GetOrDefault(passID) : nullptr;
+        if (!passConfig) {
+            ReportDataError("关卡" + std::to_string(passID) + " 在关卡表中找不到 (TblPass)");
+            return;
+        }
+        GameModule_Asset* assets = GameModule_Asset::Instance();
+        if (!assets) return;
+        assets->LoadGameObject(passConfig->MapID, [this, alive, self](const std::string&, std::shared_ptr<engine::Template> tpl) {
+            if (!*alive || !self || !tpl) return;
+            // Kept loaded, so a later load of the address (the level's preloader)
+            // does not build a second board singleton to check the template.
+            engine::Assets::AddCache(passConfig->MapID, tpl);
+            engine::GameObject* go = tpl->Instantiate();
+            map = go ? go->GetComponent<BattleSys_Map>() : nullptr;
+            if (!map) ReportDataError(passConfig->MapID + ": the map template has no BattleSys_Map");
+        });
+    };
+    auto loadScene = [alive, self, loadMap] {
+        if (!*alive || !self) return;
+        if (GameModule_Asset* assets = GameModule_Asset::Instance())
+            // The asset module logs the reason; the first screen without its
+            // scene is a start that stopped, which the run reports.
+            assets->LoadSceneAndUnloadCurSceneWithBlock("GamePlay", loadMap, [](const std::string& resPath, const std::string& error) {
+                engine::RunStatus::LoadingStopped("scene " + resPath, error);
+            });
+        else
+            loadMap();
+    };
+    UIModule* ui = UIModule::Instance();
+    if (ui && ui->GetUIConfig()) {
+        auto task = std::make_shared<engine::Task<UIModule::Page*>>(ui->OpenPage(E_UIPageType::UI_GamePlayPage, true));
+        task->OnCompleted([task, alive, self, loadScene] {
+            const std::string why = PageOpenFailure(*task);
+            if (!why.empty()) {
+                // The battle's screen is the first screen of a new player.
+                ReportFirstPageFailed("[GameMode_GamePlay]", E_UIPageType::UI_GamePlayPage, why);
+                return;
+            }
+            if (!*alive || !self) return;
+            self->uiGamePlayPage = dynamic_cast<UIGamePlayPage*>(task->Result());
+            loadScene();
+        });
+    } else {
+        loadScene();
+    }
+    m_roomStartTime = engine::Time::time();
+    _loader = std::make_unique<LoadingLevelAssetsByFrames>();
+    if (GameSaveData* g = SaveDataModule::GameSave()) _loader->StartLoad(g->playerSelectedLv, 2, 5.0f);
+}
+
+void GameMode_GamePlay::EnsureCameraController() {
+    if (CameraController::Instance()) return;
+    engine::Camera* cam = engine::Camera::main();
+    engine::GameObject* go = cam ? cam->gameObject() : nullptr;
+    if (!go) {
+        // A scene without a camera still shows the board.
+        go = engine::GameObject::Create("BattleCamera");
+        go->SetTag("MainCamera");
+        go->transform()->SetPosition({0, 0, -10});
+        go->AddComponent<engine::Camera>();
+    }
+    go->AddComponent<CameraController>();
+}
+
+void GameMode_GamePlay::InitCarryTower() {
+    carryUnlockTower.clear();
+    lockTower.clear();
+    TowerSaveData* save = SaveDataModule::TowerSave();
+    if (!save) return;
+    std::vector<int32_t> unlock, lock;
+    for (const TowerData& t : save->CarryTowerDatas)
+        if (t.TowerType() != E_TowerLockType::Lock) unlock.push_back(t.TowerId);
+    for (const TowerData& t : save->GetAllTowerData())
+        if (t.TowerType() == E_TowerLockType::Lock) lock.push_back(t.TowerId);
+    LoadTowerTemplates(unlock, carryUnlockTower);
+    LoadTowerTemplates(lock, lockTower);
+}
+
+void GameMode_GamePlay::LoadTowerTemplates(const std::vector<int32_t>& towerIds, std::vector<BattleActor*>& into) {
+    GameModule_Asset* assets = GameModule_Asset::Instance();
+    if (!assets || !T()) return;
+    std::shared_ptr<bool> alive = m_alive;
+    for (int32_t id : towerIds) {
+        const cfg::UnitConfig* row = T()->TblUnit.GetById(id);
+        if (!row) continue;
+        assets->LoadGameObject(row->ResPath, [this, alive, row, &into](const std::string&, std::shared_ptr<engine::Template> tpl) {
+            if (!*alive || !tpl) return;
+            // A template instance kept inactive: it is read, never spawned.
+            engine::GameObject* go = tpl->Instantiate();
+            if (!go) return;
+            go->SetActive(false);
+            m_towerTemplateObjects.push_back(go);
+            BattleActor* actor = go->GetComponent<BattleActor>();
+            if (!actor) return;
+            actor->InitComponent();
+            actor->config = row;
+            into.push_back(actor);
+        });
+    }
+}
+
+void GameMode_GamePlay::OnMapInited() {
+    isInit = true;
+    if (World* w = World::Current()) w->SetIsPause(false);
+    if (ProgressHelper::IsValid()) {
+        SetPlayerLiveNumber(ProgressHelper::Data()->PlayerLiveNumber);
+        SpawnInitProgress();
+    } else {
+        int lives = T() ? T()->TblGlobal.Data().PlayerLives : 0;
+        if (const TalentData* talents = SaveDataModule::TalentSave()) lives += talents->GetTalentNum(cfg::E_TalentType::AddHp);
+        SetPlayerLiveNumber(lives);
+        SpawnInitObstacles();
+    }
+    AcquireWaveConfig();
+    AcquireGroupConfig();
+    Manager::SendLevelStartEvent();
+}
+
+void GameMode_GamePlay::SpawnInitObstacles() {
+    BattleSys_Map* m = map.Get();
+    if (!m || !m->gridGroup) return;
+    const int w = m->gridGroup->sizeX, h = m->gridGroup->sizeY;
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            Grid* g = m->gridGroup->At(x, y);
+            if (!g) {
+                UITipsModule::ShowDebugTips("关卡" + std::to_string(passID) + " 坐标 " + std::to_string(x) + "," +
+                                                std::to_string(h - 1 - y) + " 缺少格子",
+                                            3.0f);
+                continue;
+            }
+            switch (g->Mode()) {
+                case E_GridMode::SourceAxis: BattleUtil::SpawnSourceAxis(g, nullptr); break;
+                case E_GridMode::SourceWheel: BattleUtil::SpawnSourceWheel(g, nullptr); break;
+                case E_GridMode::Obstacle: BattleUtil::SpawnObstacle(g, nullptr); break;
+                default: break;
+            }
+        }
+}
+
+void GameMode_GamePlay::SpawnInitProgress() {
+    const ProgressSaveData* d = ProgressHelper::Data();
+    BattleSys_Map* m = map.Get();
+    if (!d || !m) return;
+    for (const GridSaveData& s : d->grids) {
+        const engine::Vector2Int index{s.indexX, s.indexY};
+        if (!m->ValidIndex(index)) continue;
+        Grid* g = m->GetGrid(index);
+        if (!g) continue;
+        if (s.isObstacle) {
+            g->SetMode(E_GridMode::Reserve);
+            g->ObstacleID = s.unitID;
+            const GridSaveData saved = s;
+            BattleUtil::SpawnObstacle(g, [saved](BattleActorUnit u) {
+                BattleActor* unit = u.Actor();
+                if (!unit) return;
+                if (unit->viewCmpt) unit->viewCmpt->SetIsAD(saved.isAD);
+                unit->SetRuning(saved.isRun);
+                if (unit->propertyCmpt)
+                    unit->propertyCmpt->SetBaseValue(E_PropertyType::HP, saved.Hp, E_PropertyChangeReason::None);
+            });
+        } else if (s.isTower) {
+            g->SetMode(E_GridMode::Reserve);
+            const GridSaveData saved = s;
+            BattleUtil::SpawnTower(
+                g, s.unitID,
+                [saved](BattleActorUnit u) {
+                    BattleActor* unit = u.Actor();
+                    if (!unit) return;
+                    if (auto& set = BoardNeighbours::Get().setHierarchy) set(*unit, saved.hierarchy, true);
+                    if (unit->viewCmpt) unit->viewCmpt->SetIsAD(saved.isAD);
+                    unit->SetRuning(saved.isRun);
+                    if (auto& price = BoardNeighbours::Get().setBuyPrice) price(*unit, saved.crystalNumber);
+                },
+                "", 0, 0);
+        } else if (s.isNull) {
+            g->SetMode(E_GridMode::None);
+        } else {
+            g->ForceSetBattle(nullptr);
+        }
+    }
+}
+
+void GameMode_GamePlay::OnJumpToLevel(int passId) {
+    ResetCounters();
+    EventModule::BroadCast<E_GameEvent::RequestDestroyAllBattleActor>();
+    OnReleaseGameMode();
+    Db().SetPassID(passId);
+    OnInitGameMode();
+}
+
+void GameMode_GamePlay::OnRestartLevel() { OnJumpToLevel(passID); }
+
+void GameMode_GamePlay::ResetCounters() {
+    isInit = false;
+    groupIndex = groupRefreshNumber = obstacleIndex = playerLiveNumber = monsterAliveNumber = waveIndex = 0;
+    spawnObstacleDelay = lastWaveTime = lastGroupTime = lastGroupNumberTime = 0.0f;
+    refreshCompleted = waitNextWaveRefresh = isSpawnObstacle = gameOver = false;
+}
+
+void GameMode_GamePlay::ReleaseGameMode() {
+    LogUtil::Info("ReleaseGameMode");
+    StopAllCoroutines();
+    if (UIModule* ui = UIModule::Instance(); ui && ui->GetUIConfig()) {
+        const int base = ui->GetUIConfig()->GetLayerByName("BaseLayer");
+        if (base >= 0) ui->CloseAndDestroyLayerAllPage(base);
+        ui->ClosePage(E_UIPageType::UI_PhaseBanner);
+    }
+    OnReleaseGameMode();
+    Manager::battleRunning = nullptr;
+    Manager::roomTimeSinceStartup = nullptr;
+}
+
+void GameMode_GamePlay::OnReleaseGameMode() {
+    Subscribe(false);
+    // A wave restart's pause is released whatever happens meanwhile.
+    ReleaseRestartPause();
+    isInit = freezingTime = refreshCompleted = isSpawnObstacle = false;
+    obstacleIndex = 0;
+    spawnObstacleDelay = 0.0f;
+    realWaveIndex = -1;
+    SetCombineTowerCount(0);
+    if (BattleSys_Map* m = map.Get()) engine::Destroy(m->gameObject());
+    map = nullptr;
+    if (UIGamePlayPage* page = uiGamePlayPage.Get())
+        if (UIModule* ui = UIModule::Instance()) ui->ClosePage(page);
+    uiGamePlayPage = nullptr;
+    for (engine::GameObject* go : m_towerTemplateObjects)
+        if (go) engine::Destroy(go);
+    m_towerTemplateObjects.clear();
+    carryUnlockTower.clear();
+    lockTower.clear();
+    Db().SetPassID(0);
+    gameOver = true;
+    if (World* w = World::Current()) w->SetTimeScale(1.0f);
+}
+
+void GameMode_GamePlay::Subscribe(bool on) {
+    if (on == m_subscribed) return;
+    m_subscribed = on;
+    using G = GameMode_GamePlay;
+    EventModule::SetListener<E_GameEvent::JumpToLevel, &G::OnJumpToLevel>(this, on);
+    EventModule::SetListener<E_GameEvent::RestartLevel, &G::OnRestartLevel>(this, on);
+    EventModule::SetListener<E_GameEvent::JumpToWave, &G::OnJumpToWave>(this, on);
+    EventModule::SetListener<E_GameEvent::RestartWave, &G::OnRestartWave>(this, on);
+    EventModule::SetListener<E_GameEvent::RequestOpenThreeForOne, &G::RespondOpenThreeForOne>(this, on);
+    EventModule::SetListener<E_GameEvent::MapInited, &G::OnMapInited>(this, on);
+    EventModule::SetListener<E_GameEvent::BattleActorDead, &G::OnMonsterDead>(this, on);
+    EventModule::SetListener<E_GameEvent::BattleActorExplode, &G::OnMonsterExplode>(this, on);
+    EventModule::SetListener<E_GameEvent::PlayerLiveNumberChanged, &G::PlayerLiveNumberChanged>(this, on);
+    EventModule::SetListener<E_GameEvent::WaveStart, &G::OnWaveStart>(this, on);
+    EventModule::SetListener<E_GameEvent::ForcedGameWin, &G::ForcedGameWin>(this, on);
+    EventModule::SetListener<E_GameEvent::ForcedGameFailure, &G::ForcedGameFailure>(this, on);
+    EventModule::SetListener<E_GameEvent::FreezingTime, &G::OnFreezingTime>(this, on);
+}
+
+void GameMode_GamePlay::Pause() {
+    if (GameMode_GamePlay* m = Instance()) m->PauseGame();
+}
+void GameMode_GamePlay::Resume() {
+    if (GameMode_GamePlay* m = Instance()) m->ResumeGame();
+}
+void GameMode_GamePlay::PauseGame() {
+    if (World* w = World::Current()) w->SetIsPause(true);
+}
+void GameMode_GamePlay::ResumeGame() {
+    if (World* w = World::Current()) w->SetIsPause(false);
+}
+void GameMode_GamePlay::SetTempTimeScale(float value) { engine::Time::SetTimeScale(value); }
+
+// ---------------------------------------------------------------- spawner
+
+void GameMode_GamePlay::OnUpdate(float delta) {
+    if (!isInit || freezingTime || gameOver || m_dataError) return;
+    if (refreshCompleted) {
+        CheckGameResult();
+        return;
+    }
+    if (waitNextWaveRefresh) {
+        if (monsterAliveNumber > 0) return;
+        AnalyticsUtils::SendLevelEvent(PassLevelMode::PassSucceed, passID, realWaveIndex);
+        waitNextWaveRefresh = false;
+        groupIndex = groupRefreshNumber = 0;
+        AcquireWaveConfig();
+        AcquireGroupConfig();
+        return;
+    }
+    if (map) FitCamera();
+    lastWaveTime += delta;
+    lastGroupTime += delta;
+    lastGroupNumberTime += delta;
+    if (isSpawnObstacle) SpawnTimedObstacle();
+    if (!waveConfig || !groupConfig) return;
+    if (lastWaveTime < waveConfig->Interval || lastGroupTime < groupConfig->Delay ||
+        lastGroupNumberTime < groupConfig->Interval)
+        return;
+    const int groups = static_cast<int>(waveConfig->Groups.size());
+    if (groupIndex >= groups) {
+        ++waveIndex;
+        if (!passConfig || waveIndex >= static_cast<int>(passConfig->WaveIDArray.size())) {
+            refreshCompleted = true;
+            return;
+        }
+        waitNextWaveRefresh = true;
+    }
+    if (groupRefreshNumber < groupConfig->Number) {
+        ++groupRefreshNumber;
+        lastGroupNumberTime = 0.0f;
+        SpawnMember();
+        return;
+    }
+    ++groupIndex;
+    if (groupIndex >= groups) return;
+    groupRefreshNumber = 0;
+    AcquireGroupConfig();
+    if (!groupConfig) return;
+    lastGroupNumberTime = 0.0f;
+    groupRefreshNumber = 1;
+    SpawnMember();
+}
+
+void GameMode_GamePlay::SpawnMember() {
+    const cfg::GroupConfig& g = *groupConfig;
+    if (!g.ZumaMonsterList.empty() && !g.ZumaNumberList.empty()) {
+        BattleUtil::SpawnZuma(g);
+        const int sum = std::accumulate(g.ZumaNumberList.begin(), g.ZumaNumberList.end(), 0);
+        monsterAliveNumber += sum;
+        if (sum == 0) return;
+    } else {
+        BattleUtil::SpawnMonster(g);
+        monsterAliveNumber += 1;
+    }
+    CheckGameResult();
+}
+
+void GameMode_GamePlay::FitCamera() {
+    CameraController* cam = CameraController::Instance();
+    BattleSys_Map* m = map.Get();
+    if (!cam || !m) return;
+    cam->baseOrthSize = CameraController::BaseOrthSizeFor(static_cast<float>(engine::Screen::width()),
+                                                          static_cast<float>(engine::Screen::height()), m->OrthSize);
+    cam->followPosition = m->FollowPoint();
+}
+
+void GameMode_GamePlay::AcquireWaveConfig() {
+    if (!passConfig) return;
+    if (waveIndex < 0 || waveIndex >= static_cast<int>(passConfig->WaveIDArray.size())) {
+        ReportDataError("关卡" + std::to_string(passID) + " 波次下标 " + std::to_string(waveIndex) +
+                        " 超出 WaveIDArray");
+        return;
+    }
+    if (const ProgressSaveData* d = ProgressHelper::Data(); d && (d->PassID != passID || d->WaveIndex != waveIndex)) {
+        Db().SetWaveIndex(waveIndex);
+        ProgressHelper::SaveData();
+    }
+    const int waveId = passConfig->WaveIDArray[static_cast<size_t>(waveIndex)];
+    waveConfig = T() ? T()->TblWave.GetOrDefault(waveId) : nullptr;
+    if (!waveConfig || waveConfig->Groups.empty()) {
+        const bool found = waveConfig != nullptr;
+        waveConfig = nullptr;
+        ReportDataError("配置出错 波次id=" + std::to_string(waveId) + (found ? " 没有怪物组" : " 在波次表中找不到"));
+        return;
+    }
+    realWaveIndex = waveIndex;
+    lastWaveTime = 0.0f;
+    EventModule::BroadCast<E_GameEvent::WaveStart>(passConfig->Id, waveIndex);
+    if (waveConfig && waveConfig->ShowGacha == 1) RespondOpenThreeForOne();
+    if (GameSaveData* g = SaveDataModule::GameSave()) {
+        if (realWaveIndex >= 1 && (passID > g->SuccessLevelRecord ||
+                                   (passID == g->SuccessLevelRecord && realWaveIndex > g->SuccessWaveRecord))) {
+            if (passID <= 20)
+                Manager::SendTelvaneEvent(TelvaneEvent::Level,
+                                          "success_lv_" + std::to_string(passID) + "_" + std::to_string(realWaveIndex));
+            g->SuccessLevelRecord = passID;
+            g->SuccessWaveRecord = realWaveIndex;
+        }
+        if (passID > g->StartLevelRecord ||
+            (passID == g->StartLevelRecord && realWaveIndex + 1 > g->StartWaveRecord)) {
+            if (passID <= 20)
+                Manager::SendTelvaneEvent(TelvaneEvent::Level,
+                                          "start_lv_" + std::to_string(passID) + "_" + std::to_string(realWaveIndex + 1));
+            g->StartLevelRecord = passID;
+            g->StartWaveRecord = realWaveIndex + 1;
+        }
+    }
+    AnalyticsUtils::SendLevelEvent(PassLevelMode::PassStart, passID, realWaveIndex);
+}
+
+void GameMode_GamePlay::AcquireGroupConfig() {
+    groupConfig = nullptr;
+    if (!waveConfig) return;
+    if (groupIndex < 0 || groupIndex >= static_cast<int>(waveConfig->Groups.size())) return;
+    const int id = waveConfig->Groups[static_cast<size_t>(groupIndex)];
+    groupConfig = T() ? T()->TblGroup.GetOrDefault(id) : nullptr;
+    if (!groupConfig) {
+        ReportDataError("配置出错 怪物组id=" + std::to_string(id) + " 在怪物组表中找不到");
+        return;
+    }
+    lastGroupTime = 0.0f;
+    realGroupIndex = groupIndex;
+}
+
+void GameMode_GamePlay::OnWaveStart(int, int) {
+    if (!waveConfig) return;
+    if (waveConfig->AcquiredCarryUnlockTower) AcquiredThreeHierarchyTower(carryUnlockTower);
+    if (waveConfig->AcquiredLockTower) AcquiredThreeHierarchyTower(lockTower);
+    if (!waveConfig->ObstacleDisplayTime.empty()) {
+        obstacleIndex = 0;
+        spawnObstacleDelay = waveConfig->ObstacleDisplayTime[0];
+        isSpawnObstacle = true;
+    } else {
+        isSpawnObstacle = false;
+    }
+}
+
+void GameMode_GamePlay::AcquiredThreeHierarchyTower(const std::vector<BattleActor*>& templates) {
+    std::vector<Grid*> free = GetAllEmptyBuildGrid();
+    if (free.empty() || templates.empty()) return;
+    engine::Random& r = engine::Random::Instance();
+    BattleActor* tpl = templates[static_cast<size_t>(r.Range(0, static_cast<int32_t>(templates.size())))];
+    if (!tpl || !tpl->config) return;
+    std::vector<Grid*> fit;
+    for (Grid* g : free)
+        if (CheckPutIn(*tpl, g->index)) fit.push_back(g);
+    if (fit.empty()) return;
+    Grid* cell = fit[static_cast<size_t>(r.Range(0, static_cast<int32_t>(fit.size())))];
+    cell->SetMode(E_GridMode::Reserve);
+    BattleUtil::SpawnTower(
+        cell, tpl->config->Id,
+        [](BattleActorUnit u) {
+            BattleActor* tower = u.Actor();
+            if (!tower) return;
+            if (tower->viewCmpt) tower->viewCmpt->SetIsAD(true);
+            tower->SetRuning(false);
+            if (auto& set = BoardNeighbours::Get().setHierarchy) set(*tower, 2, true);
+        },
+        "ads_three_tower", 0, 3);
+}
+
+void GameMode_GamePlay::SpawnTimedObstacle() {
+    if (!waveConfig || spawnObstacleDelay > lastWaveTime) return;
+    const size_t i = static_cast<size_t>(obstacleIndex);
+    if (i >= waveConfig->ObstacleIds.size()) {
+        ReportDataError("配置出错 波次id=" + std::to_string(waveConfig->Id) + " ObstacleIds 少于 ObstacleDisplayTime");
+        isSpawnObstacle = false;
+        return;
+    }
+    const int id = waveConfig->ObstacleIds[i];
+    const float duration = i < waveConfig->ObstacleDuration.size() ? waveConfig->ObstacleDuration[i] : 0.0f;
+    if (!T() || !T()->TblUnit.GetById(id)) {
+        UITipsModule::ShowDebugTips("配置出错 障碍物id=" + std::to_string(id) + " 在障碍物表中找不到", 3.0f);
+        isSpawnObstacle = false;
+        return;
+    }
+    Grid* cell = GetRandomEmptyBuildGrid();
+    if (!cell) return;
+    ++obstacleIndex;
+    if (obstacleIndex < static_cast<int>(waveConfig->ObstacleDisplayTime.size()))
+        spawnObstacleDelay = waveConfig->ObstacleDisplayTime[static_cast<size_t>(obstacleIndex)];
+    else
+        isSpawnObstacle = false;
+    cell->ObstacleID = id;
+    cell->SetMode(E_GridMode::Reserve);
+    BattleUtil::SpawnObstacle(cell, [duration](BattleActorUnit u) {
+        if (BattleActor* o = u.Actor(); o && o->viewCmpt) o->viewCmpt->ObstacleADDuration = duration;
+    });
+}
+
+std::vector<Grid*> GameMode_GamePlay::GetAllEmptyBuildGrid() {
+    cacheEmptyBuildGrid.clear();
+    if (BattleSys_Map* m = map.Get())
+        for (Grid* g : m->GetGrid(E_GridMode::Build))
+            if (!g->Battle()) cacheEmptyBuildGrid.push_back(g);
+    return cacheEmptyBuildGrid;
+}
+
+Grid* GameMode_GamePlay::GetRandomEmptyBuildGrid() {
+    std::vector<Grid*> free = GetAllEmptyBuildGrid();
+    if (free.empty()) return nullptr;
+    return free[static_cast<size_t>(engine::Random::Instance().Range(0, static_cast<int32_t>(free.size())))];
+}
+
+// ---------------------------------------------------------------- monsters, lives, result
+
+void GameMode_GamePlay::OnMonsterDead(BattleActor* unit) {
+    if (!unit || unit->campId == 0) return;
+    const int32_t tags = unit->Tags();
+    if (tags & (static_cast<int32_t>(cfg::E_TagType::CanNotTarget) | static_cast<int32_t>(cfg::E_TagType::Obstacle)))
+        return;
+    SetMonsterAliveNumber(monsterAliveNumber - 1);
+    CheckGameResult();
+}
+
+void GameMode_GamePlay::OnMonsterExplode(BattleActor* unit) {
+    if (!unit || unit->campId == 0) return;
+    Manager::SendPlayerHurtEvent();
+    EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-1);
+}
+
+void GameMode_GamePlay::PlayerLiveNumberChanged(int delta) {
+    if (delta < 0) Manager::SendPlayerHurtEvent();
+    if (delta == 0) return;
+    playerLiveNumber = std::max(0, playerLiveNumber + delta);
+    CheckGameResult();
+}
+
+void GameMode_GamePlay::OnFreezingTime(bool freezing) { freezingTime = freezing; }
+
+void GameMode_GamePlay::CheckGameResult() {
+    if (gameOver) return;
+    if (playerLiveNumber <= 0) {
+        ForcedGameFailure();
+        return;
+    }
+    if (monsterAliveNumber > 0 || !refreshCompleted) return;
+    gameOver = true;
+    AnalyticsUtils::SendLevelEvent(PassLevelMode::PassSucceed, passID, realWaveIndex);
+    PlayerInfoTool::OpenSettlementPage(true);
+}
+
+void GameMode_GamePlay::ForcedGameFailure() {
+    gameOver = true;
+    AnalyticsUtils::SendLevelEvent(PassLevelMode::PassLose, passID, realWaveIndex);
+    if (passID <= 20)
+        Manager::SendTelvaneEvent(TelvaneEvent::Level,
+                                  "fail_lv_" + std::to_string(passID) + "_" + std::to_string(realWaveIndex + 1));
+    const BattleSys_Property* props = BattleSys_Property::Instance();
+    if (props && props->GetLevelFixedProperty(E_LevelPropertyType::ReviveCount) > 0) {
+        if (UIModule* ui = UIModule::Instance(); ui && ui->GetUIConfig())
+            ui->OpenPage(E_UIPageType::UI_RevivePage, true).Forget();
+    }
+    // Until the revive page can revive, the battle screen also offers the
+    // way back, so a defeat never leaves the player without one.
+    PlayerInfoTool::OpenSettlementPage(false);
+}
+
+void GameMode_GamePlay::ForcedGameWin() {
+    gameOver = true;
+    AnalyticsUtils::SendLevelEvent(PassLevelMode::PassSucceed, passID, realWaveIndex);
+    PlayerInfoTool::OpenSettlementPage(true);
+}
+
+void GameMode_GamePlay::RespondOpenThreeForOne() {
+    if (gameOver) return;
+    if (UIModule* ui = UIModule::Instance(); ui && ui->GetUIConfig())
+        ui->OpenPage<int, int>(E_UIPageType::UI_GachaPage_ThreeForOne, true, 0, 2147483647).Forget();
+}
+
+// ---------------------------------------------------------------- wave restarts
+
+void GameMode_GamePlay::OnJumpToWave(int wave) {
+    waveIndex = wave;
+    refreshCompleted = waitNextWaveRefresh = false;
+    SetCombineTowerCount(0);
+    OnRestartWave();
+}
+
+void GameMode_GamePlay::OnRestartWave() {
+    LogUtil::Info("[GameMode_GamePlay] OnRestartWave");
+    if (!waveConfig) return;
+    const cfg::E_RestartMode mode = waveConfig->RestartMode;
+    if (mode == cfg::E_RestartMode::RestartWave) {
+        isInit = freezingTime = false;
+        groupIndex = groupRefreshNumber = 0;
+        if (waitNextWaveRefresh || refreshCompleted) --waveIndex;
+        waitNextWaveRefresh = refreshCompleted = false;
+        obstacleIndex = playerLiveNumber = monsterAliveNumber = 0;
+        spawnObstacleDelay = 0.0f;
+        isSpawnObstacle = false;
+    } else if (mode == cfg::E_RestartMode::SendBack) {
+        isInit = false;
+        playerLiveNumber = 0;
+    } else {
+        return;
+    }
+    PauseGame();
+    m_restartPaused = true;
+    const int before = CountedMonsters();
+    EventModule::BroadCast<E_GameEvent::RequestDestroyAllMonsterBattleActor>();
+    // Removed monsters do not die: the count follows the units actually
+    // removed, so the battle can still end.
+    if (mode == cfg::E_RestartMode::SendBack) monsterAliveNumber = std::max(0, monsterAliveNumber - (before - CountedMonsters()));
+    StartCoroutine(RestartWaveAfterFrames(mode == cfg::E_RestartMode::RestartWave));
+}
+
+int GameMode_GamePlay::CountedMonsters() const {
+    BattleSys_Unit* units = BattleSys_Unit::Instance();
+    if (!units) return 0;
+    const int32_t skip = static_cast<int32_t>(cfg::E_TagType::CanNotTarget) | static_cast<int32_t>(cfg::E_TagType::Obstacle);
+    int n = 0;
+    for (BattleActor* u : units->Camp2.allUnits)
+        if (u && !(u->Tags() & skip)) ++n;
+    return n;
+}
+
+void GameMode_GamePlay::ReleaseRestartPause() {
+    if (!m_restartPaused) return;
+    m_restartPaused = false;
+    ResumeGame();
+}
+
+engine::Routine GameMode_GamePlay::RestartWaveAfterFrames(bool replay) {
+    co_yield engine::WaitForFrames(3);
+    ReleaseRestartPause();
+    if (Instance() != this) co_return;
+    isInit = true;
+    gameOver = false;
+    if (replay) {
+        AcquireWaveConfig();
+        AcquireGroupConfig();
+    }
+    const int lives = T() ? T()->TblGlobal.Data().PlayerLives : 0;
+    EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(lives);
+    EventModule::BroadCast<E_GameEvent::RequestCrystalNumberChange>(200);
+}
+
+void PlayerInfoTool::OpenSettlementPage(bool success) {
+    Manager::SendGameFinishEvent(success);
+    // The battle is over: its snapshot is no longer offered for resume.
+    ProgressHelper::Invalid();
+    if (UIGamePlayPage* page = UIGamePlayPage::Current()) page->ShowResult(success);
+    LogUtil::Info(std::string("[GameMode_GamePlay] battle ") + (success ? "won" : "lost"));
+}

@@ -1,0 +1,168 @@
+// The battle game mode: one instance runs one battle of one pass. It sets the
+// battle up (fresh or resumed from a saved battle), opens the battle screen,
+// loads the battle scene and the pass's map, starts the battle when the map
+// reports it is ready, and tears everything down again; it can restart itself
+// in place for a level jump or restart.
+//
+// The running half: every frame it releases the pass's monsters wave by wave
+// and group by group by their timers, counts the living monsters and the
+// lives, and decides the battle: victory the moment every wave has been sent
+// and no counted monster is left, defeat when the lives reach 0. Wave
+// restarts (a revive) replay or continue the wave.
+//
+// Designer data is checked where the battle reads it: a missing level, pass,
+// wave or group row, or a wave without groups, is reported once and stops the
+// spawner (the battle can then still be left), never a crash.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/units/BattleActor.h"
+#include "engine/core/Routine.h"
+#include "framework/loading/LoadLevelAssetUtil.h"
+#include "framework/core/GameModeBase.h"
+#include "framework/events/E_GameEvent.h"
+#include "framework/events/EventModule.h"
+
+class BattleSys_Map;
+class Grid;
+class UIGamePlayPage;
+namespace cfg {
+class PassConfig;
+class LevelConfig;
+class LevelWaveConfig;
+class WaveConfig;
+class GroupConfig;
+}  // namespace cfg
+
+class GameMode_GamePlay : public GameModeBase<GameMode_GamePlay> {
+public:
+    static constexpr int kPageType = 6020;
+    GameMode_GamePlay() = default;
+    GameMode_GamePlay(const GameMode_GamePlay& o) : GameModeBase<GameMode_GamePlay>(o) {}
+    ~GameMode_GamePlay() override;
+
+    // ---- fields ----
+    int passID = -1;
+    const cfg::PassConfig* passConfig = nullptr;
+    const cfg::LevelConfig* levelConfig = nullptr;
+    const cfg::LevelWaveConfig* curWaveConfig = nullptr;
+    int waveIndex = 0;
+    int realWaveIndex = -1;
+    int groupIndex = 0, realGroupIndex = 0, groupRefreshNumber = 0;
+    const cfg::WaveConfig* waveConfig = nullptr;
+    const cfg::GroupConfig* groupConfig = nullptr;
+    float lastWaveTime = 0.0f, lastGroupTime = 0.0f, lastGroupNumberTime = 0.0f;
+    bool refreshCompleted = false, waitNextWaveRefresh = false;
+    int monsterAliveNumber = 0;
+    int obstacleIndex = 0;
+    float spawnObstacleDelay = 0.0f;
+    bool isSpawnObstacle = false;
+    int playerLiveNumber = 0;
+    int combineTowerCount = 0;
+    bool isInit = false;
+    bool freezingTime = false;
+    bool gameOver = false;
+    engine::WeakRef<BattleSys_Map> map;
+    engine::WeakRef<UIGamePlayPage> uiGamePlayPage;
+    std::vector<Grid*> cacheEmptyBuildGrid;
+    std::vector<BattleActor*> carryUnlockTower;
+    std::vector<BattleActor*> lockTower;
+    float m_roomStartTime = 0.0f;
+
+    // ---- properties ----
+    int PassId() const { return passID; }
+    int WaveIndex() const { return realWaveIndex; }
+    int GroupIndex() const { return realGroupIndex; }
+    int PlayerLiveNumber() const { return playerLiveNumber; }
+    // Acts only on a change: stores it (floored at 0) and checks the result.
+    void SetPlayerLiveNumber(int value);
+    int MonsterAliveNumber() const { return monsterAliveNumber; }
+    void SetMonsterAliveNumber(int value);
+    int CombineTowerCount() const { return combineTowerCount; }
+    void SetCombineTowerCount(int value);
+    const cfg::LevelWaveConfig* CurWaveConfig() const { return curWaveConfig; }
+    // The temporary save's wave number; writing also takes its level-wave row.
+    int Wave() const;
+    void SetWave(int value);
+    float RoomTimeSinceStartup() const;
+    // Stopped by a bad row of designer data (reported once).
+    bool DataError() const { return m_dataError; }
+
+    // ---- game mode ----
+    // Adds the battle systems the mode needs that its template does not carry
+    // (the unit registry and the level-wide properties).
+    void Awake() override;
+    void OnInit() override;
+    void OnUpdate(float delta) override;
+    EGameModeType GameModeType() const override { return EGameModeType::GamePlay; }
+    E_UIPageType PageType() const override { return static_cast<E_UIPageType>(kPageType); }
+    void InitGameMode() override;
+    void ReleaseGameMode() override;
+
+    static void Pause();
+    static void Resume();
+    void PauseGame();
+    void ResumeGame();
+    static void SetTempTimeScale(float value);
+
+    void OnInitGameMode();
+    void OnReleaseGameMode();
+    void AcquireWaveConfig();
+    void AcquireGroupConfig();
+    void SpawnInitProgress();
+    void SpawnInitObstacles();
+    void InitCarryTower();
+
+    // ---- result ----
+    void CheckGameResult();
+    void ForcedGameFailure();
+    void ForcedGameWin();
+    void RespondOpenThreeForOne();
+    std::vector<Grid*> GetAllEmptyBuildGrid();
+    Grid* GetRandomEmptyBuildGrid();
+
+    // ---- handlers ----
+    void OnJumpToLevel(int passId);
+    void OnRestartLevel();
+    void OnJumpToWave(int wave);
+    void OnRestartWave();
+    void OnMapInited();
+    void OnMonsterDead(BattleActor* unit);
+    void OnMonsterExplode(BattleActor* unit);
+    void PlayerLiveNumberChanged(int delta);
+    void OnWaveStart(int passId, int wave);
+    void OnFreezingTime(bool freezing);
+
+private:
+    void Subscribe(bool on);
+    void ResetCounters();
+    void FitCamera();
+    // The scene's main camera follows the board through a camera controller.
+    void EnsureCameraController();
+    void SpawnMember();
+    void SpawnTimedObstacle();
+    void AcquiredThreeHierarchyTower(const std::vector<BattleActor*>& templates);
+    void LoadTowerTemplates(const std::vector<int32_t>& towerIds, std::vector<BattleActor*>& into);
+    engine::Routine RestartWaveAfterFrames(bool replay);
+    void ReportDataError(const std::string& text);
+    int CountedMonsters() const;
+    void ReleaseRestartPause();
+
+    bool m_restartPaused = false;
+
+    bool m_subscribed = false;
+    bool m_dataError = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::unique_ptr<LoadingLevelAssetsByFrames> _loader;
+    std::vector<engine::GameObject*> m_towerTemplateObjects;
+};
+
+// STAND-IN for the settlement page's opening (the settlement and its rewards
+// come in a later issue): the battle screen shows the result line and its
+// button back to the main menu.
+struct PlayerInfoTool {
+    static void OpenSettlementPage(bool success);
+};

@@ -1,0 +1,271 @@
+// Emitter bullets: each of the six motions lands where it should, hits with
+// their through-numbers and cooldowns, the child burst, and pooled bullets
+// that start clean.
+#include <cmath>
+
+#include "tests/battle/combat/CombatFixture.h"
+
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+
+class BulletTest : public CombatFixture {
+protected:
+    void SetUp() override {
+        CombatFixture::SetUp();
+        auto p = [](const char* name, const char* target, const char* track, float life, const char* type = "Circle") {
+            return nlohmann::json{{"name", name},      {"targetType", target}, {"trackType", track},
+                                  {"lifeCycle", life}, {"bulletType", type},   {"paramList", {{{"bulletAmount", 1}}}}};
+        };
+        nlohmann::json burst = p("Explode_Once", "NoTarget", "Hold", -1.0f);
+        burst["paramList"] = {{{"bulletAmount", 3}}, {{"bulletAmount", 2}, {"angular", 10.0}}};
+        nlohmann::json list = {{"emitters",
+                                {p("M_Direction", "DirectionTarget", "Hold", 10.0f), p("M_Unit", "UnitTarget", "Hold", 10.0f),
+                                 p("M_Line", "PointTarget", "Line", 10.0f), p("M_Parabola", "PointTarget", "Parabola", 10.0f),
+                                 p("M_Ellipse", "PointTarget", "Ellipse", 10.0f), p("M_Hold", "NoTarget", "Hold", -1.0f),
+                                 p("M_Laser", "UnitTarget", "Hold", 10.0f, "Laser"), burst}}};
+        ASSERT_EQ(EmitterUtil::LoadList(list, "test"), 0);
+    }
+
+    // A bullet of the given pattern and row from `from`; camp 1 (the monsters'
+    // own) unless it should hit.
+    BulletActor* Launch(const char* pattern, Vector3 from, float speed, float turn = 0.0f, float angular = 0.0f,
+                        const char* row = "BX_Archer_H0", int camp = 1) {
+        LaunchBulletArgs a;
+        a.emitterConfig = EmitterUtil::GetConfigSO(pattern);
+        a.bulletConfig = DataTableModule::Tables()->TblBulletX.GetOrDefault(row);
+        EXPECT_TRUE(a.emitterConfig && a.bulletConfig) << pattern << " " << row;
+        a.param.linearVelocity = speed;
+        a.param.angularVelocity = turn;
+        a.param.angular = angular;
+        a.startPos = from;
+        a.campId = camp;
+        a.damage = damage;
+        a.targetUnit = target;
+        a.targetPoint = point;
+        return Bullets()->LaunchBullet(a);
+    }
+    static Vector3 Pos(BulletActor* b) { return b->transform()->position(); }
+    static bool Gone(BulletActor* b, int guid) { return !World::Current()->IsEnable(guid) || b->GUID() != guid; }
+
+    BattleActorUnit target;
+    Vector2 point;
+    float damage = 10.0f;
+};
+
+TEST_F(BulletTest, DirectionBulletsFlyStraightAlongTheirHeadingAndTurnBy) {
+    struct Case {
+        float angular, turn;
+        Vector2 at;
+    } cases[] = {{0.0f, 0.0f, {0.0f, 1.0f}}, {-90.0f, 0.0f, {1.0f, 0.0f}}, {90.0f, 0.0f, {-1.0f, 0.0f}}};
+    for (const Case& c : cases) {
+        BulletActor* b = Launch("M_Direction", {0, 0, 0}, 2.0f, c.turn, c.angular);
+        ASSERT_TRUE(b);
+        Step(30);  // half a second at 2 units a second
+        EXPECT_NEAR(Pos(b).x, c.at.x, 1e-3f) << c.angular;
+        EXPECT_NEAR(Pos(b).y, c.at.y, 1e-3f) << c.angular;
+        BulletUtil::RemoveBullet(b);
+    }
+    // With a turn rate the heading changes by it: a quarter turn in half a second.
+    BulletActor* b = Launch("M_Direction", {0, 0, 0}, 0.0f, 180.0f);
+    Step(30);
+    EXPECT_NEAR(b->angle, 90.0f, 1e-3f);
+}
+
+TEST_F(BulletTest, HomingAndLineBulletsLandExactlyOnTheirTarget) {
+    BattleActor* m = Monster({2.0f, 1.0f, 0.0f});
+    ASSERT_TRUE(m);
+    target = BattleActorUnit(m);
+    BulletActor* homing = Launch("M_Unit", {0, 0, 0}, 6.0f, 720.0f);
+    point = {-1.5f, 2.0f};
+    BulletActor* line = Launch("M_Line", {0, 0, 0}, 6.0f, 720.0f);
+    const int lineGuid = line->GUID();
+    bool lineArrived = false, removedNextFrame = false;
+    for (int i = 0; i < 60; ++i) {
+        Step();
+        if (lineArrived) {
+            removedNextFrame = Gone(line, lineGuid);
+            break;
+        }
+        if (Pos(line).x == point.x && Pos(line).y == point.y) lineArrived = true;
+    }
+    EXPECT_TRUE(lineArrived);
+    EXPECT_TRUE(removedNextFrame) << "a point bullet goes on the frame after it arrives";
+    EXPECT_FLOAT_EQ(Pos(homing).x, 2.0f);
+    EXPECT_FLOAT_EQ(Pos(homing).y, 1.0f);
+    // Its target gone, a homing bullet flies straight on.
+    Vector3 before = Pos(homing);
+    float heading = homing->angle;
+    Units()->DestroyBattleActor(m);
+    Step(6);
+    Vector3 d = Pos(homing) - before;
+    EXPECT_NEAR(std::atan2(-d.x, d.y) * engine::kRad2Deg, heading, 1e-2f);
+}
+
+TEST_F(BulletTest, ParabolaArcsAboveTheLineAndEndsOnThePoint) {
+    point = {3.0f, 0.0f};
+    BulletActor* b = Launch("M_Parabola", {0, 0, 0}, 3.0f);
+    const int guid = b->GUID();
+    float highest = 0.0f;
+    bool arrived = false;
+    for (int i = 0; i < 90 && !arrived; ++i) {
+        Step();
+        highest = std::max(highest, Pos(b).y);
+        arrived = b->fsmMgr->FSM() == nullptr;  // the track completed this frame
+    }
+    ASSERT_TRUE(arrived);
+    EXPECT_FLOAT_EQ(Pos(b).x, 3.0f);
+    EXPECT_NEAR(Pos(b).y, 0.0f, 1e-4f);
+    // Apex 3 x 0.15 = 0.45 above the line, shown at half scale.
+    EXPECT_NEAR(highest, 0.225f, 0.01f);
+    Step();
+    EXPECT_TRUE(Gone(b, guid));
+    // A throw onto its own launch point completes at once and goes the frame after.
+    point = {5.0f, 5.0f};
+    BulletActor* still = Launch("M_Parabola", {5, 5, 0}, 3.0f);
+    const int g2 = still->GUID();
+    ASSERT_TRUE(still->fsmMgr->FSM());
+    Step();
+    EXPECT_EQ(still->fsmMgr->FSM(), nullptr) << "completed";
+    EXPECT_EQ(still->fsmMgr->OrderCount(), 1u);
+    EXPECT_FALSE(Gone(still, g2));
+    Step();
+    EXPECT_TRUE(Gone(still, g2));
+}
+
+TEST_F(BulletTest, EllipsePassesTheTargetHalfWayAndComesBack) {
+    point = {2.0f, 0.0f};
+    struct Case {
+        float angular;
+        float sideSign;  // which side of the line the first quarter lies on
+    } cases[] = {{0.0f, -1.0f}, {1.0f, 1.0f}};
+    for (const Case& c : cases) {
+        BulletActor* b = Launch("M_Ellipse", {0, 0, 0}, 2.0f, 0.0f, c.angular);
+        const int guid = b->GUID();
+        const auto* fsm = dynamic_cast<BulletEllipseMovePointTargetFsm*>(b->fsmMgr->FSM());
+        ASSERT_TRUE(fsm);
+        const float l = fsm->l;
+        EXPECT_FLOAT_EQ(fsm->b, 0.5f) << "semi-minor half the semi-major";
+        float farthest = 0.0f, side = 0.0f, maxSide = 0.0f;
+        int frames = 0;
+        while (!Gone(b, guid) && frames < 400) {
+            Step();
+            ++frames;
+            if (Gone(b, guid)) break;
+            farthest = std::max(farthest, Pos(b).x);
+            if (side == 0.0f && std::fabs(Pos(b).y) > 0.1f) side = Pos(b).y;
+            if (std::fabs(Pos(b).y) > maxSide) maxSide = std::fabs(Pos(b).y);
+            if (fsm->x >= l) {
+                EXPECT_NEAR(Pos(b).x, 0.0f, 1e-4f);
+                EXPECT_NEAR(Pos(b).y, 0.0f, 1e-4f);
+            }
+        }
+        EXPECT_NEAR(farthest, 2.0f, 1e-3f);
+        EXPECT_GT(side * c.sideSign, 0.0f) << c.angular;
+        EXPECT_NEAR(maxSide, 0.5f, 1e-3f);
+        EXPECT_NEAR(frames, static_cast<int>(std::ceil(l / 2.0f * 60.0f)) + 1, 1);
+    }
+}
+
+TEST_F(BulletTest, LaserSpansFromItsEmitterToItsTarget) {
+    BattleActor* m = Monster({0.0f, 3.0f, 0.0f});
+    target = BattleActorUnit(m);
+    engine::GameObject* emitter = engine::GameObject::Create("Muzzle");
+    LaunchBulletArgs a;
+    a.emitterConfig = EmitterUtil::GetConfigSO("M_Laser");
+    a.bulletConfig = DataTableModule::Tables()->TblBulletX.GetOrDefault("BX_Lightning_H0");
+    a.parent = emitter->transform();
+    a.targetUnit = target;
+    a.campId = 0;
+    a.damage = 5.0f;
+    BulletActor* beam = Bullets()->LaunchBullet(a);
+    ASSERT_TRUE(beam);
+    EXPECT_EQ(beam->stayUnit, std::vector<int32_t>{m->GUID()}) << "the target is its contact";
+    Step(3);
+    EXPECT_NEAR(Pos(beam).y, 1.5f, 1e-4f);
+    EXPECT_NEAR(beam->Up().y, 1.0f, 1e-4f);
+    ASSERT_TRUE(beam->model.Get());
+    EXPECT_NEAR(beam->model->transform()->localScale().y, 3.0f, 1e-4f);
+    EXPECT_LT(m->Health(), m->MaxHealth()) << "a beam damages what it spans";
+    // Retargeting makes the new unit its only contact; the same target changes nothing.
+    BattleActor* other = Monster({2.0f, 0.0f, 0.0f});
+    beam->SetTargetUnit(BattleActorUnit(other));
+    EXPECT_EQ(beam->stayUnit, std::vector<int32_t>{other->GUID()});
+    beam->stayUnit.push_back(77);
+    beam->SetTargetUnit(BattleActorUnit(other));
+    EXPECT_EQ(beam->stayUnit.size(), 2u);
+}
+
+TEST_F(BulletTest, ThroughNumbersAndCooldownsDecideTheHits) {
+    BattleActor* a = Monster({0.0f, 0.0f, 0.0f});
+    BattleActor* b = Monster({0.1f, 0.0f, 0.0f});
+    const float full = a->Health();
+    // One hit: the bullet is spent on its first unit even with two in contact.
+    BulletActor* once = Launch("M_Hold", {0.05f, 0, 0}, 0.0f, 0.0f, 0.0f, "BX_Archer_H0", 0);
+    const int g1 = once->GUID();
+    Step(3);
+    EXPECT_TRUE(Gone(once, g1));
+    EXPECT_EQ((a->Health() < full ? 1 : 0) + (b->Health() < full ? 1 : 0), 1);
+
+    // Unlimited hits (a lightning row): each unit once per cooldown (0.2 s).
+    BattleActor* c = Monster({5.0f, 5.0f, 0.0f});
+    const float before = c->Health();
+    damage = 1.0f;
+    BulletActor* field = Launch("M_Hold", {5.0f, 5.0f, 0}, 0.0f, 0.0f, 0.0f, "BX_Lightning_H0", 0);
+    const int g2 = field->GUID();
+    Step(2);
+    EXPECT_FLOAT_EQ(c->Health(), before - 1.0f);
+    Step(6);  // 0.1 s later: still cooling down
+    EXPECT_FLOAT_EQ(c->Health(), before - 1.0f);
+    Step(8);
+    EXPECT_FLOAT_EQ(c->Health(), before - 2.0f);
+    EXPECT_FALSE(Gone(field, g2));
+    // Modifiers that cut more than the whole cooldown still leave 0.01 s:
+    // once the running cooldown is over, the unit is hit every frame.
+    EventModule::BroadCast<E_GameEvent::AddIntensifyBulletEvent>(AddIntensifyBullet{0, 0, 0, 5.0f});
+    Step(20);
+    const float h1 = c->Health();
+    const float now = EmitterBase::Now();
+    EXPECT_NEAR(field->lastDamageTime[c->GUID()] - now, 0.01f, 1e-3f);
+    Step(1);
+    EXPECT_FLOAT_EQ(c->Health(), h1 - 1.0f);
+}
+
+TEST_F(BulletTest, AChildBurstLaunchesEachStepWithTheCardBonus) {
+    EventModule::BroadCast<E_GameEvent::AddIntensifyBulletEvent>(AddIntensifyBullet{0, 0, 1, 0.0f});
+    BulletActor* shell = Launch("M_Hold", {1, 1, 0}, 0.0f, 0.0f, 0.0f, "BX_Cannon_H0");
+    ASSERT_EQ(LiveBullets(), 1);
+    shell->RemoveSelf();
+    EXPECT_EQ(LiveBullets(), 7) << "(3 + 1) + (2 + 1)";
+    for (Actor* act : World::Current()->AllActiveActors())
+        if (auto* child = dynamic_cast<BulletActor*>(act)) {
+            EXPECT_EQ(child->BulletConfig()->Id, "BX_Cannon_Explosion");
+            EXPECT_FLOAT_EQ(Pos(child).x, 1.0f);
+        }
+}
+
+TEST_F(BulletTest, APooledBulletStartsCleanAndMinesSurviveAMonsterClear) {
+    BulletActor* b = Launch("M_Hold", {0, 0, 0}, 0.0f);
+    b->stayUnit.push_back(5);
+    b->lastDamageTime[5] = 99.0f;
+    b->lifeCycle = 0.5f;
+    BulletUtil::RemoveBullet(b);
+    EXPECT_TRUE(b->stayUnit.empty());
+    EXPECT_TRUE(b->lastDamageTime.empty());
+    BulletActor* again = Launch("M_Direction", {0, 0, 0}, 1.0f);
+    EXPECT_EQ(again, b) << "taken from the pool";
+    EXPECT_TRUE(again->stayUnit.empty());
+    EXPECT_FLOAT_EQ(again->LifeCycle(), 10.0f);
+    EXPECT_EQ(again->hitPoint, 1);
+    // A mine stays when only the monsters' bullets are cleared.
+    BulletActor* mine = Launch("M_Hold", {3, 3, 0}, 0.0f, 0.0f, 0.0f, "Bullet_Circle_300");
+    const int mineGuid = mine->GUID();
+    BulletUtil::RemoveAllBullect(false);
+    EXPECT_EQ(LiveBullets(), 1);
+    EXPECT_TRUE(World::Current()->IsEnable(mineGuid));
+    BulletUtil::RemoveAllBullect(true);
+    EXPECT_EQ(LiveBullets(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// Merge levels: a merge to level 3 is applied the next frame, a gifted level
+// at once; the level, variant, rotation and charge setters keep their ranges.
+#include "tests/battle/combat/CombatFixture.h"
+
+namespace {
+
+class HierarchyTest : public CombatFixture {
+protected:
+    std::vector<std::string> events;
+    void Listen() {
+        auto note = [this](const char* what) {
+            return QVEventDeliver<BattleActor*>::FromClosure([this, what](BattleActor*) { events.push_back(what); });
+        };
+        EventModule::AddListener<E_GameEvent::CombineingTower>(note("combining"));
+        EventModule::AddListener<E_GameEvent::CombineTower>(note("combine"));
+        EventModule::AddListener<E_GameEvent::CreateTower>(note("create"));
+    }
+    static int ShownLayers(BACmpt_Hierarchy& h) {
+        int n = 0;
+        for (auto& l : h.BodyLayers) n += l.Get() && l->gameObject()->activeSelf() ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(HierarchyTest, MergeToLevelThreeIsAppliedTheNextFrame) {
+    std::vector<std::string> anims;
+    TowerNeighbours::Get().playCombineAnimation = [&](BattleActor&) { anims.push_back("merge"); };
+    TowerNeighbours::Get().playBirthAnimation = [&](BattleActor&) { anims.push_back("birth"); };
+    std::vector<int> analytics;
+    TowerNeighbours::Get().sendGamePlayMergeTower = [&](int, const std::string& type, int h) {
+        EXPECT_EQ(type, "merge_tower");
+        analytics.push_back(h);
+    };
+    Listen();
+    BattleActor* tower = Place("Tower_Archer", {0, 0});
+    ASSERT_TRUE(tower && tower->hierarchyCmpt);
+    BACmpt_Hierarchy& h = *tower->hierarchyCmpt;
+    EXPECT_EQ(h.TotalHierarchy(), 4);
+    EXPECT_EQ(ShownLayers(h), 1);
+    EXPECT_EQ(events, std::vector<std::string>{"create"});
+    events.clear();
+    anims.clear();
+
+    h.SetHierarchy(3);
+    EXPECT_EQ(events, std::vector<std::string>{"combining"});
+    EXPECT_EQ(h.Hierarchy(), 3);
+    EXPECT_EQ(h.hierarchy, 0) << "not applied inside the call";
+    EXPECT_TRUE(anims.empty());
+
+    Step();
+    EXPECT_EQ(h.hierarchy, 3);
+    EXPECT_EQ(events, (std::vector<std::string>{"combining", "combine"}));
+    EXPECT_EQ(anims, std::vector<std::string>{"merge"});
+    EXPECT_EQ(analytics, std::vector<int>{4});
+    // The shown stack follows at once on the sync, then one layer per frame.
+    EXPECT_EQ(ShownLayers(h), 4);
+    // Level 3 shows the level-3 barrels and binds the level-3 emitter groups.
+    EXPECT_FALSE(h.gun1_3_Root->gameObject()->activeSelf());
+    EXPECT_TRUE(h.gun4_Root->gameObject()->activeSelf());
+    ASSERT_EQ(tower->activeEmitterGroups.size(), 1u);
+
+    // The top level scales the tower; a lower level afterwards plays the birth animation.
+    h.SetHierarchy(7);
+    EXPECT_EQ(h.hierarchy, 4);
+    EXPECT_FLOAT_EQ(tower->transform()->localScale().x, h.maxHierarchyScale);
+    EXPECT_EQ(tower->activeEmitterGroups.size(), 2u) << "the top level adds the salvo group";
+    anims.clear();
+    h.SetHierarchy(1);
+    EXPECT_FLOAT_EQ(tower->transform()->localScale().x, 1.0f);
+    EXPECT_EQ(anims, std::vector<std::string>{"birth"});
+    h.SetHierarchy(-2);
+    EXPECT_EQ(h.hierarchy, 0);
+}
+
+TEST_F(HierarchyTest, GiftedLevelThreeIsAppliedAtOnceWithoutAnimation) {
+    int anims = 0, vib = 0;
+    TowerNeighbours::Get().playCombineAnimation = [&](BattleActor&) { ++anims; };
+    TowerNeighbours::Get().sendGamePlayMergeTower = [&](int, const std::string&, int) { ++vib; };
+    Listen();
+    BattleActor* tower = Place("Tower_Cannon", {1, 0});
+    ASSERT_TRUE(tower);
+    events.clear();
+    BACmpt_Hierarchy& h = *tower->hierarchyCmpt;
+    h.Gift = true;
+    h.SetHierarchy(3);
+    h.Gift = false;
+    EXPECT_EQ(h.hierarchy, 3);
+    EXPECT_EQ(events, std::vector<std::string>{"combine"});
+    EXPECT_EQ(anims, 0);
+    EXPECT_EQ(vib, 0) << "no merge analytics for a gift";
+}
+
+TEST_F(HierarchyTest, SettersKeepTheirRanges) {
+    BattleActor* tower = Place("Tower_Archer", {0, 0});
+    ASSERT_TRUE(tower);
+    BACmpt_Hierarchy& h = *tower->hierarchyCmpt;
+    h.subHierarchy = 2;
+    EXPECT_EQ(h.SubHierarchy(), 0) << "no variant below level 3";
+    struct Case {
+        float in, rot;
+    } rots[] = {{725.0f, 5.0f}, {-30.0f, -30.0f}, {360.0f, 0.0f}};
+    for (auto c : rots) {
+        h.SetRot(c.in);
+        EXPECT_FLOAT_EQ(h.Rot(), c.rot) << c.in;
+    }
+    h.SetChargeValue(1.7f);
+    EXPECT_FLOAT_EQ(h.ChargeValue(), 1.0f);
+    h.SetChargeValue(-0.2f);
+    EXPECT_FLOAT_EQ(h.ChargeValue(), 0.0f);
+    // The capsule grows with the level.
+    auto* capsule = tower->gameObject()->GetComponent<engine::CapsuleCollider2D>();
+    const float base = capsule->size().y;
+    h.Gift = true;
+    h.SetHierarchy(2);
+    EXPECT_FLOAT_EQ(capsule->size().y, base + 2 * h.hierarchyHeight);
+    EXPECT_FLOAT_EQ(capsule->offset().y, h.hierarchyHeight);
+}
+
+}  // namespace

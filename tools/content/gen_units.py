@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Writes the battle unit templates of the enemy side and the board pieces
+(data/Units/*.prefab.json): every monster, boss and chain unit of the unit
+table, the obstacles, the source wheels and the source axes. The layout of a
+unit template is in data/Maps/FORMAT.md. Towers are written elsewhere.
+
+    python3 tools/content/gen_units.py          # write
+    python3 tools/content/gen_units.py --check  # fail when a file differs
+"""
+import json
+import pathlib
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+UNITS = ROOT / "data" / "Units"
+TABLE = ROOT / "data" / "Tables" / "tbl_tblunit.json"
+
+# Look of each kind: (shape, size or radius, colour, glyph).
+MONSTERS = {
+    "Monster_Slime": ("circle", 0.30, [0.35, 0.80, 0.35, 1], "史"),
+    "Monster_Goblin": ("circle", 0.30, [0.55, 0.70, 0.25, 1], "哥"),
+    "Monster_Bat": ("circle", 0.26, [0.50, 0.35, 0.65, 1], "蝠"),
+    "Monster_Wolf": ("circle", 0.32, [0.60, 0.60, 0.65, 1], "狼"),
+    "Monster_Skeleton": ("circle", 0.30, [0.90, 0.88, 0.80, 1], "骨"),
+    "Monster_Orc": ("circle", 0.36, [0.35, 0.55, 0.30, 1], "兽"),
+    "Monster_Shaman": ("circle", 0.32, [0.30, 0.50, 0.80, 1], "巫"),
+    "Monster_Golem": ("circle", 0.40, [0.55, 0.50, 0.45, 1], "岩"),
+    "Boss_OrcKing": ("circle", 0.50, [0.75, 0.25, 0.20, 1], "王"),
+    "Boss_DragonLord": ("circle", 0.55, [0.80, 0.15, 0.35, 1], "龙"),
+    "Zuma_Head_Snake": ("circle", 0.34, [0.85, 0.65, 0.20, 1], "蛇"),
+    "Zuma_Body_Green": ("circle", 0.30, [0.30, 0.70, 0.40, 1], ""),
+    "Zuma_Body_Red": ("circle", 0.30, [0.80, 0.30, 0.30, 1], ""),
+    "Zuma_Body_Armored": ("circle", 0.30, [0.50, 0.55, 0.60, 1], "甲"),
+}
+PIECES = {
+    "Obstacle_Rock": ([0.50, 0.48, 0.45, 1], "石"),
+    "Obstacle_Crate": ([0.65, 0.45, 0.25, 1], "箱"),
+    "Obstacle_Treasure": ([0.85, 0.65, 0.15, 1], "宝"),
+    "Obstacle_Barrel": ([0.55, 0.35, 0.20, 1], "桶"),
+    "Obstacle_Stump": ([0.45, 0.32, 0.20, 1], "桩"),
+    "Obstacle_IceBlock": ([0.65, 0.85, 0.95, 1], "冰"),
+}
+UNIT_LAYER, MOVE_LAYER = 17, 19
+
+
+def label(glyph, size):
+    if not glyph:
+        return []
+    return [{"name": "Label", "position": [0, 0, -0.01], "components": [
+        {"type": "TextRenderer", "text": glyph, "fontSize": size, "color": [0.1, 0.1, 0.1, 1],
+         "size": [1, 1], "sortingLayerName": "Unit", "sortingOrder": 2}]}]
+
+
+def monster(name, look):
+    _, r, colour, glyph = look
+    return {
+        "name": name,
+        "layer": UNIT_LAYER,
+        "components": [
+            {"type": "BattleActor", "actorMoveCollider2D": "Move"},
+            {"type": "CapsuleCollider2D", "isTrigger": True, "size": [round(2 * r, 3), round(2 * r, 3)]},
+            {"type": "Collision2DBattleActor"},
+        ],
+        "children": [
+            {"name": "Move", "layer": MOVE_LAYER,
+             "components": [{"type": "CircleCollider2D", "isTrigger": True, "radius": r}]},
+            {"name": "Body", "components": [
+                {"type": "ShapeRenderer", "shape": "Circle", "radius": r, "color": colour,
+                 "sortingLayerName": "Unit"}], "children": label(glyph, round(r * 1.2, 3))},
+        ],
+    }
+
+
+def piece(name, body, glyph):
+    return {
+        "name": name,
+        "layer": UNIT_LAYER,
+        "components": [
+            {"type": "BattleActor", "actorMoveCollider2D": ""},
+            {"type": "CapsuleCollider2D", "isTrigger": True, "size": [0.8, 0.8]},
+            {"type": "Collision2DBattleActor"},
+        ],
+        "children": [{"name": "Body", "components": body, "children": label(glyph, 0.45)}],
+    }
+
+
+def obstacle(name, colour, glyph):
+    return piece(name, [{"type": "ShapeRenderer", "shape": "RoundedRect", "size": [0.8, 0.8], "radius": 0.12,
+                         "color": colour, "sortingLayerName": "Unit"}], glyph)
+
+
+def wheel(name):
+    return piece(name, [
+        {"type": "ShapeRenderer", "shape": "Circle", "radius": 0.42, "color": [0.80, 0.62, 0.25, 1],
+         "sortingLayerName": "Unit"},
+    ], "齿")
+
+
+def axis(name):
+    return piece(name, [
+        {"type": "ShapeRenderer", "shape": "Circle", "radius": 0.22, "color": [0.60, 0.60, 0.65, 1],
+         "sortingLayerName": "Unit"},
+    ], "轴")
+
+
+def templates():
+    rows = json.loads(TABLE.read_text(encoding="utf-8"))
+    out = {}
+    for row in rows:
+        key, path = row["key"], row["resPath"]
+        if not path.startswith("Units/") or not path.endswith(".prefab"):
+            continue
+        name = path[len("Units/"):-len(".prefab")]
+        if key in MONSTERS:
+            out[name] = monster(name, MONSTERS[key])
+        elif key in PIECES:
+            out[name] = obstacle(name, *PIECES[key])
+        elif key.startswith("SourceWheel_"):
+            out[name] = wheel(name)
+        elif key.startswith("SourceAxis_"):
+            out[name] = axis(name)
+    return out
+
+
+def main():
+    check = "--check" in sys.argv
+    UNITS.mkdir(parents=True, exist_ok=True)
+    bad = []
+    for name, tree in sorted(templates().items()):
+        text = json.dumps(tree, indent=1, ensure_ascii=False) + "\n"
+        path = UNITS / (name + ".prefab.json")
+        if check:
+            if not path.exists() or path.read_text(encoding="utf-8") != text:
+                bad.append(str(path))
+        else:
+            path.write_text(text, encoding="utf-8")
+    if bad:
+        print("out of date (run tools/content/gen_units.py):", *bad, sep="\n  ")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
