@@ -36,6 +36,8 @@
 #include "services/ads/AdsStartup.h"
 #include "services/analytics/AnalyticsStartup.h"
 #include "meta/report/UI_FakeReportPage.h"
+#include "meta/shoppage/UIShopPage.h"
+#include "meta/taskpages/TaskPages.h"
 #include "meta/settings/SettingsWidgets.h"
 #include "services/publisher/TelvaneUtil.h"
 
@@ -176,6 +178,8 @@ int main(int argc, char** argv) {
         MetaWidgets::RegisterComponents();  // item cells, currency views, the item tip page, the reward popup
         MetaShop::Install();
         MetaTasks::Install();
+        MetaShopPage::RegisterComponents();   // the shop page and its boxes
+        MetaTaskPages::RegisterComponents();  // the daily task and seven-day pages
         // The settings page and the report form; the publisher's test-mode
         // request (the report button waits for it).
         MetaSettings::RegisterComponents();

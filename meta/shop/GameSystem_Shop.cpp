@@ -267,6 +267,32 @@ bool GameSystem_Shop::GetTowerChip(const cfg::ShopBoxConfig& box, const std::fun
     return save.Commit();
 }
 
+bool GameSystem_Shop::OpenSmallBox(const cfg::ShopBoxConfig& box, int count, const std::function<bool()>& pay) {
+    ShopSaveData* shop = SaveDataModule::ShopSave();
+    GameSystem_GetReward* reward = GameSystem_GetReward::Instance();
+    if (shop == nullptr || reward == nullptr || count <= 0) return false;
+    std::map<std::string, int> chips;  // chip id -> count, in id order
+    for (int i = 0; i < count; ++i) {
+        const int quality = GetQualityByBoxType(box.Id);
+        const int n = GetCountByBoxType(box.Id);
+        auto it = m_RoleChipConfigList.find(quality);
+        if (n <= 0 || it == m_RoleChipConfigList.end() || it->second.empty()) continue;
+        const auto& list = it->second;
+        const int pick = engine::Random::Instance().Range(0, static_cast<int>(list.size()));
+        chips[list[static_cast<size_t>(std::clamp(pick, 0, static_cast<int>(list.size()) - 1))]->Id] += n;
+    }
+    if (chips.empty()) {
+        LogUtil::Error("shop box " + box.Id + " not opened: its lotteries draw no chip");
+        return false;
+    }
+    SaveTransaction save;
+    if (pay && !pay()) return false;
+    shop->SetShopOpenCount(box.Id, shop->GetShopOpenCount(box.Id) + count);
+    save.Add(LedgerDoc::Shop);
+    for (const auto& [id, n] : chips) reward->AddReward(id, n, "shopbox", true, E_RewardType::Normal);
+    return save.Commit();
+}
+
 int GameSystem_Shop::Draw(const std::map<std::string, std::vector<LotteryData>>& lists, const std::string& boxId) {
     auto it = lists.find(boxId);
     if (it == lists.end()) return -1;

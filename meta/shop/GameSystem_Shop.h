@@ -55,6 +55,13 @@ public:
     // chips are saved together. False, with nothing charged, counted or
     // granted, when the opening would grant nothing.
     bool GetTowerChip(const cfg::ShopBoxConfig& box, const std::function<bool()>& pay = {});
+    // One opening of a small box, `count` draws: each draws a quality and a
+    // count from the box's lotteries and one chip of that quality; then, when
+    // `pay` is given, lets it charge (false: nothing happens), counts the
+    // opening for the day and credits the chips, queued for the reward popup,
+    // all saved together. False, with nothing charged or counted, when no
+    // draw gives a chip.
+    bool OpenSmallBox(const cfg::ShopBoxConfig& box, int count, const std::function<bool()>& pay = {});
     // The box level row for a number of earlier openings; past the last row
     // the last row; null without rows.
     static const cfg::RoleBoxLevelConfig* LevelRowForOpenings(int openings);
