@@ -72,7 +72,8 @@ def red_point(name, pos, active=False):
 def item_cell(name, kind, size=160, active=True):
     """An item cell as the reward popup's: background, icon, fragment mark, count, button."""
     s = size
-    return node(name, [rect((s, s)), {"type": kind}], [
+    return node(name, [rect((s, s)), {"type": "LayoutElement", "preferredWidth": s, "preferredHeight": s},
+                       {"type": kind}], [
         node("ItemBg", [fill(), image(WHITE)]),
         node("ItemIcon", [rect((s * 0.75, s * 0.75), (0, s * 0.05)), image(WHITE)]),
         node("FragmentObj", [rect((s * 0.3, s * 0.3), (s * 0.17, -s * 0.17), (0, 1), (0, 1)), image("#8E44ADFF")],
@@ -266,29 +267,39 @@ def shop_page():
 # ---------------------------------------------------------------- daily task page
 
 def task_element(name, component, ads_points=False):
-    """One task row, 960 x 190 (UIDailyTaskElement or UICarnivalTaskElement)."""
-    cell = "UIItem_Small" if component == "UIDailyTaskElement" else "UIItem"
-    template_name = "inventoryPref" if component == "UIDailyTaskElement" else "RewardItem"
+    """One task row, 960 x 104 (UIDailyTaskElement or UICarnivalTaskElement)."""
+    daily = component == "UIDailyTaskElement"
+    cell = "UIItem_Small" if daily else "UIItem"
+    template_name = "inventoryPref" if daily else "RewardItem"
     kids = [
         node("Bg", [fill(), image(CARD)]),
-        label("descTxt", "", 30, (-200, 50), (520, 50), WHITE, "MiddleLeft"),
-        node("Bar", [rect((420, 26), (-250, 0)), image(DARK)],
-             [node("progressBar", [fill(), bar(GREEN)])]),
-        label("progressTxt", "", 26, (20, 0), (120, 40)),
-        node("rewardRoot" if component == "UIDailyTaskElement" else "RewardRoot",
-             [rect((420, 90), (-250, -55)),
-              {"type": "HorizontalLayoutGroup", "spacing": 8, "childAlignment": "MiddleLeft"}]),
-        item_cell(template_name, cell, 84, active=False),
-        button("btnReward" if component == "UIDailyTaskElement" else "RewardBtn", "领取", (200, 76), (350, 0), GREEN),
-        button("btnAds" if component == "UIDailyTaskElement" else "AdsBtn", "看广告完成", (200, 76), (350, 0), AD, 28),
-        button("btnGoto" if component == "UIDailyTaskElement" else "GotoBtn", "前往", (200, 76), (350, 0), BUTTON),
+        label("descTxt", "", 28, (-230, 24), (460, 40), WHITE, "MiddleLeft"),
+        node("Bar", [rect((360, 20), (-280, -22)), image(DARK)], [node("progressBar", [fill(), bar(GREEN)])]),
+        label("progressTxt", "", 24, (-40, -22), (110, 34)),
+        node("rewardRoot" if daily else "RewardRoot",
+             [rect((240, 90), (150, 0)), {"type": "HorizontalLayoutGroup", "spacing": 8,
+                                           "childAlignment": "MiddleCenter", "childControlWidth": False,
+                                           "childControlHeight": False, "childForceExpandWidth": False,
+                                           "childForceExpandHeight": False}]),
+        item_cell(template_name, cell, 84 if daily else 120, active=False),
+        button("btnReward" if daily else "RewardBtn", "领取", (180, 70), (370, 0), GREEN),
+        button("btnAds" if daily else "AdsBtn", "看广告完成", (180, 70), (370, 0), AD, 26),
+        button("btnGoto" if daily else "GotoBtn", "前往", (180, 70), (370, 0), BUTTON),
         node("objRewardedMask", [fill(), image("#00000080")]),
-        node("objRewarded", [rect((200, 76), (350, 0)), image(GREY)], [node("RewardedText", [fill(), text("已领取", 32)])]),
+        node("objRewarded", [rect((180, 70), (370, 0)), image(GREY)], [node("RewardedText", [fill(), text("已领取", 30)])]),
     ]
     if ads_points:
-        kids.insert(5, node("PointsRoot", [rect((160, 60), (180, 50)), image("#F39C1280")],
-                            [label("ActivityAmount", "", 30, (0, 0), (160, 60), GOLD)]))
-    return node(name, [rect((960, 190)), {"type": component}], kids, active=False)
+        kids.insert(5, node("PointsRoot", [rect((100, 40), (-10, 24)), image("#F39C1280")],
+                            [label("ActivityAmount", "", 26, (0, 0), (100, 40), GOLD)]))
+    return node(name, [rect((960, 104)), {"type": "LayoutElement", "preferredWidth": 960, "preferredHeight": 104},
+                       {"type": component}], kids, active=False)
+
+
+def task_list(name, size, pos):
+    """A column of task rows; the rows go under "<name>"."""
+    return node(name, [rect(size, pos, (0.5, 1), (0.5, 1), (0.5, 1)),
+                       {"type": "VerticalLayoutGroup", "spacing": 8, "childAlignment": "UpperCenter",
+                        "childControlHeight": False, "childForceExpandHeight": False}])
 
 
 def activity_element(name="activityElement", active=False, pos=(0, 0)):
@@ -328,13 +339,10 @@ def daily_task_page():
                          [node("activityBar", [fill(), bar("#F39C12FF")])]),
                     node("activityTaskRoot", [rect((740, 150), (60, 20))]),
                 ]),
-                node("dailyTaskRoot", [rect((960, 1040), (0, -520), (0.5, 1), (0.5, 1), (0.5, 1)),
-                                       {"type": "VerticalLayoutGroup", "spacing": 14, "childAlignment": "UpperCenter"}]),
+                task_list("dailyTaskRoot", (960, 1020), (0, -510)),
             ]),
             node("PlayTimeRootObj", [fill()], [
-                node("dailyPlaytimeRoot", [rect((960, 1250), (0, -280), (0.5, 1), (0.5, 1), (0.5, 1)),
-                                           {"type": "VerticalLayoutGroup", "spacing": 14,
-                                            "childAlignment": "UpperCenter"}]),
+                task_list("dailyPlaytimeRoot", (960, 1250), (0, -280)),
             ], active=False),
             task_element("dailyTaskElement", "UIDailyTaskElement"),
             activity_element(),
@@ -348,16 +356,17 @@ def carnival_page(milestones):
     tabs = node("TabRoot", [rect((1000, 110), (0, -200), (0.5, 1), (0.5, 1)),
                             {"type": "HorizontalLayoutGroup", "spacing": 8, "childAlignment": "MiddleCenter"},
                             {"type": "ToggleGroup"}])
-    tab = node("DayTab", [rect((134, 110)), {"type": "UICarnivalDailyTab"}], [
+    tab = node("DayTab", [rect((134, 110)), {"type": "LayoutElement", "preferredWidth": 134, "preferredHeight": 110},
+                          {"type": "UICarnivalDailyTab"}], [
         node("Tab", [fill(), image(CARD, True), {"type": "Toggle", "graphic": "On"}], [
             node("On", [fill(), image(BUTTON)]),
             label("tabText1", "", 30, (0, 10), (134, 50)),
             label("tabText2", "", 20, (0, -30), (134, 30), "#C8D6E5FF"),
         ]),
-        node("redPointUI", [rect((30, 30), (-12, -12), (1, 1), (1, 1)), {"type": "RedPointUIItem"}],
+        node("redPointUI", [rect((30, 30), (-12, -12), (1, 1), (1, 1))],
              [node("Dot", [fill(), image(RED)])]),
-        node("TabBtn", [fill(), image("#000000A0", True), {"type": "UITweenButton"}],
-             [node("LockText", [fill(), text("未解锁", 26)])]),
+        node("TabBtn", [fill(), image("#1B2631F0", True), {"type": "UITweenButton"}],
+             [node("LockText", [fill(), text("未解锁", 26, GREY)])]),
     ], active=False)
     elements = []
     for i in range(milestones):
@@ -375,8 +384,7 @@ def carnival_page(milestones):
                      [node("ActivityBar", [fill(), bar("#F39C12FF")])]),
                 node("ActivityElements", [rect((740, 150), (60, 20))], elements),
             ]),
-            node("TaskRoot", [rect((960, 1000), (0, -540), (0.5, 1), (0.5, 1), (0.5, 1)),
-                              {"type": "VerticalLayoutGroup", "spacing": 14, "childAlignment": "UpperCenter"}]),
+            task_list("TaskRoot", (960, 1000), (0, -540)),
             task_element("TaskElement", "UICarnivalTaskElement", ads_points=True),
         ]),
     ])

@@ -533,6 +533,7 @@ void UICarnivalDailyTab::Awake() {
     if (Tab) {
         Tab->onValueChanged.RemoveAllListeners();
         Tab->onValueChanged.AddListener([this](bool on) {
+            ApplyLook();
             if (on) EventModule::BroadCast<E_GameEvent::TabToggleChanged>(m_TabIndex + 1);
         });
     }
@@ -562,6 +563,14 @@ void UICarnivalDailyTab::InitTab(engine::ToggleGroup* group, int index, int dayI
     SetText(tabText1, text);
     SetText(tabText2, text);
     if (Tab) Tab->SetIsOn(index + 1 == dayIndex);
+    ApplyLook();
+}
+
+void UICarnivalDailyTab::ApplyLook() {
+    // The selected day stands out from the others.
+    if (Tab == nullptr) return;
+    if (auto* img = Tab->gameObject()->GetComponent<engine::Image>())
+        img->SetColor(Tab->isOn() ? kTabOn : kTabOff);
 }
 
 // ---------------------------------------------------------------- seven-day task element

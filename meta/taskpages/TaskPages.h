@@ -200,6 +200,7 @@ public:
 
 private:
     void UnbindDot();
+    void ApplyLook();
     int m_dotHandle = 0;
 };
 

@@ -56,8 +56,10 @@ protected:
         LedgerFixture::TearDown();
     }
 
-    // The page manager over the shipped template of `type` (cached when `cache`).
-    void StartUI(E_UIPageType type, const std::string& reference, bool cache = false) {
+    // The page manager over the shipped template of `type` (cached when
+    // `cache`), and further pages by their templates.
+    void StartUI(E_UIPageType type, const std::string& reference, bool cache = false,
+                 const std::vector<std::pair<E_UIPageType, std::string>>& more = {}) {
         auto cfg = std::make_shared<UIConfig>();
         UILayerSetting layer;
         layer.m_layerName = "BaseLayer";
@@ -69,6 +71,13 @@ protected:
         info.m_isPage = true;
         info.m_cache = cache;
         cfg->m_configs.push_back(info);
+        for (const auto& [t, ref] : more) {
+            UIConfigInfo other;
+            other.m_uiPageType = t;
+            other.m_pageReference = ref;
+            other.m_isPage = true;
+            cfg->m_configs.push_back(other);
+        }
         engine::GameObject* canvas = engine::GameObject::Create("MenuCanvas");
         canvas->AddComponent<engine::RectTransform>();
         auto* c = canvas->AddComponent<engine::Canvas>();
