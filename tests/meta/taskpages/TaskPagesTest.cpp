@@ -281,6 +281,29 @@ TEST_F(TaskPagesTest, APageShownAgainListsItsTasksOnceAndDropsItsSubscriptions) 
     EXPECT_EQ(children, 3u);
 }
 
+TEST_F(TaskPagesTest, ARenewalRebindsTheRowsToTheNewTasks) {
+    StartTasks(1);
+    tasks->OnNewDayReset();  // the first day: the task period starts
+    Complete("D_win");
+    auto* page = Open<UIDailyTaskPage>(E_UIPageType::UI_DailyTaskPage);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(Order(page->dailyTaskInfos).front(), "D_win");
+    clock->Advance(Quarn::TimeSpan::FromHours(24));
+    tasks->OnNewDayReset();  // the daily tasks go back to their pool and new ones start
+    for (auto* e : Shown(page->dailyEles))
+        EXPECT_EQ(e->m_dailyRuntimeInfo, Task(e->m_dailyRuntimeInfo->TaskId)) << e->m_dailyRuntimeInfo->TaskId;
+    for (auto* e : Shown(page->activityEles))
+        EXPECT_EQ(e->m_ActivityTaskInfo, Task(e->m_ActivityTaskInfo->TaskId));
+    EXPECT_EQ(Task("D_win")->CurrentProgress(), 0);
+    UIDailyTaskElement* win = nullptr;
+    for (auto* e : Shown(page->dailyEles))
+        if (e->m_dailyRuntimeInfo->TaskId == "D_win") win = e;
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->progressTxt->text(), "0/2");
+    Task("D_win")->UpdateProgress(1);
+    EXPECT_EQ(win->progressTxt->text(), "1/2");
+}
+
 TEST_F(TaskPagesTest, SevenDayTabsOpenOnePerEventDay) {
     struct Case {
         int eventDay;
