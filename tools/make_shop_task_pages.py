@@ -55,13 +55,18 @@ def text(t, size=34, color=WHITE, align="MiddleCenter"):
     return {"type": "Text", "text": t, "fontSize": size, "alignment": align, "color": color, "raycastTarget": False}
 
 
-def label(name, t, size, pos, box, color=WHITE, align="MiddleCenter", amin=(0.5, 0.5), amax=(0.5, 0.5)):
-    return node(name, [rect(box, pos, amin, amax), text(t, size, color, align)])
+def lang(key):
+    """Re-texts its text from the language table (also when the language changes)."""
+    return [{"type": "UILangText", "key": key}] if key else []
+
+
+def label(name, t, size, pos, box, color=WHITE, align="MiddleCenter", amin=(0.5, 0.5), amax=(0.5, 0.5), key=None):
+    return node(name, [rect(box, pos, amin, amax), text(t, size, color, align)] + lang(key))
 
 
 def button(name, caption, size, pos, color=BUTTON, font=34, children=None, amin=(0.5, 0.5), amax=(0.5, 0.5),
-           active=True):
-    kids = [node(name + "Text", [fill(), text(caption, font)])] + (children or [])
+           active=True, key=None):
+    kids = [node(name + "Text", [fill(), text(caption, font)] + lang(key))] + (children or [])
     return node(name, [rect(size, pos, amin, amax), image(color, True), {"type": "UITweenButton"}], kids, active)
 
 
@@ -106,11 +111,11 @@ def shop_row():
                     label("CurrencyCount", "", 32, (30, 0), (150, 60)),
                 ]),
             ]),
-            node("FreeObj", [fill()], [button("FreeBtn", "免费", (260, 70), (0, 0), GREEN)]),
+            node("FreeObj", [fill()], [button("FreeBtn", "免费", (260, 70), (0, 0), GREEN, key="Shop_Free")]),
         ]),
         button("AdsBtn", "看广告领取", (260, 70), (0, 45), AD, 30, amin=(0.5, 0), amax=(0.5, 0)),
         node("GotObj", [rect((260, 70), (0, 45), (0.5, 0), (0.5, 0)), image(GREY)],
-             [node("GotText", [fill(), text("已领取", 32)])]),
+             [node("GotText", [fill(), text("已售罄", 32)] + lang("Shop_Sold"))]),
         red_point("RedPointObj", (-15, -15)),
     ], active=False)
 
@@ -136,7 +141,7 @@ def exp_box():
         ]),
         label("BoxDes", "", 20, (60, -15), (320, 56), "#C8D6E5FF"),
         label("AdsRefreshTimeText", "", 18, (-120, 100), (240, 28), "#C8D6E5FF", amin=(0.5, 0), amax=(0.5, 0)),
-        button("FreeBtn", "免费", (210, 64), (-120, 50), GREEN, amin=(0.5, 0), amax=(0.5, 0)),
+        button("FreeBtn", "免费", (210, 64), (-120, 50), GREEN, amin=(0.5, 0), amax=(0.5, 0), key="Shop_Free"),
         button("AdsBtn", "看广告开启", (210, 64), (-120, 50), AD, 28, amin=(0.5, 0), amax=(0.5, 0)),
         button("SingleBtn", "", (210, 64), (120, 50), BUTTON, amin=(0.5, 0), amax=(0.5, 0), children=[
             node("SingleCostIcon", [rect((44, 44), (-60, 0)), image(WHITE)]),
@@ -152,7 +157,7 @@ def small_box():
         label("SafeTip", "", 24, (60, 70), (320, 40), GOLD),
         label("BoxDes", "", 20, (60, 15), (320, 56), "#C8D6E5FF"),
         label("AdsRefreshTimeText", "", 18, (-120, 100), (240, 28), "#C8D6E5FF", amin=(0.5, 0), amax=(0.5, 0)),
-        button("FreeBuyBtn", "免费", (210, 64), (-120, 50), GREEN, amin=(0.5, 0), amax=(0.5, 0),
+        button("FreeBuyBtn", "免费", (210, 64), (-120, 50), GREEN, amin=(0.5, 0), amax=(0.5, 0), key="Shop_Free",
                children=[red_point("FreeBtnRedPoint", (-10, -10), True)]),
         button("AdsBtn", "明日免费", (210, 64), (-120, 50), GREY, 28, amin=(0.5, 0), amax=(0.5, 0)),
         button("SingleBuyBtn", "", (210, 64), (120, 50), BUTTON, amin=(0.5, 0), amax=(0.5, 0), children=[
@@ -199,7 +204,7 @@ def shop_page():
                                  "constraintCount": 2}]),
         node("DailyShop", [rect((1000, 200)), {"type": "DailyShop"}], [
             node("Header", [rect((0, 180), (0, -90), (0, 1), (1, 1)), image(PANEL)]),
-            label("DailyTitle", "每日商店", 40, (-300, -45), (380, 60), GOLD, amin=(0.5, 1), amax=(0.5, 1)),
+            label("DailyTitle", "每日商店", 40, (-300, -45), (380, 60), GOLD, amin=(0.5, 1), amax=(0.5, 1), key="Shop_Daily"),
             label("RefreshTimeText", "", 26, (-300, -115), (440, 50), "#C8D6E5FF", amin=(0.5, 1), amax=(0.5, 1)),
             button("SeeAdsUpdateShopBtn", "看广告刷新", (300, 76), (300, -55), AD, 32, amin=(0.5, 1), amax=(0.5, 1)),
             label("AdsShopRefreshTimeText", "", 24, (300, -125), (360, 40), "#C8D6E5FF", amin=(0.5, 1), amax=(0.5, 1)),
@@ -259,7 +264,7 @@ def shop_page():
         label("OpeningText", "开启中…", 44, (0, -200), (600, 80), GOLD),
     ], active=False)
     return node("UI_ShopPage", page_root("UI_ShopPage", "UIShopPage", DARK), [
-        label("Title", "商店", 48, (0, -200), (900, 80), WHITE, amin=(0.5, 1), amax=(0.5, 1)),
+        label("Title", "商店", 48, (0, -200), (900, 80), WHITE, amin=(0.5, 1), amax=(0.5, 1), key="Page_Shop"),
         scroll, chapter_box(), exp_box(), small_box(), level_panel, chip_panel, overlay,
     ])
 
@@ -282,11 +287,11 @@ def task_element(name, component, ads_points=False):
                                            "childControlHeight": False, "childForceExpandWidth": False,
                                            "childForceExpandHeight": False}]),
         item_cell(template_name, cell, 84 if daily else 120, active=False),
-        button("btnReward" if daily else "RewardBtn", "领取", (180, 70), (370, 0), GREEN),
+        button("btnReward" if daily else "RewardBtn", "领取", (180, 70), (370, 0), GREEN, key="Task_Claim"),
         button("btnAds" if daily else "AdsBtn", "看广告完成", (180, 70), (370, 0), AD, 26),
-        button("btnGoto" if daily else "GotoBtn", "前往", (180, 70), (370, 0), BUTTON),
+        button("btnGoto" if daily else "GotoBtn", "前往", (180, 70), (370, 0), BUTTON, key="Task_Goto"),
         node("objRewardedMask", [fill(), image("#00000080")]),
-        node("objRewarded", [rect((180, 70), (370, 0)), image(GREY)], [node("RewardedText", [fill(), text("已领取", 30)])]),
+        node("objRewarded", [rect((180, 70), (370, 0)), image(GREY)], [node("RewardedText", [fill(), text("已完成", 30)] + lang("Task_Done"))]),
     ]
     if ads_points:
         kids.insert(5, node("PointsRoot", [rect((100, 40), (-10, 24)), image("#F39C1280")],
@@ -318,8 +323,9 @@ def activity_element(name="activityElement", active=False, pos=(0, 0)):
     ], active=active)
 
 
-def tab_button(name, caption, pos):
-    return node(name, [rect((300, 90), pos, (0.5, 1), (0.5, 1)), image(BUTTON, True), {"type": "UITweenButton"}], [node(name + "Text", [fill(), text(caption, 36)])])
+def tab_button(name, caption, pos, key):
+    return node(name, [rect((300, 90), pos, (0.5, 1), (0.5, 1)), image(BUTTON, True), {"type": "UITweenButton"}],
+                [node(name + "Text", [fill(), text(caption, 32)] + lang(key))])
 
 
 def daily_task_page():
@@ -327,9 +333,9 @@ def daily_task_page():
         node("Panel", [rect((1040, 1560), (0, -20)), image(PANEL, True)], [
             label("titleText", "", 48, (0, -60), (700, 80), GOLD, amin=(0.5, 1), amax=(0.5, 1)),
             button("CloseBtn", "X", (90, 90), (-60, -60), GREY, 44, amin=(1, 1), amax=(1, 1)),
-            tab_button("tabDaily", "每日", (-320, -160)),
-            tab_button("tabWeekly", "每周", (0, -160)),
-            tab_button("tabPlaytime", "在线", (320, -160)),
+            tab_button("tabDaily", "每日任务", (-320, -160), "Task_Daily"),
+            tab_button("tabWeekly", "每周任务", (0, -160), "Task_Weekly"),
+            tab_button("tabPlaytime", "在线奖励", (320, -160), "Page_OnlineReward"),
             label("RefreshTimeText", "", 28, (0, -230), (900, 44), "#C8D6E5FF", amin=(0.5, 1), amax=(0.5, 1)),
             node("DailyRootObj", [fill()], [
                 node("ActivityArea", [rect((960, 230), (0, -380), (0.5, 1), (0.5, 1)), image(CARD)], [
@@ -374,7 +380,7 @@ def carnival_page(milestones):
         elements.append(activity_element("ActivityElement%d" % (i + 1), True, (x, 20)))
     return node("UI_CarnivalTaskPage", page_root("UI_CarnivalTaskPage", "UICarnivalTaskPage", "#000000B3"), [
         node("Panel", [rect((1040, 1560), (0, -20)), image(PANEL, True)], [
-            label("Title", "七日狂欢", 48, (0, -60), (700, 80), GOLD, amin=(0.5, 1), amax=(0.5, 1)),
+            label("Title", "七日狂欢", 48, (0, -60), (700, 80), GOLD, amin=(0.5, 1), amax=(0.5, 1), key="Page_Carnival"),
             button("CloseBtn", "X", (90, 90), (-60, -60), GREY, 44, amin=(1, 1), amax=(1, 1)),
             tabs, tab,
             node("ActivityArea", [rect((960, 230), (0, -400), (0.5, 1), (0.5, 1)), image(CARD)], [

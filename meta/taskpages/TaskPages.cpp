@@ -104,7 +104,6 @@ void FillRewards(std::vector<engine::WeakRef<Cell>>& cells, Cell* tmpl, engine::
 
 void OpenTaskAd(BaseRuntimeTaskInfo* task, std::function<void()> after, bool telvane) {
     if (task == nullptr) return;
-    GameSystem_TaskSystem* sys = GameSystem_TaskSystem::Instance();
     const std::string id = task->TaskId;
     AdsUtils::OpenAds("ads_task_" + id, "TaskAd", [id, after, telvane](bool ok) {
         if (!ok) return;
@@ -116,7 +115,6 @@ void OpenTaskAd(BaseRuntimeTaskInfo* task, std::function<void()> after, bool tel
         if (t != nullptr) t->CompleteByAd();
         if (after) after();
     });
-    (void)sys;
 }
 
 const cfg::Tables* Tables() { return PlayerConfig(); }

@@ -15,6 +15,7 @@
 #include "framework/ui/UIConfig.h"
 #include "framework/ui/UIKit.h"
 #include "framework/ui/UIModule.h"
+#include "meta/settings/SettingsWidgets.h"
 #include "meta/widgets/ItemWidgets.h"
 #include "services/ads/AdsStartup.h"
 #include "services/ads/AdsUtils.h"
@@ -31,6 +32,7 @@ protected:
         UIModule::ResetInstance();
         UIKit::RegisterComponents();
         MetaWidgets::RegisterComponents();
+        MetaSettings::RegisterComponents();  // the language labels of the templates
         analyticstest::Install();
         auto config = std::make_shared<Quarn::Channel::ChannelConfig>();
         config->adConfig.reward = {"unitA"};
