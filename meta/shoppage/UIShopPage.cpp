@@ -69,6 +69,13 @@ std::string TimeToReset() { return TimeUtil::SecondToStringV2(TimeUtil::GetSecon
 
 int Diamonds() { return AccountUtil::GetAccountItemCount(cfg::E_ItemType::Diamond); }
 
+// An item's small picture: its icon, else its item picture.
+const std::string& IconOf(const cfg::ItemConfig& item) { return item.Icon.empty() ? item.ResPath : item.Icon; }
+void SetIcon(engine::Image* image, const cfg::ItemConfig* item) {
+    if (image == nullptr || item == nullptr || IconOf(*item).empty()) return;
+    AssetsUtil::SetSprite(image, IconOf(*item));
+}
+
 // The TblItem row of the diamonds, or null.
 const cfg::ItemConfig* DiamondItem() {
     const cfg::Tables* t = PlayerConfig();
@@ -190,7 +197,7 @@ void ShopItem::ShowShopItem(const ShopItemData& row) {
         Show(CurrencyRoot, false);
         Show(GotObj, !left);
     } else {
-        if (CurrencyIcon && m_CacheInventoryConfig) AssetsUtil::SetSprite(CurrencyIcon, m_CacheInventoryConfig->ResPath);
+        SetIcon(CurrencyIcon, m_CacheInventoryConfig);
         ShowC(AdsBtn, false);
         Show(FreeObj, row.currencyCount == 0);
         Show(CurrencyViewRoot, row.currencyCount != 0);
@@ -518,8 +525,10 @@ void ShopBoxOpening::Play(UIShopPage* page, const cfg::ShopBoxConfig& box, std::
                           std::function<void()> done) {
     if (page != nullptr) {
         Show(page->TreatureBoxObj, true);
-        if (page->TreatureClose) AssetsUtil::SetSprite(page->TreatureClose, box.BoxIcon, true);
-        if (page->TreatureOpen) AssetsUtil::SetSprite(page->TreatureOpen, box.BoxIcon + "_1", true);
+        if (!box.BoxIcon.empty()) {
+            if (page->TreatureClose) AssetsUtil::SetSprite(page->TreatureClose, box.BoxIcon, true);
+            if (page->TreatureOpen) AssetsUtil::SetSprite(page->TreatureOpen, box.BoxIcon + "_1", true);
+        }
         ShowC(page->TreatureClose, true);
         ShowC(page->TreatureOpen, false);
     }
@@ -642,8 +651,7 @@ void ShopExpBoxItem::RefreshButtons() {
     if (singleCost)
         singleCost->SetText(enough ? std::to_string(count) : FormatText("<color=red>{0}</color>", {count}));
     const cfg::Tables* t = PlayerConfig();
-    if (singleCostIcon && t)
-        if (const cfg::ItemConfig* i = t->TblItem.GetOrDefault(item)) AssetsUtil::SetSprite(singleCostIcon, i->Icon);
+    if (t) SetIcon(singleCostIcon, t->TblItem.GetOrDefault(item));
 }
 
 void ShopExpBoxItem::RefreshLevel() {
@@ -796,9 +804,8 @@ void ShopBoxItem::ShowShopBox(const cfg::ShopBoxConfig& row, UIShopPage* page) {
     if (BoxIcon && !row.BoxIcon.empty()) AssetsUtil::SetSprite(BoxIcon, row.BoxIcon, true);
     SetText(BoxDes, Text(row.Des));
     const cfg::Tables* t = PlayerConfig();
-    if (SingleBtnKeyIcon && t && !row.KeyId.empty())
-        if (const cfg::ItemConfig* key = t->TblItem.GetOrDefault(row.KeyId)) AssetsUtil::SetSprite(SingleBtnKeyIcon, key->Icon);
-    if (const cfg::ItemConfig* d = DiamondItem(); d && DiamondIcon) AssetsUtil::SetSprite(DiamondIcon, d->Icon);
+    if (t && !row.KeyId.empty()) SetIcon(SingleBtnKeyIcon, t->TblItem.GetOrDefault(row.KeyId));
+    SetIcon(DiamondIcon, DiamondItem());
     ShowTimeText(AdsRefreshTimeText);
     RefreshBtnState();
 }
@@ -912,7 +919,7 @@ void ShopChipInfo::Awake() {
 }
 void ShopChipInfo::InitBoxInfo(const cfg::ItemConfig& row) {
     item = &row;
-    if (Icon && !row.Icon.empty()) AssetsUtil::SetSprite(Icon, row.Icon);
+    SetIcon(Icon, &row);
     Show(lockObj, AccountUtil::GetAccountItemCountById(row.Id) <= 0);
 }
 
