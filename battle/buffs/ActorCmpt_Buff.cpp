@@ -8,6 +8,7 @@
 #include "battle/buffs/BuffNeighbours.h"
 #include "battle/buffs/Effects.h"
 #include "battle/units/BACmpt_Property.h"
+#include "battle/units/BattleDigest.h"
 #include "battle/units/TowerModifierTypes.h"
 #include "config/records/BuffConfig.h"
 #include "config/tables/Tables.h"
@@ -324,6 +325,19 @@ void ActorCmpt_Buff::ClearBuff() {
     }
     _dynamicPropertyEffects.clear();
     _tagEffects.clear();
+}
+
+void ActorCmpt_Buff::AddToDigest(BattleDigestHasher& hasher) const {
+    hasher.AddInt(static_cast<int64_t>(_runningBuffs.size()));
+    for (const auto& b : _runningBuffs) {
+        hasher.AddText(b->config ? b->config->Key : std::string());
+        hasher.AddInt(b->curLayer);
+        hasher.AddFloat(b->durationTimer);
+        hasher.AddFloat(b->intervalTimer);
+        hasher.AddInt(b->totalDamage);
+        hasher.AddFloat(b->lastDamageTime);
+        hasher.AddInt(static_cast<int64_t>(b->alreadyExecuteActions.size()));
+    }
 }
 
 void ActorCmpt_Buff::OnIniting() { EnsureTables(); }

@@ -27,6 +27,7 @@ namespace cfg {
 class BuffConfig;
 }
 class TagEffectBase;
+class BattleDigestHasher;
 class DynamicPropertyEffectBase;
 
 // One running buff, pooled in the shared static pool (at most 10 kept). Its
@@ -117,6 +118,9 @@ public:
         for (Buff* b : RunningBuffs()) cb(b, pos);
     }
     void ClearBuff();
+    // The running buffs (key, layers, timers, dot total, once-memory size),
+    // in list order, for the battle digest.
+    void AddToDigest(BattleDigestHasher& hasher) const;
 
     // Read-only views.
     std::vector<Buff*> RunningBuffs() const;

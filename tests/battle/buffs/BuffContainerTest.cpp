@@ -1,6 +1,7 @@
 // The buff container: layers and their cap, refreshes, timers and the
 // one-layer-a-frame expiry, removal, the trigger walk, once-conditions,
 // continuous additions folded in hundredths, and the shared pool.
+#include "battle/units/BattleDigest.h"
 #include "tests/battle/buffs/BuffFixture.h"
 
 namespace {
@@ -166,6 +167,25 @@ TEST_F(BuffContainerTest, EffectsThatChangeTheRunningListDuringATrigger) {
     EXPECT_TRUE(Buffs().HasBuff("T_Perm"));
     Buffs().RemoveBuff("T_Chain", -1);
     EXPECT_FALSE(Buffs().HasBuff("T_Perm"));
+}
+
+TEST_F(BuffContainerTest, TheDigestFollowsLayersAndTimers) {
+    auto digest = [&] {
+        BattleDigestHasher h;
+        Buffs().AddToDigest(h);
+        return h.Value();
+    };
+    const uint64_t none = digest();
+    Buffs().AddBuff("T_Count", 1, 0);
+    const uint64_t one = digest();
+    EXPECT_NE(one, none);
+    Buffs().AddBuff("T_Count", 1, 0);
+    EXPECT_NE(digest(), one);
+    const uint64_t two = digest();
+    Buffs().Tick(0.1f);
+    EXPECT_NE(digest(), two);
+    Buffs().ClearBuff();
+    EXPECT_EQ(digest(), none);
 }
 
 TEST_F(BuffContainerTest, TheDamageRulesReachTheContainerThroughTheUnitHooks) {
