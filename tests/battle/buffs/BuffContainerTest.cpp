@@ -205,6 +205,12 @@ TEST_F(BuffContainerTest, TheDamageRulesReachTheContainerThroughTheUnitHooks) {
     EXPECT_FLOAT_EQ(tags[0].rateAdditionDamage, 20.0f);
     Buffs().RemoveBuff("T_Tag", 1);
     EXPECT_TRUE(Buffs().TagEffects().empty());
+    // The action player's release reaches the buffs as OnSkillRelease.
+    Buffs().AddBuff("T_Skill", 1, 0);
+    TakeMarks();
+    ASSERT_TRUE(unit->actionCmpt);
+    unit->actionCmpt->ReleaseAction();
+    EXPECT_EQ(TakeMarks(), std::vector<int>{103});
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ protected:
             {"T_Hp", "T_Hp", 0, -1.0f, 0.0f, 0},         {"T_LackHp", "T_LackHp", 0, -1.0f, 0.0f, 0},
             {"T_Tag", "T_Tag", 0, -1.0f, 0.0f, 0},       {"T_Owner", "T_Owner", 0, -1.0f, 0.0f, 0},
             {"T_Chain", "T_Chain", 0, -1.0f, 0.0f, 0},   {"T_SelfRemove", "T_SelfRemove", 0, -1.0f, 0.0f, 0},
-            {"T_Level", "T_Level", 0, -1.0f, 0.0f, 0},   {"T_Cards", "T_Cards", 0, -1.0f, 0.0f, 0},
+            {"T_Level", "T_Level", 0, -1.0f, 0.0f, 0},   {"T_Skill", "T_Skill", 0, -1.0f, 0.0f, 0},
         };
     }
 
@@ -102,6 +102,7 @@ protected:
                               Group("OnEnd", {{{"type", "SignalEffect_RemoveBuff"}, {"bufffId", "T_Perm"}}})}),
             Asset("T_SelfRemove", {Group("BeAttack", {{{"type", "SignalEffect_RemoveBuff"}, {"bufffId", "T_SelfRemove"}},
                                                       Mark(9)})}),
+            Asset("T_Skill", {Group("OnSkillRelease", {Mark(103)})}),
             Asset("T_Level", {Group("OnStart", {{{"type", "SignalEffect_ChangeLevelProperty"},
                                                  {"propertyType", "DiscountPercent"}, {"rateDeltaValue", 10}},
                                                 {{"type", "SignalEffect_ChangeLevelProperty"},
