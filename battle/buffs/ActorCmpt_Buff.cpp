@@ -91,21 +91,19 @@ Buff* ActorCmpt_Buff::GetBuff(const std::string& buffId) const {
     return nullptr;
 }
 
-void ActorCmpt_Buff::AddBuff(const std::string& buffId, int originLayer, int dotDamage) {
+Buff* ActorCmpt_Buff::CreateBuff(const std::string& buffId, int originLayer, int dotDamage, Buff*& running) {
+    running = nullptr;
     const cfg::Tables* tables = DataTableModule::Tables();
     const cfg::BuffConfig* row = tables ? tables->TblBuff.GetByKey(buffId) : nullptr;
     if (!row) {
         LogUtil::Error("buff config is null: " + buffId);
-        return;
+        return nullptr;
     }
     BattleActor* unit = Unit();
-    if (unit && !TagHelper::All(unit->Tags(), static_cast<int32_t>(row->AllowTargetTag))) return;
-    if (Buff* running = GetBuff(buffId)) {
-        AddBuff(running, originLayer, dotDamage);
-        return;
-    }
+    if (unit && !TagHelper::All(unit->Tags(), static_cast<int32_t>(row->AllowTargetTag))) return nullptr;
+    if ((running = GetBuff(buffId))) return nullptr;
     const BuffConfigSO* so = BuffUtil::GetBuffConfigSO(row->ActionId);
-    if (!so) return;
+    if (!so) return nullptr;
     EnsureTables();
 
     std::unique_ptr<Buff> owned = Buff::Take();
@@ -133,9 +131,28 @@ void ActorCmpt_Buff::AddBuff(const std::string& buffId, int originLayer, int dot
         }
     AddDynamicPropertyEffects(buff);
     EventModule::BroadCast<E_GameEvent::AddBuff>(unit, buff);
+    return buff;
+}
+
+void ActorCmpt_Buff::AddBuff(const std::string& buffId, int originLayer, int dotDamage) {
+    Buff* running = nullptr;
+    Buff* buff = CreateBuff(buffId, originLayer, dotDamage, running);
+    if (running) {
+        AddBuff(running, originLayer, dotDamage);
+        return;
+    }
+    if (!buff) return;
     ActiveTrigger(buff, E_ActionTriggerType::OnStart, nullptr, nullptr);
     for (int i = 0; i < originLayer && buff->running; ++i)
         ActiveTrigger(buff, E_ActionTriggerType::OnRefresh, nullptr, nullptr);
+}
+
+void ActorCmpt_Buff::RestoreBuff(const std::string& buffId, int layers) {
+    if (layers <= 0) return;
+    Buff* running = nullptr;
+    CreateBuff(buffId, layers, 0, running);
+    if (!running || !running->config) return;
+    running->curLayer = running->config->MaxLayer > 0 ? std::min(layers, running->config->MaxLayer) : layers;
 }
 
 void ActorCmpt_Buff::AddBuff(Buff* buff, int originLayer, int dotDamage) {

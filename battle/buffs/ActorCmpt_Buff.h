@@ -100,6 +100,12 @@ public:
 
     void AddBuff(const std::string& buffId, int originLayer, int dotDamage);
     void AddBuff(Buff* buff, int originLayer, int dotDamage);
+    // A buff brought back from a saved battle: created with `layers` layers
+    // (capped), its markers and continuous additions attached and AddBuff
+    // announced, but no trigger fired, so one-shot effects (lives, crystals,
+    // redraws, modifier events) are not run again. A running buff of that key
+    // just takes the layer count. Same checks and messages as AddBuff.
+    void RestoreBuff(const std::string& buffId, int layers);
     Buff* GetBuff(const std::string& buffId) const;
     bool HasBuff(const std::string& buffId) const { return GetBuff(buffId) != nullptr; }
     void RemoveBuff(const std::string& buffId, int removeLayer);
@@ -138,6 +144,9 @@ public:
 
 private:
     BattleActor* Unit() const;
+    // The checks and creation of an add by id; the new buff, or none when the
+    // add stops or goes to a running buff (`running` is set to it then).
+    Buff* CreateBuff(const std::string& buffId, int originLayer, int dotDamage, Buff*& running);
     void EnsureTables();
     void AddDynamicPropertyEffects(Buff* buff);
     void RemoveDynamicPropertyEffects(Buff* buff);

@@ -169,6 +169,21 @@ TEST_F(BuffContainerTest, EffectsThatChangeTheRunningListDuringATrigger) {
     EXPECT_FALSE(Buffs().HasBuff("T_Perm"));
 }
 
+TEST_F(BuffContainerTest, ARestoredBuffKeepsItsLayersAndRunsNoOneShotEffects) {
+    const float start = unit->propertyCmpt->Entry(P::Attack).fixedDeltaValue;
+    Buffs().RestoreBuff("T_Count", 5);  // cap 2
+    Buffs().RestoreBuff("T_AtkUp", 1);
+    EXPECT_EQ(Layers("T_Count"), 2);
+    EXPECT_TRUE(TakeMarks().empty());  // neither OnStart nor OnRefresh
+    EXPECT_NEAR(unit->propertyCmpt->Entry(P::Attack).fixedDeltaValue - start, 5.0f, 1e-4f);
+    Buffs().RestoreBuff("T_Count", 1);  // a running buff takes the count, silently
+    EXPECT_EQ(Layers("T_Count"), 1);
+    EXPECT_TRUE(TakeMarks().empty());
+    // Later triggers run as usual.
+    Buffs().Tick(0.3f);
+    EXPECT_EQ(TakeMarks(), std::vector<int>{2});
+}
+
 TEST_F(BuffContainerTest, TheDigestFollowsLayersAndTimers) {
     auto digest = [&] {
         BattleDigestHasher h;
