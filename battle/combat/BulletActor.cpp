@@ -280,7 +280,9 @@ void BulletActor::Init(const LaunchBulletArgs& launch) {
     args = launch;
     CustomBuff = launch.customBuff;
     lifeCycle = launch.emitterConfig ? launch.emitterConfig->lifeCycle : 0.0f;
-    hitPoint = (launch.bulletConfig ? launch.bulletConfig->HitTimes : 1) + launch.throughNumber;
+    // A base of 0 or less means unlimited hits; pass-through only adds to a limited bullet.
+    const int baseHits = launch.bulletConfig ? launch.bulletConfig->HitTimes : 1;
+    hitPoint = baseHits > 0 ? baseHits + launch.throughNumber : baseHits;
     const bool laser = launch.emitterConfig && launch.emitterConfig->bulletType == E_BulletColliderType::Laser;
     if (!laser) {
         if (auto* c = circleCollider.Get(); c && launch.bulletConfig) c->SetRadius(std::max(0.0f, launch.bulletConfig->Radius));

@@ -224,7 +224,8 @@ TEST_F(BuffContainerTest, TheDamageRulesReachTheContainerThroughTheUnitHooks) {
     Buffs().AddBuff("T_Skill", 1, 0);
     TakeMarks();
     ASSERT_TRUE(unit->actionCmpt);
-    unit->actionCmpt->ReleaseAction();
+    // Without an action player the release answers false but still fires.
+    EXPECT_FALSE(unit->actionCmpt->ReleaseAction("Skill"));
     EXPECT_EQ(TakeMarks(), std::vector<int>{103});
 }
 
