@@ -14,6 +14,7 @@ enum class LedgerDoc : uint32_t {
     Account = 1u << 1,  // "AccountData"
     Tower = 1u << 2,    // "TowerData"
     Talent = 1u << 3,   // "TalentSave"
+    Level = 1u << 6,    // "LevelData"
 };
 
 class LedgerSaves {

@@ -1,0 +1,388 @@
+#include "meta/start/UIStartPage.h"
+
+#include <algorithm>
+
+#include "engine/assets/FieldReader.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/core/AnalyticsDoor.h"
+#include "framework/core/DataTableModule.h"
+#include "framework/core/World.h"
+#include "framework/events/EventModule.h"
+#include "framework/localisation/LanguageUtil.h"
+#include "framework/ui/UIModule.h"
+#include "meta/start/ChapterBoxes.h"
+#include "meta/start/UIStamina.h"
+#include "meta/widgets/ItemWidgets.h"
+#include "player/ledger/GameSystem_GetReward.h"
+#include "player/save/ProgressNeighbours.h"
+#include "player/save/SaveDataModule.h"
+
+namespace {
+template <class T>
+T* FindNamed(engine::GameObject* root, const std::string& name) {
+    if (!root) return nullptr;
+    for (T* c : root->GetComponentsInChildren<T>(true))
+        if (c->gameObject()->name() == name) return c;
+    return nullptr;
+}
+engine::GameObject* FindObject(engine::GameObject* root, const std::string& name) {
+    engine::Transform* t = FindNamed<engine::Transform>(root, name);
+    return t ? t->gameObject() : nullptr;
+}
+void SetActive(engine::GameObject* go, bool on) {
+    if (go && go->activeSelf() != on) go->SetActive(on);
+}
+void Bind(UITweenButton* button, std::function<void()> action) {
+    if (!button) return;
+    button->onClick().RemoveAllListeners();
+    button->onClick().AddListener(std::move(action));
+}
+void OpenPage(E_UIPageType page) {
+    if (UIModule* ui = UIModule::Instance()) ui->OpenPage(page, true).Forget();
+}
+const cfg::Tables* Tables() { return DataTableModule::Tables(); }
+// A forced tutorial is running (the tutorial's ForceTeach).
+bool ForceTeach() {
+    const auto& hook = ProgressNeighbours::Get().forceTeach;
+    return hook && hook();
+}
+}  // namespace
+
+// ---------------------------------------------------------------- RedPointUIItem
+
+void RedPointUIItem::ReadFields(engine::FieldReader& reader) {
+    int root = static_cast<int>(rootKey), node = static_cast<int>(nodeKey);
+    reader.Read("rootKey", root);
+    reader.Read("nodeKey", node);
+    rootKey = static_cast<E_RedPoint>(root);
+    nodeKey = static_cast<E_RedPoint>(node);
+    reader.Read("autoBind", autoBind);
+    reader.Read("childKey", childKey);
+}
+
+void RedPointUIItem::Start() {
+    if (autoBind) Bind();
+}
+
+void RedPointUIItem::OnDestroy() {
+    *m_alive = false;
+    Unbind();
+}
+
+void RedPointUIItem::Bind() {
+    RedPointMgrSystem* dots = RedPointMgrSystem::Instance();
+    if (!dots || m_handle != 0) return;
+    engine::WeakRef<engine::GameObject> self(gameObject());
+    std::shared_ptr<bool> alive = m_alive;
+    m_handle = dots->Bind(rootKey, nodeKey, childKey, [self, alive](ERedPointState state, int) {
+        if (!*alive) return;  // a call after the widget was destroyed
+        SetActive(self.Get(), state == ERedPointState::Show);
+    });
+}
+
+void RedPointUIItem::Unbind() {
+    if (m_handle == 0) return;
+    if (RedPointMgrSystem* dots = RedPointMgrSystem::Instance()) dots->UnBind(rootKey, nodeKey, childKey, m_handle);
+    m_handle = 0;
+}
+
+// ---------------------------------------------------------------- LvImage
+
+void LvImage::Awake() {
+    if (!icon) icon = FindNamed<engine::Image>(gameObject(), "icon");
+    if (starFills.empty())
+        for (int i = 0;; ++i) {
+            engine::GameObject* star = FindObject(gameObject(), "star" + std::to_string(i));
+            if (!star) break;
+            starFills.push_back(star);
+        }
+}
+
+void LvImage::Init(int lv) {
+    GameSaveData* game = SaveDataModule::GameSave();
+    int stars = 0;
+    if (game && lv >= 0 && lv < static_cast<int>(game->levelStars.size())) stars = game->levelStars[static_cast<size_t>(lv)];
+    for (engine::GameObject* s : starFills) SetActive(s, false);
+    const int shown = std::clamp(stars, 0, static_cast<int>(starFills.size()));
+    for (int i = 0; i < shown; ++i) SetActive(starFills[static_cast<size_t>(i)], true);
+    const cfg::Tables* t = Tables();
+    const cfg::LevelConfig* row = t ? t->TblLevel.GetOrDefault(lv) : nullptr;
+    if (row && !row->LvImage.empty() && icon) icon->SetSprite(row->LvImage);
+}
+
+// ---------------------------------------------------------------- BtnStart
+
+void BtnStart::Click() {
+    if (TempSaveData* temp = SaveDataModule::TempSave()) temp->StartLevel(0, cfg::E_TagType::None);
+    if (World* w = World::Current()) w->ChangeGameMode(EGameModeType::GamePlay, false).Forget();
+}
+
+// ---------------------------------------------------------------- GameLevelPowerTips (stand-in)
+
+void GameLevelPowerTips::Awake() {
+    if (!text) text = gameObject()->GetComponent<engine::Text>();
+    if (!text) text = FindNamed<engine::Text>(gameObject(), "Text");
+}
+
+void GameLevelPowerTips::Init(int level) {
+    const cfg::Tables* t = Tables();
+    const cfg::PassConfig* row = t ? t->TblPass.GetOrDefault(level) : nullptr;
+    const bool show = row && !row->PowerTips.empty();
+    SetActive(gameObject(), show);
+    if (show && text) text->SetText(LanguageUtil::GetText(row->PowerTips));
+}
+
+// ---------------------------------------------------------------- UI_LvImageWeight
+
+void UI_LvImageWeight::Awake() {
+    engine::GameObject* go = gameObject();
+    if (!LevelImage) LevelImage = FindNamed<engine::Image>(go, "LevelImage");
+    if (!m_PowerTips) m_PowerTips = go->GetComponentInChildren<GameLevelPowerTips>(true);
+    if (!LevelText) LevelText = FindNamed<engine::Text>(go, "LevelText");
+    if (RewardBoxes.empty()) RewardBoxes = go->GetComponentsInChildren<RewardBox>(true);
+}
+
+void UI_LvImageWeight::ShowLevelInfo(int curLevel) {
+    shownLevel = curLevel;
+    for (size_t i = 0; i < RewardBoxes.size(); ++i)
+        if (RewardBoxes[i]) RewardBoxes[i]->SetReawrdBox(curLevel, static_cast<int>(i));
+    if (m_PowerTips) m_PowerTips->Init(curLevel);
+    if (LevelText) LevelText->SetText(LanguageUtil::GetFormatText("ZJM1021", curLevel));
+    // The cards carry no skeletal animation: the pass's LvImage picks no clip here.
+}
+
+// ---------------------------------------------------------------- LevelsChoose
+
+void LevelsChoose::ReadFields(engine::FieldReader& reader) {
+    reader.Read("Normal", Normal);
+    reader.Read("Hard", Hard);
+}
+
+void LevelsChoose::Awake() {
+    engine::GameObject* go = gameObject();
+    if (!BG) BG = FindNamed<engine::Image>(go, "BG");
+    if (!lvImage) lvImage = FindObject(go, "lvImage");
+    SetActive(lvImage, false);
+    if (!leftBtn) leftBtn = FindNamed<UITweenButton>(go, "leftBtn");
+    if (!rightBtn) rightBtn = FindNamed<UITweenButton>(go, "rightBtn");
+    if (!lvName) lvName = FindNamed<engine::Text>(go, "lvName");
+    if (!LevelProgress) LevelProgress = FindNamed<engine::Text>(go, "LevelProgress");
+    if (!LeftRewardTip) LeftRewardTip = FindObject(go, "LeftRewardTip");
+    if (!RightRewardTip) RightRewardTip = FindObject(go, "RightRewardTip");
+    if (!LeftRewardBtn) LeftRewardBtn = FindNamed<UITweenButton>(go, "LeftRewardBtn");
+    if (!RightRewardBtn) RightRewardBtn = FindNamed<UITweenButton>(go, "RightRewardBtn");
+    Bind(leftBtn, [this] { MoveLeft(); });
+    Bind(LeftRewardBtn, [this] { MoveLeft(); });
+    Bind(rightBtn, [this] { MoveRight(); });
+    Bind(RightRewardBtn, [this] { MoveRight(); });
+}
+
+void LevelsChoose::Start() { SetUp(); }
+
+void LevelsChoose::OnDestroy() {
+    *m_alive = false;
+    if (m_listening) EventModule::RemoveListener<E_GameEvent::LanguageChange, &LevelsChoose::OnLanguageChange>(this);
+    m_listening = false;
+}
+
+void LevelsChoose::OnLanguageChange() {
+    RefreshInfo();
+    for (engine::RectTransform* r : obj)
+        if (auto* card = r ? r->gameObject()->GetComponent<UI_LvImageWeight>() : nullptr) card->ShowLevelInfo(card->shownLevel);
+}
+
+void LevelsChoose::SetUp() {
+    if (m_setUp) return;
+    GameSaveData* game = SaveDataModule::GameSave();
+    if (!game) return;
+    m_setUp = true;
+    if (!m_listening) {
+        EventModule::AddListener<E_GameEvent::LanguageChange, &LevelsChoose::OnLanguageChange>(this);
+        m_listening = true;
+    }
+    const int unlocked = game->playerUnlockedLv;
+    if (unlocked == 1) {
+        SetActive(leftBtn ? leftBtn->gameObject() : nullptr, false);
+        SetActive(rightBtn ? rightBtn->gameObject() : nullptr, false);
+    }
+    currentLv = game->playerSelectedLv;
+    RefreshInfo();
+    if (!lvImage) return;
+    engine::Transform* parent = lvImage->transform()->parent() ? lvImage->transform()->parent() : transform();
+    struct Slot {
+        float x;
+        int level;
+        bool visible;
+        UITweenButton* button;
+    };
+    const Slot slots[] = {{-kSpacing, currentLv - 1, currentLv >= 2, leftBtn},
+                          {0.0f, currentLv, true, nullptr},
+                          {kSpacing, currentLv + 1, currentLv + 1 <= unlocked, rightBtn}};
+    for (const Slot& s : slots) {
+        engine::GameObject* card = engine::GameObject::Instantiate(*lvImage, parent);
+        card->SetActive(true);
+        auto* rect = card->GetComponent<engine::RectTransform>();
+        if (rect) rect->SetAnchoredPosition({s.x, 0.0f});
+        if (auto* view = card->GetComponent<UI_LvImageWeight>()) view->ShowLevelInfo(s.level);
+        card->SetActive(s.visible);
+        if (s.button) SetActive(s.button->gameObject(), s.visible);
+        obj.push_back(rect);
+    }
+}
+
+void LevelsChoose::MoveLeft() { Move(-1); }
+void LevelsChoose::MoveRight() { Move(1); }
+
+void LevelsChoose::Move(int direction) {
+    GameSaveData* game = SaveDataModule::GameSave();
+    if (!game) return;
+    currentLv = game->playerSelectedLv;
+    const bool allowed = direction < 0 ? currentLv > 1 : game->playerSelectedLv != game->playerUnlockedLv;
+    if (allowed && !isPlayeAnim) {
+        currentLv += direction;
+        isPlayeAnim = true;
+        std::shared_ptr<bool> alive = m_alive;
+        for (engine::RectTransform* card : obj) {
+            if (!card) continue;
+            const engine::Vector2 from = card->anchoredPosition();
+            const engine::Vector2 to{from.x - direction * kSpacing, 0.0f};
+            engine::WeakRef<engine::RectTransform> ref(card);
+            engine::TweenManager::Instance()
+                .To<engine::Vector2>(from, to, kMoveSeconds,
+                                     [ref](engine::Vector2 v) {
+                                         if (engine::RectTransform* r = ref.Get()) r->SetAnchoredPosition(v);
+                                     })
+                .SetLink(card->gameObject())
+                .OnComplete([this, alive, ref, direction] {
+                    if (*alive)
+                        if (engine::RectTransform* r = ref.Get()) OnMoveComplete(r, direction);
+                });
+        }
+    }
+    game->playerSelectedLv = currentLv;
+    RefreshInfo();
+}
+
+void LevelsChoose::OnMoveComplete(engine::RectTransform* card, int direction) {
+    GameSaveData* game = SaveDataModule::GameSave();
+    const int unlocked = game ? game->playerUnlockedLv : currentLv;
+    const float x = card->anchoredPosition().x;
+    auto* view = card->gameObject()->GetComponent<UI_LvImageWeight>();
+    if (direction < 0 && x > kSpacing + 100.0f) {
+        // The card that left on the right comes round to the left.
+        card->SetAnchoredPosition({-kSpacing, 0.0f});
+        if (view) view->ShowLevelInfo(currentLv - 1);
+        const bool visible = currentLv >= 2;
+        card->gameObject()->SetActive(visible);
+        SetActive(leftBtn ? leftBtn->gameObject() : nullptr, visible);
+        SetActive(rightBtn ? rightBtn->gameObject() : nullptr, true);
+        isPlayeAnim = false;
+    } else if (direction > 0 && x < -kSpacing - 100.0f) {
+        card->SetAnchoredPosition({kSpacing, 0.0f});
+        if (view) view->ShowLevelInfo(currentLv + 1);
+        const bool visible = currentLv + 1 <= unlocked;
+        card->gameObject()->SetActive(visible);
+        SetActive(rightBtn ? rightBtn->gameObject() : nullptr, visible);
+        SetActive(leftBtn ? leftBtn->gameObject() : nullptr, true);
+        isPlayeAnim = false;
+    }
+}
+
+void LevelsChoose::RefreshInfo() {
+    GameSaveData* game = SaveDataModule::GameSave();
+    const cfg::Tables* t = Tables();
+    if (!game || !t) return;
+    const int level = currentLv;
+    const cfg::PassConfig* row = t->TblPass.GetOrDefault(level);
+    if (lvName) lvName->SetText(LanguageUtil::GetFormatText("ZJM1021", row ? row->Id : level));
+    if (LevelProgress) {
+        if (game->playerSelectedLv < game->playerUnlockedLv) {
+            LevelProgress->SetText(LanguageUtil::GetText("ZJM1018"));
+        } else {
+            const int waves = row ? static_cast<int>(row->WaveIDArray.size()) : 0;
+            const int reached = std::clamp(game->waveRecord + 1, 1, std::max(1, waves));
+            LevelProgress->SetText(LanguageUtil::GetFormatText("ZJM1017", reached, waves));
+        }
+    }
+    if (BG) BG->SetSprite(row && !row->PowerTips.empty() ? Hard : Normal);
+    LevelSaveData* boxes = SaveDataModule::LevelSave();
+    SetActive(LeftRewardTip, boxes && boxes->HasLeftReward(3 * level - 2));
+    SetActive(RightRewardTip, boxes && boxes->HasRightReward(3 * level));
+}
+
+UI_LvImageWeight* LevelsChoose::CardOf(int level) const {
+    for (engine::RectTransform* r : obj) {
+        if (!r || !r->gameObject()->activeSelf()) continue;
+        auto* view = r->gameObject()->GetComponent<UI_LvImageWeight>();
+        if (view && view->shownLevel == level) return view;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- UIStartPage
+
+void UIStartPage::OnAwake() {
+    engine::GameObject* go = gameObject();
+    btnStart = FindNamed<UITweenButton>(go, "btnStart");
+    TaskBtn = FindNamed<UITweenButton>(go, "TaskBtn");
+    CarnivalBtn = FindNamed<UITweenButton>(go, "CarnivalBtn");
+    levels = go->GetComponentInChildren<LevelsChoose>(true);
+    SideButtons = FindNamed<engine::Transform>(go, "SideButtons");
+    // The stamina bar counts the stamina item (the bar's default is coins).
+    if (UIResBar* bar = FindNamed<UIResBar>(go, "StaminaBar")) bar->e_ItemType = cfg::E_ItemType::Stamina;
+    if (UIResBar* bar = FindNamed<UIResBar>(go, "DiamondBar")) bar->e_ItemType = cfg::E_ItemType::Diamond;
+}
+
+void UIStartPage::Start() { FirstRun(); }
+
+void UIStartPage::FirstRun() {
+    if (m_firstRunDone) return;
+    m_firstRunDone = true;
+    Bind(btnStart, [] { StartSelectedLevel(); });
+    // One newly unlocked tower is shown; the rest of the queue is dropped.
+    if (GameSystem_GetReward* grant = GameSystem_GetReward::Instance(); grant && !grant->UnlockReward.empty()) {
+        const int towerId = grant->UnlockReward.front();
+        grant->UnlockReward.clear();
+        if (UIModule* ui = UIModule::Instance()) ui->OpenPage<int>(E_UIPageType::UI_NewTowerTip, true, towerId).Forget();
+    }
+}
+
+void UIStartPage::OnOpen() {
+    Bind(TaskBtn, [] { OpenPage(E_UIPageType::UI_DailyTaskPage); });
+    Bind(CarnivalBtn, [] { OpenPage(E_UIPageType::UI_CarnivalTaskPage); });
+    if (ProgressHelper::IsValid()) OpenPage(E_UIPageType::UI_ProgressPage);
+    if (!SignInSaveData::CheckCompleteSignIn() && !ForceTeach()) OpenPage(E_UIPageType::UI_SignInPage);
+}
+
+bool UIStartPage::StartSelectedLevel() {
+    GameSaveData* game = SaveDataModule::GameSave();
+    TempSaveData* temp = SaveDataModule::TempSave();
+    const cfg::Tables* t = Tables();
+    World* world = World::Current();
+    if (!game || !temp || !t || !world) return false;
+    if (!UIStamina::TryConsume(t->TblGlobal.StartGamePassStamina(), "StartLevle")) return false;
+    temp->StartLevel(game->playerSelectedLv, cfg::E_TagType::None);
+    Quarn::Analytics::AnalyticsDoor::Get().UpdatePlayerProerty();
+    world->ChangeGameMode(EGameModeType::GamePlay, false).Forget();
+    return true;
+}
+
+namespace MetaStart {
+void RegisterStartPage() {
+    engine::RegisterComponentType<UIStartPage>("UIStartPage");
+    engine::RegisterComponentType<LevelsChoose>("LevelsChoose");
+    engine::RegisterComponentType<UI_LvImageWeight>("UI_LvImageWeight");
+    engine::RegisterComponentType<GameLevelPowerTips>("GameLevelPowerTips");
+    engine::RegisterComponentType<RewardBox>("RewardBox");
+    engine::RegisterComponentType<RedPointUIItem>("RedPointUIItem");
+    engine::RegisterComponentType<LvImage>("LvImage");
+    engine::RegisterComponentType<BtnStart>("BtnStart");
+    engine::RegisterComponentType<PlayerLevelWeight>("PlayerLevelWeight");
+    engine::RegisterComponentType<ProgressPage>("ProgressPage");
+}
+}  // namespace MetaStart
