@@ -333,6 +333,7 @@ void UIStartPage::OnAwake() {
     CarnivalBtn = FindNamed<UITweenButton>(go, "CarnivalBtn");
     levels = go->GetComponentInChildren<LevelsChoose>(true);
     SideButtons = FindNamed<engine::Transform>(go, "SideButtons");
+    staminaCost = FindNamed<engine::Text>(go, "StaminaCost");
     // The stamina bar counts the stamina item (the bar's default is coins).
     if (UIResBar* bar = FindNamed<UIResBar>(go, "StaminaBar")) bar->e_ItemType = cfg::E_ItemType::Stamina;
     if (UIResBar* bar = FindNamed<UIResBar>(go, "DiamondBar")) bar->e_ItemType = cfg::E_ItemType::Diamond;
@@ -355,6 +356,8 @@ void UIStartPage::FirstRun() {
 void UIStartPage::OnOpen() {
     Bind(TaskBtn, [] { OpenPage(E_UIPageType::UI_DailyTaskPage); });
     Bind(CarnivalBtn, [] { OpenPage(E_UIPageType::UI_CarnivalTaskPage); });
+    if (const cfg::Tables* t = Tables(); t && staminaCost)
+        staminaCost->SetText("x" + std::to_string(t->TblGlobal.StartGamePassStamina()));
     if (ProgressHelper::IsValid()) OpenPage(E_UIPageType::UI_ProgressPage);
     if (!SignInSaveData::CheckCompleteSignIn() && !ForceTeach()) OpenPage(E_UIPageType::UI_SignInPage);
 }

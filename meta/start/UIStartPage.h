@@ -154,6 +154,7 @@ public:
     UITweenButton* TaskBtn = nullptr;
     UITweenButton* CarnivalBtn = nullptr;
     LevelsChoose* levels = nullptr;
+    engine::Text* staminaCost = nullptr;  // child "StaminaCost": what the start button costs
     // The empty column at the page's left edge that holds the daily buttons
     // (online reward, rewards wall, sign-in) of the pages that own them.
     engine::Transform* SideButtons = nullptr;
