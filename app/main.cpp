@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
                                                          Quarn::Analytics::JsonLinesSink::kFileName)
                                                             .string()));
         AdsStartup::Install();
-        MetaStart::Install();  // the stamina widget
+        MetaStart::Install();  // the stamina widget, the start page, its carousel and chapter boxes, the resume page
         MetaWidgets::RegisterComponents();  // item cells, currency views, the item tip page
         // The settings page and the report form; the publisher's test-mode
         // request (the report button waits for it).

@@ -359,7 +359,16 @@ protected:
     UIModule* StartWithShippedData() {
         engine::GameObject* go = engine::GameObject::CreateUnactivated("UIModule");
         auto* ui = go->AddComponent<UIModule>();
-        ui->SetUIConfig(UIConfig::Load("UI/UIConfig"));
+        // The start page's class lives in the meta-game library: a page of
+        // this library stands in for it under its id.
+        auto cfg = std::make_shared<UIConfig>(*UIConfig::Load("UI/UIConfig"));
+        for (UIConfigInfo& info : cfg->m_configs)
+            if (info.m_uiPageType == E_UIPageType::UI_StartPage) info.m_pageReference = Address(E_UIPageType::UI_StartPage);
+        cfg->Init();
+        engine::Assets::AddCache(Address(E_UIPageType::UI_StartPage),
+                                 std::make_shared<engine::Template>(Address(E_UIPageType::UI_StartPage),
+                                                                    PageTree(PageSpec{E_UIPageType::UI_StartPage})));
+        ui->SetUIConfig(cfg);
         go->FinishCreation();
         ui->InitGameModule();
         engine::Assets::LoadNow<engine::Template>("MenuCanvas")->InstantiateOrThrow();
