@@ -138,7 +138,7 @@ def side_button(name, key, glyph, pos, dot):
 
 def start_page():
     stamina = res_bar("StaminaBar", "ItemIcon/IA00003.png", -340, comps=[{"type": "UIStamina"}], extra=[
-        text("TimeText", "", 24, rect((1, 0), (1, 0), (120, 30), (-110, -22)), color="#ABEBC6FF"),
+        text("TimeText", "", 26, rect((1, 0.5), (1, 0.5), (100, 40), (-125, 0)), color="#ABEBC6FF"),
         button("AdBtn", rect((1, 0.5), (1, 0.5), (64, 64), (-40, 0)), "#27AE60FF", [text("Plus", "+", 48, rect(*FULL))])])
     start_btn = button("btnStart", rect((0.5, 0), (0.5, 0), (560, 170), (0, 330)), "#E67E22FF", [
         text("Label", "开始游戏", 60, rect(*FULL, pos=(0, 22)), key="Page_StartGame"),
