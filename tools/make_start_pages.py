@@ -47,7 +47,8 @@ def red_dot(root, node_key, pos):
 
 def item_template():
     """The item cell of the box's contents bubble (UIItem)."""
-    return node("ItemTemplate", [rect(size=(150, 150)), {"type": "UIItem"}], [
+    return node("ItemTemplate", [rect(size=(150, 150)), {"type": "LayoutElement", "preferredWidth": 130, "preferredHeight": 150},
+                                 {"type": "UIItem"}], [
         image("ItemBg", rect(*FULL), "#34495EFF"),
         image("ItemIcon", rect(size=(110, 110), pos=(0, 8))),
         node("FragmentObj", [rect((0, 1), (0, 1), (44, 44), (26, -26)), {"type": "Image", "color": "#8E44ADFF", "raycastTarget": False}],

@@ -196,14 +196,17 @@ void RewardBox::ReleaseCells() {
 void RewardBox::ShowRewardTip() {
     ReleaseCells();
     if (!m_CurConfig) return;
+    // The bubble is shown before it is filled: a cell finds its own controls
+    // when it first wakes, which needs an active parent.
+    SetActive(RewardTip, true);
     for (const cfg::StringInt& r : m_CurConfig->Rewards) {
         UIItem* cell = ItemTemplate ? QuarnCommon::GameObjectPoolUtility::GetFromPool(ItemTemplate) : nullptr;
         if (!cell) continue;
         cell->transform()->SetParent(Content ? Content : (RewardTip ? RewardTip->transform() : transform()), false);
         cell->transform()->SetLocalScale({0.8f, 0.8f, 1.0f});
+        cell->gameObject()->SetActive(true);
         cell->Internal_ShowItem(r.Id, r.IntValue);
         m_RewardLists.emplace_back(cell);
-        cell->gameObject()->SetActive(true);
     }
     if (!RewardTip) return;
     SetActive(RewardTip, true);

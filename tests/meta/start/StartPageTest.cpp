@@ -301,7 +301,15 @@ TEST_F(StartPageTest, ALockedBoxShowsItsContentsUntilATouchElsewhere) {
     EXPECT_EQ(box.State(), E_LvRewardType::None);
     ASSERT_TRUE(box.m_IsShowTip);
     EXPECT_TRUE(Shown(box.RewardTip));
-    EXPECT_EQ(box.m_RewardLists.size(), rewards);
+    ASSERT_EQ(box.m_RewardLists.size(), rewards);
+    const auto& row = DataTableModule::Tables()->TblChapterBox.GetOrDefault(2)->Rewards;
+    for (size_t i = 0; i < rewards; ++i) {
+        UIItem* cell = box.m_RewardLists[i].Get();
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->ResId, row[i].Id);
+        ASSERT_NE(cell->Count, nullptr) << "the cell found its own controls";
+        EXPECT_EQ(cell->Count->text(), "x" + std::to_string(row[i].IntValue));
+    }
     box.RewardBoxBtn->Click();
     EXPECT_EQ(box.m_RewardLists.size(), rewards) << "shown again, not listed twice";
 
