@@ -43,7 +43,7 @@ def button(name, r, color, children, extra=()):
 def red_dot(root, node_key, pos):
     """A red dot bound to a red-dot node (shown while the node shows)."""
     return node("RedPoint", [rect((1, 1), (1, 1), (44, 44), pos), {"type": "Image", "color": "#E74C3CFF", "raycastTarget": False},
-                             {"type": "RedPointUIItem", "rootKey": root, "nodeKey": node_key}], active=False)
+                             {"type": "RedPointUIItem", "rootKey": root, "nodeKey": node_key}])
 
 def item_template():
     """The item cell of the box's contents bubble (UIItem)."""

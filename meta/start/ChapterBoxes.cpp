@@ -147,9 +147,10 @@ void RewardBox::SetState(E_LvRewardType state) {
 
 void RewardBox::OnClick() {
     m_clickFrame = engine::Time::frameCount();
-    // The record may have been created since the box was bound (a win).
-    if (!m_RewardData)
-        if (LevelSaveData* levels = SaveDataModule::LevelSave()) m_RewardData = levels->GetRewardData(m_RewardId);
+    // Looked up again: the record may have been created since the box was
+    // bound, and the list holding it may have grown (moving it).
+    LevelSaveData* levels = SaveDataModule::LevelSave();
+    m_RewardData = levels ? levels->GetRewardData(m_RewardId) : nullptr;
     if (m_RewardData && m_RewardData->RewardType == E_LvRewardType::CanReward) {
         Claim();
     } else {
@@ -160,7 +161,8 @@ void RewardBox::OnClick() {
 void RewardBox::Claim() {
     LevelSaveData* levels = SaveDataModule::LevelSave();
     GameSystem_GetReward* grant = GameSystem_GetReward::Instance();
-    if (!levels || !m_RewardData || m_RewardData->RewardType != E_LvRewardType::CanReward) return;
+    m_RewardData = levels ? levels->GetRewardData(m_RewardId) : nullptr;
+    if (!m_RewardData || m_RewardData->RewardType != E_LvRewardType::CanReward) return;
     {
         // The grant and the claimed flag are written together or not at all.
         SaveTransaction tx;

@@ -73,7 +73,7 @@ public:
     engine::Transform* Content = nullptr;       // the bubble's "Content"
     UIItem* ItemTemplate = nullptr;             // the bubble's cell template "ItemTemplate"
     engine::Text* TipText = nullptr;            // the bubble's "TipText"
-    LvRewardData* m_RewardData = nullptr;
+    LvRewardData* m_RewardData = nullptr;  // looked up again before each use
     const cfg::ChapterBoxConfig* m_CurConfig = nullptr;
     int m_RewardId = 0;
     bool m_IsShowTip = false;

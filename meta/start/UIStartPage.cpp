@@ -76,13 +76,19 @@ void RedPointUIItem::OnDestroy() {
 
 void RedPointUIItem::Bind() {
     RedPointMgrSystem* dots = RedPointMgrSystem::Instance();
-    if (!dots || m_handle != 0) return;
+    if (m_handle != 0) return;
+    if (!dots) {
+        SetActive(gameObject(), false);
+        return;
+    }
     engine::WeakRef<engine::GameObject> self(gameObject());
     std::shared_ptr<bool> alive = m_alive;
     m_handle = dots->Bind(rootKey, nodeKey, childKey, [self, alive](ERedPointState state, int) {
         if (!*alive) return;  // a call after the widget was destroyed
         SetActive(self.Get(), state == ERedPointState::Show);
     });
+    // A node that does not exist (logged by the red-dot system) shows nothing.
+    if (m_handle == 0) SetActive(gameObject(), false);
 }
 
 void RedPointUIItem::Unbind() {

@@ -389,4 +389,30 @@ TEST_F(StartPageTest, ThePlayerLevelBarAndTheLevelTableCheck) {
     EXPECT_FLOAT_EQ(w->progress->fillAmount(), 1.0f) << "shown full, never divided by zero";
 }
 
+TEST_F(StartPageTest, ARedDotFollowsItsNode) {
+    RedPointMgrSystem dots;
+    dots.InitSystem();
+    dots.AddRoot(E_RedPoint::Task_Root);
+    dots.Add(E_RedPoint::Task_Root, E_RedPoint::Task_Daily, E_RedPoint::Task_Root, -1);
+    auto make = [](E_RedPoint node) {
+        auto* w = engine::GameObject::Create("RedPoint")->AddComponent<RedPointUIItem>();
+        w->rootKey = E_RedPoint::Task_Root;
+        w->nodeKey = node;
+        return w;
+    };
+    RedPointUIItem* dot = make(E_RedPoint::Task_Daily);
+    RedPointUIItem* missing = make(E_RedPoint::Carnival_Task_Root);
+    Frame();
+    ASSERT_TRUE(dot->Bound());
+    EXPECT_FALSE(dot->gameObject()->activeSelf()) << "bound to a hidden node";
+    EXPECT_FALSE(missing->gameObject()->activeSelf()) << "a node that does not exist shows nothing";
+    dots.SetState(E_RedPoint::Task_Root, E_RedPoint::Task_Daily, -1, ERedPointState::Show, 1);
+    EXPECT_TRUE(dot->gameObject()->activeSelf());
+    dots.SetState(E_RedPoint::Task_Root, E_RedPoint::Task_Daily, -1, ERedPointState::Hide, 0);
+    EXPECT_FALSE(dot->gameObject()->activeSelf());
+    engine::DestroyImmediate(dot->gameObject());
+    dots.SetState(E_RedPoint::Task_Root, E_RedPoint::Task_Daily, -1, ERedPointState::Show, 1);  // nobody left to call
+    dots.ReleaseSystem();
+}
+
 }  // namespace
