@@ -14,6 +14,7 @@
 #include "framework/core/World.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageUtil.h"
+#include "framework/ui/GameHelpers.h"
 #include "framework/ui/UIModule.h"
 #include "meta/start/ChapterBoxes.h"
 #include "meta/start/UIStamina.h"
@@ -141,6 +142,159 @@ void GameLevelPowerTips::Init(int level) {
     const bool show = row && !row->PowerTips.empty();
     SetActive(gameObject(), show);
     if (show && text) text->SetText(LanguageUtil::GetText(row->PowerTips));
+}
+
+// ---------------------------------------------------------------- RewardCard (stand-in)
+
+void RewardCard::Awake() {
+    if (!icon) icon = FindNamed<engine::Image>(gameObject(), "icon");
+    if (!lvText) lvText = FindNamed<engine::Text>(gameObject(), "lvText");
+    if (!taken) taken = FindObject(gameObject(), "taken");
+}
+
+void RewardCard::Init(bool isCard, const std::string& iconName, int level) {
+    lv = level;
+    if (icon) {
+        icon->SetSprite(isCard ? PathHelper::GetCardIcon(iconName) : PathHelper::GetRelicImage(iconName));
+        if (auto* r = icon->gameObject()->GetComponent<engine::RectTransform>())
+            r->SetSizeDelta(isCard ? engine::Vector2{100, 100} : engine::Vector2{120, 120});
+    }
+    if (lvText) lvText->SetText(std::to_string(level));
+    SetActive(taken, false);
+}
+
+void RewardCard::Get() { SetActive(taken, true); }
+bool RewardCard::Taken() const { return taken && taken->activeSelf(); }
+
+// ---------------------------------------------------------------- CardProgress
+
+std::vector<CardProgress::Milestone> CardProgress::Milestones() {
+    std::vector<Milestone> out;
+    const cfg::Tables* t = Tables();
+    if (!t) return out;
+    auto taken = [&out](int level) {
+        return std::any_of(out.begin(), out.end(), [level](const Milestone& m) { return m.level == level; });
+    };
+    for (const cfg::CardConfig& c : t->TblCard.DataList())
+        if (c.UnlockLv != 0 && c.UnlockLv != 1 && c.UnlockLv != 9999 && !taken(c.UnlockLv))
+            out.push_back({c.Id, c.UnlockLv, true, c.Icon});
+    for (const cfg::RelicConfig& r : t->TblRelic.DataList())
+        if (r.UnlockLv != 0 && r.UnlockLv != 1 && !taken(r.UnlockLv)) out.push_back({r.Id, r.UnlockLv, false, r.Image});
+    std::stable_sort(out.begin(), out.end(), [](const Milestone& x, const Milestone& y) { return x.level < y.level; });
+    return out;
+}
+
+void CardProgress::Awake() {
+    if (!receiveCardsImage) receiveCardsImage = FindNamed<engine::Image>(gameObject(), "receiveCardsImage");
+    if (!rewardCardPos) rewardCardPos = FindNamed<engine::Transform>(gameObject(), "rewardCardPos");
+    if (!rewardCard) rewardCard = FindNamed<RewardCard>(gameObject(), "rewardCard");
+    if (rewardCard) SetActive(rewardCard->gameObject(), false);
+}
+
+void CardProgress::OnDestroy() {
+    *m_alive = false;
+    engine::TweenManager::Instance().Kill(this);
+}
+
+namespace {
+// Index of the first level above `level`, else the last index (0 when empty).
+int FirstAbove(const std::vector<CardProgress::Milestone>& m, int level) {
+    for (size_t i = 0; i < m.size(); ++i)
+        if (m[i].level > level) return static_cast<int>(i);
+    return m.empty() ? 0 : static_cast<int>(m.size()) - 1;
+}
+// ((i - 1) mod 5) x 0.25; a negative remainder gives an empty bar.
+float FillOf(int index) {
+    const int r = (index - 1) % 5;
+    return r < 0 ? 0.0f : r * 0.25f;
+}
+}  // namespace
+
+void CardProgress::Build(int level, bool clear) {
+    if (clear) {
+        if (rewardCardPos)
+            for (engine::Transform* child : rewardCardPos->children()) engine::Destroy(child->gameObject());
+        rewardCardList.clear();
+    }
+    m_milestones = Milestones();
+    if (rewardCard && rewardCardPos)
+        for (size_t i = 0; i < m_milestones.size(); ++i) {
+            engine::GameObject* go = engine::GameObject::Instantiate(*rewardCard->gameObject(), rewardCardPos);
+            go->SetActive(false);
+            rewardCardList.push_back(go->GetComponent<RewardCard>());
+        }
+    a = FirstAbove(m_milestones, level);
+    ShowPage(a, level);
+    if (receiveCardsImage) receiveCardsImage->SetFillAmount(FillOf(a));
+}
+
+void CardProgress::ShowPage(int index, int reachedLevel) {
+    // The newest cards of the list are the ones of this build.
+    const size_t base = rewardCardList.size() >= m_milestones.size() ? rewardCardList.size() - m_milestones.size() : 0;
+    const int first = 5 * (index / 5);
+    for (int i = first; i < first + 5 && i < static_cast<int>(m_milestones.size()); ++i) {
+        RewardCard* card = rewardCardList[base + static_cast<size_t>(i)];
+        if (!card) continue;
+        card->gameObject()->SetActive(true);
+        const Milestone& m = m_milestones[static_cast<size_t>(i)];
+        card->Init(m.isCard, m.icon, m.level);
+        if (m.level <= reachedLevel) card->Get();
+    }
+}
+
+void CardProgress::MarkAt(int index) {
+    const size_t base = rewardCardList.size() >= m_milestones.size() ? rewardCardList.size() - m_milestones.size() : 0;
+    if (index < 0 || index >= static_cast<int>(m_milestones.size())) return;
+    if (RewardCard* card = rewardCardList[base + static_cast<size_t>(index)]) card->Get();
+}
+
+void CardProgress::Init() {
+    GameSaveData* game = SaveDataModule::GameSave();
+    Build(game ? game->playerLevel : 1, true);
+}
+
+void CardProgress::Init(int startLv) {
+    Build(startLv, false);
+    numList.clear();
+    for (const Milestone& m : m_milestones) numList.push_back(m.level);
+}
+
+void CardProgress::PlayAnim(int startLv) {
+    GameSaveData* game = SaveDataModule::GameSave();
+    if (!game || m_milestones.empty()) return;
+    const int playerLevel = game->playerLevel;
+    a = FirstAbove(m_milestones, startLv);
+    const float start = a == 5 ? 0.0f : FillOf(a);
+    end = FirstAbove(m_milestones, playerLevel);
+    ShowPage(a, startLv);
+    if (receiveCardsImage) receiveCardsImage->SetFillAmount(start);
+    const int page = 5 * (a / 5);
+    const bool marking = m_milestones.front().level < playerLevel;
+    std::shared_ptr<bool> alive = m_alive;
+    auto step = [this, alive, start, page, marking](float v) {
+        if (!*alive) return;
+        if (receiveCardsImage) receiveCardsImage->SetFillAmount(v);
+        if (marking) MarkAt(page + static_cast<int>((v - start) * 4.0f));
+    };
+    if ((end - 1) / 5 == a / 5 || end < 1) {
+        const float to = playerLevel >= m_milestones.back().level ? 0.25f : FillOf(end);
+        engine::TweenManager::Instance().To<float>(start, to, 3.0f, step).SetTarget(this).OnComplete([this, alive, playerLevel] {
+            if (!*alive) return;
+            ShowPage(end, playerLevel);
+            const int first = 5 * (end / 5);
+            if (first > 0 && playerLevel == m_milestones[static_cast<size_t>(first - 1)].level && receiveCardsImage)
+                receiveCardsImage->SetFillAmount(0.0f);
+        });
+        return;
+    }
+    engine::TweenManager::Instance().To<float>(start, 1.0f, 5.0f, step).SetTarget(this).OnComplete([this, alive, page] {
+        if (!*alive) return;
+        if (receiveCardsImage) receiveCardsImage->SetFillAmount(0.0f);
+        for (RewardCard* c : rewardCardList)
+            if (c) c->gameObject()->SetActive(false);
+        const size_t next = static_cast<size_t>(page + 5);
+        if (next < m_milestones.size()) PlayAnim(m_milestones[next].level - 1);
+    });
 }
 
 // ---------------------------------------------------------------- UI_LvImageWeight
@@ -391,6 +545,8 @@ void RegisterStartPage() {
     engine::RegisterComponentType<RedPointUIItem>("RedPointUIItem");
     engine::RegisterComponentType<LvImage>("LvImage");
     engine::RegisterComponentType<BtnStart>("BtnStart");
+    engine::RegisterComponentType<RewardCard>("RewardCard");
+    engine::RegisterComponentType<CardProgress>("CardProgress");
     engine::RegisterComponentType<PlayerLevelWeight>("PlayerLevelWeight");
     engine::RegisterComponentType<ProgressPage>("ProgressPage");
 }

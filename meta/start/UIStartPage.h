@@ -84,6 +84,68 @@ public:
     void Init(int level);
 };
 
+// STAND-IN for the battle's reward-card widget (the battle flow has none
+// yet): a card icon (100 x 100, "CardIcon/") or a relic image (120 x 120,
+// "RelicImage/") on child "icon", the level on child "lvText", and the taken
+// marks (child "taken") that Get shows.
+class RewardCard : public engine::Component {
+public:
+    RewardCard() = default;
+    RewardCard(const RewardCard& o) : engine::Component(o) {}
+    engine::Image* icon = nullptr;
+    engine::Text* lvText = nullptr;
+    engine::GameObject* taken = nullptr;
+    int lv = 0;
+    void Awake() override;
+    void Init(bool isCard, const std::string& iconName, int level);
+    void Get();
+    bool Taken() const;
+};
+
+// The unlock-progress strip: the levels at which new cards and relics
+// unlock, five to a page, with a bar towards the next one. No page of the
+// game uses it.
+class CardProgress : public engine::Component {
+public:
+    struct Milestone {
+        int id = 0;
+        int level = 0;
+        bool isCard = true;
+        std::string icon;
+    };
+
+    CardProgress() = default;
+    CardProgress(const CardProgress& o) : engine::Component(o) {}
+    std::vector<RewardCard*> rewardCardList;
+    engine::Image* receiveCardsImage = nullptr;  // child "receiveCardsImage": the fill bar
+    engine::Transform* rewardCardPos = nullptr;   // child "rewardCardPos": the cards' parent
+    RewardCard* rewardCard = nullptr;             // child "rewardCard": the template (kept inactive)
+    std::vector<int> numList;                     // the sorted unlock levels
+    int a = 0;
+    int end = 0;
+
+    // One milestone per unlock level: the first card row of each level (not
+    // 0, 1 or 9999), then the relic rows the same way (not 0 or 1), sorted
+    // by level (a sorted copy; the tables stay as loaded).
+    static std::vector<Milestone> Milestones();
+
+    void Awake() override;
+    void OnDestroy() override;
+    // At the player's level, after clearing the strip.
+    void Init();
+    // At `startLv`, keeping what the strip holds.
+    void Init(int startLv);
+    // The bar runs from `startLv` to the player's level, page by page.
+    void PlayAnim(int startLv);
+
+private:
+    void Build(int level, bool clear);
+    void ShowPage(int index, int reachedLevel);
+    void MarkAt(int index);
+    std::vector<Milestone> m_milestones;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
 // One level card of the carousel.
 class UI_LvImageWeight : public engine::Component {
 public:

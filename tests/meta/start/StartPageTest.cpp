@@ -415,4 +415,75 @@ TEST_F(StartPageTest, ARedDotFollowsItsNode) {
     dots.ReleaseSystem();
 }
 
+// The unlock strip on the shipped cards and relics: levels 2 3 4 5 6 | 8 9 10 12 14.
+class CardProgressTest : public StartPageTest {
+protected:
+    CardProgress* MakeStrip() {
+        auto child = [](engine::GameObject* parent, const char* name) {
+            auto* go = engine::GameObject::Create(name, parent->transform());
+            go->AddComponent<engine::RectTransform>();
+            return go;
+        };
+        engine::GameObject* root = engine::GameObject::Create("CardProgress");
+        root->AddComponent<engine::RectTransform>();
+        child(root, "receiveCardsImage")->AddComponent<engine::Image>();
+        child(root, "rewardCardPos");
+        engine::GameObject* card = child(root, "rewardCard");
+        child(card, "icon")->AddComponent<engine::Image>();
+        child(card, "lvText")->AddComponent<engine::Text>();
+        child(card, "taken");
+        card->AddComponent<RewardCard>();
+        return root->AddComponent<CardProgress>();
+    }
+    static std::vector<int> Levels(const CardProgress& p, bool takenOnly) {
+        std::vector<int> out;
+        for (RewardCard* c : p.rewardCardList)
+            if (c && c->gameObject()->activeSelf() && (!takenOnly || c->Taken())) out.push_back(c->lv);
+        return out;
+    }
+};
+
+TEST_F(CardProgressTest, MilestonesPagesAndTheBar) {
+    std::vector<int> levels;
+    for (const auto& m : CardProgress::Milestones()) levels.push_back(m.level);
+    EXPECT_EQ(levels, (std::vector<int>{2, 3, 4, 5, 6, 8, 9, 10, 12, 14})) << "one per level, sorted, 1 left out";
+    struct Case {
+        int level, a;
+        float fill;
+        std::vector<int> shown, taken;
+    };
+    const Case cases[] = {
+        {1, 0, 0.0f, {2, 3, 4, 5, 6}, {}},
+        {4, 3, 0.5f, {2, 3, 4, 5, 6}, {2, 3, 4}},
+        {7, 5, 1.0f, {8, 9, 10, 12, 14}, {}},
+        {20, 9, 0.75f, {8, 9, 10, 12, 14}, {8, 9, 10, 12, 14}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        Game().playerLevel = c.level;
+        CardProgress* strip = MakeStrip();
+        Frame();
+        strip->Init();
+        EXPECT_EQ(strip->a, c.a);
+        EXPECT_FLOAT_EQ(strip->receiveCardsImage->fillAmount(), c.fill);
+        EXPECT_EQ(Levels(*strip, false), c.shown);
+        EXPECT_EQ(Levels(*strip, true), c.taken);
+        engine::DestroyImmediate(strip->gameObject());
+    }
+    EXPECT_EQ(DataTableModule::Tables()->TblCard.DataList().front().UnlockLv, 1) << "the table keeps its order";
+}
+
+TEST_F(CardProgressTest, TheBarRunsToThePlayersLevel) {
+    Game().playerLevel = 4;
+    CardProgress* strip = MakeStrip();
+    Frame();
+    strip->Init(1);
+    EXPECT_EQ(strip->numList.size(), 10u);
+    strip->PlayAnim(1);
+    EXPECT_EQ(strip->end, 3);
+    Frame(200);  // over 3 seconds
+    EXPECT_FLOAT_EQ(strip->receiveCardsImage->fillAmount(), 0.5f);
+    EXPECT_EQ(Levels(*strip, true), (std::vector<int>{2, 3, 4}));
+}
+
 }  // namespace
