@@ -132,7 +132,10 @@ TEST_F(StartPageJourney, AReturningPlayerStartsLevel2ForStaminaAndBothSurviveARe
     // The second run opens the main menu on the start page: the right arrow,
     // then the start button.
     ASSERT_EQ(Run("returning", 400, {std::string(kRightArrow) + "@200", std::string(kStartButton) + "@240"}), 0) << Output();
-    const int cost = 5;  // TblGlobal.StartGamePassStamina
+    // A new player's user group plays the standard economy (data/Tables).
+    std::ifstream global(fs::path(GAME_DATA_DIR) / "Tables" / "tbl_tblglobal.json");
+    const int cost = nlohmann::json::parse(global)[0]["StartGamePassStamina"].get<int>();
+    ASSERT_EQ(Document("ChannelData")["userGroup"], -1) << "the standard economy's group";
     EXPECT_EQ(Stamina(), stamina - cost) << Output();
     EXPECT_EQ(StaminaSpent("StartLevle"), std::vector<int>{-cost});
     game = Document("GameData");

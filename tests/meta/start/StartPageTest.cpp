@@ -415,6 +415,25 @@ TEST_F(StartPageTest, ARedDotFollowsItsNode) {
     dots.ReleaseSystem();
 }
 
+TEST_F(StartPageTest, TheStarWidgetShowsTheStarsWon) {
+    Game().levelStars = {0, 3, 1};
+    engine::GameObject* root = engine::GameObject::Create("LvImage");
+    auto* icon = engine::GameObject::Create("icon", root->transform())->AddComponent<engine::Image>();
+    for (int i = 0; i < 3; ++i) engine::GameObject::Create("star" + std::to_string(i), root->transform());
+    auto* w = root->AddComponent<LvImage>();
+    ASSERT_EQ(w->starFills.size(), 3u);
+    struct Case {
+        int level, shown;
+    };
+    for (const Case& c : {Case{1, 3}, Case{2, 1}, Case{7, 0}}) {
+        w->Init(c.level);
+        int shown = 0;
+        for (engine::GameObject* s : w->starFills) shown += s->activeSelf();
+        EXPECT_EQ(shown, c.shown) << "level " << c.level;
+    }
+    EXPECT_EQ(icon->sprite, DataTableModule::Tables()->TblLevel.GetOrDefault(7)->LvImage);
+}
+
 // The unlock strip on the shipped cards and relics: levels 2 3 4 5 6 | 8 9 10 12 14.
 class CardProgressTest : public StartPageTest {
 protected:
