@@ -102,6 +102,8 @@ def carousel():
     return node("LevelsChoose", [rect((0, 0.5), (1, 0.5), (0, 860), (0, -20)),
                                  {"type": "LevelsChoose", "Normal": "StartPage/BG_Normal.png", "Hard": "StartPage/BG_Hard.png"}], [
         sliced("BG", rect(*FULL, size=(-40, 0)), "StartPage/BG_Normal.png"),
+        # Never shown: gives the hard backdrop, which the page swaps in, its slice border.
+        dict(sliced("HardBG", rect(size=(0, 0)), "StartPage/BG_Hard.png"), active=False),
         # The level's name and how far the player got on it.
         text("lvName", "", 64, rect(size=(900, 90), pos=(0, 510)), color="#F4D03FFF"),
         text("LevelProgress", "", 36, rect(size=(900, 60), pos=(0, 445)), color="#D6EAF8FF"),
