@@ -27,6 +27,7 @@
 #include "battle/flow/BattleFlowInstall.h"
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
+#include "battle/flow/GameMode_GamePlay.h"
 #include "meta/start/UIStamina.h"
 #include "meta/widgets/ItemWidgets.h"
 #include "player/ui/PlayerPages.h"
@@ -35,7 +36,10 @@
 #include "services/analytics/AnalyticsStartup.h"
 #include "meta/report/UI_FakeReportPage.h"
 #include "meta/settings/SettingsWidgets.h"
+#include "meta/collection/ManualPage.h"
+#include "meta/talent/UIRollTalentPage.h"
 #include "services/publisher/TelvaneUtil.h"
+#include "meta/daily/MetaDaily.h"
 
 namespace {
 
@@ -50,6 +54,7 @@ const char* kUsage =
     "  --screenshot-frame N  the frame to capture (default the last of --frames, else 60)\n"
     "  --tap X,Y@FRAME       tap the screen at pixel X,Y (from the top-left) in frame FRAME; repeatable\n"
     "  --placeholder-addresses  print each placeholder image's address on it (debugging art)\n"
+    "  --place-tower ID@X,Y  developer: a tower of unit ID on board cell X,Y when a battle starts; repeatable\n"
     "  --help          show this text\n";
 
 bool ParseNumber(const char* text, long long min, long long& out) {
@@ -129,6 +134,13 @@ int main(int argc, char** argv) {
             const char* v = value("--data");
             if (!v || !*v) return Fail("--data needs a folder");
             settings.dataRoot = v;
+        } else if (arg == "--place-tower") {
+            const char* v = value("--place-tower");
+            int id = 0, x = 0, y = 0;
+            char end = 0;
+            if (!v || std::sscanf(v, "%d@%d,%d%c", &id, &x, &y, &end) != 3 || id <= 0 || x < 0 || y < 0)
+                return Fail("--place-tower needs ID@X,Y: a unit id and a board cell, counted from 0");
+            GameMode_GamePlay::debugTowers.push_back({id, {x, y}});
         } else if (std::string error; ParseEngineOption(argc, argv, i, setup, error)) {
             if (!error.empty()) return Fail(error);
         } else {
@@ -176,8 +188,11 @@ int main(int argc, char** argv) {
         // request (the report button waits for it).
         MetaSettings::RegisterComponents();
         MetaReport::RegisterComponents();
+        MetaTalent::RegisterComponents();      // the talent chain and the talent castle
+        MetaCollection::RegisterComponents();  // the collection and the card information page
         Quarn::Telvane::TelvaneStartup::RegisterComponents();
         Quarn::Telvane::TelvaneUtil::InitIsTest();
+        MetaDaily::Install();  // sign-in, rewards wall and online rewards, their buttons on the top bar
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
         if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {

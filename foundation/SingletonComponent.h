@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "foundation/Singleton.h"
 #include "foundation/TypeName.h"
@@ -59,6 +60,9 @@ protected:
 
 private:
     void Claim() {
+        // A component made only to check a template's fields (the template of
+        // a second map loaded while a map stands) is no instance.
+        if (engine::ComponentRegistry::CheckingFields()) return;
         if (m_Instance.Get()) {
             throw InvalidOperationException("Can't create singleton instance of type" + Quarn::TypeNameOf<T>::Qualified() +
                                             "more than once.");

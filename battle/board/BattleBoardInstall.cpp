@@ -1,7 +1,10 @@
 #include "battle/board/BattleBoardInstall.h"
 
 #include "battle/board/BACmpt_Hierarchy.h"
+#include "battle/board/BattleSys_GamePrefabPool.h"
 #include "battle/board/BattleSys_Map.h"
+#include "framework/core/GameInstance.h"
+#include "battle/board/BoardNeighbours.h"
 #include "battle/board/CameraController.h"
 #include "battle/board/UnitViewStandIn.h"
 #include "battle/units/BattleUnitsNeighbours.h"
@@ -32,6 +35,9 @@ void BattleBoardInstall::Install() {
     RegisterComponentType<BACmptGearWheel>("BACmptGearWheel");
     RegisterComponentType<BattleSys_GearWheel>("BattleSys_GearWheel");
     RegisterComponentType<BaCmpt_ChargeProgess>("BaCmpt_ChargeProgess");
+    // The template pools are a start-up module of the game instance (slot 9).
+    RegisterComponentType<BattleSys_GamePrefabPool>("BattleSys_GamePrefabPool");
+    GameInstance::SetStartupModule<BattleSys_GamePrefabPool>(8, "BattleSys_GamePrefabPool");
     BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmpt_Hierarchy,
                                         &AttachUnitComponent<BACmpt_Hierarchy, &BattleActor::hierarchyCmpt>);
     BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmptGearWheel,
@@ -48,6 +54,19 @@ void BattleBoardInstall::Install() {
     n.isSourceWheel = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsSourceWheel; };
     n.isSourceAxis = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsSourceAxis; };
     BattleSys_Map::isAD = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsAD(); };
+    // The merge level and gear role the spawn helpers and the battle set.
+    auto& b = BoardNeighbours::Get();
+    b.preHierarchy = [](const BattleActor& u) { return u.hierarchyCmpt ? u.hierarchyCmpt->Hierarchy() : 0; };
+    b.setHierarchy = [](BattleActor& u, int level, bool gift) {
+        BACmpt_Hierarchy* h = u.hierarchyCmpt;
+        if (!h) return;
+        if (gift) h->Gift = true;
+        h->SetHierarchy(level);
+        if (gift) h->Gift = false;
+    };
+    b.setGearWheelMode = [](BattleActor& u, E_GearWhellMode mode) {
+        if (u.gearWheelCmpt) u.gearWheelCmpt->SetMode(mode);
+    };
     // The battle's sorting layers, bottom up: the board, the units, bullets and effects.
     for (const char* layer : {"BackGround", "Unit", "Bullet", "Effect"}) engine::SortingLayers::Instance().Add(layer);
 }

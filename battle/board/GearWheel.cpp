@@ -7,6 +7,7 @@
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardCells.h"
 #include "battle/board/TowerNeighbours.h"
+#include "battle/board/UnitViewStandIn.h"
 #include "battle/units/BACmpt_Property.h"
 #include "engine/assets/FieldReader.h"
 #include "engine/core/GameObject.h"
@@ -31,9 +32,11 @@ BattleActor* UnitAt(Vector2Int index) {
     return g ? g->Battle() : nullptr;
 }
 
+// The unit shows an advertisement bubble: the view's flag, unless a test
+// or a later view binds its own answer.
 bool IsAD(const BattleActor& unit) {
-    auto& hook = TowerNeighbours::Get().isAD;
-    return hook && hook(unit);
+    if (auto& hook = TowerNeighbours::Get().isAD) return hook(unit);
+    return unit.viewCmpt && unit.viewCmpt->IsAD();
 }
 
 const std::map<std::string, E_GearWhellMode, std::less<>> kModeNames{

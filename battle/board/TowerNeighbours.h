@@ -20,7 +20,8 @@ struct TowerNeighbours {
     // BACmpt_GainTower.bulletBuffIDList: the buffs a tower's bullets carry
     // from the gain towers beside it. Default: none.
     std::function<std::vector<std::string>(const BattleActor& unit)> bulletBuffIDList;
-    // ActorCmpt_View.IsAD: the unit shows an advertisement bubble. Default: false.
+    // ActorCmpt_View.IsAD: the unit shows an advertisement bubble. Default:
+    // the unit's view flag.
     std::function<bool(const BattleActor& unit)> isAD;
     // BACmpt_UpgradeAndCombine.OnHierarchyValueChanged and SyncWheelGain: the
     // tower re-derives its stats. Default: nothing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/board/BattleSys_GamePrefabPool.h"
 #include "battle/combat/BulletDamageRule.h"
 #include "battle/combat/EmitterGroup.h"
 #include "battle/units/BattleConstants.h"
@@ -35,27 +36,6 @@ Vector2 UpOf(float degrees) {
 // The heading (degrees about z, 0 = up) of a direction in the plane.
 float HeadingOf(Vector2 d) { return std::atan2(-d.x, d.y) * engine::kRad2Deg; }
 float Len(Vector2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-
-// Models of the bullets: one template per address, loaded once, and the
-// instances that bullets gave back.
-struct ModelCache {
-    std::unordered_map<std::string, std::shared_ptr<engine::Template>> templates;
-    std::unordered_map<std::string, bool> loading;
-    std::unordered_map<std::string, std::vector<engine::WeakRef<engine::GameObject>>> free;
-    engine::WeakRef<engine::GameObject> root;
-    static ModelCache& Get() {
-        static ModelCache c;
-        return c;
-    }
-    engine::Transform* Root() {
-        if (!root) {
-            engine::GameObject* go = engine::GameObject::Create("BulletModels");
-            go->SetActive(false);
-            root = go;
-        }
-        return root->transform();
-    }
-};
 
 engine::TweenSettings<float> ToTween(const Quarn::SimpleMotionSettings<float>& s) {
     engine::TweenSettings<float> t;
@@ -346,47 +326,32 @@ void BulletActor::InitModel() {
     modelPath.clear();
     const cfg::BulletConfigX* row = args.bulletConfig;
     if (!row || row->ResPath.empty()) return;
-    ModelCache& cache = ModelCache::Get();
     modelPath = row->ResPath;
-    auto attach = [this](engine::GameObject* go) {
-        go->transform()->SetParent(transform(), false);
-        go->transform()->SetLocalPosition({});
-        go->SetActive(true);
-        model = go;
-    };
-    auto& free = cache.free[modelPath];
-    while (!free.empty()) {
-        engine::WeakRef<engine::GameObject> w = free.back();
-        free.pop_back();
-        if (engine::GameObject* go = w.Get()) {
-            attach(go);
-            return;
-        }
-    }
-    auto it = cache.templates.find(modelPath);
-    if (it != cache.templates.end()) {
-        if (it->second) attach(it->second->Instantiate(cache.Root()));
+    // Models come from the battle's template pools: at once when the pool of
+    // the address exists, else when its template arrives, and then only for
+    // the bullet that asked, while it is still that bullet.
+    BattleSys_GamePrefabPool& pools = BattleSys_GamePrefabPool::Shared();
+    if (pools.Contains(modelPath)) {
+        AttachModel(pools.Get<engine::Transform>(modelPath));
         return;
     }
-    if (cache.loading[modelPath]) return;
-    cache.loading[modelPath] = true;
     const int guid = GUID();
     engine::WeakRef<BulletActor> self(this);
     const std::string path = modelPath;
-    engine::Assets::LoadAsync<engine::Template>(path, [path, guid, self](const engine::AssetResult<engine::Template>& r) {
-        ModelCache& c = ModelCache::Get();
-        c.loading[path] = false;
-        c.templates[path] = r.ok ? r.asset : nullptr;
-        if (!r.ok) LogUtil::Error("bullet model not loaded: " + path + ": " + r.error);
+    pools.LoadPrefab<engine::Transform>(path, [path, guid, self] {
         BulletActor* b = self.Get();
         World* w = World::Current();
-        // Only a bullet that is still the one that asked.
-        if (!r.ok || !b || !w || !w->IsEnable(guid) || b->GUID() != guid || b->model) return;
-        engine::GameObject* go = r.asset->Instantiate(c.Root());
-        go->transform()->SetParent(b->transform(), false);
-        go->transform()->SetLocalPosition({});
-        b->model = go;
+        if (!b || !w || !w->IsEnable(guid) || b->GUID() != guid || b->model || b->modelPath != path) return;
+        b->AttachModel(BattleSys_GamePrefabPool::Shared().Get<engine::Transform>(path));
     });
+}
+
+void BulletActor::AttachModel(engine::Transform* t) {
+    if (!t) return;
+    t->SetParent(transform(), false);
+    t->SetLocalPosition({});
+    t->gameObject()->SetActive(true);
+    model = t->gameObject();
 }
 
 void BulletActor::InitFSM() {
@@ -550,10 +515,8 @@ void BulletActor::RemoveSelf() {
 
 void BulletActor::OnRelease() {
     if (engine::GameObject* m = model.Get()) {
-        ModelCache& cache = ModelCache::Get();
-        m->transform()->SetParent(cache.Root(), false);
         m->transform()->SetLocalScale({1.0f, 1.0f, 1.0f});
-        cache.free[modelPath].emplace_back(m);
+        BattleSys_GamePrefabPool::Shared().Release<engine::Transform>(modelPath, m->transform());
     }
     model.Reset();
     modelPath.clear();

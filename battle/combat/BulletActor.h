@@ -130,7 +130,7 @@ public:
     std::unordered_map<int32_t, float> lastDamageTime;
     std::vector<int32_t> stayUnit;
     BulletFsmMgr_cmpt* fsmMgr = nullptr;
-    engine::WeakRef<engine::GameObject> model;
+    engine::WeakRef<engine::GameObject> model;  // from the template pool of modelPath
     std::string modelPath;
     engine::WeakRef<engine::CircleCollider2D> circleCollider;
     // The pool the bullet came from; empty once the bullet system has gone.
@@ -178,6 +178,7 @@ public:
 private:
     void InitMotions();
     void InitModel();
+    void AttachModel(engine::Transform* model);
     void InitFSM();
     void ResetState();
 };

@@ -299,6 +299,7 @@ void GameMode_GamePlay::OnMapInited() {
         if (const TalentData* talents = SaveDataModule::TalentSave()) lives += talents->GetTalentNum(cfg::E_TalentType::AddHp);
         SetPlayerLiveNumber(lives);
         SpawnInitObstacles();
+        SpawnDebugTowers();
     }
     AcquireWaveConfig();
     AcquireGroupConfig();
@@ -325,6 +326,24 @@ void GameMode_GamePlay::SpawnInitObstacles() {
                 default: break;
             }
         }
+}
+
+void GameMode_GamePlay::SpawnDebugTowers() {
+    BattleSys_Map* m = map.Get();
+    if (!m || debugTowers.empty()) return;
+    for (const DebugTower& t : debugTowers) {
+        const std::string where = std::to_string(t.unitId) + "@" + std::to_string(t.cell.x) + "," + std::to_string(t.cell.y);
+        const cfg::UnitConfig* row = T() ? T()->TblUnit.GetById(t.unitId) : nullptr;
+        Grid* g = m->ValidIndex(t.cell) ? m->GetGrid(t.cell) : nullptr;
+        if (!row) {
+            LogUtil::Error("--place-tower " + where + ": no unit row with that id");
+        } else if (!g || g->Mode() != E_GridMode::Build || g->Battle()) {
+            LogUtil::Error("--place-tower " + where + ": not a free build cell of the map");
+        } else {
+            g->SetMode(E_GridMode::Reserve);
+            BattleUtil::SpawnTower(g, t.unitId, nullptr, "debug", 0, 0);
+        }
+    }
 }
 
 void GameMode_GamePlay::SpawnInitProgress() {

@@ -116,6 +116,17 @@ public:
     void SpawnInitObstacles();
     void InitCarryTower();
 
+    // Developer towers (the game's --place-tower option): placed on their
+    // free build cells when a fresh battle starts, until the player's hand
+    // can place towers. A tower id without a unit row, or a cell that is not
+    // a free build cell, is logged and skipped.
+    struct DebugTower {
+        int32_t unitId = 0;
+        engine::Vector2Int cell;
+    };
+    static inline std::vector<DebugTower> debugTowers;
+    void SpawnDebugTowers();
+
     // ---- result ----
     void CheckGameResult();
     void ForcedGameFailure();

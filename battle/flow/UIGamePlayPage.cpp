@@ -1,6 +1,7 @@
 #include "battle/flow/UIGamePlayPage.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/units/BACmpt_Property.h"
@@ -151,7 +152,17 @@ void UIGamePlayPage::UpdateHealthBar(BattleActor& unit) {
     auto* f = fill->gameObject()->GetComponent<ShapeRenderer>();
     if (!f) return;
     f->size = {kWidth * share, kHeight};
+    f->color = HealthColor(share);
     fill->SetLocalPosition({-kWidth * (1.0f - share) * 0.5f, 0, -0.001f});
+}
+
+Color UIGamePlayPage::HealthColor(float share) {
+    const Color green{0.30f, 0.80f, 0.30f, 1.0f}, yellow{0.95f, 0.82f, 0.20f, 1.0f}, red{0.88f, 0.20f, 0.18f, 1.0f};
+    share = std::isfinite(share) ? std::clamp(share, 0.0f, 1.0f) : 0.0f;
+    auto mix = [](const Color& a, const Color& b, float t) {
+        return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1.0f};
+    };
+    return share >= 0.5f ? mix(yellow, green, (share - 0.5f) * 2.0f) : mix(red, yellow, share * 2.0f);
 }
 
 void UIGamePlayPage::ShowResult(bool success) {

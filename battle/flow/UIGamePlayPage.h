@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "engine/core/Math.h"
 #include "framework/ui/UIPageBase.h"
 
 namespace engine {
@@ -49,8 +50,12 @@ public:
     void RequestCrystalNumberChange(int amount);
     void PlayerLiveNumberChanged(int delta);
 
-    // A simple health bar over a monster (made once per pooled object).
+    // A simple health bar over a monster (made once per pooled object),
+    // coloured by the share of hit points left.
     static void UpdateHealthBar(BattleActor& unit);
+    // Green at full health, through yellow at half, to red at none; the
+    // share is clamped to 0..1.
+    static engine::Color HealthColor(float share);
 
 private:
     void Subscribe(bool on);

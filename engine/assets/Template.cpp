@@ -96,11 +96,14 @@ void Validate(const nlohmann::json& node, const std::string& source, const std::
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     std::string context = ObjectContext(source, path);
     ReadNode(node, context, true);
-    if (auto it = node.find("components"); it != node.end())
+    if (auto it = node.find("components"); it != node.end()) {
+        // Made only to read their fields: they join no object.
+        ComponentRegistry::FieldCheckScope checking;
         for (size_t i = 0; i < it->size(); ++i) {
             const ComponentRegistry::Entry* type = nullptr;
             MakeComponent((*it)[i], i, context, &type, true);
         }
+    }
     if (auto it = node.find("children"); it != node.end())
         for (const auto& child : *it) Validate(child, source, path);
 }

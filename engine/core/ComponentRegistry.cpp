@@ -12,7 +12,12 @@ std::map<std::string, ComponentRegistry::Entry, std::less<>>& Table() {
     static std::map<std::string, ComponentRegistry::Entry, std::less<>> t;
     return t;
 }
+thread_local int t_fieldChecks = 0;
 }  // namespace
+
+bool ComponentRegistry::CheckingFields() { return t_fieldChecks > 0; }
+ComponentRegistry::FieldCheckScope::FieldCheckScope() { ++t_fieldChecks; }
+ComponentRegistry::FieldCheckScope::~FieldCheckScope() { --t_fieldChecks; }
 
 void ComponentRegistry::Register(std::string name, const ComponentType& type, Factory create) {
     Entry e{name, &type, std::move(create)};

@@ -27,6 +27,18 @@ public:
     static std::vector<std::string> Names();
     // Adds a component of the named type to `go`; null when the name is unknown.
     static Component* AddTo(GameObject& go, std::string_view name);
+
+    // True on this thread while components are made only to check their
+    // designer fields (a template's load-time check): such a component joins
+    // no object and should claim nothing (a singleton slot, a registration).
+    static bool CheckingFields();
+    class FieldCheckScope {
+    public:
+        FieldCheckScope();
+        ~FieldCheckScope();
+        FieldCheckScope(const FieldCheckScope&) = delete;
+        FieldCheckScope& operator=(const FieldCheckScope&) = delete;
+    };
 };
 
 template <class T>

@@ -6,7 +6,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/RunStatus.h"
 #include "engine/core/SceneManager.h"
-#include "framework/core/BattleSys_GamePrefabPool.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/core/EnterLoading.h"
 #include "framework/core/FrameworkLog.h"
@@ -82,7 +81,6 @@ void FrameworkStartup::RegisterComponents() {
         RegisterComponentType<GameMode_LoadingStandIn>("GameMode_Loading");
     RegisterComponentType<DataTableModule>("DataTableModule");
     RegisterComponentType<GameSystemModule>("GameSystemModule");
-    RegisterComponentType<BattleSys_GamePrefabPool>("BattleSys_GamePrefabPool");
     RegisterComponentType<GamePlayModule>("GamePlayModule");
     RegisterComponentType<TimerModule>("TimerModule");
     RegisterComponentType<CheatModule>("CheatModule");

@@ -6,7 +6,6 @@
 #include "engine/core/Time.h"
 #include "framework/core/AdsDoor.h"
 #include "framework/core/AnalyticsDoor.h"
-#include "framework/core/BattleSys_GamePrefabPool.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/core/FrameworkLog.h"
 #include "framework/core/GameInstanceServices.h"
@@ -31,7 +30,7 @@ std::array<GameInstance::StartupSlot, 10> GameInstance::DefaultSlots() {
         {"SaveDataModule", nullptr},  // filled by the player data library
         {"GameModule_Asset", nullptr},  // filled by the asset library
         {"GameModule_GlobalVar", nullptr},  // filled by the script library
-        {"BattleSys_GamePrefabPool", &AddStartupModule<BattleSys_GamePrefabPool>},
+        {"BattleSys_GamePrefabPool", nullptr},  // filled by the battle library
         {"GamePlayModule", &AddStartupModule<GamePlayModule>},
     }};
 }

@@ -70,8 +70,19 @@ std::vector<Actor*> World::AllActiveActors() const {
     return out;
 }
 
+std::vector<std::string> World::Symbolize(const std::deque<RawStack>& history) {
+    std::vector<std::string> out;
+    out.reserve(history.size());
+    for (const RawStack& raw : history) {
+        // The first frame is SetIsPause's own: the texts start at its caller.
+        out.push_back(raw.count > 1 ? engine::SymbolizeStackFrames(raw.frames.data() + 1, raw.count - 1)
+                                    : std::string());
+    }
+    return out;
+}
+
 void World::SetIsPause(bool value) {
-    std::deque<std::string>* history;
+    std::deque<RawStack>* history;
     if (value) {
         ++pauseCount;
         history = &pauseStackTrace;
@@ -79,7 +90,8 @@ void World::SetIsPause(bool value) {
         pauseCount = std::max(pauseCount - 1, 0);
         history = &playStackTrace;
     }
-    history->push_back(engine::CaptureStackTrace(1));
+    RawStack& raw = history->emplace_back();
+    raw.count = engine::CaptureStackFrames(raw.frames.data(), static_cast<int>(raw.frames.size()));
     if (history->size() > static_cast<size_t>(STACK_TRACE_MAX)) history->pop_front();
     isPause = pauseCount > 0;
 }

@@ -4,6 +4,7 @@
 // history and the switch between game modes. Main thread only.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <string>
@@ -91,11 +92,12 @@ public:
 
     bool IsPause() const { return isPause; }
     // Every pause must be matched by a resume; a resume at 0 is recorded and
-    // otherwise ignored. Each request records the caller's stack.
+    // otherwise ignored. Each request records the caller's stack as raw
+    // return addresses (cheap); the texts are looked up only when asked for.
     void SetIsPause(bool value);
     int PauseCount() const { return pauseCount; }
-    const std::deque<std::string>& PauseStackTrace() const { return pauseStackTrace; }
-    const std::deque<std::string>& PlayStackTrace() const { return playStackTrace; }
+    std::vector<std::string> PauseStackTrace() const { return Symbolize(pauseStackTrace); }
+    std::vector<std::string> PlayStackTrace() const { return Symbolize(playStackTrace); }
 
     float TimeScale() const { return timeScale; }
     void SetTimeScale(float value);
@@ -133,10 +135,16 @@ private:
 
     static inline World* s_current = nullptr;
 
+    struct RawStack {
+        std::array<void*, 24> frames{};
+        int count = 0;
+    };
+    static std::vector<std::string> Symbolize(const std::deque<RawStack>& history);
+
     bool isPause = false;
     int pauseCount = 0;
-    std::deque<std::string> pauseStackTrace;
-    std::deque<std::string> playStackTrace;
+    std::deque<RawStack> pauseStackTrace;
+    std::deque<RawStack> playStackTrace;
     SafeList<Actor> m_actorInWorld;
     std::unordered_map<int, Actor*> m_mapActor;
     float m_gameTime = 0.0f;

@@ -14,7 +14,9 @@ enum class LedgerDoc : uint32_t {
     Account = 1u << 1,  // "AccountData"
     Tower = 1u << 2,    // "TowerData"
     Talent = 1u << 3,   // "TalentSave"
-    Level = 1u << 6,    // "LevelData"
+    SignIn = 1u << 6,      // "SignInSaveData"
+    RewardWall = 1u << 7,  // "RewardWallSaveData"
+    Level = 1u << 8,       // "LevelData"
 };
 
 class LedgerSaves {

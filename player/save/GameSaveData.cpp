@@ -230,7 +230,7 @@ void GameSaveData::InitData() {
 void GameSaveData::AfterLoadData() {
     Login();
     EventModule::BroadCast<E_GameEvent::PlayerDataLoaded>(this);
-    OnlineRewardsClock::Init(*this);
+    if (auto& hook = PlayerHooks::Get().onlineRewardsInit) hook(*this);
 }
 
 void GameSaveData::BeforeSave() {
@@ -243,11 +243,10 @@ void GameSaveData::BeforeSave() {
         totalGameMinutesByDays[d] += 1.0f;
         Quarn::Analytics::AnalyticsDoor::Get().GameTimeChange(totalGameMinutes);
     }
-    OnlineRewardsClock::BeforeSave(*this);
+    if (auto& hook = PlayerHooks::Get().onlineRewardsBeforeSave) hook(*this);
 }
 
 void GameSaveData::ResetStatics() {
     Last_GameTimeSeconds = 0.0f;
     ClearTalentStaticCache();
-    OnlineRewardsClock::Reset();
 }

@@ -1,10 +1,8 @@
 // What the save documents need of neighbours that are not built yet, in one
-// place. STAND-IN for:
-//  - the device language: PlayerHooks, with a quiet default;
-//  - the online-rewards button's two static steps (BtnOnlineRewards.Init and
-//    .BeforeSave of the meta-game): OnlineRewardsClock, which the meta-game
-//    replaces by setting the hooks.
-// When those land, these read them and nothing else in the save library changes.
+// place. STAND-IN for the device language: PlayerHooks, with a quiet default.
+// PlayerHooks also carries the online-rewards button's two static steps
+// (BtnOnlineRewards.Init and .BeforeSave, set by the meta-game's online
+// rewards): the main record calls them after it loads and before each write.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +15,8 @@ class GameSaveData;
 struct PlayerHooks {
     // The device's language number (SystemLanguage); empty: from the locale.
     std::function<int()> deviceLanguage;
-    // Online-rewards button steps; empty: OnlineRewardsClock.
+    // Online-rewards button steps, set by the online rewards; empty: the
+    // stored online time is kept as it was read.
     std::function<void(GameSaveData&)> onlineRewardsInit;
     std::function<void(GameSaveData&)> onlineRewardsBeforeSave;
     // The floating tips (UITipsModule.ShowDictTips), bound by the game: a
@@ -29,21 +28,6 @@ struct PlayerHooks {
         return h;
     }
     static void Reset() { Get() = PlayerHooks{}; }
-};
-
-// The online time carried between starts: at load the start of this run and
-// the carried-over time are taken; before each save the total (at most 30
-// minutes) is stored back.
-class OnlineRewardsClock {
-public:
-    static constexpr int64_t kMaxOnlineMs = 1800000;
-    static void Init(GameSaveData& game);
-    static void BeforeSave(GameSaveData& game);
-    static void Reset() { s_startStamp = 0, s_carried = 0; }
-
-private:
-    static inline int64_t s_startStamp = 0;
-    static inline int64_t s_carried = 0;
 };
 
 // The device language from the process locale (LC_ALL, LC_MESSAGES, LANG):

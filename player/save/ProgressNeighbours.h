@@ -1,11 +1,10 @@
 // What the battle progress snapshot reads of the battle and its neighbours.
 //
-// STAND-IN for the battle board (BattleSys_Map, Grid, BattleActor), the
-// battle-wide buff system, the battle record (GamePlayDatabase), the battle
-// screen's hand (UIGamePlayPage, UICard), the tutorial's ForceTeach and the
-// task system's progress update, which later issues build. They implement
-// IProgressBattle over their own classes and install it, and set the two
-// hooks; until then nothing is installed and the snapshot has no battle.
+// The battle implements IProgressBattle over its own classes (the battle
+// record, the board and its units, the battle screen; battle/flow installs
+// it). The battle-wide buffs and the hand cards are not built yet: the battle
+// reports none. The tutorial's ForceTeach and the task system's progress
+// update are hooks their libraries set; unset, they do nothing.
 #pragma once
 
 #include <cstdint>

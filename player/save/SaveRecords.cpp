@@ -75,19 +75,6 @@ void LogCallbackError(const std::string& key, const std::string& message) {
 
 // ---------------------------------------------------------------- stand-ins
 
-void OnlineRewardsClock::Init(GameSaveData& game) {
-    if (auto& hook = PlayerHooks::Get().onlineRewardsInit) return hook(game);
-    s_startStamp = Quarn::DataTimeUtil::GetTimeStamp();
-    s_carried = game.onlineRewardLastLoginTime;
-}
-
-void OnlineRewardsClock::BeforeSave(GameSaveData& game) {
-    if (auto& hook = PlayerHooks::Get().onlineRewardsBeforeSave) return hook(game);
-    int64_t elapsed = Quarn::DataTimeUtil::GetTimeStamp() - s_startStamp;
-    int64_t total = s_carried + std::max<int64_t>(elapsed, 0);
-    game.onlineRewardLastLoginTime = std::min(total, kMaxOnlineMs);
-}
-
 int DeviceLanguageFromLocale() {
     const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
     std::string loc;
@@ -472,7 +459,8 @@ std::vector<int32_t> WallTableIds() {
         for (const cfg::RewardWallConfig& row : t->TblRewardWallConfig.DataList()) ids.push_back(row.ID);
     return ids;
 }
-int64_t Utc8NowMs() { return Quarn::DataTimeUtil::Utc8Now().Ticks() / Quarn::TimeSpan::TicksPerMillisecond; }
+// Milliseconds since 1970-01-01 00:00 of the UTC+8 clock's reading.
+int64_t Utc8NowMs() { return Quarn::DataTimeUtil::GetTimeStamp(Quarn::DataTimeUtil::Utc8Now()); }
 }  // namespace
 
 void RewardWallSaveData::UpdateNextRefreshTime() {
@@ -483,15 +471,21 @@ void RewardWallSaveData::UpdateNextRefreshTime() {
     Quarn::DateTime day = Quarn::DataTimeUtil::Utc8Now().Date();
     int hours = g.RewardWallRefreshTime.size() > 0 ? g.RewardWallRefreshTime[0] : 0;
     int minutes = g.RewardWallRefreshTime.size() > 1 ? g.RewardWallRefreshTime[1] : 0;
-    int64_t ticks = day.Ticks() + g.RewardWallRefreshInterval * Quarn::TimeSpan::TicksPerDay +
-                    hours * Quarn::TimeSpan::TicksPerHour + minutes * Quarn::TimeSpan::TicksPerMinute;
-    w->NextRefreshTime = ticks / Quarn::TimeSpan::TicksPerMillisecond;
+    Quarn::DateTime next = day.Add({g.RewardWallRefreshInterval * Quarn::TimeSpan::TicksPerDay +
+                                    hours * Quarn::TimeSpan::TicksPerHour + minutes * Quarn::TimeSpan::TicksPerMinute});
+    w->NextRefreshTime = Quarn::DataTimeUtil::GetTimeStamp(next);
     SaveData();
 }
 
 bool RewardWallSaveData::CheckRefresh() {
     RewardWallSaveData* w = WallRecord();
-    return w != nullptr && Utc8NowMs() >= w->NextRefreshTime;
+    if (w == nullptr) return false;
+    const int64_t now = Utc8NowMs();
+    // A refresh time further ahead than one period and a day was not set by
+    // this clock (an old record counted from year 1): it is due now.
+    int64_t days = 1;
+    if (const cfg::Tables* t = DataTableModule::Tables()) days += std::max(t->TblGlobal.Data().RewardWallRefreshInterval, 0);
+    return now >= w->NextRefreshTime || w->NextRefreshTime - now > days * 86400000LL;
 }
 
 void RewardWallSaveData::Init() {

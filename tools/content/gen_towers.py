@@ -10,6 +10,10 @@
                                       system and every bullet model a bullet row names
   data/Emitters/Emitters.json         the designer list "Emitters": every emitter
                                       pattern an emitter group or a bullet row names
+  data/GameModes/GameMode_GamePlay.prefab.json
+                                      the battle game mode with the battle systems
+                                      that travel with it (units, properties, the
+                                      bullet upgrades, gear wheels, bullets)
 
 The layouts are in data/Maps/FORMAT.md and data/Emitters/FORMAT.md.
 
@@ -126,6 +130,20 @@ def bullet_templates():
     return {"BulletActor_Circle": circle, "BulletActor_None": none}
 
 
+def battle_mode(circle, none):
+    """The battle game mode's template: the systems that travel with it, in
+    the order they subscribe (the accumulators before the units)."""
+    return {"name": "GameMode_GamePlay", "components": [
+        {"type": "GameMode_GamePlay"},
+        {"type": "BattleSys_Unit"},
+        {"type": "BattleSys_Property"},
+        {"type": "BattleSys_AddIntensifyBulletEvent"},
+        {"type": "BattleSys_GearWheel", "RotationAngle": 45.0,
+         "sourceWheelAudioClip1": "SFX/SFX_Click.mp3", "sourceWheelAudioClip2": "SFX/SFX_Place.mp3"},
+        {"type": "BattleSys_BulletActor", "pfCircle": f"Bullets/{circle}", "pfNone": f"Bullets/{none}"},
+    ]}
+
+
 def bullet_model(row, arch, laser):
     colour = BULLET_COLOUR.get(arch, [1, 1, 1, 1])
     name = pathlib.Path(row["resPath"]).name.replace(".prefab", "")
@@ -189,6 +207,7 @@ def build():
             u, arch, variants, u["id"] not in with_groups)
     for name, t in bullet_templates().items():
         out[DATA / "Bullets" / f"{name}.prefab.json"] = t
+    out[DATA / "GameModes" / "GameMode_GamePlay.prefab.json"] = battle_mode("BulletActor_Circle", "BulletActor_None")
     laser_bullets = {e["bulletId"] for g in groups for e in g["emitters"] if e["EmitterId"].startswith("Lightning_H")}
     for row in bullets:
         arch = row["id"].split("_")[1] if row["id"].startswith("BX_") else "Mine"

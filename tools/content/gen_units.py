@@ -8,6 +8,7 @@ unit template is in data/Maps/FORMAT.md. Towers are written elsewhere.
     python3 tools/content/gen_units.py --check  # fail when a file differs
 """
 import json
+import math
 import pathlib
 import sys
 
@@ -89,18 +90,58 @@ def obstacle(name, colour, glyph):
                          "color": colour, "sortingLayerName": "Unit"}], glyph)
 
 
+def gear_piece(name, mode, body, glyph, glyph_size):
+    """A gear piece of the player's side: the gear part in its role and one
+    body layer (with the Body script) that shows the gear turning."""
+    return {
+        "name": name,
+        "layer": UNIT_LAYER,
+        "components": [
+            {"type": "BattleActor", "actorMoveCollider2D": ""},
+            {"type": "CapsuleCollider2D", "isTrigger": True, "size": [0.8, 0.8]},
+            {"type": "Collision2DBattleActor"},
+            {"type": "BACmpt_Hierarchy", "hierarchyHeight": 0.0},
+            {"type": "BACmptGearWheel", "mode": mode, "rotateSpeed": 180.0, "minAngle": 45.0, "minSpeed": 0.8},
+        ],
+        "children": [{"name": "Body", "children": [
+            {"name": "L0", "components": [{"type": "Body"}], "children": body + label(glyph, glyph_size)}]}],
+    }
+
+
+def shape(name, kind, colour, order, **fields):
+    return {"name": name, "components": [dict({"type": "ShapeRenderer", "shape": kind, "color": colour,
+                                               "sortingLayerName": "Unit", "sortingOrder": order}, **fields)]}
+
+
+def quad(cx, cy, w, h, degrees):
+    """The corners of a w x h rectangle centred on (cx, cy), turned by degrees
+    (a polygon turns with its object; rounded rectangles do not)."""
+    r = math.radians(degrees)
+    c, n = math.cos(r), math.sin(r)
+    pts = []
+    for x, y in ((-w / 2, -h / 2), (w / 2, -h / 2), (w / 2, h / 2), (-w / 2, h / 2)):
+        pts.append([round(cx + x * c - y * n, 4), round(cy + x * n + y * c, 4)])
+    return pts
+
+
 def wheel(name):
-    return piece(name, [
-        {"type": "ShapeRenderer", "shape": "Circle", "radius": 0.42, "color": [0.80, 0.62, 0.25, 1],
-         "sortingLayerName": "Unit"},
-    ], "齿")
+    # A toothed wheel: eight teeth round the disc turn with it, so the
+    # wheel's turn reads at a glance.
+    teeth = [0.42, 0.30, 0.12, 1]
+    body = []
+    for k in range(8):
+        a = 45 * k
+        cx, cy = 0.36 * math.sin(math.radians(a)), 0.36 * math.cos(math.radians(a))
+        body.append(shape(f"Tooth{k}", "Polygon", teeth, 0, points=quad(cx, cy, 0.16, 0.16, -a)))
+    body.append(shape("Disc", "Circle", [0.80, 0.62, 0.25, 1], 1, radius=0.33))
+    return gear_piece(name, "Source", body, "齿", 0.4)
 
 
 def axis(name):
-    return piece(name, [
-        {"type": "ShapeRenderer", "shape": "Circle", "radius": 0.22, "color": [0.60, 0.60, 0.65, 1],
-         "sortingLayerName": "Unit"},
-    ], "轴")
+    return gear_piece(name, "Axis", [
+        shape("Bar", "Polygon", [0.45, 0.45, 0.5, 1], 0, points=quad(0, 0, 0.62, 0.14, 0)),
+        shape("Hub", "Circle", [0.60, 0.60, 0.65, 1], 1, radius=0.22),
+    ], "轴", 0.3)
 
 
 def templates():

@@ -247,6 +247,24 @@ TEST_F(BoardTest, TheLevelOneMapStandsWithItsRoadAndPreviewsAWavesRoads) {
     EXPECT_TRUE(log.HasError("no wave index 99"));
 }
 
+// The next level's map is loaded (and its template checked) while the board
+// of this level stands: the check makes no second board, and a second board
+// built for real is still refused.
+TEST_F(BoardTest, AnotherMapLoadsWhileABoardStands) {
+    BattleLogLines log;
+    BattleSys_Map* map = BuildShipped("Maps/Map_C01_01.prefab");
+    ASSERT_TRUE(map);
+    std::string error;
+    auto next = engine::Assets::LoadNow<engine::Template>("Maps/Map_C01_02.prefab", &error);
+    EXPECT_TRUE(next) << error;
+    EXPECT_EQ(log.ErrorCount(), 0);
+    EXPECT_EQ(BattleSys_Map::InstanceNoAlloc(), map);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->Instantiate(), nullptr) << "one board at a time";
+    EXPECT_TRUE(log.HasError("more than once"));
+    EXPECT_EQ(BattleSys_Map::InstanceNoAlloc(), map);
+}
+
 TEST_F(BoardTest, BadMapAndFootprintValuesNameTheFileAndTheField) {
     struct Case {
         std::function<void(nlohmann::json&)> spoil;

@@ -1,10 +1,22 @@
 // The battle mode on the real level-1 map: wave and group timers, victory the
 // frame the last counted monster dies, defeat when the lives reach 0, the
-// battle record, teardown, and the whole of level 1 lost without towers.
+// battle record, teardown, the whole of level 1 lost without towers and won
+// with towers charged by its source wheel.
+#include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/BattleDamage.h"
+#include "battle/board/BattleSpawn.h"
 #include "battle/board/BattleSys_Map.h"
+#include "battle/board/BoardCells.h"
+#include "battle/board/BoardNeighbours.h"
+#include "battle/board/GearWheel.h"
+#include "battle/combat/BulletActor.h"
+#include "battle/combat/EmitterConfig.h"
+#include "battle/units/TowerModifierTypes.h"
+#include "config/records/UnitConfig.h"
+#include "engine/core/Random.h"
 #include "battle/flow/BattleFlowInstall.h"
 #include "battle/flow/GameMode_GamePlay.h"
+#include "battle/flow/UIGamePlayPage.h"
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/AnalyticsDoor.h"
 #include "player/save/ProgressNeighbours.h"
@@ -43,13 +55,28 @@ protected:
         std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Config" / "GameModeConfig.json");
         GameModeConfig::Publish(GameModeConfig::FromJson(nlohmann::json::parse(in), "GameModeConfig"));
         note = [this](const std::string& s) { journal.push_back(s); };
-        wave = GameEventDeliver<E_GameEvent::WaveStart>::FromClosure(
-            [this](int p, int w) { note("wave " + std::to_string(p) + "," + std::to_string(w)); });
-        explode = GameEventDeliver<E_GameEvent::BattleActorExplode>::FromClosure([this](BattleActor*) {
+        wave = GameEventDeliver<E_GameEvent::WaveStart>::FromClosure([this](int p, int w) {
+            note("wave " + std::to_string(p) + "," + std::to_string(w));
+            spawnedInWave = killedInWave = 0;
+        });
+        explode = GameEventDeliver<E_GameEvent::BattleActorExplode>::FromClosure([this](BattleActor* u) {
+            explodingGuid = u ? u->GUID() : 0;
             if (++explosions == 1) note("first explode");
+        });
+        birth = GameEventDeliver<E_GameEvent::BattleActorBirth>::FromClosure([this](BattleActor* u) {
+            if (!IsMonster(u)) return;
+            if (spawnedInWave++ == 0) note("spawn");
+        });
+        dead = GameEventDeliver<E_GameEvent::BattleActorDead>::FromClosure([this](BattleActor* u) {
+            // A monster that reaches the road's end dies of its own explosion.
+            if (!IsMonster(u) || u->GUID() == explodingGuid) return;
+            ++kills;
+            if (killedInWave++ == 0) note("kill");
         });
         EventModule::AddListener<E_GameEvent::WaveStart>(wave);
         EventModule::AddListener<E_GameEvent::BattleActorExplode>(explode);
+        EventModule::AddListener<E_GameEvent::BattleActorBirth>(birth);
+        EventModule::AddListener<E_GameEvent::BattleActorDead>(dead);
         recorder.note = [this](const std::string& s) { note(s); };
         Quarn::Analytics::AnalyticsDoor::Open(&recorder);
     }
@@ -59,6 +86,7 @@ protected:
         GameModeConfig::SetInstance(nullptr);
         ProgressNeighbours::Reset();
         BattleFixture::TearDown();
+        EmitterUtil::ClearForTests();
     }
 
     // Tables where pass 1 plays the given waves (each a list of group rows).
@@ -108,7 +136,47 @@ protected:
         return nullptr;
     }
 
+    static bool IsMonster(const BattleActor* u) {
+        return u && u->campId != 0 && u->config && u->config->Key.rfind("Monster_", 0) == 0;
+    }
+
+    // Towers of `key` on the given cells, spawned as the battle does and
+    // stepped until each stands on its cell.
+    std::vector<BattleActor*> PlaceTowers(const std::string& key, const std::vector<engine::Vector2Int>& cells) {
+        BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
+        const cfg::UnitConfig* row = DataTableModule::Tables()->TblUnit.GetByKey(key);
+        std::vector<BattleActor*> out;
+        if (!map || !row) {
+            ADD_FAILURE() << "no map or no unit row " << key;
+            return out;
+        }
+        for (engine::Vector2Int c : cells) {
+            Grid* g = map->GetGrid(c);
+            if (!g || g->Battle()) {
+                ADD_FAILURE() << "cell " << c.x << "," << c.y << " is not free";
+                continue;
+            }
+            g->SetMode(E_GridMode::Reserve);
+            BattleUtil::SpawnTower(g, row->Id, [&out](BattleActorUnit u) {
+                if (BattleActor* t = u.Actor()) out.push_back(t);
+            }, "", 0, 0);
+        }
+        for (int i = 0; i < 10 && out.size() < cells.size(); ++i) WorldFrame(1, kStep);
+        EXPECT_EQ(out.size(), cells.size());
+        return out;
+    }
+
+    static void LoadEmitters() {
+        EmitterUtil::ClearForTests();
+        std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Emitters" / "Emitters.json");
+        EXPECT_EQ(EmitterUtil::LoadList(nlohmann::json::parse(in), "Emitters/Emitters"), 0);
+    }
+
     static constexpr float kStep = 0.05f;
+    int32_t explodingGuid = 0;
+    int spawnedInWave = 0, killedInWave = 0, kills = 0;
+    GameEventDeliver<E_GameEvent::BattleActorBirth> birth;
+    GameEventDeliver<E_GameEvent::BattleActorDead> dead;
     std::function<void(const std::string&)> note;
     std::vector<std::string> journal;
     BattleEventRecorder recorder;
@@ -221,9 +289,153 @@ TEST_F(BattleFlowTest, LevelOneWithoutTowersIsLost) {
     ASSERT_TRUE(mode->gameOver);
     EXPECT_EQ(mode->PlayerLiveNumber(), 0);
     EXPECT_EQ(explosions, 10);
-    const std::vector<std::string> expected{"wave 1,0", "level_battle_start", "first explode", "wave 1,1",
-                                            "level_battle_fail"};
+    const std::vector<std::string> expected{"wave 1,0", "level_battle_start", "spawn", "first explode",
+                                            "wave 1,1", "spawn", "level_battle_fail"};
     EXPECT_EQ(journal, expected);
+    EXPECT_EQ(kills, 0);
+}
+
+// Level 1 as shipped, with eight archer towers placed round its source wheel:
+// the wheel charges them, they fire, their bullets kill the monsters on the
+// road and the battle is won with lives to spare, its events in order.
+TEST_F(BattleFlowTest, LevelOneWithTowersBesideTheSourceWheelIsWon) {
+    LoadEmitters();
+    engine::Random::InitState(1);
+    GameMode_GamePlay* mode = StartLevel1();
+    ASSERT_TRUE(mode);
+    WorldFrame(3, kStep);  // the fixed units stand on their cells
+    BattleSys_GearWheel* gears = BattleSys_GearWheel::Instance();
+    ASSERT_TRUE(gears) << "the mode's template carries the gear-wheel system";
+    ASSERT_TRUE(BattleSys_BulletActor::Instance()) << "and the bullet system";
+    ASSERT_TRUE(BattleSys_AddIntensifyBulletEvent::Instance()) << "and the bullet upgrades";
+    // The wheel of level 1 stands on cell (2, 3): a ring of towers round it.
+    const std::vector<engine::Vector2Int> ring{{1, 2}, {2, 2}, {3, 2}, {1, 3}, {3, 3}, {1, 4}, {2, 4}, {3, 4}};
+    std::vector<BattleActor*> towers = PlaceTowers("Tower_Archer", ring);
+    ASSERT_EQ(towers.size(), ring.size());
+    WorldFrame(2, kStep);
+    ASSERT_EQ(gears->SourceWhells.size(), 1u) << "the map's wheel is a source";
+    for (BattleActor* t : towers) {
+        ASSERT_TRUE(t->gearWheelCmpt->Group()) << "every tower of the ring is joined to the wheel";
+        EXPECT_FALSE(t->hierarchyCmpt->BodyGray());
+    }
+    // Four towers touch the wheel: their group charges four times over.
+    EXPECT_EQ(towers[1]->gearWheelCmpt->Group()->ChargeFactor, 4);
+
+    int most = 0;
+    for (int i = 0; i < 20 * 200 && !mode->gameOver; ++i) {
+        WorldFrame(1, kStep);
+        int n = 0;
+        for (Actor* a : world->AllActiveActors()) n += dynamic_cast<BulletActor*>(a) ? 1 : 0;
+        most = std::max(most, n);
+    }
+    ASSERT_TRUE(mode->gameOver);
+    EXPECT_GT(mode->PlayerLiveNumber(), 0);
+    EXPECT_GT(most, 0) << "the towers fired";
+    // Level 1 sends 6 + 7 + 17 + 19 + 21 + 22 monsters: each died, most of them shot.
+    EXPECT_EQ(kills + explosions, 92);
+    EXPECT_GT(kills, 3 * explosions);
+    EXPECT_EQ(explosions, 10 - mode->PlayerLiveNumber());
+    // Each wave: its start, its first monster, its first kill; then the victory.
+    // A leak may come anywhere after a wave's first spawn.
+    std::vector<std::string> expected{"wave 1,0", "level_battle_start", "spawn", "kill"};
+    for (int w = 1; w < 6; ++w) {
+        expected.push_back("wave 1," + std::to_string(w));
+        expected.push_back("spawn");
+        expected.push_back("kill");
+    }
+    expected.push_back("level_battle_win");
+    std::vector<std::string> seen;
+    for (const std::string& e : journal)
+        if (e != "first explode") seen.push_back(e);
+    EXPECT_EQ(seen, expected);
+}
+
+// The developer towers of --place-tower: a good one stands on its cell and
+// joins the wheel; an unknown id, the wheel's own cell and a cell off the
+// board are logged and skipped.
+TEST_F(BattleFlowTest, DeveloperTowersArePlacedWhenTheBattleStarts) {
+    BattleLogLines log;
+    LoadEmitters();
+    GameMode_GamePlay::debugTowers = {{1001, {1, 3}}, {4242, {0, 0}}, {1001, {2, 3}}, {1001, {9, 9}}};
+    GameMode_GamePlay* mode = StartLevel1();
+    GameMode_GamePlay::debugTowers.clear();
+    ASSERT_TRUE(mode);
+    WorldFrame(4, kStep);
+    BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
+    ASSERT_TRUE(map);
+    BattleActor* tower = map->GetGrid(engine::Vector2Int{1, 3})->Battle();
+    ASSERT_TRUE(tower);
+    EXPECT_EQ(tower->config->Key, "Tower_Archer");
+    EXPECT_TRUE(tower->gearWheelCmpt->Group());
+    EXPECT_EQ(map->GetGrid(engine::Vector2Int{0, 0})->Battle(), nullptr);
+    EXPECT_TRUE(log.HasError("--place-tower 4242@0,0: no unit row with that id"));
+    EXPECT_TRUE(log.HasError("--place-tower 1001@2,3: not a free build cell of the map"));
+    EXPECT_TRUE(log.HasError("--place-tower 1001@9,9: not a free build cell of the map"));
+}
+
+// The battle side of the progress snapshot: each cell with its mode and its
+// occupant as the board holds them (a tower's merge level, the wheel, the
+// obstacle with its bubble).
+TEST_F(BattleFlowTest, TheProgressSnapshotReadsTheBoard) {
+    LoadEmitters();
+    GameMode_GamePlay* mode = StartLevel1();
+    ASSERT_TRUE(mode);
+    WorldFrame(3, kStep);
+    std::vector<BattleActor*> towers = PlaceTowers("Tower_Archer", {{1, 3}});
+    ASSERT_EQ(towers.size(), 1u);
+    BoardNeighbours::Get().setHierarchy(*towers[0], 2, true);
+    IProgressBattle& battle = BattleFlowInstall::ProgressBattle();
+    EXPECT_EQ(&battle, ProgressNeighbours::Get().battle);
+    ASSERT_TRUE(battle.HasBoard());
+    EXPECT_EQ(battle.Width(), 5);
+    EXPECT_EQ(battle.Height(), 6);
+    EXPECT_EQ(battle.passID(), 1);
+    EXPECT_EQ(battle.crystalNumber(), 320);
+    EXPECT_FALSE(battle.ValidIndex(5, 0));
+
+    const ProgressCell tower = battle.GetCell(1, 3);
+    EXPECT_TRUE(tower.occupied);
+    BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
+    EXPECT_EQ(static_cast<int>(tower.mode), static_cast<int>(map->GetGrid(engine::Vector2Int{1, 3})->Mode()));
+    EXPECT_EQ(tower.unitId, 1001);
+    EXPECT_EQ(tower.preHierarchy, 2);
+    EXPECT_FALSE(tower.isObstacle);
+    const ProgressCell wheel = battle.GetCell(2, 3);
+    EXPECT_TRUE(wheel.occupied);
+    EXPECT_EQ(wheel.unitId, 9001);
+    const ProgressCell rock = battle.GetCell(1, 1);
+    EXPECT_TRUE(rock.occupied && rock.isObstacle && rock.isAD);
+    EXPECT_EQ(rock.unitId, 8001);
+    EXPECT_GT(rock.health, 0.0f);
+    const ProgressCell empty = battle.GetCell(0, 0);
+    EXPECT_FALSE(empty.occupied);
+    EXPECT_EQ(empty.mode, ProgressGridMode::Build);
+}
+
+// A monster's health bar: green at full health, yellow at half, red when
+// nearly gone, and clamped outside 0..1.
+TEST(HealthBarColour, FollowsTheShareOfHitPointsLeft) {
+    struct Case {
+        float share;
+        engine::Color expected;
+    };
+    const engine::Color green{0.30f, 0.80f, 0.30f, 1}, yellow{0.95f, 0.82f, 0.20f, 1}, red{0.88f, 0.20f, 0.18f, 1};
+    const Case cases[] = {{1.0f, green},    {0.5f, yellow},  {0.0f, red},
+                          {1.5f, green},    {-0.2f, red},    {std::nanf(""), red},
+                          {0.75f, {0.625f, 0.81f, 0.25f, 1}}, {0.25f, {0.915f, 0.51f, 0.19f, 1}}};
+    for (const Case& c : cases) {
+        const engine::Color got = UIGamePlayPage::HealthColor(c.share);
+        EXPECT_NEAR(got.r, c.expected.r, 1e-4f) << c.share;
+        EXPECT_NEAR(got.g, c.expected.g, 1e-4f) << c.share;
+        EXPECT_NEAR(got.b, c.expected.b, 1e-4f) << c.share;
+        EXPECT_EQ(got.a, 1.0f);
+    }
+    // The bar only ever turns redder as the monster weakens.
+    auto greenness = [](float s) {
+        const engine::Color c = UIGamePlayPage::HealthColor(s);
+        return c.g - c.r;
+    };
+    for (float s = 1.0f; s > 0.0f; s -= 0.05f) EXPECT_LE(greenness(s - 0.05f), greenness(s) + 1e-5f) << s;
 }
 
 }  // namespace

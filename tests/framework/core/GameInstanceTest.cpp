@@ -4,7 +4,6 @@
 #include "CoreFixture.h"
 #include "framework/core/AdsDoor.h"
 #include "framework/core/AnalyticsDoor.h"
-#include "framework/core/BattleSys_GamePrefabPool.h"
 #include "framework/core/EnterLoading.h"
 #include "framework/core/GamePlayModule.h"
 #include "framework/core/TimerModule.h"
@@ -81,16 +80,17 @@ TEST_F(GameInstanceTest, StartUpAddsTheTenModulesInOrderWithTheirPasses) {
     Frame();
     ASSERT_TRUE(gi->InitFinished());
     // The sixth slot, "SaveDataModule", is filled by the player data library,
-    // the first, third and seventh by the asset library and the eighth,
-    // "GameModule_GlobalVar", by the script library; the framework alone
+    // the first, third and seventh by the asset library, the eighth,
+    // "GameModule_GlobalVar", by the script library and the ninth,
+    // "BattleSys_GamePrefabPool", by the battle library; the framework alone
     // leaves them empty.
     EXPECT_EQ(GameInstance::StartupModules()[5].name, "SaveDataModule");
     EXPECT_EQ(GameInstance::StartupModules()[5].add, nullptr);
     EXPECT_EQ(GameInstance::StartupModules()[7].name, "GameModule_GlobalVar");
     EXPECT_EQ(GameInstance::StartupModules()[7].add, nullptr);
-    const std::vector<std::string> expected = {
-        "DataTableModule", "UIModule", "GameSystemModule",
-        "BattleSys_GamePrefabPool", "GamePlayModule"};
+    EXPECT_EQ(GameInstance::StartupModules()[8].name, "BattleSys_GamePrefabPool");
+    EXPECT_EQ(GameInstance::StartupModules()[8].add, nullptr);
+    const std::vector<std::string> expected = {"DataTableModule", "UIModule", "GameSystemModule", "GamePlayModule"};
     ASSERT_EQ(gi->GameModules().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         GameInstance::Module* m = gi->GameModules()[i];
@@ -259,7 +259,7 @@ TEST_F(GameInstanceTest, AFailingModuleEndsModuleCreation) {
     // The modules before it stay; none after it is added; no pass will run.
     EXPECT_EQ(gi->GameModules().size(), 3u);  // the filled slots before it, and itself
     EXPECT_FALSE(gi->InitFinished());
-    EXPECT_EQ(gi->transform()->Find("BattleSys_GamePrefabPool_DynamicInstance"), nullptr);
+    EXPECT_EQ(gi->transform()->Find("GamePlayModule_DynamicInstance"), nullptr);
     engine::DestroyImmediate(go);
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -223,6 +224,11 @@ TEST_F(WorldTest, PauseCounter) {
     world->SetIsPause(false);
     EXPECT_EQ(world->PauseCount(), 0);
     EXPECT_EQ(world->PlayStackTrace().size(), 3u);
+    // Kept as raw frames, each entry still reads as the requester's stack:
+    // several frames, the test runner among them.
+    const std::string trace = world->PlayStackTrace().back();
+    EXPECT_GE(std::count(trace.begin(), trace.end(), '\n'), 2) << trace;
+    EXPECT_NE(trace.find("testing::"), std::string::npos) << trace;
     world->OnUpdate(1.0f);
     EXPECT_EQ(g_journal, (Journal{"A"}));
     // The history keeps the newest 100 entries.

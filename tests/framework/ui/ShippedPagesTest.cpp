@@ -31,6 +31,9 @@ const std::map<std::string, std::string> kHigherPages = {
     {"UI_CdkeyPage", "UI/Pages/Player/"},      {"UI_TalentTreePage", "UI/Pages/Player/"},
     {"UI_NewTowerTip", "UI/Pages/Player/"},    {"UI_SettingPage", "UI/Pages/Meta/"},
     {"UI_FakeReportPage", "UI/Pages/Meta/"},   {"UI_GamePlayPage", "UI/Pages/Battle/"},
+    {"UI_SignInPage", "UI/Pages/Meta/"},       {"UI_RewardWallPage", "UI/Pages/Meta/"},
+    {"UI_TalentPage", "UI/Pages/Meta/"},       {"UI_RollTalentPage", "UI/Pages/Meta/"},
+    {"UI_CollectionPage", "UI/Pages/Meta/"},   {"UI_CardInfoPage", "UI/Pages/Meta/"},
     {"UI_StartPage", "UI/Pages/Meta/"},        {"UI_ProgressPage", "UI/Pages/Meta/"}};
 
 class ShippedPagesTest : public UIKitFixture {
@@ -98,7 +101,7 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     for (const auto& [name, folder] : kHigherPages) higher.insert(name);
     EXPECT_EQ(skipped, higher);
     EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
-    EXPECT_GE(opened, 33);  // the pages of the higher libraries open in their own libraries' tests
+    EXPECT_GE(opened, 27);  // the pages of kHigherPages open in their own libraries' tests
     EXPECT_FALSE(TopBlock::IsBlock());
     // Every field a shipped template sets is one its component reads.
     EXPECT_FALSE(captured.Contains("unknown field")) << [&] {

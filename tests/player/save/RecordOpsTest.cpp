@@ -2,6 +2,7 @@
 // roll talents, ladder and play minutes; the chapter boxes, shop counters,
 // task hooks, sign-in and the rewards wall; the tower collection lookups.
 #include "SaveFixture.h"
+#include "foundation/TimeUtil.h"
 
 using namespace savetest;
 
@@ -238,7 +239,9 @@ TEST_F(RecordOpsTest, RewardWallFillsRotatesAndRefreshes) {
     RewardWallSaveData::Reset();
     RewardWallSaveData* w = m->rewardWallStrategy.Data();
     EXPECT_EQ(w->displayQueue, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
-    const int64_t next = Quarn::DateTime::FromParts(2026, 12, 28, 5, 0, 0).Ticks() / 10000;
+    // Milliseconds since 1970 of 05:00 on the next day.
+    const int64_t next = Quarn::DataTimeUtil::GetTimeStamp(Quarn::DateTime::FromParts(2026, 12, 28, 5, 0, 0));
+    EXPECT_EQ(next, 1798434000000LL);
     EXPECT_EQ(w->NextRefreshTime, next);
     EXPECT_NE(Stored("RewardWallSaveData").find(std::to_string(next)), std::string::npos);
     EXPECT_FALSE(RewardWallSaveData::CheckRefresh());
