@@ -116,7 +116,7 @@ def carousel():
 
 def res_bar(name, icon, x, comps=(), extra=()):
     """A counter of one account item (UIResBar: "ResIcon", "CoinTxt")."""
-    return node(name, [rect((0.5, 1), (0.5, 1), (300, 84), (x, -210)), {"type": "Image", "color": "#17202ACC", "raycastTarget": False},
+    return node(name, [rect((0.5, 1), (0.5, 1), (270, 84), (x, -210)), {"type": "Image", "color": "#17202ACC", "raycastTarget": False},
                        {"type": "UIResBar"}, *comps], [
         image("ResIcon", rect((0, 0.5), (0, 0.5), (72, 72), (44, 0)), sprite=icon),
         text("CoinTxt", "0", 38, rect(*FULL, size=(-100, 0), pos=(30, 0)), align="MiddleLeft"),
@@ -135,12 +135,13 @@ def player_level():
     ])
 
 def side_button(name, key, glyph, pos, dot):
-    return button(name, rect((1, 1), (1, 1), (150, 150), pos), "#1F618DFF", [
+    """A button beside the start button (the daily buttons of the top bar hang on the right edge)."""
+    return button(name, rect((0.5, 0), (0.5, 0), (150, 150), pos), "#1F618DFF", [
         text("Glyph", glyph, 56, rect(*FULL, pos=(0, 18))),
         text("Label", key, 24, rect((0, 0), (1, 0), (-8, 44), (0, 24)), key=key), dot])
 
 def start_page():
-    stamina = res_bar("StaminaBar", "ItemIcon/IA00003.png", -340, comps=[{"type": "UIStamina"}], extra=[
+    stamina = res_bar("StaminaBar", "ItemIcon/IA00003.png", -360, comps=[{"type": "UIStamina"}], extra=[
         text("TimeText", "", 26, rect((1, 0.5), (1, 0.5), (100, 40), (-125, 0)), color="#ABEBC6FF"),
         button("AdBtn", rect((1, 0.5), (1, 0.5), (64, 64), (-40, 0)), "#27AE60FF", [text("Plus", "+", 48, rect(*FULL))])])
     start_btn = button("btnStart", rect((0.5, 0), (0.5, 0), (560, 170), (0, 330)), "#E67E22FF", [
@@ -149,12 +150,12 @@ def start_page():
         text("StaminaCost", "", 34, rect((0.5, 0), (0.5, 0), (120, 46), (70, 36)), align="MiddleLeft")])
     return node("UI_StartPage", [rect(*FULL), {"type": "Image", "color": "#1E2A38FF"}, {"type": "UIStartPage"}], [
         stamina,
-        res_bar("CoinBar", "ItemIcon/IN00001.png", 0),
-        res_bar("DiamondBar", "ItemIcon/IN00002.png", 340),
+        res_bar("CoinBar", "ItemIcon/IN00001.png", -70),
+        res_bar("DiamondBar", "ItemIcon/IN00002.png", 220),
         player_level(),
         carousel(),
-        side_button("TaskBtn", "Page_Task", "任", (-95, -330), red_dot(4, 4, (-16, -16))),
-        side_button("CarnivalBtn", "Page_Carnival", "七", (-95, -500), red_dot(9, 9, (-16, -16))),
+        side_button("TaskBtn", "Page_Task", "任", (-420, 330), red_dot(4, 4, (-16, -16))),
+        side_button("CarnivalBtn", "Page_Carnival", "七", (420, 330), red_dot(9, 9, (-16, -16))),
         # The daily buttons (online reward, rewards wall, sign-in) are placed
         # here by the pages that own them.
         node("SideButtons", [rect((0, 1), (0, 1), (150, 520), (95, -660), pivot=(0.5, 1)),

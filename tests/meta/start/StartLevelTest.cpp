@@ -25,6 +25,7 @@
 #include "framework/ui/UIKit.h"
 #include "framework/ui/UIModule.h"
 #include "meta/settings/SettingsWidgets.h"
+#include "meta/signin/SignIn.h"
 #include "meta/start/ChapterBoxes.h"
 #include "meta/start/UIStamina.h"
 #include "meta/start/UIStartPage.h"
@@ -57,6 +58,7 @@ protected:
         FrameworkStartup::RegisterComponents();
         UIKit::RegisterComponents();
         MetaSettings::RegisterComponents();
+        MetaSignIn::RegisterComponents();
         MetaWidgets::RegisterComponents();
         MetaStart::Install();
         BattleUnitsInstall::Install();
