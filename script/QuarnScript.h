@@ -77,6 +77,11 @@ public:
         if (!m_handlers.emplace(name, std::move(handler)).second)
             throw std::logic_error("two instruction handlers named " + name);
     }
+    // Adds the handler unless one of that name is already registered.
+    template <class H>
+    void AddIfAbsent() {
+        if (!Find(H::kName)) Add<H>();
+    }
     IInstructionHandler<T>* Find(const std::string& name) const {
         auto it = m_handlers.find(name);
         return it == m_handlers.end() ? nullptr : it->second.get();
@@ -493,8 +498,10 @@ template <class T>
 const InstructionHandlerRegistry<T>& InstructionHandlerRegistry<T>::Get() {
     static const InstructionHandlerRegistry<T> registry = [] {
         InstructionHandlerRegistry<T> r;
-        RegisterGenericInstructionHandlers<T>(r);
+        // The owner's own handlers first: one of the same name takes the
+        // generic handler's place.
         OwnerInstructionHandlers<T>::Register(r);
+        RegisterGenericInstructionHandlers<T>(r);
         return r;
     }();
     return registry;

@@ -1,10 +1,10 @@
-// STAND-IN, in this one place, for the game values that script variables read
-// from subsystems that are not built yet: the battle mode's level, wave and
-// group and the monsters' progress along their roads (battle flow and units),
-// and the cells the battle records when a merge spawns a tutorial bubble
-// tower (TeachCombineTower). The battle binds these when it lands; until then
-// no battle reports itself as running, so CurLevel, CurWave and CurGroup read
-// -1 and MaxMonsterProgress 0, and the merge cells stay at (0, 0).
+// The game values that script variables read from the battle: the battle
+// mode's level, wave and group and the monsters' progress along their roads,
+// bound by the battle binding of the scripts (script/battle) when the game
+// starts; unbound (the script library's own tests) no battle runs, so
+// CurLevel, CurWave and CurGroup read -1 and MaxMonsterProgress 0. Also the
+// cells the battle records when a merge spawns a tutorial bubble tower
+// (TeachCombineTower), which stay at (0, 0) until the battle's merge writes them.
 #pragma once
 
 #include <functional>

@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-#include "battle/units/ActionRuntimeStandIn.h"
+#include "battle/units/QXActionComp.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/BattleConstants.h"
 #include "battle/units/BattleSys_Unit.h"

@@ -86,8 +86,12 @@ template class SharedBulletFsm<BulletLaserUnitTargetFsm>;
 
 bool BulletMoveDirectionTargetFsm::Update(ActorFsmMgr_cmpt<BulletActor>& m, float dt) {
     BulletActor& b = *m.Owner();
-    b.angle += b.angularVelocity * dt;
-    b.ApplyAngle();
+    // A heading that stays (no turn this step) leaves the rotation as it is.
+    const float heading = b.angle + b.angularVelocity * dt;
+    if (heading != b.angle) {
+        b.angle = heading;
+        b.ApplyAngle();
+    }
     Vector2 up = UpOf(b.angle);
     Vector3 p = b.transform()->position();
     b.transform()->SetPosition({p.x + up.x * b.linearVelocity * dt, p.y + up.y * b.linearVelocity * dt, 0.0f});

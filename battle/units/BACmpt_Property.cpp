@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "battle/units/ActionRuntimeStandIn.h"
+#include "battle/units/QXActionComp.h"
 #include "battle/units/BattleConstants.h"
 #include "battle/units/BattleSys_Property.h"
 #include "battle/units/BattleUnitsNeighbours.h"

@@ -1,7 +1,7 @@
 #include "battle/units/BattleUnitsInstall.h"
 
 #include "actions/blackboard/GlobalBlackBoard.h"
-#include "battle/units/ActionRuntimeStandIn.h"
+#include "battle/units/QXActionComp.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/BattleActor.h"
 #include "battle/units/BattleSys_Property.h"

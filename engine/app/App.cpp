@@ -113,6 +113,10 @@ KeyCode MapKey(SDL_Keycode k) {
         case SDLK_DOWN: return KeyCode::Down;
         case SDLK_F1: return KeyCode::F1;
         case SDLK_BACKQUOTE: return KeyCode::BackQuote;
+        case SDLK_LCTRL: return KeyCode::LeftControl;
+        case SDLK_DELETE: return KeyCode::Delete;
+        case SDLK_HOME: return KeyCode::Home;
+        case SDLK_END: return KeyCode::End;
         default: return KeyCode::None;
     }
 }

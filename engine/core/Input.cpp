@@ -28,6 +28,9 @@ struct InputState {
     std::vector<KeyPress> presses;
     Vector2 mouse;
     bool textInput = false;
+    std::function<bool(Vector2)> capture;
+    std::vector<int> capturedIds;
+    std::vector<PointerEvent> capturedEvents;
 };
 InputState& In() {
     static InputState s;
@@ -48,6 +51,8 @@ std::span<const KeyPress> Input::keyPresses() { return In().presses; }
 void Input::UseKeyDown(KeyCode key) { In().down[KeyIndex(key)] = false; }
 bool Input::textInputActive() { return In().textInput; }
 void Input::SetTextInputActive(bool active) { In().textInput = active; }
+void Input::SetPointerCapture(std::function<bool(Vector2)> covers) { In().capture = std::move(covers); }
+std::span<const PointerEvent> Input::capturedPointerEvents() { return In().capturedEvents; }
 
 void Input::QueuePointer(int pointerId, PointerPhase phase, Vector2 position) {
     In().queued.push_back({pointerId, phase, position, 0});
@@ -72,6 +77,7 @@ void Input::CancelAllPointers() {
 void Input::BeginFrame() {
     auto& s = In();
     s.events.clear();
+    s.capturedEvents.clear();
     s.down.fill(false);
     s.up.fill(false);
     s.text.swap(s.queuedText);
@@ -108,6 +114,16 @@ void Input::BeginFrame() {
                 break;
         }
         if (e.pointerId < 0) s.mouse = e.position;
+        auto captured = std::find(s.capturedIds.begin(), s.capturedIds.end(), e.pointerId);
+        if (captured == s.capturedIds.end() && e.phase == PointerPhase::Down && s.capture && s.capture(e.position)) {
+            s.capturedIds.push_back(e.pointerId);
+            captured = s.capturedIds.end() - 1;
+        }
+        if (captured != s.capturedIds.end()) {
+            if (e.phase == PointerPhase::Up || e.phase == PointerPhase::Cancel) s.capturedIds.erase(captured);
+            s.capturedEvents.push_back(e);
+            continue;
+        }
         s.events.push_back(e);
     }
     s.queued.clear();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@ struct PointerState {
     bool pressed = false;
 };
 
-enum class KeyCode : uint16_t { None = 0, Escape, Return, Space, Backspace, Tab, Left, Right, Up, Down, F1, BackQuote };
+enum class KeyCode : uint16_t {
+    None = 0, Escape, Return, Space, Backspace, Tab, Left, Right, Up, Down, F1, BackQuote, LeftControl, Delete, Home, End
+};
 
 // One key press of the frame: a key going down or a held key's auto-repeat.
 struct KeyPress {
@@ -64,6 +67,14 @@ public:
     // driver turns the platform's text input (and on-screen keyboard) on and off by it.
     static bool textInputActive();
     static void SetTextInputActive(bool active);
+
+    // An overlay drawn above the game (the developer console) takes the
+    // pointers that go down where `covers` says: from that press to its
+    // release their events leave pointerEvents() for capturedPointerEvents(),
+    // so the game below does not see a press meant for the overlay. Null
+    // lifts it. Positions as in pointerEvents().
+    static void SetPointerCapture(std::function<bool(Vector2 position)> covers);
+    static std::span<const PointerEvent> capturedPointerEvents();
 
     // Frame drivers and tests: queue input for the next frame.
     static void QueuePointer(int pointerId, PointerPhase phase, Vector2 position);

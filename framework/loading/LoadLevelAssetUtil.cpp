@@ -83,10 +83,11 @@ const std::string& LoadLevelAssetUtil::DataAddress(const std::string& address) {
 }
 
 const std::vector<std::string>& LoadLevelAssetUtil::TeachPages() {
+    // The drag-tower, mask and tips pages, where the page configuration keeps them.
     static const std::vector<std::string> list = {
-        "Assets/GameRes/UI/UITeachDragTowerPage.prefab",
-        "Assets/UI/Teach/Page/UITeachMaskPage.prefab",
-        "Assets/UI/Teach/Page/UITeachTipsPage.prefab",
+        "UI/Pages/Tutorial/UI_TeachDragTower",
+        "UI/Pages/Tutorial/UI_TeachMask",
+        "UI/Pages/Tutorial/UI_TeachTip",
     };
     return list;
 }

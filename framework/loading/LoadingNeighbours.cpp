@@ -22,6 +22,11 @@ void StandIn(const std::string& what, const std::function<void()>& done) {
     LogUtil::Info("[Loading] " + what + " (stand-in: the subsystem is not built yet)");
     if (done) done();
 }
+// A slot whose owner binds it at start, left unbound (a test of the loading tree alone).
+void Unbound(const std::string& what, const std::function<void()>& done) {
+    LogUtil::Info("[Loading] " + what + " (nothing bound)");
+    if (done) done();
+}
 
 LoadingNeighbours Defaults() {
     LoadingNeighbours n;
@@ -36,23 +41,23 @@ LoadingNeighbours Defaults() {
     n.selectedLanguage = []() -> std::optional<int> { return LoadingNeighbours::FreshRecords().selectedLanguage; };
     n.grantStamina = [](int amount, const std::string& reason) {
         LogUtil::Info("[Loading] stamina +" + std::to_string(amount) + " (" + reason +
-                      ") (stand-in: the ledger is not built yet)");
+                      ") (nothing bound)");
     };
     n.startLevel = [](int level) {
         LogUtil::Info("[Loading] run record starts level " + std::to_string(level) +
-                      " (stand-in: the run record is not built yet)");
+                      " (nothing bound)");
     };
     n.carriedTowerIds = []() -> std::optional<std::vector<int>> { return std::nullopt; };
     n.prewarmSkills = [](std::function<void()> done, std::function<void(const std::string&)>) {
-        StandIn("action data and their assets", done);
+        Unbound("action data and their assets", done);
     };
     n.prewarmBuffs = [](std::function<void()> done) { StandIn("buff configurations", done); };
     n.prewarmScripts = [](std::function<void()> done, std::function<void(const std::string&)>) {
-        StandIn("instruction scripts", done);
+        Unbound("instruction scripts", done);
     };
-    n.prewarmEmitters = [](std::function<void()> done) { StandIn("emitter configurations", done); };
+    n.prewarmEmitters = [](std::function<void()> done) { Unbound("emitter configurations", done); };
     n.addTeachModule = [](bool enabled) {
-        StandIn(std::string("tutorial module, enabled ") + (enabled ? "true" : "false"), nullptr);
+        Unbound(std::string("tutorial module, enabled ") + (enabled ? "true" : "false"), nullptr);
     };
     return n;
 }

@@ -1,13 +1,18 @@
-// What the loading step tree uses of the subsystems that are not built yet:
-// the save documents and their records, the stamina grant and the run record,
-// the action, buff, emitter and script preloads, the tutorial module, the
+// What the loading step tree uses of the subsystems above it: the save
+// documents and their records, the stamina grant and the run record, the
+// action, buff, emitter and script preloads, the tutorial module, the
 // review-mode switch and the GPU classification.
 //
-// STAND-IN, in this one place, for those later subsystems: the player data
-// binds the document slots (player/startup), the combat and action
-// subsystems their preloads; the script library binds the script preload. Until then the defaults hold fresh in-memory
-// records that count as loaded; each preload step that has no subsystem
-// behind it logs that it stands in and completes.
+// Each slot is bound at start by the library that owns it: the player data
+// (player/startup) the document slots, stamina and run record; the action
+// runtime (ActionsStartup) the action preload; combat the emitter preload;
+// the script library the script preload and the tutorial library the
+// tutorial module. Unbound (this library's own tests), the defaults hold
+// fresh in-memory records that count as loaded and each preload logs that
+// nothing is bound and completes.
+//
+// STAND-IN, in this one place: the buff preload, whose buff subsystem is not
+// built yet; its default logs and completes.
 #pragma once
 
 #include <functional>

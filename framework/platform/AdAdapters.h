@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "engine/core/Component.h"
 #include "foundation/MotionUtil.h"
@@ -150,7 +151,8 @@ private:
 // STAND-IN: the bridge is a component outside the game. This one records the
 // two set-up calls, reports ready and serves its advertisements as the debug
 // platform does (rewarded: the debug page; interstitial: always ready, shown
-// as the debug page).
+// as the debug page). Its test-mode answer is the publisher configuration
+// request's.
 class OsprindleSdkBridge {
 public:
     static OsprindleSdkBridge& Shared();
@@ -161,9 +163,26 @@ public:
     void SetUpTrackingUser(const std::string& packageId) { setUpCalls.push_back("tracking_user:" + packageId); }
     bool IsInterstitialReady(const std::string& placement) { return !placement.empty() && !interstitialShowing; }
     void ShowInterstitial(const std::string& placement);
+    // The invitation-code request: the listener gets the player's code when
+    // the publisher's SDK answers. This system has no SDK, so nothing answers
+    // unless AnswerInvitationCode is called (a channel build, tests).
+    void RequestInvitationCode(std::function<void(const std::string& code)> listener) {
+        ++invitationRequests;
+        m_invitationListener = std::move(listener);
+    }
+    void AnswerInvitationCode(const std::string& code) {
+        if (auto listener = std::exchange(m_invitationListener, nullptr)) listener(code);
+    }
+    // The publisher's test-mode answer, which the publisher's configuration
+    // request sets when it ends (false until then and without a server).
+    bool testMode = false;
     std::vector<std::string> setUpCalls;
     bool interstitialShowing = false;
+    int invitationRequests = 0;
     static void ResetForTests() { Shared() = OsprindleSdkBridge{}; }
+
+private:
+    std::function<void(const std::string&)> m_invitationListener;
 };
 
 class OsprindleRewardAdAdapter : public RewardAdAdapter {

@@ -99,7 +99,8 @@ class OsprindlePlatform : public PlatformWithParts {
 public:
     OsprindlePlatform();
     E_PlatformType Type() const override { return E_PlatformType::Osprindle; }
-    bool IsTest() const override { return false; }
+    // The publisher's answer (its configuration server's test mode).
+    bool IsTest() const override { return OsprindleSdkBridge::Shared().testMode; }
     static constexpr const char* kPackageId = "com.quarn.geardefence";
 };
 

@@ -10,8 +10,9 @@
 
 class CdkeyNeighbours {
 public:
-    // STAND-IN for the developer console (GMRuntime.CheckCDKEY / GM_CDKEY):
-    // unset, there is no console. The floating tips (UITipsModule.ShowDictTips)
+    // The developer console's code check and entry (GMRuntime.CheckCDKEY /
+    // GM_CDKEY), bound by the console when it is installed; unset, there is
+    // no console and no text activates one. The floating tips (UITipsModule.ShowDictTips)
     // are bound by the game (PlayerPages::Install); unset, they go nowhere.
     // The last tip is kept.
     std::function<bool(const std::string&)> checkConsoleCode;

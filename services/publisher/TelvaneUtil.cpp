@@ -1,4 +1,5 @@
 #include "services/publisher/TelvaneUtil.h"
+#include "services/publisher/SideBars.h"
 
 #include <map>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "foundation/LogSystem.h"
 #include "foundation/WebRequestUtil.h"
 #include "framework/events/EventModule.h"
+#include "framework/platform/AdAdapters.h"
 #include "framework/platform/ChannelConfig.h"
 
 namespace Quarn::Telvane {
@@ -113,6 +115,7 @@ void TelvaneUtil::InitIsTest() {
         // No server configured: nothing is sent and the build is not in test mode.
         _isTest = false;
         _testinited = true;
+        Quarn::Channel::OsprindleSdkBridge::Shared().testMode = false;
         LogUtil::Info("RequestTelvaneIsTestConfig skipped: no configuration server");
         return;
     }
@@ -128,9 +131,11 @@ void TelvaneUtil::InitIsTest() {
                 Console(std::string("RequestTelvaneIsTestConfig result not match: ") + e.what());
             }
             _testinited = true;
+            Quarn::Channel::OsprindleSdkBridge::Shared().testMode = _isTest;
         },
         [] {
             _testinited = true;
+            Quarn::Channel::OsprindleSdkBridge::Shared().testMode = _isTest;
             LogUtil::Info("RequestTelvaneIsTestConfig Fail");
         },
         s.maxCount, s.interval, Options());
@@ -205,6 +210,7 @@ void TelvaneStart::OnStartPageOpen(E_UIPageType) {}
 void TelvaneStartup::RegisterComponents() {
     engine::RegisterComponentType<TelvaneLoading>("TelvaneLoading");
     engine::RegisterComponentType<TelvaneStart>("TelvaneStart");
+    SideBarStartup::RegisterComponents();
 }
 
 }  // namespace Quarn::Telvane

@@ -14,14 +14,9 @@
 #include "script/GameModule_GlobalVar.h"
 #include "script/ScriptConfig.h"
 #include "script/ScriptStartup.h"
+#include "script/tutorial/TeachModule.h"
 
 namespace {
-
-// The keywords of the instruction handlers and the tutorial's SetTeachState.
-const std::set<std::string> kKeywords = {
-    "GoTo",       "IfNotGoTo",      "SetFloat",          "SetArrFloat",        "WaitTime",      "StartSuspend",
-    "PauseGame",  "OpenPage",       "ClosePage",         "ShowMaskByPath",     "ShowTeachTips", "ShowTeachDragTower",
-    "ShowTeachBlock", "ShowTopBlock", "TeachReportData", "SetTeachState"};
 
 // The names read as variables in an expression (array names included).
 void VariableNames(const ParseResult& r, std::set<std::string>& out) {
@@ -44,17 +39,38 @@ TEST_F(ShippedScriptsTest, EveryShippedScriptCompilesAndEveryTutorialNamesOne) {
     std::set<std::string> builtIns;
     for (const std::string& n : GameModule_GlobalVar::BuiltInFloatNames()) builtIns.insert(n);
     for (const std::string& n : GameModule_GlobalVar::BuiltInArrayNames()) builtIns.insert(n);
+    std::ifstream in(std::string(GAME_DATA_DIR) + "/Tables/tbl_tblteach.json");
+    nlohmann::json rows = nlohmann::json::parse(in);
+    ASSERT_FALSE(rows.empty());
+    std::set<std::string> tutorials;
+    for (const auto& row : rows) tutorials.insert(row.at("script").get<std::string>());
+
+    // Every keyword has a handler for the script's owner: the tutorial module
+    // for the scripts TblTeach names, the global variables for the others.
     for (const auto& [name, config] : scripts) {
-        for (const Instruction& line : config->Action())
-            EXPECT_TRUE(kKeywords.count(line.Key())) << name << " text line " << line.TextLine() << ": " << line.Key();
+        const bool tutorial = tutorials.count(name) > 0;
+        for (const Instruction& line : config->Action()) {
+            const bool handled = tutorial ? InstructionHandlerRegistry<TeachModule>::Get().Find(line.Key()) != nullptr
+                                          : InstructionHandlerRegistry<GameModule_GlobalVar>::Get().Find(line.Key()) != nullptr;
+            EXPECT_TRUE(handled) << name << " text line " << line.TextLine() << ": no handler for " << line.Key();
+        }
         std::set<std::string> names;
         VariableNames(config->Condition(), names);
         for (const std::string& n : names) EXPECT_TRUE(builtIns.count(n)) << name << ": condition reads " << n;
     }
 
-    std::ifstream in(std::string(GAME_DATA_DIR) + "/Tables/tbl_tblteach.json");
-    nlohmann::json rows = nlohmann::json::parse(in);
-    ASSERT_FALSE(rows.empty());
+    // Every tip a tutorial shows is a key of the language table.
+    std::set<std::string> texts;
+    std::ifstream lang(std::string(GAME_DATA_DIR) + "/Tables/tbl_tbllanguage.json");
+    for (const auto& t : nlohmann::json::parse(lang)) texts.insert(t.at("Id").get<std::string>());
+    for (const auto& [name, config] : scripts)
+        for (const Instruction& line : config->Action()) {
+            if (line.Key() != "ShowTeachTips" || line.Params().empty()) continue;
+            const ParseResult& key = line.Params()[0];
+            ASSERT_TRUE(key.IsString()) << name << " text line " << line.TextLine() << ": the tip is not a quoted key";
+            EXPECT_TRUE(texts.count(key.String())) << name << " text line " << line.TextLine() << ": no text " << key.String();
+        }
+
     for (const auto& row : rows) {
         const std::string script = row.at("script");
         auto it = scripts.find(script);

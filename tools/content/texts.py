@@ -26,6 +26,8 @@ UI_TEXTS = [
     ("Loading_Tip", "正在加载……", "Loading..."),
     ("Config_Not_Exist", "配置不存在", "No such configuration"),
     ("active gm success", "开发者模式已激活", "Developer mode activated"),
+    ("can not parse group number!!!", "用户组须为整数", "The user group must be a whole number"),
+    ("can not parse number!!!", "请输入整数", "Enter a whole number"),
     ("Menu_05", "敬请期待", "Coming soon"),
     ("Tips_LevelLock", "关卡尚未解锁", "This level is still locked"),
     # Advertisements
@@ -200,6 +202,32 @@ UI_TEXTS = [
     ("Currency_Token", "代币", "Tokens"),
 ]
 
+# The tutorial tips (data/Scripts/Teach_*.txt name them).
+TEACH_TEXTS = [
+    # (key, Simplified Chinese, English, Traditional Chinese written out: the
+    # character map gets some of these words wrong)
+    ("Teach_Tip_FirstTower", "把手牌拖到发光的格子上，放下你的第一座防御塔",
+     "Drag a hand card onto the glowing cell to place your first tower", "把手牌拖到發光的格子上，放下你的第一座防禦塔"),
+    ("Teach_Tip_Merge", "把同样的卡牌拖到防御塔上，合成更高等级的防御塔",
+     "Drag a matching card onto a tower to merge it into a higher level", "把同樣的卡牌拖到防禦塔上，合成更高等級的防禦塔"),
+    ("Teach_Tip_GachaCard", "三选一：点击一张卡牌加入本局",
+     "Pick one of three: tap a card to add it to this run", "三選一：點擊一張卡牌加入本局"),
+    ("Teach_Tip_GearWheel", "齿轮转动时会带动相邻的防御塔",
+     "Turning gear wheels drive the towers beside them", "齒輪轉動時會帶動相鄰的防禦塔"),
+    ("Teach_Tip_Mine", "怪物已经走了一半的路！点击地雷，把它放在路上",
+     "The monsters are halfway! Tap the mine and lay it on the road", "怪物已經走了一半的路！點擊地雷，把它放在路上"),
+    ("Teach_Tip_TowerUpgrade", "点击防御塔卡牌，花费金币升级它",
+     "Tap a tower card and spend coins to upgrade it", "點擊防禦塔卡牌，花費金幣升級它"),
+    ("Teach_Tip_Talent", "天赋会永久强化你的防御塔",
+     "Talents strengthen your towers for good", "天賦會永久強化你的防禦塔"),
+    ("Teach_Tip_Shop", "商店每天刷新，记得常来看看",
+     "The shop refreshes every day, come back often", "商店每天刷新，記得常來看看"),
+    ("Teach_Tip_Freeze", "点击冰冻，冻住路上的怪物",
+     "Tap the freeze to stop the monsters on the road", "點擊冰凍，凍住路上的怪物"),
+    ("Teach_Tip_FourthMerge", "第四次合成可以选择一种强化",
+     "The fourth merge lets you choose an upgrade", "第四次合成可以選擇一種強化"),
+]
+
 # Property names ("Prop_" + member name of the property kind).
 PROPERTY_TEXTS = [
     ("None", "无", "None"), ("MoveSpeed", "移动速度", "Move speed"), ("HPMax", "生命上限", "Max HP"),
@@ -263,6 +291,8 @@ class Texts:
             self.add(key, zh, en)
         for name, zh, en in PROPERTY_TEXTS:
             self.add(f"Prop_{name}", zh, en)
+        for key, zh, en, hk in TEACH_TEXTS:
+            self.add(key, zh, en, hk)
 
     def has(self, key):
         return key in self._rows

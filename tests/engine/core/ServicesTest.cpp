@@ -355,6 +355,31 @@ TEST_F(InputTest, PointerEventsAndStates) {
     EXPECT_TRUE(Input::pointerEvents().empty());
 }
 
+// An overlay takes the presses that start over it, from press to release,
+// even when the pointer leaves it meanwhile; other pointers stay the game's.
+TEST_F(InputTest, AnOverlayCapturesThePointersPressedOverIt) {
+    Input::SetPointerCapture([](Vector2 p) { return p.x < 100; });
+    Input::QueuePointer(0, PointerPhase::Down, {50, 50});   // over the overlay
+    Input::QueuePointer(1, PointerPhase::Down, {200, 50});  // the game's
+    Frame();
+    ASSERT_EQ(Input::pointerEvents().size(), 1u);
+    EXPECT_EQ(Input::pointerEvents()[0].pointerId, 1);
+    ASSERT_EQ(Input::capturedPointerEvents().size(), 1u);
+    EXPECT_EQ(Input::capturedPointerEvents()[0].pointerId, 0);
+    Input::QueuePointer(0, PointerPhase::Move, {300, 50});  // dragged off the overlay: still its
+    Input::QueuePointer(0, PointerPhase::Up, {300, 50});
+    Input::QueuePointer(1, PointerPhase::Move, {40, 50});   // dragged onto it: still the game's
+    Frame();
+    EXPECT_EQ(Input::capturedPointerEvents().size(), 2u);
+    ASSERT_EQ(Input::pointerEvents().size(), 1u);
+    EXPECT_EQ(Input::pointerEvents()[0].pointerId, 1);
+    Input::SetPointerCapture(nullptr);
+    Input::QueuePointer(0, PointerPhase::Down, {50, 50});
+    Frame();
+    EXPECT_EQ(Input::pointerEvents().size(), 1u);
+    EXPECT_TRUE(Input::capturedPointerEvents().empty());
+}
+
 TEST_F(InputTest, KeyPressesKeepTheirPlaceInTheTypedTextAndRepeatsAreNotKeyDowns) {
     Input::QueueText("ab");
     Input::QueueKey(KeyCode::Backspace, true);

@@ -22,7 +22,7 @@ std::string RootPageClass(const std::string& reference) {
     return last;
 }
 
-// The pages whose classes live in the player, meta-game and battle libraries (they
+// The pages whose classes live in the player, meta-game, battle, publisher and tutorial libraries (they
 // open them in their own tests with their components registered); this
 // library cannot construct them. Each with the folder of its template.
 const std::map<std::string, std::string> kHigherPages = {
@@ -34,6 +34,12 @@ const std::map<std::string, std::string> kHigherPages = {
     {"UI_SignInPage", "UI/Pages/Meta/"},       {"UI_RewardWallPage", "UI/Pages/Meta/"},
     {"UI_TalentPage", "UI/Pages/Meta/"},       {"UI_RollTalentPage", "UI/Pages/Meta/"},
     {"UI_CollectionPage", "UI/Pages/Meta/"},   {"UI_CardInfoPage", "UI/Pages/Meta/"},
+    {"UI_ByteSideBar", "UI/Pages/Publisher/"}, {"UI_KuaiShouSideBar", "UI/Pages/Publisher/"},
+    {"UI_TeachMask", "UI/Pages/Tutorial/"},    {"UI_TeachTip", "UI/Pages/Tutorial/"},
+    {"UI_TeachDragTower", "UI/Pages/Tutorial/"},
+
+    {"UI_RewardGotPage", "UI/Pages/Meta/"},
+    {"UI_ShopPage", "UI/Pages/Meta/"}, {"UI_DailyTaskPage", "UI/Pages/Meta/"}, {"UI_CarnivalTaskPage", "UI/Pages/Meta/"},
     {"UI_StartPage", "UI/Pages/Meta/"},        {"UI_ProgressPage", "UI/Pages/Meta/"}};
 
 class ShippedPagesTest : public UIKitFixture {
@@ -101,7 +107,7 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     for (const auto& [name, folder] : kHigherPages) higher.insert(name);
     EXPECT_EQ(skipped, higher);
     EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
-    EXPECT_GE(opened, 27);  // the pages of kHigherPages open in their own libraries' tests
+    EXPECT_GE(opened, 18);  // the pages of kHigherPages open in their own libraries' tests
     EXPECT_FALSE(TopBlock::IsBlock());
     // Every field a shipped template sets is one its component reads.
     EXPECT_FALSE(captured.Contains("unknown field")) << [&] {
@@ -144,12 +150,12 @@ TEST_F(ShippedPagesTest, ThePageLinksOfTheTopBarOpenTheirPages) {
     EXPECT_EQ(settings->page, E_UIPageType::UI_SettingPage);
     EXPECT_FALSE(settings->withText) << "the settings page takes no argument";
     // The bar stays open when a link is tapped (only a close button closes a stand-in).
-    settings->page = E_UIPageType::UI_ShopPage;  // a page this library can build
+    settings->page = E_UIPageType::UI_GachaRelicPage;  // a page this library can build
     auto* button = settings->gameObject()->GetComponent<UITweenButton>();
     ASSERT_NE(button, nullptr);
     button->Click();
     Frame(3);
-    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_ShopPage), nullptr);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_GachaRelicPage), nullptr);
     EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu), top);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/PlatformServices.h"
 #include "framework/events/EventModule.h"
+#include "framework/platform/AdAdapters.h"
 #include "framework/platform/ChannelConfig.h"
 #include "services/publisher/TelvaneUtil.h"
 #include "tests/engine/platform/LoopbackHttpServer.h"
@@ -100,6 +101,8 @@ TEST_F(TelvaneRequestTest, TestModeRequestOutcomes) {
         EXPECT_FALSE(TelvaneUtil::TestInited());
         ASSERT_TRUE(RunUntil([] { return TelvaneUtil::TestInited(); }));
         EXPECT_EQ(TelvaneUtil::IsTest(), c.isTest);
+        // The publisher platform answers what the server said.
+        EXPECT_EQ(Quarn::Channel::OsprindleSdkBridge::Shared().testMode, c.isTest);
         EXPECT_EQ(attempts.load(), c.attempts);
     }
 }

@@ -1,0 +1,86 @@
+// The event data kinds as they act on a battle unit. Each derives from the
+// kind that holds the authored fields (actions/EventDataKinds.h) and is
+// registered with the factory, so the action files create these. The unit of
+// every operation is the action owner; its actor is the battle unit.
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "actions/EventDataKinds.h"
+#include "engine/core/Math.h"
+
+namespace Tessary::ActionEngine {
+
+enum class E_VFXType : int32_t { None = 0, HitFx, BeHitFx, BirthFx, DeathFx, FireFx, ExplosionFx, Count };
+
+// Effect spawn arguments.
+struct VFXSpawnArgs {
+    std::string ResPath;
+    engine::Vector3 Position;
+    engine::Vector3 Euler;
+    int32_t parentGUID = 0;
+    bool bUseLocalPos = false;
+    engine::Vector3 LocalPosition;
+    float Scale = 1.0f;
+    bool AutoRecycle = false;
+    float LastTime = 0.0f;  // seconds
+    E_VFXType vfxType = E_VFXType::None;
+};
+
+// STAND-IN for the battle's effect spawner (BattleSys_VFX.SpawnFx), which the
+// battle's effects issue builds: whoever owns the effects binds this; unbound,
+// an effect event spawns nothing.
+struct BattleVFX {
+    static inline std::function<void(const VFXSpawnArgs&)> SpawnFx;
+};
+
+// Plays the named state of the unit's animation controller at once.
+class BattleEventPlayAnim : public EventPlayAnim {
+public:
+    void Enter(Unit* unit) override;
+    std::unique_ptr<IEventData> Clone() const override { return std::make_unique<BattleEventPlayAnim>(*this); }
+};
+
+// Spawns an effect at the bind child (or the unit) when it fires.
+class BattleEventPlayVFX : public EventPlayVFX {
+public:
+    void Execute(Unit* unit) override;
+    std::unique_ptr<IEventData> Clone() const override { return std::make_unique<BattleEventPlayVFX>(*this); }
+};
+
+// Resets the unit's fire counter when it enters; spawns no bullet.
+class BattleSpawnBullet : public SignalEvent_SpawnBullet {
+public:
+    void Enter(Unit* unit) override;
+    std::unique_ptr<IEventData> Clone() const override { return std::make_unique<BattleSpawnBullet>(*this); }
+};
+
+// Adds the buff to the unit, or to the first friend in range that may take it.
+class BattleAddBuff : public SignalEvent_AddBuff {
+public:
+    void Execute(Unit* unit) override;
+    std::unique_ptr<IEventData> Clone() const override { return std::make_unique<BattleAddBuff>(*this); }
+};
+
+// Keeps an attack target while it runs.
+class BattlePursue : public DurationEvent_Pursue {
+public:
+    void Update(Unit* unit, int deltaTime) override;
+    std::unique_ptr<IEventData> Clone() const override { return std::make_unique<BattlePursue>(*this); }
+};
+
+// Kills the unit once its target is within DashSpeed (a distance).
+class BattleKillSelf : public DurationEvent_KillSelf {
+public:
+    void Update(Unit* unit, int deltaTime) override;
+    std::unique_ptr<IEventData> Clone() const override { return std::make_unique<BattleKillSelf>(*this); }
+};
+
+namespace BattleEventKinds {
+// Registers the kinds above with the factory (before the action files load).
+void Register();
+}  // namespace BattleEventKinds
+
+}  // namespace Tessary::ActionEngine
