@@ -359,15 +359,15 @@ protected:
     UIModule* StartWithShippedData() {
         engine::GameObject* go = engine::GameObject::CreateUnactivated("UIModule");
         auto* ui = go->AddComponent<UIModule>();
-        // The start page's class lives in the meta-game library: a page of
-        // this library stands in for it under its id.
+        // The tabs' page classes live in the meta-game library: pages of this
+        // library stand in for the two this test opens, under their ids.
         auto cfg = std::make_shared<UIConfig>(*UIConfig::Load("UI/UIConfig"));
-        for (UIConfigInfo& info : cfg->m_configs)
-            if (info.m_uiPageType == E_UIPageType::UI_StartPage) info.m_pageReference = Address(E_UIPageType::UI_StartPage);
+        for (E_UIPageType t : {E_UIPageType::UI_StartPage, E_UIPageType::UI_CollectionPage}) {
+            for (UIConfigInfo& info : cfg->m_configs)
+                if (info.m_uiPageType == t) info.m_pageReference = Address(t);
+            engine::Assets::AddCache(Address(t), std::make_shared<engine::Template>(Address(t), PageTree(PageSpec{t})));
+        }
         cfg->Init();
-        engine::Assets::AddCache(Address(E_UIPageType::UI_StartPage),
-                                 std::make_shared<engine::Template>(Address(E_UIPageType::UI_StartPage),
-                                                                    PageTree(PageSpec{E_UIPageType::UI_StartPage})));
         ui->SetUIConfig(cfg);
         go->FinishCreation();
         ui->InitGameModule();
