@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
                                                          Quarn::Analytics::JsonLinesSink::kFileName)
                                                             .string()));
         AdsStartup::Install();
-        MetaStart::Install();  // the stamina widget
+        MetaStart::Install();  // the stamina widget, the start page, its carousel and chapter boxes, the resume page
         MetaWidgets::RegisterComponents();  // item cells, currency views, the item tip page, the reward popup
         MetaShop::Install();
         MetaTasks::Install();

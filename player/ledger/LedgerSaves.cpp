@@ -21,6 +21,7 @@ void ForEachStrategy(SaveDataModule& m, uint32_t docs, F&& f) {
     if (docs & static_cast<uint32_t>(LedgerDoc::RewardWall)) f(m.rewardWallStrategy);
     if (docs & static_cast<uint32_t>(LedgerDoc::Channel)) f(m.channelStrategy);
     if (docs & static_cast<uint32_t>(LedgerDoc::Temp)) f(m.tempStrategy);
+    if (docs & static_cast<uint32_t>(LedgerDoc::Level)) f(m.levelStrategy);
 }
 
 bool WriteTogether(uint32_t docs) {

@@ -20,6 +20,7 @@ enum class LedgerDoc : uint32_t {
     RewardWall = 1u << 7,  // "RewardWallSaveData"
     Channel = 1u << 8,  // "ChannelData"
     Temp = 1u << 9,     // "TempData"
+    Level = 1u << 10,   // "LevelData"
 };
 
 class LedgerSaves {

@@ -359,7 +359,16 @@ protected:
     UIModule* StartWithShippedData() {
         engine::GameObject* go = engine::GameObject::CreateUnactivated("UIModule");
         auto* ui = go->AddComponent<UIModule>();
-        ui->SetUIConfig(UIConfig::Load("UI/UIConfig"));
+        // The tabs' page classes live in the meta-game library: pages of this
+        // library stand in for the two this test opens, under their ids.
+        auto cfg = std::make_shared<UIConfig>(*UIConfig::Load("UI/UIConfig"));
+        for (E_UIPageType t : {E_UIPageType::UI_StartPage, E_UIPageType::UI_CollectionPage}) {
+            for (UIConfigInfo& info : cfg->m_configs)
+                if (info.m_uiPageType == t) info.m_pageReference = Address(t);
+            engine::Assets::AddCache(Address(t), std::make_shared<engine::Template>(Address(t), PageTree(PageSpec{t})));
+        }
+        cfg->Init();
+        ui->SetUIConfig(cfg);
         go->FinishCreation();
         ui->InitGameModule();
         engine::Assets::LoadNow<engine::Template>("MenuCanvas")->InstantiateOrThrow();
