@@ -380,19 +380,7 @@ void UIGamePlayPage::OnEndDragBattleUnit(BattleActor* tower, bool canUse) {
     if (GameObject* s = m_sellArea.Get()) s->SetActive(false);
     // Sale: over the sell area, after a confirmation.
     if (engine::RectTransform* r = m_sellRect.Get(); r && RectTransformUtility::RectangleContainsScreenPoint(r, screen)) {
-        if (World* w = World::Current()) w->SetIsPause(true);
-        m_saleTower = BattleActorUnit(tower);
-        UIModule* ui = UIModule::Instance();
-        if (!ui || !ui->GetUIConfig()) return;  // answered by AnswerSale
-        UICommonConfirmPage::InitParam p;
-        p.title = LanguageUtil::GetText("SellTower_Title");
-        p.text = LanguageUtil::GetText("SellTower_Text");
-        p.textConfirm = LanguageUtil::GetText("SellTower_Confirm");
-        p.textCancel = LanguageUtil::GetText("SellTower_Cancel");
-        WeakRef<UIGamePlayPage> self(this);
-        p.onConfirm = [self] { if (UIGamePlayPage* pg = self.Get()) pg->AnswerSale(true); };
-        p.onCancel = [self] { if (UIGamePlayPage* pg = self.Get()) pg->AnswerSale(false); };
-        ui->OpenPage<UICommonConfirmPage::InitParam>(E_UIPageType::UI_CommonSystemConfirmPage, true, p).Forget();
+        BeginSale(*tower);
         return;
     }
     tower->SetRuning(true);
@@ -400,7 +388,25 @@ void UIGamePlayPage::OnEndDragBattleUnit(BattleActor* tower, bool canUse) {
     ResolveTowerDrop(*tower, canUse, UICard::CellAt(screen));
 }
 
+void UIGamePlayPage::BeginSale(BattleActor& tower) {
+    if (World* w = World::Current()) w->SetIsPause(true);
+    m_saleTower = BattleActorUnit(&tower);
+    m_salePrevIndex = tower.positionCmpt ? tower.positionCmpt->Index : Vector2Int{};
+    UIModule* ui = UIModule::Instance();
+    if (!ui || !ui->GetUIConfig()) return;  // answered by AnswerSale
+    UICommonConfirmPage::InitParam p;
+    p.title = LanguageUtil::GetText("SellTower_Title");
+    p.text = LanguageUtil::GetText("SellTower_Text");
+    p.textConfirm = LanguageUtil::GetText("SellTower_Confirm");
+    p.textCancel = LanguageUtil::GetText("SellTower_Cancel");
+    WeakRef<UIGamePlayPage> self(this);
+    p.onConfirm = [self] { if (UIGamePlayPage* pg = self.Get()) pg->AnswerSale(true); };
+    p.onCancel = [self] { if (UIGamePlayPage* pg = self.Get()) pg->AnswerSale(false); };
+    ui->OpenPage<UICommonConfirmPage::InitParam>(E_UIPageType::UI_CommonSystemConfirmPage, true, p).Forget();
+}
+
 void UIGamePlayPage::AnswerSale(bool confirm) {
+    if (!m_saleTower.IsValid() && !m_saleTower.guid) return;  // nothing pending
     BattleActor* tower = m_saleTower.Actor();
     m_saleTower = {};
     if (World* w = World::Current()) w->SetIsPause(false);

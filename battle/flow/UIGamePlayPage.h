@@ -93,6 +93,8 @@ public:
     void OnEndDragBattleUnit(BattleActor* tower, bool canUse);
     // The drop rules on a known cell (OnEndDragBattleUnit reads the pointer).
     void ResolveTowerDrop(BattleActor& tower, bool canUse, engine::Vector2Int dropIndex);
+    // Pauses the world and asks whether to sell the tower (off its cell).
+    void BeginSale(BattleActor& tower);
     // Answers a pending sale (the confirm dialog's buttons call this).
     void AnswerSale(bool confirm);
     bool SalePending() const { return m_saleTower.IsValid(); }
