@@ -51,7 +51,7 @@ void UIDragTower::Create(GameObject* pageRoot) {
     rt->SetSizeDelta({200, 200});
     auto* img = go->AddComponent<Image>();
     img->raycastTarget = false;
-    img->SetColor(Color{1, 1, 1, 0.85f});
+    img->SetColor(Color{1, 1, 1, 0.6f});
     m_image = img;
     m_root = go;
     go->SetActive(false);

@@ -14,6 +14,7 @@
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/units/BattleSys_Property.h"
 #include "config/records/GroupConfig.h"
+#include "config/records/PassConfig.h"
 #include "config/records/TowerConfig.h"
 #include "config/records/UnitRewardsConfig.h"
 #include "config/records/WaveConfig.h"
@@ -25,6 +26,7 @@
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/UICommonConfirmPage.h"
 #include "framework/ui/UIModule.h"
+#include "framework/ui/UITips.h"
 #include "player/save/SaveDataModule.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/BattleActor.h"
@@ -118,6 +120,18 @@ void UIGamePlayPage::BuildWidgets() {
     Button* speed = MakeButton("TimeSpeedBtn", root, {140, 100}, {-90, -195}, Color::FromBytes(58, 123, 213), "", 44, {1, 1});
     speed->onClick.AddListener([this] { TimeSpeedStep(); });
     m_speedText = speed->gameObject()->transform()->Find("Label")->gameObject()->GetComponent<Text>();
+    // The ad-crystal button under the speed button, with its countdown bar.
+    Button* adBtn = MakeButton("AdsGetDiamondBtn", root, {140, 110}, {-90, -315}, Color::FromBytes(150, 90, 200), "", 30, {1, 1});
+    adBtn->onClick.AddListener([this] { OnAdsGetDiamondClick(); });
+    m_adText = adBtn->gameObject()->transform()->Find("Label")->gameObject()->GetComponent<Text>();
+    engine::RectTransform* adBack = MakeRect("Countdown", adBtn->gameObject(), {0.5f, 0}, {0.5f, 0}, {120, 10}, {0, 10});
+    adBack->gameObject()->AddComponent<Image>()->SetColor(Color{0, 0, 0, 0.5f});
+    engine::RectTransform* adFill = MakeRect("Fill", adBack->gameObject(), {0, 0}, {0, 1}, {0, 0}, {0, 0});
+    adFill->SetPivot({0, 0.5f});
+    adFill->gameObject()->AddComponent<Image>()->SetColor(Color::FromBytes(255, 230, 120));
+    m_adFill = adFill;
+    m_adBtn = adBtn->gameObject();
+    adBtn->gameObject()->SetActive(false);
     // The hand of tower cards.
     engine::RectTransform* hand = MakeRect("Hand", root, {0.5f, 0}, {0.5f, 0}, {1080, 310}, {0, kHandY});
     hand->gameObject()->AddComponent<Image>()->SetColor(Color{0.05f, 0.07f, 0.10f, 0.7f});
@@ -197,7 +211,51 @@ void UIGamePlayPage::OnOpen() {
     Update();
 }
 
+int UIGamePlayPage::AdsGetDiamondBuyNumber() const {
+    const cfg::Tables* t = DataTableModule::Tables();
+    const float factor = t ? t->TblGlobal.SeeADGetCrystalFactor() : 0.0f;
+    const float wave = waveConfig ? static_cast<float>(waveConfig->ADUICrystalNumber) : 0.0f;
+    return static_cast<int>((factor * static_cast<float>(AdsGetDiamondBuyCount) + 1.0f) * wave);
+}
+
+void UIGamePlayPage::SetAdStatus(E_ADButtonStatus status) {
+    if (status == E_ADButtonStatus::Flash) status = E_ADButtonStatus::Hide;
+    adStatus = status;
+    UpdateAdButton();
+}
+
+void UIGamePlayPage::UpdateAdButton() {
+    const cfg::Tables* t = DataTableModule::Tables();
+    const float interval = t ? t->TblGlobal.SeeADInterval() : 0.0f;
+    const bool ready = adStatus == E_ADButtonStatus::Show;
+    if (Text* txt = m_adText.Get()) txt->SetText("钻 +" + std::to_string(AdsGetDiamondBuyNumber()) + (ready ? "\nAD" : ""));
+    if (engine::RectTransform* f = m_adFill.Get()) {
+        const float share = ready || interval <= 0.0f ? 1.0f : std::clamp(lastAdsGetDiamondTime / interval, 0.0f, 1.0f);
+        f->SetAnchorMax({share, 1});
+    }
+}
+
+void UIGamePlayPage::OnAdsGetDiamondClick() {
+    if (adStatus != E_ADButtonStatus::Show) {
+        UITipsModule::ShowDictTips("SeeAdsGetDiamondCD", 3.0f);
+        return;
+    }
+    auto& ads = DragNeighbours::Get().openAds;
+    if (!ads) return;
+    WeakRef<UIGamePlayPage> self(this);
+    ads("ads_crystal_get", "DiamondinGame", [self](bool ok) {
+        UIGamePlayPage* p = self.Get();
+        if (!ok || !p || UIGamePlayPage::Current() != p) return;
+        const int amount = p->AdsGetDiamondBuyNumber();
+        EventModule::BroadCast<E_GameEvent::RequestCrystalNumberChange>(amount);
+        p->lastAdsGetDiamondTime = 0.0f;
+        ++p->AdsGetDiamondBuyCount;
+        p->SetAdStatus(E_ADButtonStatus::Flash);
+    });
+}
+
 void UIGamePlayPage::OnShow() {
+    SetAdStatus(E_ADButtonStatus::Show);
     if (Text* t = m_speedText.Get()) {
         const World* w = World::Current();
         t->SetText("x" + std::to_string(static_cast<int>(w ? w->TimeScale() : 1.0f)));
@@ -230,6 +288,8 @@ void UIGamePlayPage::Subscribe(bool on) {
     if (on == m_subscribed) return;
     m_subscribed = on;
     using P = UIGamePlayPage;
+    EventModule::SetListener<E_GameEvent::JumpToLevel, &P::OnJumpToLevel>(this, on);
+    EventModule::SetListener<E_GameEvent::RestartLevel, &P::OnResetAdCount>(this, on);
     EventModule::SetListener<E_GameEvent::WaveStart, &P::OnWaveStart>(this, on);
     EventModule::SetListener<E_GameEvent::BattleActorDead, &P::OnBattleActorDead>(this, on);
     EventModule::SetListener<E_GameEvent::StartDragBattleUnit, &P::OnStartDragBattleUnit>(this, on);
@@ -295,6 +355,8 @@ void UIGamePlayPage::OnWaveStart(int passId, int waveIndex) {
         waveDeadMonsterNumber = 0;
         RefreshWaveBar();
     }
+    if (GameObject* b = m_adBtn.Get()) b->SetActive(waveConfig && waveConfig->ADUICrystalNumber > 0);
+    UpdateAdButton();
     // The pause button waits for the first tutorial in pass 1.
     if (GameObject* p = m_pauseBtn.Get()) {
         const TeachSaveData* teach = SaveDataModule::TeachSave();
@@ -531,6 +593,17 @@ void UIGamePlayPage::Update() {
             const Vector3 p = cam->WorldToScreenPoint(t->Position());
             m_dragTower->SetPositions({p.x, p.y}, t->Position());
         }
+    // The ad-crystal countdown runs with the battle, not while it is paused.
+    if (World* w = World::Current(); w && !w->IsPause() && passConfig) {
+        const float interval = DataTableModule::Tables() ? DataTableModule::Tables()->TblGlobal.SeeADInterval() : 0.0f;
+        lastAdsGetDiamondTime += engine::Time::deltaTime() * w->TimeScale();
+        if (lastAdsGetDiamondTime > interval) {
+            if (adStatus == E_ADButtonStatus::Hide && AdsGetDiamondBuyCount < passConfig->SeeADBuyMaxCount)
+                SetAdStatus(E_ADButtonStatus::Show);
+        } else if (adStatus == E_ADButtonStatus::Hide) {
+            UpdateAdButton();
+        }
+    }
     m_dragTower->Update(engine::Time::deltaTime() * (World::Current() ? World::Current()->TimeScale() : 1.0f));
     if (Text* hud = m_hud.Get()) {
         const std::string text = HudText();

@@ -88,6 +88,16 @@ public:
     float dragIconScale = 0.34f;
     bool isDraging = false;
 
+    // The ad-crystal button: a reward now and then for watching an
+    // advertisement, growing with each one taken.
+    enum class E_ADButtonStatus { None = 0, Hide = 1, Show = 2, Flash = 3 };
+    E_ADButtonStatus adStatus = E_ADButtonStatus::None;
+    int AdsGetDiamondBuyCount = 0;
+    float lastAdsGetDiamondTime = 0.0f;
+    int AdsGetDiamondBuyNumber() const;
+    void OnAdsGetDiamondClick();
+    void SetAdStatus(E_ADButtonStatus status);
+
     // Board-tower drags.
     void OnStartDragBattleUnit(BattleActor* tower);
     void OnEndDragBattleUnit(BattleActor* tower, bool canUse);
@@ -132,7 +142,12 @@ private:
     engine::WeakRef<Ground> m_ground;
     engine::WeakRef<engine::Text> m_waveText, m_speedText, m_sellText, m_tipText;
     engine::WeakRef<engine::GameObject> m_sellArea, m_pauseBtn, m_handRoot;
-    engine::WeakRef<engine::RectTransform> m_waveFill, m_sellRect;
+    engine::WeakRef<engine::RectTransform> m_waveFill, m_sellRect, m_adFill;
+    engine::WeakRef<engine::Text> m_adText;
+    engine::WeakRef<engine::GameObject> m_adBtn;
+    void UpdateAdButton();
+    void OnResetAdCount() { AdsGetDiamondBuyCount = 0; }
+    void OnJumpToLevel(int) { AdsGetDiamondBuyCount = 0; }
     void BackToMainMenu();
     static inline engine::WeakRef<UIGamePlayPage> s_current;
     engine::WeakRef<engine::Text> m_hud;

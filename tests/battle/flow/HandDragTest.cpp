@@ -15,6 +15,7 @@
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/flow/UIGamePlayPage.h"
 #include "config/records/UnitConfig.h"
+#include "engine/render/Renderers.h"
 #include "framework/core/GameModeConfig.h"
 #include "player/save/ProgressNeighbours.h"
 #include "tests/battle/BattleFixture.h"
@@ -236,13 +237,23 @@ TEST_F(HandDragTest, TowerDragOneAtATimeAndTheTimeScaleComesBack) {
     EXPECT_FALSE(second.OnBeginDrag(*b, b->Position())) << "a second drag is ignored";
     second.OnEndDrag();
     EXPECT_EQ(ends, 0);
+    auto tint = [](V c) {
+        const engine::SpriteRenderer* r = Cell(c)->spriteRenderer.Get();
+        return r ? r->color : engine::Color::white();
+    };
+    first.OnDrag(Cell({1, 1})->transform()->position());
+    EXPECT_FALSE(first.canUse) << "over the rock";
+    EXPECT_EQ(tint({1, 1}), Cell({1, 1})->canNotUseColor);
     first.OnDrag(Cell({4, 0})->transform()->position());
     EXPECT_TRUE(first.canUse) << "over a level-0 archer";
+    EXPECT_EQ(tint({1, 1}), engine::Color::white()) << "the last cell is reverted";
+    EXPECT_EQ(tint({4, 0}), Cell({4, 0})->canUseColor);
     first.OnDrag(Cell({0, 0})->transform()->position());
     EXPECT_TRUE(first.canUse) << "its own cell keeps the last verdict";
     first.OnEndDrag();
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(lastCanUse);
+    EXPECT_EQ(tint({4, 0}), engine::Color::white()) << "reverted at the drop";
     EXPECT_FLOAT_EQ(world->TimeScale(), 2.0f);
     EXPECT_FALSE(BACmpt_Drag::s_SsDraging);
     Cell({0, 0})->SetBattle(a);
