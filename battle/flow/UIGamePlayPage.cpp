@@ -27,6 +27,7 @@
 #include "framework/ui/UICommonConfirmPage.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
+#include "player/save/ProgressSaveData.h"
 #include "player/save/SaveDataModule.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/BattleActor.h"
@@ -198,7 +199,8 @@ void UIGamePlayPage::OnOpen() {
     // table's lives with the lives talent); the hand from the carried towers.
     SetPlayerLiveNumber(GameMode_GamePlay::Instance() ? GameMode_GamePlay::Instance()->PlayerLiveNumber()
                                                       : GamePlayDatabase::Instance().PlayerLiveNumber());
-    InitUIHandCards();
+    if (ProgressHelper::IsValid()) RecoveryProgress();
+    else InitUIHandCards();
     passID = GamePlayDatabase::Instance().PassID();
     const cfg::Tables* t = DataTableModule::Tables();
     passConfig = t ? t->TblPass.GetOrDefault(passID) : nullptr;
@@ -259,6 +261,20 @@ void UIGamePlayPage::OnShow() {
     if (Text* t = m_speedText.Get()) {
         const World* w = World::Current();
         t->SetText("x" + std::to_string(static_cast<int>(w ? w->TimeScale() : 1.0f)));
+    }
+}
+
+void UIGamePlayPage::RecoveryProgress() {
+    const ProgressSaveData* d = ProgressHelper::Data();
+    for (size_t i = 0; i < m_cards.size(); ++i) {
+        UICard* card = m_cards[i];
+        if (!card) continue;
+        const bool has = d && i < d->cards.size();
+        card->gameObject()->SetActive(has);
+        if (!has) continue;
+        card->Init(d->cards[i].tower, static_cast<int>(i));
+        card->SetBuyPrice(d->cards[i].buyPrice);
+        card->RefreshCanBuy();
     }
 }
 

@@ -71,6 +71,8 @@ public:
     Ground* GroundSurface() const;
     // Deals the hand from the carried towers.
     void InitUIHandCards();
+    // Restores the hand of a resumed battle: the saved towers and prices.
+    void RecoveryProgress();
     // The screen position (pixels from the bottom-left) of a card's centre, of
     // a cell's centre, of the sell area and of the speed button.
     engine::Vector2 CardScreenPosition(int cardIndex) const;
