@@ -11,6 +11,9 @@
 #include "battle/units/BattleSys_Unit.h"
 #include "config/records/TowerConfig.h"
 #include "config/records/UnitConfig.h"
+#include "config/records/UnitRewardsConfig.h"
+#include "battle/units/UnitFsm.h"
+#include "foundation/SimplePool.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/render/RenderSystem.h"
 #include "foundation/LogSystem.h"
@@ -257,6 +260,24 @@ void BACmpt_Click::OnClick(BattleActor& unit) {
             u->SetRuning(true);
         });
         return;
+    }
+    const cfg::Tables* tables = DataTableModule::Tables();
+    const cfg::UnitRewardsConfig* row =
+        tables && unit.config ? tables->TblUnitRewardsConfig.GetOrDefault(unit.config->Id) : nullptr;
+    if (row) {
+        if (row->CleanMode == cfg::E_ObstacleCleanMode::AD) {
+            auto& ads = DragNeighbours::Get().openAds;
+            if (!ads) return;
+            BattleActorUnit handle(&unit);
+            ads("ads_obstacle", "PackinGame", [handle](bool ok) {
+                BattleActor* u = handle.Actor();
+                if (!ok || !u || !u->fsmMgrCmpt) return;
+                u->fsmMgrCmpt->ChangeFSM(Quarn::StaticSimplePool::GetPool<UnitDeathFSM>().Get(),
+                                         E_FsmInterruptPriority::Always);
+            });
+            return;
+        }
+        if (row->CleanMode != cfg::E_ObstacleCleanMode::None && row->CleanMode != cfg::E_ObstacleCleanMode::Kill) return;
     }
     if (unit.Tags() == static_cast<int32_t>(cfg::E_TagType::CanNotTarget)) return;
     BattleSys_Unit* units = BattleSys_Unit::Instance();

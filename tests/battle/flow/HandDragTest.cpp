@@ -411,4 +411,42 @@ TEST_F(HandDragTest, DropResolutionPlacesMergesSwapsSellsAndReturns) {
     EXPECT_EQ(Crystals(), 20) << "nothing pending: nothing paid";
 }
 
+// Taps: a monster becomes the focus target and is cleared by a second tap;
+// a tower in a bubble is freed by a completed advertisement, and an answer
+// that comes after the tower is gone touches nothing.
+TEST_F(HandDragTest, TapsToggleTheFocusAndFreeBubbledTowers) {
+    ASSERT_TRUE(StartLevel1());
+    BattleActorUnit monster = SpawnNow(Args("Monster_Slime", 1, {0, 0, 0}));
+    ASSERT_TRUE(monster.Actor());
+    BACmpt_Click::OnClick(*monster.Actor());
+    EXPECT_EQ(Units()->firstSearchEnemy.Actor(), monster.Actor());
+    BACmpt_Click::OnClick(*monster.Actor());
+    EXPECT_EQ(Units()->firstSearchEnemy.Actor(), nullptr);
+
+    BattleActor* t = Tower(1001, {0, 0});
+    ASSERT_TRUE(t);
+    BACmpt_Click::OnClick(*t);
+    EXPECT_TRUE(ads.empty()) << "a tower without a bubble ignores taps";
+    t->viewCmpt->SetIsAD(true);
+    t->SetRuning(false);
+    BACmpt_Click::OnClick(*t);
+    ASSERT_EQ(ads, (std::vector<std::string>{"ads_tower"}));
+    adAnswer(false);
+    EXPECT_TRUE(t->viewCmpt->IsAD()) << "a failed advertisement changes nothing";
+    BACmpt_Click::OnClick(*t);
+    adAnswer(true);
+    EXPECT_FALSE(t->viewCmpt->IsAD());
+    EXPECT_TRUE(t->Runing());
+
+    t->viewCmpt->SetIsAD(true);
+    BACmpt_Click::OnClick(*t);
+    Units()->DestroyBattleActor(t);
+    WorldFrame(2, kStep);
+    BattleActor* next = Tower(1001, {1, 0});  // may reuse the pooled object
+    ASSERT_TRUE(next);
+    next->viewCmpt->SetIsAD(true);
+    adAnswer(true);
+    EXPECT_TRUE(next->viewCmpt->IsAD()) << "the answer was for the tower that is gone";
+}
+
 }  // namespace
