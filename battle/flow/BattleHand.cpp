@@ -403,7 +403,11 @@ void UICard::SpawnOn(Vector2Int index, const std::string& getType, bool charge, 
         BattleActor* tower = u.Actor();
         UICard* card = self.Get();
         if (!tower) return;
-        if (charge && card) card->GainBuyPrice(*tower);
+        if (charge && card) {
+            LogUtil::Info("[UICard] bought " + (tower->config ? tower->config->Key : std::string()) + " for " +
+                          std::to_string(static_cast<int>(card->buyPrice)));
+            card->GainBuyPrice(*tower);
+        }
         else if (BACmpt_Price* p = BACmpt_Price::Of(tower)) p->buyPrice = price;
     }, getType, charge ? price : 0, 1);
 }
@@ -460,6 +464,7 @@ void UICard::DropOnCell(Vector2Int index) {
     } else if (sameLevel0) {
         TeachReport(true, index);
         occupant->hierarchyCmpt->SetHierarchy(1);
+        LogUtil::Info("[UICard] merged a card into " + unitID + " at level 1");
         GainBuyPrice(*occupant);
     } else {
         TeachReport(false, index);

@@ -546,6 +546,8 @@ void UIGamePlayPage::ResolveTowerDrop(BattleActor& tower, bool canUse, Vector2In
         g->SetBattle(&tower);
         if (BACmpt_Price* tp = BACmpt_Price::Of(&tower)) tp->buyPrice += p;
         h->SetHierarchy(h->Hierarchy() + 1);
+        LogUtil::Info("[UIGamePlayPage] merged " + (tower.config ? tower.config->Key : std::string()) + " to level " +
+                      std::to_string(h->Hierarchy()) + " on cell " + std::to_string(index.x) + "," + std::to_string(index.y));
         return;
     }
     if (canUse) {

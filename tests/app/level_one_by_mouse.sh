@@ -37,4 +37,7 @@ extra=""
 [ -n "$shot" ] && extra="--screenshot $shot --screenshot-frame 9000"
 out=$("$game" --headless --seed 1 --save "$save" --frames 14000 $args $extra 2>&1)
 echo "$out" | grep -q "\[GameMode_GamePlay\] battle won" || { echo "$out" | grep -v '^build\|^/lib' | tail -30; echo "level 1 was not won"; exit 1; }
-echo "level 1 won with the mouse"
+for what in "\[UICard\] bought Tower_Archer" "\[UICard\] merged a card" "\[UIGamePlayPage\] merged Tower_Archer to level 1 on cell 3,3"; do
+    echo "$out" | grep -q "$what" || { echo "no line: $what"; exit 1; }
+done
+echo "level 1 won with the mouse: $(echo "$out" | grep -c '\[UICard\] bought') towers bought, $(echo "$out" | grep -c 'merged') merges"
