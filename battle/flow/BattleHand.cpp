@@ -28,20 +28,6 @@
 
 using namespace engine;
 
-// ---------------------------------------------------------------- merge line
-
-JoinLineLayout JoinLineLayout::Of(Vector2 start, Vector2 end, float bodyHeight, float offsetHeight) {
-    JoinLineLayout l;
-    const float dx = end.x - start.x, dy = end.y - start.y;
-    const float len = std::sqrt(dx * dx + dy * dy);
-    l.step = bodyHeight > 0 ? std::max(0.0f, std::trunc((len - offsetHeight) / bodyHeight)) : 0.0f;
-    l.bodyLength = bodyHeight * l.step;
-    // Signed angle from up (0, 1) to the direction, counter-clockwise positive.
-    l.angle = len > 0 ? std::atan2(-dx, dy) * 180.0f / 3.14159265f : 0.0f;
-    if (std::fabs(l.angle + 180.0f) < 1e-3f) l.angle = 180.0f;
-    return l;
-}
-
 // ---------------------------------------------------------------- ghost
 
 void UIDragTower::Create(GameObject* pageRoot) {

@@ -40,16 +40,6 @@ struct TeachStandIn {
     static bool GameTeach() { return gameTeach && gameTeach(); }
 };
 
-// The on-screen layout of one merge line body: whole segments of `bodyHeight`
-// after `offsetHeight` is taken off, turned by the signed angle from up.
-struct JoinLineLayout {
-    float step = 0;       // whole body segments
-    float bodyLength = 0; // bodyHeight x step
-    float angle = 0;      // degrees, counter-clockwise from (0, 1)
-    static JoinLineLayout Of(engine::Vector2 start, engine::Vector2 end, float bodyHeight = 57.0f,
-                             float offsetHeight = 38.0f);
-};
-
 // The ghost: the tower's image under the finger, its range circle and one line
 // from each tower it could merge with.
 class UIDragTower {

@@ -149,6 +149,10 @@ private:
     engine::WeakRef<engine::GameObject> m_adBtn;
     void UpdateAdButton();
     void OnResetAdCount() { AdsGetDiamondBuyCount = 0; }
+    void OnRestartWave() {
+        waveNumber = 2147483647;
+        SetPlayerLiveNumber(0);
+    }
     void OnJumpToLevel(int) { AdsGetDiamondBuyCount = 0; }
     void BackToMainMenu();
     static inline engine::WeakRef<UIGamePlayPage> s_current;

@@ -449,4 +449,39 @@ TEST_F(HandDragTest, TapsToggleTheFocusAndFreeBubbledTowers) {
     EXPECT_TRUE(next->viewCmpt->IsAD()) << "the answer was for the tower that is gone";
 }
 
+// The ghost draws one line per merge partner, collected when it is shown;
+// lines are reused from drag to drag. The page's lives follow a wave restart.
+TEST_F(HandDragTest, GhostLinesFollowThePartnersAndLivesFollowARestart) {
+    ASSERT_TRUE(StartLevel1());
+    UIGamePlayPage* p = OpenPage();
+    BattleActor* dragged = Tower(1001, {0, 0});
+    for (V c : {V{4, 0}, V{0, 5}, V{4, 5}}) ASSERT_TRUE(Tower(1001, c));
+    ASSERT_TRUE(Tower(1002, {1, 0}));
+    UIDragTower& ghost = p->DragTower();
+    ghost.sourceUnit = BattleActorUnit(dragged);
+    ghost.Show();
+    EXPECT_EQ(ghost.canCombineTower.size(), 3u) << "the three other level-0 archers, not the cannon";
+    EXPECT_EQ(ghost.ShownLines(), 3);
+    ghost.Hide();
+    EXPECT_EQ(ghost.ShownLines(), 0);
+    SetLevel(*Cell({4, 0})->Battle(), 1);
+    SetLevel(*Cell({0, 5})->Battle(), 1);
+    ghost.sourceUnit = BattleActorUnit(dragged);
+    ghost.Show();
+    EXPECT_EQ(ghost.ShownLines(), 1);
+    ghost.Hide();
+    SetLevel(*dragged, 4);
+    dragged->hierarchyCmpt->totalHierarchy = 4;
+    ghost.sourceUnit = BattleActorUnit(dragged);
+    ghost.Show();
+    EXPECT_EQ(ghost.ShownLines(), 0) << "nothing to merge with";
+    ghost.Hide();
+
+    EventModule::BroadCast<E_GameEvent::RestartWave>();
+    EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(7);
+    EXPECT_EQ(p->PlayerLiveNumber(), 7);
+    EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-20);
+    EXPECT_EQ(p->PlayerLiveNumber(), 0) << "never below 0";
+}
+
 }  // namespace
