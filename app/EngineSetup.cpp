@@ -136,6 +136,16 @@ bool ParseEngineOption(int argc, char** argv, int& i, AppSetupOptions& options, 
         ++i;
         return true;
     }
+    if (arg == "--drag") {
+        ScriptedDrag drag;
+        if (!value || !ParseScriptedDrag(value, drag)) {
+            error = "--drag needs X1,Y1>X2,Y2@FRAME: two screen points from the top-left corner and a frame, 1 or more";
+            return true;
+        }
+        options.drags.push_back(drag);
+        ++i;
+        return true;
+    }
     if (arg == "--placeholder-addresses") {
         options.placeholderAddresses = true;
         return true;
@@ -176,7 +186,37 @@ bool ParseScriptedTap(const std::string& text, ScriptedTap& out) {
     return true;
 }
 
+bool ParseScriptedDrag(const std::string& text, ScriptedDrag& out) {
+    const size_t gt = text.find('>');
+    const size_t at = text.find('@');
+    if (gt == std::string::npos || at == std::string::npos || gt > at) return false;
+    ScriptedTap a, b;
+    if (!ParseScriptedTap(text.substr(0, gt) + text.substr(at), a) || !ParseScriptedTap(text.substr(gt + 1), b))
+        return false;
+    out = {a.x, a.y, b.x, b.y, a.frame};
+    return true;
+}
+
 namespace {
+// Feeds the scripted drags to the input queue, as the taps below.
+void InstallScriptedDrags(std::vector<ScriptedDrag> drags) {
+    if (drags.empty()) return;
+    engine::Engine::AddSystem(engine::FramePhase::EndOfFrame, "ScriptedDrags", [drags = std::move(drags)] {
+        const int64_t next = engine::Time::frameCount() + 1;
+        const float h = static_cast<float>(engine::Screen::height());
+        for (const ScriptedDrag& d : drags) {
+            const int64_t k = next - d.frame;
+            if (k < 0 || k > ScriptedDrag::kUpAfter) continue;
+            const float t = std::min(1.0f, static_cast<float>(k) / ScriptedDrag::kMoveFrames);
+            const engine::Vector2 at{d.x1 + (d.x2 - d.x1) * t, h - (d.y1 + (d.y2 - d.y1) * t)};
+            const engine::PointerPhase phase = k == 0 ? engine::PointerPhase::Down
+                                               : k == ScriptedDrag::kUpAfter ? engine::PointerPhase::Up
+                                                                             : engine::PointerPhase::Move;
+            engine::Input::QueuePointer(-1, phase, at);
+        }
+    });
+}
+
 // Feeds the scripted taps to the input queue: the input queued at the end of
 // a frame is delivered in the next one.
 void InstallScriptedTaps(std::vector<ScriptedTap> taps) {
@@ -248,6 +288,7 @@ void StartEngineOutput() {
         render.ScheduleScreenshot(g_options.screenshotFile,
                                   ScreenshotFrameFor(g_options, engine::EngineSettings::Instance().frames));
     InstallScriptedTaps(g_options.taps);
+    InstallScriptedDrags(g_options.drags);
     engine::Application::AddQuitListener(DetachOutput);
     engine::RunStatus::SetStopListener(nullptr);
     if (headless && engine::EngineSettings::Instance().frames < 0)

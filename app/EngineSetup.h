@@ -25,15 +25,28 @@ struct ScriptedTap {
     int64_t frame = 0;
 };
 
+// A scripted drag (--drag X1,Y1>X2,Y2@FRAME): the pointer goes down at
+// (x1, y1) in `frame`, moves in kMoveFrames even steps to (x2, y2), holds
+// there and comes up in frame + kUpAfter (pixels from the top-left corner).
+struct ScriptedDrag {
+    static constexpr int kMoveFrames = 6;
+    static constexpr int kUpAfter = 10;
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int64_t frame = 0;
+};
+
 struct AppSetupOptions {
     std::string screenshotFile;    // --screenshot FILE: empty for none
     int64_t screenshotFrame = -1;  // --screenshot-frame N: -1 is the last frame of --frames, else frame 60
     std::vector<ScriptedTap> taps;  // --tap X,Y@FRAME, repeatable
+    std::vector<ScriptedDrag> drags;  // --drag X1,Y1>X2,Y2@FRAME, repeatable
     bool placeholderAddresses = false;  // --placeholder-addresses (or $GAME_PLACEHOLDER_ADDRESSES=1): debug labels
 };
 
 // Reads "X,Y@FRAME" (pixels 0 or more, frame 1 or more); false when malformed.
 bool ParseScriptedTap(const std::string& text, ScriptedTap& out);
+// Reads "X1,Y1>X2,Y2@FRAME"; false when malformed.
+bool ParseScriptedDrag(const std::string& text, ScriptedDrag& out);
 
 // The frame a screenshot is taken at: `screenshotFrame` when given, else the
 // last of `frames` when that is limited, else 60.

@@ -62,6 +62,7 @@ const char* kUsage =
     "  --screenshot FILE     write a PNG of frame --screenshot-frame (works headless too)\n"
     "  --screenshot-frame N  the frame to capture (default the last of --frames, else 60)\n"
     "  --tap X,Y@FRAME       tap the screen at pixel X,Y (from the top-left) in frame FRAME; repeatable\n"
+    "  --drag X1,Y1>X2,Y2@FRAME  press at X1,Y1 in frame FRAME, drag to X2,Y2, release 10 frames later; repeatable\n"
     "  --placeholder-addresses  print each placeholder image's address on it (debugging art)\n"
     "  --place-tower ID@X,Y  developer: a tower of unit ID on board cell X,Y when a battle starts; repeatable\n"
     "  --help          show this text\n";

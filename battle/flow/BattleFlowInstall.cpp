@@ -8,7 +8,11 @@
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/UnitViewStandIn.h"
 #include "battle/flow/GameMode_GamePlay.h"
+#include "battle/board/BoardDrag.h"
+#include "battle/flow/BattleHand.h"
 #include "battle/flow/UIGamePlayPage.h"
+#include "player/save/SaveDataModule.h"
+#include "services/ads/AdsUtils.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/GamePlayDatabase.h"
 #include "config/records/UnitConfig.h"
@@ -18,8 +22,8 @@
 namespace {
 
 // The battle as the progress snapshot reads it: the battle record, the board
-// and the battle screen. Battle-wide buffs and hand cards are not built yet:
-// the snapshot holds none.
+// and the battle screen with its hand cards. Battle-wide buffs are not built
+// yet: the snapshot holds none.
 class BattleProgress final : public IProgressBattle {
 public:
     int32_t passID() const override { return Db().PassID(); }
@@ -58,7 +62,13 @@ public:
     }
     std::vector<ProgressBuff> RunningBuffs() const override { return {}; }
     bool BattleScreenOpen() const override { return UIGamePlayPage::Current() != nullptr; }
-    std::vector<ProgressHandCard> HandCards() const override { return {}; }
+    std::vector<ProgressHandCard> HandCards() const override {
+        std::vector<ProgressHandCard> out;
+        if (const UIGamePlayPage* page = UIGamePlayPage::Current())
+            for (const UICard* c : page->UiCards())
+                if (c && c->gameObject()->activeSelf()) out.push_back(ProgressHandCard{c->buyPrice, c->data});
+        return out;
+    }
 
 private:
     static const GamePlayDatabase& Db() { return GamePlayDatabase::Instance(); }
@@ -77,4 +87,18 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<GameMode_GamePlay>("GameMode_GamePlay");
     engine::RegisterComponentType<UIGamePlayPage>("UIGamePlayPage");
     ProgressNeighbours::Get().battle = &ProgressBattle();
+    // The drag checks and taps read the player's towers and open the
+    // rewarded advertisements.
+    auto& drag = DragNeighbours::Get();
+    drag.fourthMergeIndex = [](int towerId) {
+        const TowerSaveData* t = SaveDataModule::TowerSave();
+        return t ? t->GetTowerDataById(towerId, ETowerArchiveMode::All).FourthMergeIndex : 0;
+    };
+    drag.level5Merge = [](int towerId) {
+        const GameSaveData* g = SaveDataModule::GameSave();
+        return g && g->Level5Merge(towerId);
+    };
+    drag.openAds = [](const std::string& name, const std::string& placement, std::function<void(bool)> done) {
+        Quarn::AdsUtils::OpenAds(name, placement, std::move(done));
+    };
 }

@@ -1,20 +1,21 @@
-// STAND-IN for the battle screen page (UI_GamePlayPage, 20000), which a later
-// issue builds with the hand of cards, the wave bar and the tools. It holds
-// the least the battle needs of it:
-//  - it applies every crystal change (RequestCrystalNumberChange) to the
-//    battle record and keeps the record's copy of the lives
-//    (PlayerLiveNumberChanged), as the battle screen does;
-//  - it shows the lives, the crystals and the wave at the top, and a simple
-//    health bar over every monster;
-//  - when the battle ends it shows a plain result line with a button back to
-//    the main menu (until the settlement page exists).
-// The page is transparent, so the board shows through it; it sits on the
-// base layer, below every dialog.
+// The battle screen (UI_GamePlayPage, 20000): the lives, the crystals, the
+// wave header with its progress bar, the speed and pause buttons, the
+// ad-crystal button, the hand of tower cards with the drag ghost, the sell
+// area for towers dragged off the board, and the board's touch surface
+// (Ground) behind them. It is the one listener that applies
+// RequestCrystalNumberChange to the battle record, grants the crystals of
+// killed monsters, and decides what a board-tower drop does (move, merge,
+// swap, sell after a confirmation, or return). When the battle ends it shows
+// a result line with a button back to the main menu (until the settlement
+// page exists). The page is transparent, so the board shows through it.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
+#include "battle/units/BattleActor.h"
 #include "engine/core/Math.h"
 #include "framework/ui/UIPageBase.h"
 
@@ -23,16 +24,24 @@ class Text;
 class GameObject;
 }  // namespace engine
 class BattleActor;
+class Ground;
+class UICard;
+class UIDragTower;
+namespace cfg {
+class PassConfig;
+class WaveConfig;
+}  // namespace cfg
 
 class UIGamePlayPage : public UIPageBase<> {
 public:
-    UIGamePlayPage() = default;
-    UIGamePlayPage(const UIGamePlayPage& o) : UIPageBase<>(o) {}
+    UIGamePlayPage();
+    UIGamePlayPage(const UIGamePlayPage& o);
+    ~UIGamePlayPage() override;
 
     E_UIPageType PageType() const override { return E_UIPageType::UI_GamePlayPage; }
     void OnAwake() override;
     void OnOpen() override;
-    void OnShow() override {}
+    void OnShow() override;
     void OnHide() override {}
     void OnClose() override;
     void Update() override;
@@ -50,6 +59,58 @@ public:
     void RequestCrystalNumberChange(int amount);
     void PlayerLiveNumberChanged(int delta);
 
+    // The page's copies of the lives and crystals (written to the record).
+    int PlayerLiveNumber() const { return playerLiveNumber; }
+    void SetPlayerLiveNumber(int value);
+    int CrystalNumber() const { return crystalNumber; }
+    void SetCrystalNumber(int value);
+
+    // The hand and the ghost.
+    const std::vector<UICard*>& UiCards() const { return m_cards; }
+    UIDragTower& DragTower() { return *m_dragTower; }
+    Ground* GroundSurface() const;
+    // Deals the hand from the carried towers.
+    void InitUIHandCards();
+    // Restores the hand of a resumed battle: the saved towers and prices.
+    void RecoveryProgress();
+    // The screen position (pixels from the bottom-left) of a card's centre, of
+    // a cell's centre, of the sell area and of the speed button.
+    engine::Vector2 CardScreenPosition(int cardIndex) const;
+    static engine::Vector2 CellScreenPosition(engine::Vector2Int index);
+    engine::Vector2 SellAreaScreenPosition() const;
+    bool SellAreaContains(engine::Vector3 uiPosition) const;
+
+    // The speed button's step and the wave header.
+    void TimeSpeedStep();
+    std::vector<float> timeSpeedList{1.0f, 2.0f};
+    int timeSpeedIndex = 0;
+    int waveNumber = 2147483647;
+    int waveTotalMonsterNumber = 0;
+    int waveDeadMonsterNumber = 0;
+    float dragIconScale = 0.34f;
+    bool isDraging = false;
+
+    // The ad-crystal button: a reward now and then for watching an
+    // advertisement, growing with each one taken.
+    enum class E_ADButtonStatus { None = 0, Hide = 1, Show = 2, Flash = 3 };
+    E_ADButtonStatus adStatus = E_ADButtonStatus::None;
+    int AdsGetDiamondBuyCount = 0;
+    float lastAdsGetDiamondTime = 0.0f;
+    int AdsGetDiamondBuyNumber() const;
+    void OnAdsGetDiamondClick();
+    void SetAdStatus(E_ADButtonStatus status);
+
+    // Board-tower drags.
+    void OnStartDragBattleUnit(BattleActor* tower);
+    void OnEndDragBattleUnit(BattleActor* tower, bool canUse);
+    // The drop rules on a known cell (OnEndDragBattleUnit reads the pointer).
+    void ResolveTowerDrop(BattleActor& tower, bool canUse, engine::Vector2Int dropIndex);
+    // Pauses the world and asks whether to sell the tower (off its cell).
+    void BeginSale(BattleActor& tower);
+    // Answers a pending sale (the confirm dialog's buttons call this).
+    void AnswerSale(bool confirm);
+    bool SalePending() const { return m_saleTower.IsValid(); }
+
     // A simple health bar over a monster (made once per pooled object),
     // coloured by the share of hit points left.
     static void UpdateHealthBar(BattleActor& unit);
@@ -59,6 +120,40 @@ public:
 
 private:
     void Subscribe(bool on);
+    void BuildWidgets();
+    void OnWaveStart(int passId, int waveIndex);
+    void OnBattleActorDead(BattleActor* unit);
+    void OnSetTeachTargetIndex(engine::Vector2Int index);
+    void OnCancelTeachTargetIndex();
+    void OnEndDragTowerAny();
+    void OnGetCrystal(engine::Vector3 position, int count, bool show);
+    void RefreshWaveBar();
+    void TeachReport(bool success, engine::Vector2Int index) const;
+    int passID = 0;
+    const cfg::PassConfig* passConfig = nullptr;
+    const cfg::WaveConfig* waveConfig = nullptr;
+    int playerLiveNumber = 0;
+    int crystalNumber = 0;
+    engine::Vector2Int teachTargetIndex;
+    bool isTeach = false;
+    BattleActorUnit dragUnit;
+    BattleActorUnit m_saleTower;
+    engine::Vector2Int m_salePrevIndex;
+    std::unique_ptr<UIDragTower> m_dragTower;
+    std::vector<UICard*> m_cards;
+    engine::WeakRef<Ground> m_ground;
+    engine::WeakRef<engine::Text> m_waveText, m_speedText, m_sellText, m_tipText;
+    engine::WeakRef<engine::GameObject> m_sellArea, m_pauseBtn, m_handRoot;
+    engine::WeakRef<engine::RectTransform> m_waveFill, m_sellRect, m_adFill;
+    engine::WeakRef<engine::Text> m_adText;
+    engine::WeakRef<engine::GameObject> m_adBtn;
+    void UpdateAdButton();
+    void OnResetAdCount() { AdsGetDiamondBuyCount = 0; }
+    void OnRestartWave() {
+        waveNumber = 2147483647;
+        SetPlayerLiveNumber(0);
+    }
+    void OnJumpToLevel(int) { AdsGetDiamondBuyCount = 0; }
     void BackToMainMenu();
     static inline engine::WeakRef<UIGamePlayPage> s_current;
     engine::WeakRef<engine::Text> m_hud;
