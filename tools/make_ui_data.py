@@ -206,7 +206,7 @@ def main():
     # The main menu's tabs; the start page is selected on opening. The hero
     # page is left out: the game adds no hero towers, so it would stay empty.
     tabs = [("UI_ShopPage", "商店", "Shop"), ("UI_TowerPage", "防御塔", "Towers"), ("UI_StartPage", "开始", "Start"),
-            ("UI_TalentTreePage", "天赋", "Talents"), ("UI_CollectionPage", "图鉴", "Collection")]
+            ("UI_TalentPage", "天赋", "Talents"), ("UI_CollectionPage", "图鉴", "Collection")]
     start_tab = 2
     tab_on = 320
     tab_off = (1080 - tab_on) // (len(tabs) - 1)

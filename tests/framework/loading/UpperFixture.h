@@ -38,6 +38,8 @@
 #include "framework/platform/ChannelConfig.h"
 #include "framework/platform/Platform.h"
 #include "framework/platform/PlatformServicesStandIn.h"
+#include "engine/assets/Template.h"
+#include <nlohmann/json.hpp>
 
 // The battle mode of these tests (the real one lives in the battle library):
 // it shows the battle scene, as the real one does.
@@ -90,6 +92,27 @@ protected:
         // The battle mode lives above the framework: a double that shows the
         // battle scene, as the real one does.
         engine::RegisterComponentType<BattleModeDouble>("GameMode_GamePlay");
+        // The shipped battle mode's template carries the battle's systems,
+        // unknown here: the double's template holds the mode alone.
+        engine::Assets::AddCache(
+            "GameModes/GameMode_GamePlay",
+            std::make_shared<engine::Template>(
+                "GameMode_GamePlay",
+                nlohmann::json{{"name", "GameMode_GamePlay"},
+                               {"components", nlohmann::json::array({{{"type", "GameMode_GamePlay"}}})}}));
+        // Likewise the main menu's pages built above the framework: plain pages here.
+        for (const char* page : {"UI_StartPage", "UI_CollectionPage", "UI_ShopPage"}) {
+            nlohmann::json tree = {
+                {"name", page},
+                {"components",
+                 nlohmann::json::array({{{"type", "RectTransform"},
+                                         {"anchorMin", {0, 0}},
+                                         {"anchorMax", {1, 1}},
+                                         {"sizeDelta", {0, 0}}},
+                                        {{"type", "UIStandInPage"}, {"m_PageType", page}, {"title", page}}})}};
+            const std::string address = std::string("UI/Pages/Meta/") + page;
+            engine::Assets::AddCache(address, std::make_shared<engine::Template>(address, tree));
+        }
     }
 
     static void Frame(int n = 1, float delta = 1.0f / 60.0f) {
