@@ -8,6 +8,8 @@
 #include "battle/board/UnitViewStandIn.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/flow/UIGamePlayPage.h"
+#include "battle/flow/UIRevivePage.h"
+#include "battle/flow/UISettlementPage.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/GamePlayDatabase.h"
 #include "config/records/UnitConfig.h"
@@ -74,5 +76,7 @@ void BattleFlowInstall::Install() {
     BattleCombatInstall::Install();  // the board and units, emitters and bullets
     engine::RegisterComponentType<GameMode_GamePlay>("GameMode_GamePlay");
     engine::RegisterComponentType<UIGamePlayPage>("UIGamePlayPage");
+    engine::RegisterComponentType<UISettlementPage>("UISettlementPage");
+    engine::RegisterComponentType<UIRevivePage>("UIRevivePage");
     ProgressNeighbours::Get().battle = &ProgressBattle();
 }

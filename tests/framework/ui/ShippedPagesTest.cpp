@@ -36,7 +36,8 @@ const std::map<std::string, std::string> kHigherPages = {
     {"UI_CollectionPage", "UI/Pages/Meta/"},   {"UI_CardInfoPage", "UI/Pages/Meta/"},
     {"UI_ByteSideBar", "UI/Pages/Publisher/"}, {"UI_KuaiShouSideBar", "UI/Pages/Publisher/"},
     {"UI_TeachMask", "UI/Pages/Tutorial/"},    {"UI_TeachTip", "UI/Pages/Tutorial/"},
-    {"UI_TeachDragTower", "UI/Pages/Tutorial/"}};
+    {"UI_TeachDragTower", "UI/Pages/Tutorial/"},
+    {"UI_QZSettlementPage", "UI/Pages/Battle/"}, {"UI_RevivePage", "UI/Pages/Battle/"}};
 
 class ShippedPagesTest : public UIKitFixture {
 protected:
