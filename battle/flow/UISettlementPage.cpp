@@ -5,7 +5,10 @@
 #include "battle/flow/UIBattleResultWidgets.h"
 #include "config/records/GlobalConfig.h"
 #include "engine/core/GameObject.h"
+#include "config/records/ItemConfig.h"
+#include "engine/ui/ClipAnimation.h"
 #include "engine/ui/Graphic.h"
+#include "framework/localisation/LanguageUtil.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/AudioUtil.h"
 #include "framework/core/DataTableModule.h"
@@ -63,7 +66,11 @@ void UISettlementPage::OnOpen(SettlementPageArgs args) {
     if (GameObject* b = m_adsBtn.Get()) b->SetActive(true);
     if (GameObject* b = m_nextBtn.Get()) b->SetActive(m_args.IsWin && m_args.PassID < 2);
     AudioUtil::PlayOneShot(m_args.IsWin ? "SFX_Victory" : "sfx_Level_Lost", 0.15f);
-    AnimaOnShow(m_args.IsWin ? "anim_settlement_win" : "anim_settlement_lose");
+    // The show clip plays when the template carries it; otherwise the page
+    // shows at once.
+    const std::string clip = m_args.IsWin ? "anim_settlement_win" : "anim_settlement_lose";
+    engine::ClipAnimation* player = Animation();
+    AnimaOnShow(player && player->GetClip(clip) ? clip : std::string());
     const GameSaveData* game = SaveDataModule::GameSave();
     if (game && game->OverseaScoreRecord == 0 && m_args.IsWin) {
         // The level just won: the selection advances only when the page is left.
@@ -89,7 +96,12 @@ std::string UISettlementPage::ItemName(const std::string& resId) {
     if (resId == "IN00001") return "金币 Coins";
     if (resId == "IN00006") return "宝石 Gems";
     if (resId == "IT00011") return "冰冻 Freeze";
-    return resId;
+    // Other items by the language text of their name.
+    const cfg::Tables* t = DataTableModule::Tables();
+    const cfg::ItemConfig* row = t ? t->TblItem.GetOrDefault(resId) : nullptr;
+    if (!row || row->Name.empty()) return resId;
+    const std::string text = LanguageUtil::GetText(row->Name);
+    return text.empty() ? resId : text;
 }
 
 void UISettlementPage::ShowRewards() {
