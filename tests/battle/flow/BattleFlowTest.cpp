@@ -18,6 +18,10 @@
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/flow/UIGamePlayPage.h"
 #include "battle/flow/UIRevivePage.h"
+#include "framework/platform/ChannelConfig.h"
+#include "services/ads/AdsStartup.h"
+#include "services/ads/AdsUtils.h"
+#include "services/ads/ScriptedAdAdapters.h"
 #include "battle/units/BattleSys_Property.h"
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/AnalyticsDoor.h"
@@ -531,6 +535,50 @@ TEST_F(BattleFlowTest, GivingUpReleasesThePauseAndSettlesADefeat) {
     EXPECT_EQ(world->PauseCount(), pauses + 1);
     engine::DestroyImmediate(go);
     EXPECT_EQ(world->PauseCount(), pauses);
+}
+
+// The revive through the advertisement facade: a failed show leaves the
+// page open with its one pause; a rewarded one restarts the wave, and every
+// pause (the page's, the facade's, the restart's) is released.
+TEST_F(BattleFlowTest, TheReviveAdvertisementReleasesEveryPause) {
+    auto config = std::make_shared<Quarn::Channel::ChannelConfig>();
+    config->adConfig.reward = {"ReviveAd"};
+    Quarn::Channel::ChannelConfig::SetInstanceForTests(config);
+    Quarn::ScriptedRewardAdAdapter ad;
+    ad.script = {Quarn::ScriptedAdOutcome::ShowFail, Quarn::ScriptedAdOutcome::Reward};
+    AdsStartup::ResetForTests();
+    AdsStartup::Install();
+    Quarn::AdsUtils::InitAdsUtil();
+    UseWaves({{Group(95001, 0.0f, 0.3f, 3)}}, 2);
+    GameMode_GamePlay* mode = StartLevel1();
+    ASSERT_TRUE(mode);
+    BattleSys_Property::Instance()->ChangeLevelProperty(E_LevelPropertyType::ReviveCount, E_PropertyChangeType::Add,
+                                                        1.0f, 0.0f);
+    const int pauses = world->PauseCount();
+    EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-2);
+    ASSERT_TRUE(mode->gameOver);
+    engine::GameObject* go = engine::GameObject::Create("UI_RevivePage");
+    auto* page = go->AddComponent<UIRevivePage>();
+    page->OnAwake();
+    page->OnOpen();
+    page->OnAdsReviveBtnClick();
+    EXPECT_EQ(world->PauseCount(), pauses + 2);  // the page's and the facade's
+    EXPECT_TRUE(ad.Deliver());                   // the show fails
+    WorldFrame(2, kStep);
+    EXPECT_EQ(world->PauseCount(), pauses + 1);
+    EXPECT_TRUE(page->HoldsPause());
+    EXPECT_TRUE(mode->gameOver);
+    page->OnAdsReviveBtnClick();
+    EXPECT_TRUE(ad.Deliver());  // rewarded
+    for (int i = 0; i < 10 && mode->RestartPending(); ++i) WorldFrame(1, kStep);
+    WorldFrame(2, kStep);
+    EXPECT_EQ(ad.shownIds, (std::vector<std::string>{"ReviveAd", "ReviveAd"}));
+    EXPECT_FALSE(mode->gameOver);
+    EXPECT_EQ(mode->PlayerLiveNumber(), 2);
+    EXPECT_EQ(world->PauseCount(), pauses);
+    engine::DestroyImmediate(go);
+    AdsStartup::ResetForTests();
+    Quarn::Channel::ChannelConfig::ResetForTests();
 }
 
 }  // namespace
