@@ -741,7 +741,14 @@ void GameMode_GamePlay::ForcedGameFailure() {
     const BattleSys_Property* props = BattleSys_Property::Instance();
     if (props && props->GetLevelFixedProperty(E_LevelPropertyType::ReviveCount) > 0)
         if (UIModule* ui = UIModule::Instance(); ui && ui->GetUIConfig()) {
-            ui->OpenPage(E_UIPageType::UI_RevivePage, true).Forget();
+            // A revive page that cannot open settles the defeat instead.
+            auto task = std::make_shared<engine::Task<UIModule::Page*>>(ui->OpenPage(E_UIPageType::UI_RevivePage, true));
+            task->OnCompleted([task] {
+                const std::string why = PageOpenFailure(*task);
+                if (why.empty()) return;
+                LogUtil::Error("[GameMode_GamePlay] the revive page could not be opened: " + why);
+                PlayerInfoTool::OpenSettlementPage(false);
+            });
             return;
         }
     PlayerInfoTool::OpenSettlementPage(false);
