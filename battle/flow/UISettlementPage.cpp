@@ -26,7 +26,6 @@ namespace W = ResultWidgets;
 
 namespace {
 const Color kGold = Color::FromBytes(255, 215, 90);
-const Color kGrey = Color::FromBytes(90, 96, 110);
 }  // namespace
 
 void UISettlementPage::OnAwake() {
