@@ -32,12 +32,16 @@
 #include "meta/start/UIStamina.h"
 #include "meta/widgets/ItemWidgets.h"
 #include "player/ui/PlayerPages.h"
+#include "meta/shop/GameSystem_Shop.h"
+#include "meta/tasks/GameSystem_TaskSystem.h"
 #include "script/ScriptStartup.h"
 #include "script/battle/ScriptBattleBinding.h"
 #include "script/tutorial/TeachStartup.h"
 #include "services/ads/AdsStartup.h"
 #include "services/analytics/AnalyticsStartup.h"
 #include "meta/report/UI_FakeReportPage.h"
+#include "meta/shoppage/UIShopPage.h"
+#include "meta/taskpages/TaskPages.h"
 #include "meta/settings/SettingsWidgets.h"
 #include "meta/collection/ManualPage.h"
 #include "meta/talent/UIRollTalentPage.h"
@@ -188,8 +192,12 @@ int main(int argc, char** argv) {
                                                          Quarn::Analytics::JsonLinesSink::kFileName)
                                                             .string()));
         AdsStartup::Install();
-        MetaStart::Install();  // the stamina widget
-        MetaWidgets::RegisterComponents();  // item cells, currency views, the item tip page
+        MetaStart::Install();  // the stamina widget, the start page, its carousel and chapter boxes, the resume page
+        MetaWidgets::RegisterComponents();  // item cells, currency views, the item tip page, the reward popup
+        MetaShop::Install();
+        MetaTasks::Install();
+        MetaShopPage::RegisterComponents();   // the shop page and its boxes
+        MetaTaskPages::RegisterComponents();  // the daily task and seven-day pages
         // The settings page and the report form; the publisher's test-mode
         // request (the report button waits for it).
         MetaSettings::RegisterComponents();

@@ -91,7 +91,18 @@ def menu_stand_in(name, zh, en):
                                  rect((1, 0.5), (1, 0.5), (220, 90), (-130, 0)), {"type": "Image", "color": "#3A7BD5FF"},
                                  {"type": "UITweenButton"},
                                  {"type": "UIPageLink", "page": "UI_SettingPage"}],
-                              "children": [text("Label", "设置\nSettings", 26, rect())]}]}
+                              "children": [text("Label", "设置\nSettings", 26, rect())]},
+                             # The task pages, until the start page leads to them.
+                             {"name": "Tasks", "components": [
+                                 rect((0, 0.5), (0, 0.5), (180, 90), (110, 0)), {"type": "Image", "color": "#3A7BD5FF"},
+                                 {"type": "UITweenButton"},
+                                 {"type": "UIPageLink", "page": "UI_DailyTaskPage"}],
+                              "children": [text("Label", "任务\nTasks", 26, rect())]},
+                             {"name": "Carnival", "components": [
+                                 rect((0, 0.5), (0, 0.5), (180, 90), (300, 0)), {"type": "Image", "color": "#3A7BD5FF"},
+                                 {"type": "UITweenButton"},
+                                 {"type": "UIPageLink", "page": "UI_CarnivalTaskPage"}],
+                              "children": [text("Label", "七日\n7 Days", 26, rect())]}]}
     return {"name": name,
             "components": [rect(), {"type": "Image", "color": "#1E2A38FF", "raycastTarget": False},
                            {"type": "UIStandInPage", "m_PageType": name, "title": f"{zh} {en}"}]}

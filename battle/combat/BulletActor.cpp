@@ -86,8 +86,12 @@ template class SharedBulletFsm<BulletLaserUnitTargetFsm>;
 
 bool BulletMoveDirectionTargetFsm::Update(ActorFsmMgr_cmpt<BulletActor>& m, float dt) {
     BulletActor& b = *m.Owner();
-    b.angle += b.angularVelocity * dt;
-    b.ApplyAngle();
+    // A heading that stays (no turn this step) leaves the rotation as it is.
+    const float heading = b.angle + b.angularVelocity * dt;
+    if (heading != b.angle) {
+        b.angle = heading;
+        b.ApplyAngle();
+    }
     Vector2 up = UpOf(b.angle);
     Vector3 p = b.transform()->position();
     b.transform()->SetPosition({p.x + up.x * b.linearVelocity * dt, p.y + up.y * b.linearVelocity * dt, 0.0f});
@@ -276,7 +280,9 @@ void BulletActor::Init(const LaunchBulletArgs& launch) {
     args = launch;
     CustomBuff = launch.customBuff;
     lifeCycle = launch.emitterConfig ? launch.emitterConfig->lifeCycle : 0.0f;
-    hitPoint = (launch.bulletConfig ? launch.bulletConfig->HitTimes : 1) + launch.throughNumber;
+    // A base of 0 or less means unlimited hits; pass-through only adds to a limited bullet.
+    const int baseHits = launch.bulletConfig ? launch.bulletConfig->HitTimes : 1;
+    hitPoint = baseHits > 0 ? baseHits + launch.throughNumber : baseHits;
     const bool laser = launch.emitterConfig && launch.emitterConfig->bulletType == E_BulletColliderType::Laser;
     if (!laser) {
         if (auto* c = circleCollider.Get(); c && launch.bulletConfig) c->SetRadius(std::max(0.0f, launch.bulletConfig->Radius));

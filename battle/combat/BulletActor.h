@@ -10,10 +10,12 @@
 // fully reset when it is taken from its pool and when it goes back.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "battle/combat/EmitterConfig.h"
@@ -33,6 +35,37 @@ namespace engine {
 class Template;
 }
 class BulletActor;
+
+// Damage cooldowns of one bullet by unit guid: a bullet meets a handful of
+// units, so a flat list searched in place beats a hash map (no hashing, no
+// node per entry, one allocation kept across pool reuse).
+class GuidTimes {
+public:
+    using Entry = std::pair<int32_t, float>;
+    using iterator = std::vector<Entry>::iterator;
+    iterator begin() { return m_entries.begin(); }
+    iterator end() { return m_entries.end(); }
+    iterator find(int32_t guid) {
+        return std::find_if(m_entries.begin(), m_entries.end(), [guid](const Entry& e) { return e.first == guid; });
+    }
+    float& operator[](int32_t guid) {
+        auto it = find(guid);
+        if (it != m_entries.end()) return it->second;
+        return m_entries.emplace_back(guid, 0.0f).second;
+    }
+    void erase(int32_t guid) {
+        auto it = find(guid);
+        if (it == m_entries.end()) return;
+        *it = m_entries.back();
+        m_entries.pop_back();
+    }
+    void clear() { m_entries.clear(); }
+    bool empty() const { return m_entries.empty(); }
+    size_t size() const { return m_entries.size(); }
+
+private:
+    std::vector<Entry> m_entries;
+};
 
 // Everything one launch needs.
 struct LaunchBulletArgs {
@@ -127,7 +160,7 @@ public:
     static inline int Count = 0;
     int32_t hitPoint = 1;
     float lifeCycle = 0.0f;
-    std::unordered_map<int32_t, float> lastDamageTime;
+    GuidTimes lastDamageTime;
     std::vector<int32_t> stayUnit;
     BulletFsmMgr_cmpt* fsmMgr = nullptr;
     engine::WeakRef<engine::GameObject> model;  // from the template pool of modelPath

@@ -1,6 +1,7 @@
 #include "battle/flow/BattleFlowInstall.h"
 
 #include "battle/board/BattleBoardInstall.h"
+#include "battle/buffs/BattleBuffsInstall.h"
 #include "battle/combat/BattleCombatInstall.h"
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardCells.h"
@@ -74,6 +75,7 @@ IProgressBattle& BattleFlowInstall::ProgressBattle() {
 
 void BattleFlowInstall::Install() {
     BattleCombatInstall::Install();  // the board and units, emitters and bullets
+    BattleBuffsInstall::Install();   // the units' buffs and the designer list "Buffs"
     engine::RegisterComponentType<GameMode_GamePlay>("GameMode_GamePlay");
     engine::RegisterComponentType<UIGamePlayPage>("UIGamePlayPage");
     engine::RegisterComponentType<UISettlementPage>("UISettlementPage");

@@ -189,7 +189,14 @@ protected:
             const bool done = f->Update(*this, delta);
             if (done && _fsm.get() == f) RemoveCurFsm();
         }
-        if (_fsm) state = engine::ShortTypeName(typeid(*_fsm));
+        if (_fsm) {
+            // The name is worked out once per change of state type.
+            const std::type_info& type = typeid(*_fsm);
+            if (m_stateType != &type) {
+                state = engine::ShortTypeName(type);
+                m_stateType = &type;
+            }
+        }
     }
 
 private:
@@ -221,6 +228,7 @@ private:
     }
 
     std::unique_ptr<Fsm> _fsm;
+    const std::type_info* m_stateType = nullptr;  // the type `state` names
     std::deque<std::unique_ptr<Order>> _orders;
     int m_depth = 0;
     uint32_t m_queueGen = 0;

@@ -1,5 +1,6 @@
 #include "battle/units/BattleSys_Unit.h"
 
+
 #include <algorithm>
 
 #include "battle/units/BACmpt_Property.h"
@@ -7,6 +8,7 @@
 #include "battle/units/BattleUnitsNeighbours.h"
 #include "config/tables/Tables.h"
 #include "engine/core/Transform.h"
+#include "engine/physics2d/Collider2D.h"
 #include "foundation/GameObjectPool.h"
 #include "foundation/LogSystem.h"
 #include "framework/core/DataTableModule.h"
@@ -24,6 +26,18 @@ const cfg::UnitConfig* UnitRow(const std::string& key) {
 }  // namespace
 
 void BattleSys_Unit::OnIniting() {
+    // Units' colliders pair with bullets only (the body, not the movement
+    // collider): a unit's contact relay forwards nothing, and the road walk
+    // finds the units ahead by casting, which the pair rules do not affect.
+    // Left on, every queue of monsters and every cell under them would pay
+    // for pairs nobody hears.
+    const int unit = ColliderLayerDefine::Unit(), move = ColliderLayerDefine::UnitMove();
+    const int bullet = ColliderLayerDefine::Bullet();
+    if (unit >= 0 && move >= 0)
+        for (int l = 0; l < 32; ++l) {
+            engine::Physics2D::IgnoreLayerCollision(unit, l, l != bullet);
+            engine::Physics2D::IgnoreLayerCollision(move, l, true);
+        }
     EventModule::AddListener<E_GameEvent::RequestDestroyAllBattleActor, &BattleSys_Unit::DestroyAllBattleActor>(this);
     EventModule::AddListener<E_GameEvent::RequestDestroyAllMonsterBattleActor,
                              &BattleSys_Unit::DestroyAllMonsterBattleActor>(this);
@@ -103,7 +117,7 @@ void BattleSys_Unit::InternalSpawnBattleActor(BattleActor* prefab, const UnitSpa
     world->AddActor(unit);
 
     const int32_t guid = unit->GUID();
-    if (!activeUnits.emplace(guid, unit).second) LogUtil::Error("unit guid registered twice: " + std::to_string(guid));
+    if (!activeUnits.Insert(guid, unit)) LogUtil::Error("unit guid registered twice: " + std::to_string(guid));
     if (engine::Collider2D* c = unit->actorMoveCollider2D.Get()) dictMoveColliderUnits[c] = unit;
     unit->InitData();
 
@@ -133,8 +147,7 @@ void BattleSys_Unit::RemoveFromCamp(BattleCamp& camp, BattleActor* unit) {
 void BattleSys_Unit::DestroyBattleActor(BattleActor* actor) {
     if (!actor || actor->m_destroying) return;
     const int32_t guid = actor->GUID();
-    auto registered = activeUnits.find(guid);
-    if (registered == activeUnits.end() || registered->second != actor) return;
+    if (activeUnits.Find(guid) != actor) return;
     actor->m_destroying = true;
     EventModule::BroadCast<E_GameEvent::BattleActorDestroy>(actor);
     if (World* world = World::Current()) world->RemoveActor(actor);
@@ -142,7 +155,7 @@ void BattleSys_Unit::DestroyBattleActor(BattleActor* actor) {
     const bool player = actor->IsPlayer();
     QuarnCommon::GameObjectPoolUtility::ReleaseToPool(actor);
     RemoveFromCamp(player ? Camp1 : Camp2, actor);
-    activeUnits.erase(guid);
+    activeUnits.Erase(guid);
     if (collider) {
         auto c = dictMoveColliderUnits.find(collider);
         if (c != dictMoveColliderUnits.end() && c->second == actor) dictMoveColliderUnits.erase(c);
@@ -213,8 +226,7 @@ bool BattleSys_Unit::CheckPrefabLoad(const std::string& resPath) const {
 }
 
 BattleActor* BattleSys_Unit::GetUnit(int32_t guid) const {
-    auto it = activeUnits.find(guid);
-    return it == activeUnits.end() ? nullptr : it->second;
+    return activeUnits.Find(guid);
 }
 
 BattleActor* BattleSys_Unit::GetUnitByMoveCollider(const engine::Collider2D* collider) const {

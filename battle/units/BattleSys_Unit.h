@@ -15,6 +15,7 @@
 
 #include "battle/units/ActorSpawnLoader.h"
 #include "battle/units/BattleActor.h"
+#include "battle/units/GuidTable.h"
 #include "engine/core/Math.h"
 #include "framework/core/GameModeBase.h"
 
@@ -70,7 +71,7 @@ public:
     void Warmup(const std::string& id);
     bool CheckPrefabLoad(const std::string& resPath) const;
 
-    bool IsEnable(int32_t guid) const { return activeUnits.count(guid) != 0; }
+    bool IsEnable(int32_t guid) const { return activeUnits.Contains(guid); }
     BattleActor* GetUnit(int32_t guid) const;
     BattleActor* GetUnitByMoveCollider(const engine::Collider2D* collider) const;
     int TotalUnitNum() const { return static_cast<int>(Camp1.allUnits.size() + Camp2.allUnits.size()); }
@@ -93,7 +94,7 @@ private:
     static void DestroyCamp(BattleSys_Unit& self, BattleCamp& camp);
 
     std::unique_ptr<ActorSpawnLoader<BattleActor, UnitSpawnArgs>> _actorSpawnLoader;
-    std::unordered_map<int32_t, BattleActor*> activeUnits;
+    GuidTable<BattleActor> activeUnits;
     std::unordered_map<const engine::Collider2D*, BattleActor*> dictMoveColliderUnits;
     int32_t _pendingActorCnt = 0;
     bool destroyingAll = false;

@@ -68,3 +68,61 @@ public:
     static float LaserDamageCD();
     static float CircleDamageCD();
 };
+
+// ---- The payloads of the tower-modifier events that card effects send ----
+
+// A tower stat modifier: fractions added to the rate parts of a tower's
+// Attack, AttackRange, AttackRate and AttackInterval (0.1 is +10 %).
+struct TowerProperty {
+    float Attack = 0.0f;
+    float AttackRange = 0.0f;
+    float AttackSpeed = 0.0f;
+    float AttackInterval = 0.0f;
+
+    TowerProperty operator+(const TowerProperty& o) const {
+        return {Attack + o.Attack, AttackRange + o.AttackRange, AttackSpeed + o.AttackSpeed,
+                AttackInterval + o.AttackInterval};
+    }
+    TowerProperty operator-(const TowerProperty& o) const {
+        return {Attack - o.Attack, AttackRange - o.AttackRange, AttackSpeed - o.AttackSpeed,
+                AttackInterval - o.AttackInterval};
+    }
+    TowerProperty operator*(const TowerProperty& o) const {
+        return {Attack * o.Attack, AttackRange * o.AttackRange, AttackSpeed * o.AttackSpeed,
+                AttackInterval * o.AttackInterval};
+    }
+    // Per field: 0 when either side is 0, else the quotient.
+    TowerProperty operator/(const TowerProperty& o) const {
+        auto div = [](float a, float b) { return (a == 0.0f || b == 0.0f) ? 0.0f : a / b; };
+        return {div(Attack, o.Attack), div(AttackRange, o.AttackRange), div(AttackSpeed, o.AttackSpeed),
+                div(AttackInterval, o.AttackInterval)};
+    }
+    bool operator==(const TowerProperty& o) const = default;
+};
+
+enum class ETowerNumberMode : int32_t { Greater = 0, Less = 1, Equal = 2 };
+enum class ETowerDistanceMode : int32_t { Exist = 0, None = 1 };
+enum class EApplyTarget : int32_t { All = 0, CurrentHierarch = 1 };
+enum class EPlayerLiveChangedEventMode : int32_t { Greater = 0, Less = 1, Equal = 2, ChangedInterval = 3 };
+
+// A modifier that holds while the count of towers of one merge level compares
+// with `number` as `mode` says.
+struct TowerHierarchyNumber {
+    ETowerNumberMode mode = ETowerNumberMode::Greater;
+    EApplyTarget target = EApplyTarget::All;
+    int32_t hierarch = 0;
+    int32_t number = 0;
+    TowerProperty property;
+    bool operator==(const TowerHierarchyNumber& o) const = default;
+};
+
+// A wave modifier: lives and stats at once, and again at each later wave
+// start, for `waveNumber` wave ends.
+struct WaveEventData {
+    int32_t hp = 0;
+    int32_t waveHp = 0;
+    TowerProperty property;
+    TowerProperty waveProperty;
+    int32_t waveNumber = 0;
+    bool operator==(const WaveEventData& o) const = default;
+};

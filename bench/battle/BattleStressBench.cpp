@@ -1,22 +1,34 @@
-// A stress frame of the battle: emitter bullets circling among monsters, each
-// bullet's contacts found by the engine's trigger step and applied by its own
-// update (damage rules, cooldowns), the monsters standing still. The frame is
-// the engine frame (one fixed step with the trigger step) plus the world's
-// update of every monster and bullet.
+// Frames of the battle, each measured in one run.
 //
-// The floor it is measured against is Box2D's dynamic tree over the same
-// capsules, every bullet moved the same way, queried and tested against the
-// capsules it finds (circle against capsule), nothing else. Both run at
-// 1,000 / 150 and 2,000 / 300; the run ends with the ratio of the frame to the
-// floor at each size. A second benchmark has towers charged by a source
-// wheel firing their own patterns at the monsters.
+// Stress frame: emitter bullets circling among monsters, each bullet's
+// contacts found by the engine's trigger step and applied by its own update
+// (damage rules, cooldowns), the monsters standing still. The frame is the
+// engine frame (one fixed step with the trigger step) plus the world's update
+// of every monster and bullet. It is measured against the bare collision floor
+// of the same shapes (bench/common/CollisionFloor.h: Box2D's tree over the
+// capsules, every bullet moved the same way, queried and tested, nothing
+// else) at 1,000 / 150, 2,000 / 300 and 4,000 / 600, and the run ends with the
+// ratio of the frame to the floor at each size. Its counters carry the peak
+// resident memory of the process and the growth the battle itself made.
+//
+// Late-wave frame: a chapter-2 board with 40 towers charged by the map's
+// source wheels firing their own patterns, 150 monsters walking the two roads,
+// and bullets kept at 1,000 in flight (the towers' own, topped up with shots
+// from the towers' positions); also at half that load.
+//
+// Whole level: level 1 run by the battle game mode from its first wave to its
+// result, eight towers placed round its source wheel, as fast as it goes; the
+// counters tell the simulated seconds, the wall seconds and their ratio.
+#include "bench/common/CollisionFloor.h"
 #include "bench/common/RatioReporter.h"
 #include <benchmark/benchmark.h>
-#include <box2d/b2_dynamic_tree.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -24,28 +36,42 @@
 #include <string>
 #include <vector>
 
+#include "actions/blackboard/GlobalBlackBoard.h"
+#include "battle/board/BattleSpawn.h"
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardCells.h"
 #include "battle/board/GearWheel.h"
 #include "battle/combat/BattleCombatInstall.h"
 #include "battle/combat/BulletActor.h"
 #include "battle/combat/EmitterConfig.h"
+#include "battle/board/MonsterMovement.h"
+#include "battle/flow/BattleFlowInstall.h"
+#include "battle/flow/GameMode_GamePlay.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/BattleSys_Property.h"
 #include "battle/units/BattleSys_Unit.h"
+#include "battle/units/BattleUnitsInstall.h"
+#include "battle/units/BattleUnitsNeighbours.h"
+#include "battle/units/GamePlayDatabase.h"
 #include "battle/units/TowerModifierTypes.h"
+#include "battle/units/UnitFsm.h"
 #include "config/tables/TableLoading.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/physics2d/Collider2D.h"
 #include "foundation/QuarnLogging.h"
+#include "foundation/SimplePool.h"
 #include "framework/assets/GameModule_Asset.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/core/FrameworkStartup.h"
+#include "framework/core/GameModeConfig.h"
 #include "framework/core/World.h"
 #include "framework/events/EventModule.h"
+#include "framework/loading/LoadingNeighbours.h"
 
 namespace {
 
@@ -77,29 +103,58 @@ struct Layout {
     }
 };
 
+// The designer data: the checkout's, or the folder GAME_DATA_DIR names.
+std::string DataDir() {
+    const char* env = std::getenv("GAME_DATA_DIR");
+    return env && *env ? std::string(env) : std::string(GAME_DATA_DIR);
+}
+
+// A clean engine, framework and battle state with the shipped tables.
+void ResetBattleState() {
+    Quarn::QuarnLogging::ResetForTests(false);
+    FrameworkStartup::RegisterComponents();
+    engine::ResetForTests();
+    engine::Assets::ResetForTests();
+    engine::Assets::SetRoot(DataDir());
+    EventModule::Reset();
+    BattleUnitsNeighbours::Reset();
+    GamePlayDatabase::ResetInstance();
+    GlobalBlackBoard::ResetInstance();
+    Quarn::StaticSimplePool::ClearAllForTests();
+    RemoteConfig::ReviewMode = false;
+    DataTableModule::SetTables(nullptr);
+}
+
+void LoadShippedTables() {
+    auto texts = cfg::ReadTableFolder(DataDir() + "/Tables");
+    cfg::TablesLoadResult r = cfg::LoadTablesFromTexts(*texts);
+    DataTableModule::SetTables(std::shared_ptr<const cfg::Tables>(std::move(r.tables)));
+}
+
+void LoadShippedEmitters() {
+    EmitterUtil::ClearForTests();
+    std::ifstream in(DataDir() + "/Emitters/Emitters.json");
+    EmitterUtil::LoadList(nlohmann::json::parse(in), "Emitters/Emitters");
+}
+
 // A battle with its systems and the shipped data, torn down with the engine.
 struct Battle {
     World* world = nullptr;
     Battle() {
-        Quarn::QuarnLogging::ResetForTests(false);
-        FrameworkStartup::RegisterComponents();
-        engine::ResetForTests();
-        engine::Assets::ResetForTests();
-        engine::Assets::SetRoot(GAME_DATA_DIR);
-        EventModule::Reset();
+        ResetBattleState();
         BattleCombatInstall::Install();
-        auto texts = cfg::ReadTableFolder(std::string(GAME_DATA_DIR) + "/Tables");
-        cfg::TablesLoadResult r = cfg::LoadTablesFromTexts(*texts);
-        DataTableModule::SetTables(std::shared_ptr<const cfg::Tables>(std::move(r.tables)));
+        LoadShippedTables();
         engine::Time::SetFixedDeltaTime(kDt);
         world = engine::GameObject::Create("World")->AddComponent<World>();
         engine::GameObject::Create("GameModule_Asset")->AddComponent<GameModule_Asset>();
-        EmitterUtil::ClearForTests();
-        std::ifstream in(std::string(GAME_DATA_DIR) + "/Emitters/Emitters.json");
-        EmitterUtil::LoadList(nlohmann::json::parse(in), "Emitters/Emitters");
+        LoadShippedEmitters();
         EmitterUtil::LoadList(nlohmann::json{{"emitters",
                                               {{{"name", "Stress_Circle"},
                                                 {"lifeCycle", -1.0},
+                                                {"targetType", "DirectionTarget"},
+                                                {"paramList", {{{"bulletAmount", 1}}}}},
+                                               {{"name", "LateWave_Shot"},
+                                                {"lifeCycle", 1.5},
                                                 {"targetType", "DirectionTarget"},
                                                 {"paramList", {{{"bulletAmount", 1}}}}}}}},
                               "bench");
@@ -136,11 +191,17 @@ struct Battle {
     }
     void Monsters(const Layout& l) {
         for (auto p : l.monsters)
-            if (BattleActor* m = Spawn("Monster_Slime", 1, {p.x, p.y, 0.0f})) {
-                // Strong enough to stand through the run.
-                m->propertyCmpt->SetBaseValue(cfg::E_PropertyType::HPMax, 1e9f, E_PropertyChangeReason::Init);
-                m->propertyCmpt->SetBaseValue(cfg::E_PropertyType::HP, 1e9f, E_PropertyChangeReason::Init);
-            }
+            if (BattleActor* m = Spawn("Monster_Slime", 1, {p.x, p.y, 0.0f})) Sturdy(m);
+    }
+    // Strong enough to stand through the run.
+    static void Sturdy(BattleActor* m) {
+        m->propertyCmpt->SetBaseValue(cfg::E_PropertyType::HPMax, 1e9f, E_PropertyChangeReason::Init);
+        m->propertyCmpt->SetBaseValue(cfg::E_PropertyType::HP, 1e9f, E_PropertyChangeReason::Init);
+    }
+    int LiveBullets() const {
+        int live = 0;
+        for (Actor* act : world->AllActiveActors()) live += dynamic_cast<BulletActor*>(act) ? 1 : 0;
+        return live;
     }
 };
 
@@ -150,11 +211,20 @@ double PeakMemoryMiB() {
     return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
+// Resident memory now.
+double ResidentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 void SizeArgs(benchmark::internal::Benchmark* b) {
-    b->Args({1000, 150})->Args({2000, 300})->ArgNames({"bullets", "monsters"});
+    b->Args({1000, 150})->Args({2000, 300})->Args({4000, 600})->ArgNames({"bullets", "monsters"});
 }
 
 void BM_BulletStressFrame(benchmark::State& state) {
+    const double before = ResidentMiB();
     Layout l(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     Battle battle;
     battle.Monsters(l);
@@ -171,55 +241,32 @@ void BM_BulletStressFrame(benchmark::State& state) {
     }
     battle.Frame();
     for (auto _ : state) battle.Frame();
-    int live = 0;
-    for (Actor* act : battle.world->AllActiveActors()) live += dynamic_cast<BulletActor*>(act) ? 1 : 0;
-    state.counters["bullets"] = live;
+    state.counters["bullets"] = battle.LiveBullets();
     state.counters["monsters"] = static_cast<double>(BattleSys_Unit::Instance()->Camp2.allUnits.size());
+    state.counters["contacts"] = static_cast<double>(engine::Physics2D::world().Contacts().size());
+    state.counters["candidates"] = engine::Physics2D::world().CandidatePairCount();
     state.counters["peak_MiB"] = PeakMemoryMiB();
+    state.counters["battle_MiB"] = ResidentMiB() - before;
 }
 BENCHMARK(BM_BulletStressFrame)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 
-// The bare floor: a tree of the capsules, the bullets moved the same way and
-// tested against what the tree finds.
+// The bare floor: the capsules in Box2D's tree, the bullets moved the same
+// way and tested against what the tree finds.
 struct Floor {
-    b2DynamicTree tree;
-    std::vector<b2Vec2> capsules;
-    std::vector<engine::Vector2> bullets;
+    CollisionFloor floor{kBulletRadius};
+    std::vector<b2Vec2> bullets;
     std::vector<float> headings;
-    explicit Floor(const Layout& l) : bullets(l.bullets), headings(l.headings) {
-        for (auto p : l.monsters) {
-            b2AABB box;
-            box.lowerBound = b2Vec2(p.x - kCapsuleRadius, p.y - kCapsuleRadius);
-            box.upperBound = b2Vec2(p.x + kCapsuleRadius, p.y + kCapsuleRadius);
-            tree.CreateProxy(box, reinterpret_cast<void*>(capsules.size()));
-            capsules.emplace_back(p.x, p.y);
-        }
+    explicit Floor(const Layout& l) : headings(l.headings) {
+        for (auto p : l.monsters) floor.AddCapsule(b2Vec2(p.x, p.y), 2.0f * kCapsuleRadius, 2.0f * kCapsuleRadius);
+        for (auto b : l.bullets) bullets.emplace_back(b.x, b.y);
     }
     int Step() {
-        struct Query {
-            const Floor* floor;
-            b2Vec2 p;
-            int hits = 0;
-            bool QueryCallback(int32 proxy) {
-                const b2Vec2& c = floor->capsules[reinterpret_cast<uintptr_t>(floor->tree.GetUserData(proxy))];
-                b2Vec2 d = p - c;
-                const float r = kCapsuleRadius + kBulletRadius;
-                hits += b2Dot(d, d) <= r * r ? 1 : 0;
-                return true;
-            }
-        } q{this, {}};
-        for (size_t i = 0; i < bullets.size(); ++i) {
+        return floor.Step(bullets, [this](size_t i, b2Vec2& p) {
             headings[i] += kTurn * kDt;
             const float rad = headings[i] * engine::kDeg2Rad;
-            bullets[i].x += -std::sin(rad) * kSpeed * kDt;
-            bullets[i].y += std::cos(rad) * kSpeed * kDt;
-            q.p.Set(bullets[i].x, bullets[i].y);
-            b2AABB box;
-            box.lowerBound = q.p - b2Vec2(kBulletRadius, kBulletRadius);
-            box.upperBound = q.p + b2Vec2(kBulletRadius, kBulletRadius);
-            tree.Query(&q, box);
-        }
-        return q.hits;
+            p.x += -std::sin(rad) * kSpeed * kDt;
+            p.y += std::cos(rad) * kSpeed * kDt;
+        });
     }
 };
 
@@ -235,46 +282,269 @@ void BM_CollisionFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_CollisionFloor)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 
-// Towers on level 1's board, charged by its source wheel, firing their own
-// patterns at monsters standing in range; the frame of the whole battle.
-void BM_TowersFiringFrame(benchmark::State& state) {
+// The point `distance` along the road's nodes and the index of the node
+// after it.
+std::pair<engine::Vector2, size_t> AlongRoad(const std::vector<engine::Vector3>& nodes, float distance) {
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        const engine::Vector2 a{nodes[i - 1].x, nodes[i - 1].y}, b{nodes[i].x, nodes[i].y};
+        const float len = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+        if (distance <= len && len > 0.0f) {
+            const float t = distance / len;
+            return {{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}, i};
+        }
+        distance -= len;
+    }
+    return {{nodes.back().x, nodes.back().y}, nodes.size()};
+}
+
+float RoadLength(const std::vector<engine::Vector3>& nodes) {
+    float total = 0.0f;
+    for (size_t i = 1; i < nodes.size(); ++i)
+        total += std::hypot(nodes[i].x - nodes[i - 1].x, nodes[i].y - nodes[i - 1].y);
+    return total;
+}
+
+// The road walk from node `next` on, as the battle gives it; at the road's
+// end the monster starts over at node 0 instead of exploding, so the wave
+// keeps walking for the whole run.
+void Walk(BattleActor& m, const std::vector<engine::Vector3>* nodes, size_t next) {
+    for (size_t i = next; i < nodes->size(); ++i) {
+        auto order = Quarn::StaticSimplePool::GetPool<BattleActorMoveToPointOrder>().Get();
+        order->Init({(*nodes)[i].x, (*nodes)[i].y});
+        m.fsmMgrCmpt->AddOrder(std::move(order));
+    }
+    auto again = Quarn::StaticSimplePool::GetPool<ActorCallbackOrder<BattleActor>>().Get();
+    const BattleActorUnit handle(&m);
+    again->Init([handle, nodes] {
+        BattleActor* u = handle.Actor();
+        if (!u || !handle.IsValid()) return;
+        u->transform()->SetPosition({(*nodes)[0].x, (*nodes)[0].y, 0.0f});
+        Walk(*u, nodes, 1);
+    });
+    m.fsmMgrCmpt->AddOrder(std::move(again));
+}
+
+// A wheel whose template does not name its gear role turns as a source.
+void MakeSource(BattleActor* w) {
+    if (!w || !w->gearWheelCmpt || w->gearWheelCmpt->Mode() == E_GearWhellMode::Source) return;
+    w->gearWheelCmpt->SetMode(E_GearWhellMode::Source);
+    if (BattleSys_GearWheel* gears = BattleSys_GearWheel::Instance()) {
+        gears->RemoveWhell(w);
+        gears->AddWhell(w);
+    }
+}
+
+// A late wave on the first two-road board: 40 towers round the map's source
+// wheels, 150 monsters walking both roads, 1,000 bullets in flight.
+void BM_LateWaveFrame(benchmark::State& state) {
+    const int kTowers = static_cast<int>(state.range(0)), kMonsters = static_cast<int>(state.range(1)),
+              kBullets = static_cast<int>(state.range(2));
     Battle battle;
-    auto tpl = engine::Assets::LoadNow<engine::Template>("Maps/Map_C01_01.prefab");
+    auto tpl = engine::Assets::LoadNow<engine::Template>("Maps/Map_C02_11.prefab");
     BattleSys_Map* map = tpl ? tpl->Instantiate()->GetComponent<BattleSys_Map>() : nullptr;
-    if (!map) {
-        state.SkipWithError("level 1's map did not load");
+    battle.Frame();  // the map starts: its cells and roads
+    if (!map || map->RoadLineCount() < 2) {
+        state.SkipWithError("the chapter-2 map did not load with two roads");
         return;
     }
-    battle.Frame();
+    // The map's source wheels on their cells.
+    std::vector<engine::Vector2Int> wheels;
+    std::vector<std::pair<int, engine::Vector2Int>> build;
+    for (int x = 0; x < map->Width(); ++x)
+        for (int y = 0; y < map->Height(); ++y)
+            if (Grid* g = map->GetGrid(engine::Vector2Int{x, y}); g && g->Mode() == E_GridMode::SourceWheel) {
+                if (BattleActor* w = battle.Spawn("SourceWheel_01", 0, g->TowerSuggestPosition())) {
+                    w->positionCmpt->BindPosition(g->TowerSuggestPosition(), {x, y}, g->coordinate);
+                    MakeSource(w);
+                    wheels.push_back({x, y});
+                }
+            }
+    // Towers on the build cells nearest the wheels, so their groups reach one.
+    for (int x = 0; x < map->Width(); ++x)
+        for (int y = 0; y < map->Height(); ++y)
+            if (Grid* g = map->GetGrid(engine::Vector2Int{x, y}); g && g->Mode() == E_GridMode::Build) {
+                int best = 1 << 20;
+                for (auto w : wheels) best = std::min(best, std::abs(w.x - x) + std::abs(w.y - y));
+                build.push_back({best, {x, y}});
+            }
+    std::sort(build.begin(), build.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : (a.second.x != b.second.x ? a.second.x < b.second.x : a.second.y < b.second.y);
+    });
     const char* kinds[] = {"Tower_Archer", "Tower_Cannon", "Tower_FireMage", "Tower_IceMage",
                            "Tower_Lightning", "Tower_Poison", "Tower_Shadow", "Tower_Holy"};
-    int k = 0, towers = 0;
-    const engine::Vector2Int wheel{2, 3};
-    if (BattleActor* w = battle.Spawn("SourceWheel_01", 0, map->GetGrid(wheel)->TowerSuggestPosition())) {
-        w->positionCmpt->BindPosition(map->GetGrid(wheel)->TowerSuggestPosition(), wheel, map->GetGrid(wheel)->coordinate);
-        w->gearWheelCmpt->SetMode(E_GearWhellMode::Source);
+    std::vector<BattleActor*> towers;
+    for (size_t i = 0; i < build.size() && static_cast<int>(towers.size()) < kTowers; ++i) {
+        Grid* g = map->GetGrid(build[i].second);
+        const cfg::UnitConfig* row = DataTableModule::Tables()->TblUnit.GetByKey(kinds[i % 8]);
+        if (!row) continue;
+        BattleActor* t = nullptr;
+        g->SetMode(E_GridMode::Reserve);
+        BattleUtil::SpawnTower(g, row->Id, [&t](BattleActorUnit u) { t = u.Actor(); }, "", 0, 0);
+        for (int k = 0; k < 5 && !t; ++k) battle.Frame();
+        if (t) towers.push_back(t);
     }
-    for (int x = 0; x < map->Width(); ++x)
-        for (int y = 0; y < map->Height(); ++y) {
-            Grid* g = map->GetGrid(engine::Vector2Int{x, y});
-            if (!g || g->Mode() != E_GridMode::Build || (x == wheel.x && y == wheel.y)) continue;
-            if (BattleActor* t = battle.Spawn(kinds[k++ % 8], 0, g->TowerSuggestPosition())) {
-                t->positionCmpt->BindPosition(g->TowerSuggestPosition(), {x, y}, g->coordinate);
-                ++towers;
-            }
+    // Monsters spread along both roads, walking.
+    const char* monsters[] = {"Monster_Slime", "Monster_Goblin", "Monster_Wolf", "Monster_Orc", "Monster_Skeleton",
+                              "Monster_Bat"};
+    int walking = 0;
+    for (int i = 0; i < kMonsters; ++i) {
+        const std::vector<engine::Vector3>* nodes = &map->GetRoad(i % 2)->Nodes;
+        const float along = RoadLength(*nodes) * (static_cast<float>(i / 2) + 0.5f) / (kMonsters / 2.0f);
+        auto [at, next] = AlongRoad(*nodes, along);
+        if (BattleActor* m = battle.Spawn(monsters[i % 6], 1, {at.x, at.y, 0.0f})) {
+            Battle::Sturdy(m);
+            Walk(*m, nodes, next);
+            ++walking;
         }
-    Layout l(0, static_cast<int>(state.range(0)));
-    for (auto& p : l.monsters) p = {p.x * 0.8f, p.y * 0.5f};
-    battle.Monsters(l);
-    for (int i = 0; i < 60; ++i) battle.Frame();
-    for (auto _ : state) battle.Frame();
-    int live = 0;
-    for (Actor* act : battle.world->AllActiveActors()) live += dynamic_cast<BulletActor*>(act) ? 1 : 0;
-    state.counters["towers"] = towers;
+    }
+    for (int i = 0; i < 30; ++i) battle.Frame();
+    // Shots from the towers' places keep the bullets at 1,000.
+    const int others = static_cast<int>(battle.world->ActorCount()) - battle.LiveBullets();
+    const cfg::BulletConfigX* rows[] = {DataTableModule::Tables()->TblBulletX.GetOrDefault("BX_Archer_H0"),
+                                        DataTableModule::Tables()->TblBulletX.GetOrDefault("BX_Lightning_H0"),
+                                        DataTableModule::Tables()->TblBulletX.GetOrDefault("BX_FireMage_H0")};
+    const EmitterConfig* shot = EmitterUtil::GetConfigSO("LateWave_Shot");
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> heading(0.0f, 360.0f);
+    LaunchBulletArgs a;
+    a.emitterConfig = shot;
+    a.param.linearVelocity = 5.0f;
+    a.damage = 1.0f;
+    int shots = 0;
+    auto topUp = [&] {
+        for (int live = static_cast<int>(battle.world->ActorCount()) - others; live < kBullets; ++live) {
+            BattleActor* from = towers[static_cast<size_t>(shots) % towers.size()];
+            a.bulletConfig = rows[shots % 3];
+            a.owner = BattleActorUnit(from);
+            a.campId = 0;
+            a.startPos = from->transform()->position();
+            a.param.angular = heading(rng);
+            BattleSys_BulletActor::Instance()->LaunchBullet(a);
+            ++shots;
+        }
+    };
+    if (towers.empty() || !shot) {
+        state.SkipWithError("no towers or no shot pattern");
+        return;
+    }
+    for (int i = 0; i < 120; ++i) {
+        topUp();
+        battle.Frame();
+    }
+    for (auto _ : state) {
+        topUp();
+        battle.Frame();
+    }
+    int live = 0, own = 0;
+    for (Actor* act : battle.world->AllActiveActors())
+        if (auto* b = dynamic_cast<BulletActor*>(act)) {
+            ++live;
+            own += b->GetEmitterConfig() != shot ? 1 : 0;
+        }
+    state.counters["towers"] = static_cast<double>(towers.size());
+    state.counters["monsters"] = walking;
     state.counters["bullets"] = live;
+    state.counters["tower_bullets"] = own;
     state.counters["peak_MiB"] = PeakMemoryMiB();
 }
-BENCHMARK(BM_TowersFiringFrame)->Arg(150)->ArgName("monsters")->Unit(benchmark::kMicrosecond);
+// Half the wave, then the late wave itself (40 towers, 150 monsters, 1,000 bullets).
+BENCHMARK(BM_LateWaveFrame)
+    ->Args({20, 75, 500})
+    ->Args({40, 150, 1000})
+    ->ArgNames({"towers", "monsters", "bullets"})
+    ->Unit(benchmark::kMicrosecond);
+
+// Level 1 run by the battle game mode to its result, as fast as it goes.
+void BM_WholeLevel(benchmark::State& state) {
+    constexpr float kFrame = 1.0f / 60.0f;
+    constexpr int kMostFrames = 60 * 60 * 20;  // twenty minutes of play
+    for (auto _ : state) {
+        ResetBattleState();
+        BattleUnitsInstall::Install();
+        LoadShippedTables();
+        World* world = engine::GameObject::Create("World")->AddComponent<World>();
+        engine::GameObject::Create("GameModule_Asset")->AddComponent<GameModule_Asset>();
+        BattleFlowInstall::Install();
+        LoadShippedEmitters();
+        {
+            std::ifstream in(DataDir() + "/Config/GameModeConfig.json");
+            GameModeConfig::Publish(GameModeConfig::FromJson(nlohmann::json::parse(in), "GameModeConfig"));
+        }
+        // The mode's template with the combat systems it needs, where the
+        // shipped one lacks them.
+        {
+            std::ifstream in(DataDir() + "/GameModes/GameMode_GamePlay.prefab.json");
+            nlohmann::json mode = nlohmann::json::parse(in);
+            auto has = [&mode](const std::string& type) {
+                for (const auto& c : mode["components"])
+                    if (c.value("type", "") == type) return true;
+                return false;
+            };
+            const nlohmann::json systems[] = {
+                {{"type", "BattleSys_AddIntensifyBulletEvent"}},
+                {{"type", "BattleSys_GearWheel"}, {"RotationAngle", 45.0}},
+                {{"type", "BattleSys_BulletActor"}, {"pfCircle", "Bullets/BulletActor_Circle"}, {"pfNone", "Bullets/BulletActor_None"}}};
+            for (const auto& c : systems)
+                if (!has(c["type"])) mode["components"].push_back(c);
+            engine::Assets::AddCache("GameModes/GameMode_GamePlay",
+                                     std::make_shared<engine::Template>("GameMode_GamePlay", mode));
+        }
+        engine::Random::InitState(1);
+        GamePlayDatabase::Instance().SetPassID(1);
+        auto frame = [world, kFrame] {
+            engine::Engine::Tick(kFrame);
+            world->OnUpdate(kFrame);
+            world->OnLateUpdate(kFrame);
+        };
+        world->ChangeGameMode(EGameModeType::GamePlay, false).Forget();
+        GameMode_GamePlay* mode = nullptr;
+        for (int i = 0; i < 60 && !(mode && mode->isInit); ++i) {
+            frame();
+            mode = GameMode_GamePlay::Instance();
+        }
+        BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
+        if (!mode || !mode->isInit || !map) {
+            state.SkipWithError("level 1 did not start");
+            break;
+        }
+        for (int i = 0; i < 3; ++i) frame();  // the fixed units stand on their cells
+        for (int x = 0; x < map->Width(); ++x)
+            for (int y = 0; y < map->Height(); ++y)
+                if (Grid* g = map->GetGrid(engine::Vector2Int{x, y}); g && g->IsSourceWheel()) MakeSource(g->Battle());
+        // The wheel of level 1 stands on cell (2, 3): a ring of archers round it.
+        const cfg::UnitConfig* archer = DataTableModule::Tables()->TblUnit.GetByKey("Tower_Archer");
+        int placed = 0;
+        for (engine::Vector2Int c : std::vector<engine::Vector2Int>{{1, 2}, {2, 2}, {3, 2}, {1, 3}, {3, 3}, {1, 4}, {2, 4}, {3, 4}}) {
+            Grid* g = map->GetGrid(c);
+            if (!g || g->Battle() || !archer) continue;
+            g->SetMode(E_GridMode::Reserve);
+            BattleUtil::SpawnTower(g, archer->Id, [&placed](BattleActorUnit u) { placed += u.Actor() ? 1 : 0; }, "", 0, 0);
+        }
+        for (int i = 0; i < 10; ++i) frame();
+        const float start = engine::Time::time();
+        const auto wall0 = std::chrono::steady_clock::now();
+        int frames = 0;
+        while (!mode->gameOver && frames < kMostFrames) {
+            frame();
+            ++frames;
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        const double simulated = static_cast<double>(engine::Time::time() - start);
+        state.SetIterationTime(wall);
+        state.counters["towers"] = placed;
+        state.counters["sim_s"] = simulated;
+        state.counters["wall_s"] = wall;
+        state.counters["x_realtime"] = wall > 0.0 ? simulated / wall : 0.0;
+        state.counters["won"] = mode->gameOver && mode->PlayerLiveNumber() > 0 ? 1 : 0;
+        state.counters["lives"] = mode->PlayerLiveNumber();
+        world->ClearActor();
+        GameModeConfig::SetInstance(nullptr);
+        engine::ResetForTests();
+        EmitterUtil::ClearForTests();
+        DataTableModule::SetTables(nullptr);
+    }
+}
+BENCHMARK(BM_WholeLevel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

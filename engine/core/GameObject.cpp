@@ -260,6 +260,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, const ComponentTy
     raw->m_type = &type;
     if (raw->m_name.empty()) raw->m_name = m_name;
     m_componentList.push_back(raw);
+    ++m_componentsVersion;
     m_owned.push_back(std::move(c));
     if (m_activeInHierarchy) ActivateComponent(raw);
 }
@@ -292,6 +293,7 @@ void GameObject::AttachTransform(std::unique_ptr<Transform> t, const ComponentTy
     old->m_parent = nullptr;
     m_transform = raw;
     m_componentList[0] = raw;
+    ++m_componentsVersion;
     std::unique_ptr<Component> oldOwned = std::move(m_owned[0]);
     m_owned[0] = std::move(t);
     old->MarkDestroyed();
@@ -315,6 +317,7 @@ void GameObject::RemoveComponentNow(Component* c) {
     c->MarkDestroyed();
     auto it = std::find(m_componentList.begin(), m_componentList.end(), c);
     if (it != m_componentList.end()) m_componentList.erase(it);
+    ++m_componentsVersion;
     for (auto& o : m_owned) {
         if (o.get() == c) {
             ObjectRegistry::Bury(std::move(o));

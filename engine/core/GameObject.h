@@ -49,6 +49,9 @@ public:
 
     // Components in add order; index 0 is the transform.
     const std::vector<Component*>& components() const { return m_componentList; }
+    // Bumped whenever a component is added, removed or the transform replaced,
+    // so callers can keep lists derived from components() until it changes.
+    uint32_t componentsVersion() const { return m_componentsVersion; }
 
     // Adds a new T. If the object is active, T's Awake and OnEnable run before this returns.
     // A T derived from Transform replaces the current transform (keeping hierarchy and placement).
@@ -171,6 +174,7 @@ private:
     Transform* m_transform = nullptr;
     std::vector<std::unique_ptr<Component>> m_owned;
     std::vector<Component*> m_componentList;
+    uint32_t m_componentsVersion = 0;
     Scene* m_scene = nullptr;
     std::string m_tag = "Untagged";
     int m_layer = 0;

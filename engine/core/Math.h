@@ -147,6 +147,8 @@ inline Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
 }
 
 inline Quaternion Quaternion::Euler(float ex, float ey, float ez) {
+    // A turn about z alone (the 2D case): the other two factors are the identity.
+    if (ex == 0.0f && ey == 0.0f) return AngleAxis(ez, Vector3::forward());
     // Z first, then X, then Y.
     return AngleAxis(ey, Vector3::up()) * AngleAxis(ex, Vector3::right()) * AngleAxis(ez, Vector3::forward());
 }

@@ -20,6 +20,9 @@ void Transform::CopyPlacementFrom(const Transform& other) {
     m_localPosition = other.m_localPosition;
     m_localRotation = other.m_localRotation;
     m_localScale = other.m_localScale;
+    // A replacement node continues the old one's count, so a change watcher
+    // summing versions up the chain sees it as a change.
+    m_version = other.m_version + 1;
 }
 
 Transform* Transform::root() const {

@@ -76,6 +76,14 @@ public:
 
     // Bumped on every change of this node's local placement or parent (not ancestors').
     uint32_t version() const { return m_version; }
+    // Sum of the versions of this node and its ancestors: it changes whenever
+    // the world placement may have changed (every version only grows, and a
+    // new parent bumps the node's own).
+    uint64_t chainVersion() const {
+        uint64_t v = 0;
+        for (const Transform* t = this; t; t = t->m_parent) v += t->m_version;
+        return v;
+    }
 
     // Whether this node is a UI rectangle (RectTransform): a flag, so layout
     // can ask up the hierarchy every frame without a dynamic_cast per node.

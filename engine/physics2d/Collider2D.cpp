@@ -124,22 +124,31 @@ void Physics2D::Deliver(const TriggerEvent2D& e) {
     auto* self = static_cast<Collider2D*>(e.selfUserData);
     auto* other = static_cast<Collider2D*>(e.otherUserData);
     if (!IsAlive(self) || !IsAlive(other) || !self->gameObject()) return;
-    // Receivers may add, remove or destroy anything, the two colliders
-    // included: hold them weakly and check before each call.
-    WeakRef<Collider2D> selfRef(self), otherRef(other);
-    std::vector<WeakRef<Component>> receivers;
-    for (Component* c : self->gameObject()->components()) {
-        if (dynamic_cast<ITriggerReceiver2D*>(c)) receivers.emplace_back(c);
-    }
-    for (auto& ref : receivers) {
-        Component* c = ref.Get();
-        if (!c || !c->isActiveAndEnabled() || !selfRef || !otherRef) continue;
-        auto* r = dynamic_cast<ITriggerReceiver2D*>(c);
+    auto call = [&](Component* c, ITriggerReceiver2D* r) {
         switch (e.kind) {
             case TriggerEventKind::Enter: Guarded(c, "OnTriggerEnter2D", [&] { r->OnTriggerEnter2D(other); }); break;
             case TriggerEventKind::Stay: Guarded(c, "OnTriggerStay2D", [&] { r->OnTriggerStay2D(other); }); break;
             case TriggerEventKind::Exit: Guarded(c, "OnTriggerExit2D", [&] { r->OnTriggerExit2D(other); }); break;
         }
+    };
+    const std::vector<Collider2D::Receiver>& list = self->Receivers();
+    if (list.empty()) return;
+    if (list.size() == 1) {
+        // Nothing has run yet: the one receiver needs no weak hold.
+        Collider2D::Receiver r = list[0];
+        if (r.component->isActiveAndEnabled()) call(r.component, r.receiver);
+        return;
+    }
+    // Receivers may add, remove or destroy anything, the two colliders
+    // included: hold them weakly and check before each call.
+    WeakRef<Collider2D> selfRef(self), otherRef(other);
+    std::vector<std::pair<WeakRef<Component>, ITriggerReceiver2D*>> receivers;
+    receivers.reserve(list.size());
+    for (const Collider2D::Receiver& r : list) receivers.emplace_back(r.component, r.receiver);
+    for (auto& [ref, r] : receivers) {
+        Component* c = ref.Get();
+        if (!c || !c->isActiveAndEnabled() || !selfRef || !otherRef) continue;
+        call(c, r);
     }
 }
 
@@ -212,16 +221,38 @@ void RegisterPhysics2DComponents() {
     RegisterComponentType<CapsuleCollider2D>("CapsuleCollider2D");
 }
 
-Pose2D Collider2D::CurrentPose() const {
+Pose2D Collider2D::CurrentPose() {
     Pose2D p;
     Transform* t = transform();
     if (!t) return p;
     Vector3 pos = t->position();
     p.position = {pos.x, pos.y};
-    p.angle = t->rotation().eulerAngles().z;
+    // The z of rotation().eulerAngles(), without the other two angles, and
+    // only when the rotation changed.
+    Quaternion q = t->rotation();
+    if (!m_hasAngle || !(q == m_angleRotation)) {
+        float az = std::fmod(
+            std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRad2Deg, 360.0f);
+        m_angle = az < 0.0f ? az + 360.0f : az;
+        m_angleRotation = q;
+        m_hasAngle = true;
+    }
+    p.angle = m_angle;
     Vector3 s = t->lossyScale();
     p.scale = {s.x, s.y};
     return p;
+}
+
+const std::vector<Collider2D::Receiver>& Collider2D::Receivers() {
+    GameObject* go = gameObject();
+    if (go != m_receiversOwner || go->componentsVersion() != m_receiversVersion) {
+        m_receivers.clear();
+        for (Component* c : go->components())
+            if (auto* r = dynamic_cast<ITriggerReceiver2D*>(c)) m_receivers.push_back({c, r});
+        m_receiversOwner = go;
+        m_receiversVersion = go->componentsVersion();
+    }
+    return m_receivers;
 }
 
 void Collider2D::Awake() { Physics2D::Install(); }
@@ -240,6 +271,8 @@ void Collider2D::OnEnable() {
     m_worldEpoch = Physics2D::epoch();
     m_lastPose = d.pose;
     m_lastLayer = d.layer;
+    m_syncedTransform = transform();
+    m_syncedChainVersion = m_syncedTransform ? m_syncedTransform->chainVersion() : 0;
     Physics2D::Register(this);
 }
 
@@ -261,10 +294,16 @@ void Collider2D::OnDestroy() {
 void Collider2D::SyncNow() {
     if (!m_id.valid() || m_worldEpoch != Physics2D::epoch()) return;
     PhysicsWorld2D& w = Physics2D::world();
-    Pose2D pose = CurrentPose();
-    if (!SamePose(pose, m_lastPose)) {
-        w.SetPose(m_id, pose);
-        m_lastPose = pose;
+    Transform* t = transform();
+    const uint64_t chain = t ? t->chainVersion() : 0;
+    if (t != m_syncedTransform || chain != m_syncedChainVersion) {
+        Pose2D pose = CurrentPose();
+        if (!SamePose(pose, m_lastPose)) {
+            w.SetPose(m_id, pose);
+            m_lastPose = pose;
+        }
+        m_syncedTransform = t;
+        m_syncedChainVersion = chain;
     }
     int layer = gameObject() ? gameObject()->layer() : 0;
     if (layer != m_lastLayer) {

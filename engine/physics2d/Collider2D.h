@@ -92,7 +92,7 @@ protected:
 
 private:
     friend class Physics2D;
-    Pose2D CurrentPose() const;
+    Pose2D CurrentPose();
 
     bool m_isTrigger = false;
     bool m_reportStay = false;
@@ -102,6 +102,23 @@ private:
     int32_t m_registryIndex = -1;
     Pose2D m_lastPose;
     int m_lastLayer = 0;
+    // The transform chain's version at the last sync (placement unchanged
+    // while it stays).
+    const Transform* m_syncedTransform = nullptr;
+    // The world rotation the last pose's angle was worked out from.
+    Quaternion m_angleRotation{0.0f, 0.0f, 0.0f, 1.0f};
+    float m_angle = 0.0f;
+    bool m_hasAngle = false;
+    uint64_t m_syncedChainVersion = 0;
+    // The trigger receivers on the object, kept until its components change.
+    struct Receiver {
+        Component* component;
+        ITriggerReceiver2D* receiver;
+    };
+    std::vector<Receiver> m_receivers;
+    const GameObject* m_receiversOwner = nullptr;
+    uint32_t m_receiversVersion = 0;
+    const std::vector<Receiver>& Receivers();
 };
 
 class CircleCollider2D final : public Collider2D {

@@ -77,7 +77,9 @@ inline void PlaceInto(WorldShape& w, const ShapeDef2D& s, const Pose2D& pose) {
     float sy = std::fabs(Finite(pose.scale.y, 1.0f));
     float a = Finite(pose.angle) * kDeg2Rad;
     float c = 1.0f, sn = 0.0f;  // exact for the unrotated shapes most colliders are
-    if (a != 0.0f) {
+    // A circle on its owner's centre does not turn with it.
+    const bool turns = s.kind != ShapeKind2D::Circle || s.offset.x != 0.0f || s.offset.y != 0.0f;
+    if (a != 0.0f && turns) {
         c = std::cos(a);
         sn = std::sin(a);
     }
@@ -255,6 +257,11 @@ struct PhysicsWorld2D::Impl {
         WorldShape world;
         int32_t proxy = b2_nullNode;
         uint8_t tree = 0;  // which tree holds the proxy
+        // Steps done when its shape, place, layer or trigger flag last
+        // changed (or it last looked for new pairs).
+        uint64_t changedAt = 0;
+        // Steps done when its tree box last changed.
+        uint64_t boxChangedAt = 0;
     };
     struct Pair {
         uint32_t loSerial, hiSerial;
@@ -307,10 +314,23 @@ struct PhysicsWorld2D::Impl {
     }
 
     std::vector<uint32_t> moved;       // slots whose tree box was (re)inserted since the last step
+    uint64_t stepsDone = 0;
+    // Marks the slot as changed since the last step and looking for new pairs.
+    void MarkMoved(uint32_t index) {
+        slots[index].changedAt = stepsDone;
+        slots[index].boxChangedAt = stepsDone;
+        moved.push_back(index);
+    }
     std::vector<Pair> candidatePairs;  // sorted
 
     // Scratch.
     mutable std::vector<int32_t> candidates;
+    struct Found {
+        float fraction;
+        uint32_t serial;
+        CastHit2D hit;
+    };
+    mutable std::vector<Found> castScratch;
     std::vector<Pair> fresh;
 
     Impl() {
@@ -341,7 +361,7 @@ struct PhysicsWorld2D::Impl {
         s.tree = static_cast<uint8_t>(TreeOf(s.desc));
         s.proxy = trees[s.tree].CreateProxy(s.world.Aabb(), reinterpret_cast<void*>(static_cast<uintptr_t>(index)));
         if (treeSize[s.tree]++ == 0 && s.tree < 2 * kOffLayer) filled[s.tree & 1] |= 1u << (s.tree / 2);
-        moved.push_back(index);
+        MarkMoved(index);
     }
     void RemoveProxy(Slot& s) {
         if (s.proxy == b2_nullNode) return;
@@ -354,7 +374,7 @@ struct PhysicsWorld2D::Impl {
     void Rehome(Slot& s, uint32_t index) {
         if (s.proxy == b2_nullNode) return;
         if (TreeOf(s.desc) == s.tree) {
-            moved.push_back(index);
+            MarkMoved(index);
             return;
         }
         RemoveProxy(s);
@@ -389,6 +409,7 @@ struct PhysicsWorld2D::Impl {
     void Refresh(Slot& s, uint32_t index) {
         b2Vec2 oldCenter = s.world.center;
         PlaceInto(s.world, s.desc.shape, s.desc.pose);
+        s.changedAt = stepsDone;
         if (!s.desc.enabled) return;
         b2AABB box = s.world.Aabb();
         if (s.proxy == b2_nullNode) {
@@ -396,7 +417,7 @@ struct PhysicsWorld2D::Impl {
         } else if (KeepsTreeBox(TreeOf(s).GetFatAABB(s.proxy), box, s.world.center - oldCenter)) {
             return;
         } else if (TreeOf(s).MoveProxy(s.proxy, box, s.world.center - oldCenter)) {
-            moved.push_back(index);  // its enlarged box changed: look for new neighbours
+            MarkMoved(index);  // its enlarged box changed: look for new neighbours
         }
     }
 
@@ -474,12 +495,8 @@ struct PhysicsWorld2D::Impl {
         swept.lowerBound = b2Min(box.lowerBound, box.lowerBound + translation);
         swept.upperBound = b2Max(box.upperBound, box.upperBound + translation);
         m.Query(swept, filter.layerMask, true, filter.includeTriggers);
-        struct Found {
-            float fraction;
-            uint32_t serial;
-            CastHit2D hit;
-        };
-        std::vector<Found> found;
+        std::vector<Found>& found = castScratch;
+        found.clear();
         for (int32_t j32 : m.candidates) {
             auto j = static_cast<uint32_t>(j32);
             if (hasSelf && j == selfIndex) continue;
@@ -553,10 +570,15 @@ struct PhysicsWorld2D::Impl {
         candidatePairs.erase(std::unique(candidatePairs.begin(), candidatePairs.end()), candidatePairs.end());
     }
 
+    // A pair whose two colliders are both as they were at the last step
+    // keeps that step's answer (the pair was a candidate then too: a new
+    // candidate always has a side that looked for pairs since); the others
+    // are tested. `contacts` is still the last step's list, in the same order.
     void FindTriggerPairs(std::vector<Pair>& out) {
         out.clear();
         UpdateCandidates();
-        size_t keep = 0;
+        const uint64_t lastStep = stepsDone++;
+        size_t keep = 0, c = 0;
         for (size_t k = 0; k < candidatePairs.size(); ++k) {
             const Pair p = candidatePairs[k];
             const Slot& a = slots[p.lo];
@@ -565,9 +587,18 @@ struct PhysicsWorld2D::Impl {
             if (!a.desc.enabled || !b.desc.enabled || a.proxy == b2_nullNode || b.proxy == b2_nullNode) continue;
             if (!a.desc.isTrigger && !b.desc.isTrigger) continue;
             if (!Collide(a.desc.layer, b.desc.layer)) continue;
-            if (!b2TestOverlap(TreeOf(a).GetFatAABB(a.proxy), TreeOf(b).GetFatAABB(b.proxy))) continue;
+            // Boxes that stayed since the last step still overlap (the pair was kept then).
+            const bool boxesStayed = lastStep > 0 && a.boxChangedAt < lastStep && b.boxChangedAt < lastStep;
+            if (!boxesStayed && !b2TestOverlap(TreeOf(a).GetFatAABB(a.proxy), TreeOf(b).GetFatAABB(b.proxy))) continue;
             candidatePairs[keep++] = p;
-            if (ShapesOverlap(a.world, b.world)) out.push_back(p);
+            bool touching;
+            if (lastStep > 0 && a.changedAt < lastStep && b.changedAt < lastStep) {
+                while (c < contacts.size() && contacts[c] < p) ++c;
+                touching = c < contacts.size() && contacts[c] == p;
+            } else {
+                touching = ShapesOverlap(a.world, b.world);
+            }
+            if (touching) out.push_back(p);
         }
         candidatePairs.resize(keep);
     }
@@ -705,7 +736,7 @@ void PhysicsWorld2D::SetLayerCollision(int a, int b, bool collide) {
         // layer `a` look for them at the next step.
         for (uint32_t i = 0; i < m_->slots.size(); ++i) {
             const Impl::Slot& s = m_->slots[i];
-            if (s.alive && s.proxy != b2_nullNode && s.desc.layer == a) m_->moved.push_back(i);
+            if (s.alive && s.proxy != b2_nullNode && s.desc.layer == a) m_->MarkMoved(i);
         }
     } else {
         m_->matrix[a] &= ~(1u << b);

@@ -18,6 +18,8 @@
 #include "framework/ui/UICommonConfirmPage.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
+#include "meta/start/ChapterBoxes.h"
+#include "meta/start/UIStartPage.h"
 #include "player/ledger/AccountUtil.h"
 #include "player/save/SaveDataModule.h"
 
@@ -213,7 +215,12 @@ void UIStamina::OnClickAd() {
 namespace MetaStart {
 void Install() {
     engine::RegisterComponentType<UIStamina>("UIStamina");
-    static auto onTables = GameEventDeliver<E_GameEvent::DataTableLoaded>::FromClosure([] { StaminaClock::OnDataTableLoaded(); });
+    RegisterStartPage();
+    static auto onTables = GameEventDeliver<E_GameEvent::DataTableLoaded>::FromClosure([] {
+        StaminaClock::OnDataTableLoaded();
+        std::string error;
+        if (DataTableModule::Tables() && !PlayerLevelWeight::LevelTableValid(&error)) LogUtil::Error(error);
+    });
     EventModule::RemoveListener<E_GameEvent::DataTableLoaded>(onTables);
     EventModule::AddListener<E_GameEvent::DataTableLoaded>(onTables);
 }

@@ -90,6 +90,7 @@ private:
 };
 
 namespace MetaStart {
-// Registers UIStamina and the settings check on DataTableLoaded.
+// Registers UIStamina and the start page's components, and checks the
+// stamina settings and the player-level table on DataTableLoaded.
 void Install();
 }  // namespace MetaStart

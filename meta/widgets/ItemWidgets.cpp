@@ -1,4 +1,5 @@
 #include "meta/widgets/ItemWidgets.h"
+#include "meta/widgets/UIRewardGotPage.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
@@ -347,5 +348,6 @@ void RegisterComponents() {
     engine::RegisterComponentType<CurrencyStructWeight>("CurrencyStructWeight");
     engine::RegisterComponentType<UICommonTipPage>("UICommonTipPage");
     engine::RegisterComponentType<UIPageClose>("UIPageClose");
+    engine::RegisterComponentType<UIRewardGotPage>("UIRewardGotPage");
 }
 }  // namespace MetaWidgets

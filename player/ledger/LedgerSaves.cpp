@@ -15,10 +15,13 @@ void ForEachStrategy(SaveDataModule& m, uint32_t docs, F&& f) {
     if (docs & static_cast<uint32_t>(LedgerDoc::Account)) f(m.accountStrategy);
     if (docs & static_cast<uint32_t>(LedgerDoc::Tower)) f(m.towerStrategy);
     if (docs & static_cast<uint32_t>(LedgerDoc::Talent)) f(m.talentSaveStrategy);
+    if (docs & static_cast<uint32_t>(LedgerDoc::Shop)) f(m.shopStrategy);
+    if (docs & static_cast<uint32_t>(LedgerDoc::Task)) f(m.taskStrategy);
     if (docs & static_cast<uint32_t>(LedgerDoc::SignIn)) f(m.signInStrategy);
     if (docs & static_cast<uint32_t>(LedgerDoc::RewardWall)) f(m.rewardWallStrategy);
     if (docs & static_cast<uint32_t>(LedgerDoc::Channel)) f(m.channelStrategy);
     if (docs & static_cast<uint32_t>(LedgerDoc::Temp)) f(m.tempStrategy);
+    if (docs & static_cast<uint32_t>(LedgerDoc::Level)) f(m.levelStrategy);
 }
 
 bool WriteTogether(uint32_t docs) {

@@ -14,10 +14,13 @@ enum class LedgerDoc : uint32_t {
     Account = 1u << 1,  // "AccountData"
     Tower = 1u << 2,    // "TowerData"
     Talent = 1u << 3,   // "TalentSave"
+    Shop = 1u << 4,     // "ShopData"
+    Task = 1u << 5,     // "TaskData"
     SignIn = 1u << 6,      // "SignInSaveData"
     RewardWall = 1u << 7,  // "RewardWallSaveData"
     Channel = 1u << 8,  // "ChannelData"
     Temp = 1u << 9,     // "TempData"
+    Level = 1u << 10,   // "LevelData"
 };
 
 class LedgerSaves {

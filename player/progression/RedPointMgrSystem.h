@@ -81,8 +81,8 @@ private:
 
 class RedPointMgrSystem : public BaseSubSystem<RedPointMgrSystem> {
 public:
-    // What the shop dot asks of the shop. STAND-IN for GameSystem_Shop.CanGetReward
-    // (the meta-game's shop is not built yet): false while unset.
+    // What the shop dot asks of the shop: GameSystem_Shop.CanGetReward, which
+    // the shop library (above this one) binds when it installs; false while unset.
     static inline std::function<bool()> ShopCanGetReward;
 
     void InitSystem() override;

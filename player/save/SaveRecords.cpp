@@ -185,6 +185,18 @@ bool LevelSaveData::HasRightReward(int32_t curRewardId) const {
     return false;
 }
 
+void LevelSaveData::UnlockChapterBoxes(int32_t level, int32_t stars) {
+    stars = std::clamp(stars, 0, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        const int32_t id = 3 * level - 2 + i;
+        if (i < stars) {
+            SetRewardData(id, E_LvRewardType::CanReward);
+        } else if (GetRewardData(id) == nullptr) {
+            SetRewardData(id, E_LvRewardType::None);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- AccountSaveData
 
 void AccountSaveData::InitData() {

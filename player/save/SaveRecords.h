@@ -186,6 +186,10 @@ public:
     LvRewardData& SetRewardData(int32_t rewardId, E_LvRewardType rewardType);
     bool HasLeftReward(int32_t curRewardId) const;
     bool HasRightReward(int32_t curRewardId) const;
+    // A won level with `stars` stars (clamped to 0..3): box i of the level
+    // (id 3L-2+i) becomes CanReward for every i < stars; a claimable or
+    // claimed box keeps its state, a box without a record gets a None record.
+    void UnlockChapterBoxes(int32_t level, int32_t stars);
 
     template <class S, class V>
     static void Members(S& s, V& v) {

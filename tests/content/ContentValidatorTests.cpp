@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -14,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battle/buffs/BuffAsset.h"
+#include "battle/buffs/Effects.h"
 #include "config/records/Schema.h"
 #include "tests/content/ContentFixture.h"
 
@@ -499,6 +503,49 @@ TEST_P(ContentTest, TablesNameDesignerAssetsThatExist) {
                            w + ": slot " + S(e.SlotIndex) + " beyond the template's emitters");
         }
     }
+    EXPECT_LINKS_OK(l);
+}
+
+// Every buff row names a behaviour of the list "Buffs" that the buff reader
+// takes (its effect kinds, triggers, conditions and fields exist), every
+// behaviour belongs to a row, and every buff a behaviour adds or removes exists.
+TEST_P(ContentTest, BuffRowsNameBehavioursThatTheReaderTakes) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    std::ifstream in(std::filesystem::path(content::DataRoot()) / BuffUtil::kListAddress);
+    const nlohmann::json list = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(list.is_object() && list.contains("buffs") && list["buffs"].is_array())
+        << BuffUtil::kListAddress << ": missing or not a list of buff behaviours";
+    std::map<std::string, std::shared_ptr<const BuffConfigSO>> assets;
+    for (size_t i = 0; i < list["buffs"].size(); ++i) {
+        const auto& a = list["buffs"][i];
+        const std::string name = a.value("name", "#" + std::to_string(i));
+        try {
+            auto so = BuffUtil::ReadAsset(a);
+            l.Need(assets.emplace(so->name, so).second, "Buffs: asset " + name + " twice");
+        } catch (const std::exception& e) {
+            l.Need(false, "Buffs: asset " + name + ", " + e.what());
+        }
+    }
+    std::set<std::string> used;
+    for (const auto& b : t.TblBuff.DataList()) {
+        used.insert(b.ActionId);
+        auto it = assets.find(b.ActionId);
+        l.Need(it != assets.end(), "TblBuff " + b.Key + ": behaviour '" + b.ActionId + "' not in the list Buffs");
+        if (it == assets.end()) continue;
+        l.Need(!it->second->actionGroups.empty(), "Buffs: asset " + b.ActionId + " does nothing");
+        for (const auto& g : it->second->actionGroups)
+            for (const auto& e : g.actionList) {
+                std::string named;
+                if (auto* add = dynamic_cast<const SignalEffect_AddBuff*>(e.get())) named = add->bufffId;
+                if (auto* rem = dynamic_cast<const SignalEffect_RemoveBuff*>(e.get())) named = rem->bufffId;
+                if (!named.empty() || dynamic_cast<const SignalEffect_AddBuff*>(e.get()) ||
+                    dynamic_cast<const SignalEffect_RemoveBuff*>(e.get()))
+                    l.Need(t.TblBuff.GetByKey(named) != nullptr,
+                           "Buffs: asset " + b.ActionId + ": buff '" + named + "' not in TblBuff");
+            }
+    }
+    for (const auto& [name, so] : assets) l.Need(used.count(name) != 0, "Buffs: asset " + name + " has no TblBuff row");
     EXPECT_LINKS_OK(l);
 }
 

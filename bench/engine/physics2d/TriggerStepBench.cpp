@@ -9,9 +9,9 @@
 // capsules it finds (circle against capsule), nothing else. Both run at
 // 1,000 / 150, 2,000 / 300 and 8,000 / 1,200; the run ends with the ratio of
 // the step to the floor at each size.
+#include "bench/common/CollisionFloor.h"
 #include "bench/common/RatioReporter.h"
 #include <benchmark/benchmark.h>
-#include <box2d/b2_dynamic_tree.h>
 
 #include <algorithm>
 #include <cmath>
@@ -106,57 +106,25 @@ struct Scene {
 
 // The bare floor: a tree of the capsules, the bullets as plain points.
 struct Floor {
-    struct Capsule {
-        b2Vec2 a, b;
-        float radius;
-    };
-    b2DynamicTree tree;
-    std::vector<Capsule> capsules;
-    std::vector<Vector2> bullets, velocity;
+    CollisionFloor floor{kBulletRadius};
+    std::vector<b2Vec2> bullets;
+    std::vector<Vector2> velocity;
 
     Floor(int bulletCount, int capsuleCount) {
         Layout l(bulletCount, capsuleCount);
-        float radius = kCapsuleSize.x * 0.5f;
-        float half = kCapsuleSize.y * 0.5f - radius;
-        for (const Pose2D& p : l.capsules) {
-            float r = p.angle * kDeg2Rad;
-            b2Vec2 c(p.position.x, p.position.y), axis(-std::sin(r) * half, std::cos(r) * half);
-            Capsule cap{c - axis, c + axis, radius};
-            b2AABB box;
-            box.lowerBound = b2Min(cap.a, cap.b) - b2Vec2(radius, radius);
-            box.upperBound = b2Max(cap.a, cap.b) + b2Vec2(radius, radius);
-            tree.CreateProxy(box, reinterpret_cast<void*>(capsules.size()));
-            capsules.push_back(cap);
-        }
-        bullets = l.bullets;
+        for (const Pose2D& p : l.capsules)
+            floor.AddCapsule(b2Vec2(p.position.x, p.position.y), kCapsuleSize.x, kCapsuleSize.y, p.angle);
+        for (Vector2 b : l.bullets) bullets.emplace_back(b.x, b.y);
         velocity = l.velocity;
     }
 
     // Moves every bullet and counts the capsules it overlaps.
     int Step() {
-        struct Query {
-            const Floor* floor;
-            b2Vec2 p;
-            int hits = 0;
-            bool QueryCallback(int32 proxy) {
-                const Capsule& c = floor->capsules[reinterpret_cast<uintptr_t>(floor->tree.GetUserData(proxy))];
-                b2Vec2 ab = c.b - c.a;
-                float t = std::clamp(b2Dot(p - c.a, ab) / b2Dot(ab, ab), 0.0f, 1.0f);
-                b2Vec2 d = p - (c.a + t * ab);
-                float r = c.radius + kBulletRadius;
-                hits += b2Dot(d, d) <= r * r ? 1 : 0;
-                return true;
-            }
-        } q{this, {}};
-        for (size_t i = 0; i < bullets.size(); ++i) {
-            Fly(bullets[i], velocity[i]);
-            q.p.Set(bullets[i].x, bullets[i].y);
-            b2AABB box;
-            box.lowerBound = q.p - b2Vec2(kBulletRadius, kBulletRadius);
-            box.upperBound = q.p + b2Vec2(kBulletRadius, kBulletRadius);
-            tree.Query(&q, box);
-        }
-        return q.hits;
+        return floor.Step(bullets, [this](size_t i, b2Vec2& p) {
+            Vector2 v{p.x, p.y};
+            Fly(v, velocity[i]);
+            p.Set(v.x, v.y);
+        });
     }
 };
 

@@ -232,6 +232,30 @@ TEST_F(BulletTest, ThroughNumbersAndCooldownsDecideTheHits) {
     EXPECT_FLOAT_EQ(c->Health(), h1 - 1.0f);
 }
 
+TEST_F(BulletTest, PassThroughLeavesUnlimitedBulletsUnlimited) {
+    // Four monsters in one unlimited field that carries two pass-throughs:
+    // every one is hit and the field stays.
+    std::vector<BattleActor*> ms;
+    for (int i = 0; i < 4; ++i) ms.push_back(Monster({5.0f + 0.05f * i, 5.0f, 0.0f}));
+    const float full = ms[0]->Health();
+    damage = 1.0f;
+    BulletActor* field = Launch("M_Hold", {5.05f, 5.0f, 0}, 0.0f, 0.0f, 0.0f, "BX_Lightning_H0", 2);
+    const int guid = field->GUID();
+    Step(3);
+    for (BattleActor* m : ms) EXPECT_FLOAT_EQ(m->Health(), full - 1.0f);
+    EXPECT_FALSE(Gone(field, guid));
+    // A limited bullet (one hit) with two pass-throughs hits three of them.
+    std::vector<BattleActor*> row;
+    for (int i = 0; i < 4; ++i) row.push_back(Monster({-5.0f + 0.05f * i, -5.0f, 0.0f}));
+    BulletActor* arrow = Launch("M_Hold", {-4.95f, -5.0f, 0}, 0.0f, 0.0f, 0.0f, "BX_Archer_H0", 2);
+    const int g2 = arrow->GUID();
+    Step(3);
+    int hit = 0;
+    for (BattleActor* m : row) hit += m->Health() < full ? 1 : 0;
+    EXPECT_EQ(hit, 3);
+    EXPECT_TRUE(Gone(arrow, g2));
+}
+
 TEST_F(BulletTest, AChildBurstLaunchesEachStepWithTheCardBonus) {
     EventModule::BroadCast<E_GameEvent::AddIntensifyBulletEvent>(AddIntensifyBullet{0, 0, 1, 0.0f});
     BulletActor* shell = Launch("M_Hold", {1, 1, 0}, 0.0f, 0.0f, 0.0f, "BX_Cannon_H0");

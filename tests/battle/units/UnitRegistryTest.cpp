@@ -1,9 +1,12 @@
 // Spawning, component order, handles, pooled reuse, failures and the
 // registry's mass destruction.
+#include <map>
+#include <random>
 #include <unordered_set>
 
 #include "battle/units/BattleConstants.h"
 #include "battle/units/BattleDigest.h"
+#include "battle/units/GuidTable.h"
 #include "engine/core/ComponentRegistry.h"
 #include "tests/battle/BattleFixture.h"
 
@@ -481,3 +484,36 @@ TEST_F(EmitterSlotsTest, AMergeLevelSelectsItsGroupsByIndexAndReleaseClearsThem)
 }
 
 }  // namespace
+
+// The registry's guid table against a plain map: inserts, duplicate refusals
+// and erases in an order that makes long probe runs wrap round the table and
+// shift back across the wrap, then growth with entries already erased.
+TEST(GuidTableTest, AgreesWithAMapThroughCollidingInsertsAndErases) {
+    GuidTable<int> table;
+    std::map<int32_t, int*> model;
+    std::vector<int> values(4000);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int32_t> guid(0, 300);  // many collisions in 64..1024 slots
+    for (int step = 0; step < 20000; ++step) {
+        const int32_t g = guid(rng);
+        int* v = &values[static_cast<size_t>(step) % values.size()];
+        if (rng() % 3 == 0) {
+            EXPECT_EQ(table.Erase(g), model.erase(g) == 1) << "erase " << g << " at step " << step;
+        } else {
+            const bool fresh = model.find(g) == model.end();
+            EXPECT_EQ(table.Insert(g, v), fresh) << "insert " << g << " at step " << step;
+            if (fresh) model[g] = v;
+        }
+        if (step % 97 == 0) {
+            ASSERT_EQ(table.Count(), model.size());
+            for (int32_t k = 0; k <= 300; ++k) {
+                auto it = model.find(k);
+                ASSERT_EQ(table.Find(k), it == model.end() ? nullptr : it->second) << k << " at step " << step;
+                ASSERT_EQ(table.Contains(k), it != model.end());
+            }
+        }
+    }
+    table.Clear();
+    EXPECT_EQ(table.Count(), 0u);
+    EXPECT_EQ(table.Find(model.begin()->first), nullptr);
+}

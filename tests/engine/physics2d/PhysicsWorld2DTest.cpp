@@ -682,3 +682,41 @@ TEST(PhysicsWorld2DTriggers, ABoxStretchedByAJumpShrinksOnceTheColliderSlowsDown
     }
     EXPECT_FALSE(w.Contacts().empty());
 }
+
+// A pair whose colliders stand still keeps the last step's answer; a change
+// of shape or of the other side's place is tested afresh, and a pair the
+// step already reported stays reported, step after step, while nothing moves.
+TEST(PhysicsWorld2DTriggers, StillPairsKeepTheirAnswerUntilASideChanges) {
+    PhysicsWorld2D w;
+    Recorder r{w};
+    r.Attach();
+    ColliderId field = r.Add("field", Desc(kUnitCircle, {0, 0}, 0, 0, true));
+    ColliderId unit = r.Add("unit", Desc(kUnitCircle, {1.5f, 0}));
+    w.Step();
+    w.Step();
+    EXPECT_TRUE(r.log.empty());
+    // Grown in place to reach the unit, then still for a while.
+    w.SetShape(field, ShapeDef2D::Circle(1.2f));
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"field enter unit", "unit enter field"}));
+    r.log.clear();
+    for (int i = 0; i < 3; ++i) w.Step();
+    EXPECT_TRUE(r.log.empty());
+    EXPECT_EQ(w.Contacts().size(), 1u);
+    // The unit steps away while the field stands still.
+    w.SetPose(unit, {{3.0f, 0}});
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"field exit unit", "unit exit field"}));
+    r.log.clear();
+    w.Step();
+    EXPECT_TRUE(r.log.empty());
+    EXPECT_TRUE(w.Contacts().empty());
+    // Disabled and enabled again in place: a new contact.
+    w.SetPose(unit, {{1.5f, 0}});
+    w.Step();
+    r.log.clear();
+    w.SetEnabled(field, false);
+    w.SetEnabled(field, true);
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"unit exit field", "field enter unit", "unit enter field"}));
+}

@@ -422,21 +422,22 @@ TEST_F(HandOverTest, NewPlayerGetsStaminaAndTheFirstBattleOthersTheMainMenu) {
             ASSERT_NE(shown, nullptr);
             ASSERT_EQ(shown->transform()->childCount(), 1);
             EXPECT_TRUE(shown->transform()->GetChild(0)->gameObject()->activeSelf());
-            // The bar answers a tap: the shop tab (the first) opens the shop page.
+            // The bar answers a tap: the collection tab (the last) opens its page
+            // (one this library builds).
             ASSERT_NE(engine::EventSystem::current(), nullptr) << "the start-up scene brings the event system";
-            engine::RectTransform* shopTab = nullptr;
+            engine::RectTransform* tab = nullptr;
             for (auto* rt : UIModule::Instance()
                                 ->FindOpenedPage(E_UIPageType::UI_MainBottomMenu)
                                 ->gameObject()
                                 ->GetComponentsInChildren<engine::RectTransform>(false))
-                if (rt->gameObject()->name() == "Tab0Off") shopTab = rt;
-            ASSERT_NE(shopTab, nullptr);
-            const engine::Vector2 at = shopTab->worldRect().center();
+                if (rt->gameObject()->name() == "Tab4Off") tab = rt;
+            ASSERT_NE(tab, nullptr);
+            const engine::Vector2 at = tab->worldRect().center();
             engine::Input::QueuePointer(-1, engine::PointerPhase::Down, at);
             Frame();
             engine::Input::QueuePointer(-1, engine::PointerPhase::Up, at);
             Frame(3);
-            EXPECT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_ShopPage), nullptr);
+            EXPECT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_CollectionPage), nullptr);
             EXPECT_EQ(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_StartPage), nullptr)
                 << "the base layer shows one page";
         }

@@ -359,7 +359,16 @@ protected:
     UIModule* StartWithShippedData() {
         engine::GameObject* go = engine::GameObject::CreateUnactivated("UIModule");
         auto* ui = go->AddComponent<UIModule>();
-        ui->SetUIConfig(UIConfig::Load("UI/UIConfig"));
+        // The tabs' page classes live in the meta-game library: pages of this
+        // library stand in for the two this test opens, under their ids.
+        auto cfg = std::make_shared<UIConfig>(*UIConfig::Load("UI/UIConfig"));
+        for (E_UIPageType t : {E_UIPageType::UI_StartPage, E_UIPageType::UI_CollectionPage}) {
+            for (UIConfigInfo& info : cfg->m_configs)
+                if (info.m_uiPageType == t) info.m_pageReference = Address(t);
+            engine::Assets::AddCache(Address(t), std::make_shared<engine::Template>(Address(t), PageTree(PageSpec{t})));
+        }
+        cfg->Init();
+        ui->SetUIConfig(cfg);
         go->FinishCreation();
         ui->InitGameModule();
         engine::Assets::LoadNow<engine::Template>("MenuCanvas")->InstantiateOrThrow();
@@ -391,26 +400,27 @@ TEST_F(BottomMenuTest, OpeningTheMenuSelectsTheDefaultTabAndTabsSwapTheirPages) 
     // Selecting the same tab changes nothing; another tab raises its event at once.
     menu->Select(2);
     EXPECT_EQ(refreshes, 1);
-    menu->Select(0);
+    // (The collection tab: its page is one this library builds.)
+    menu->Select(4);
     EXPECT_EQ(refreshes, 2);
-    EXPECT_EQ(menu->m_index, 0);
-    EXPECT_LT(menu->GetRect(0, true)->rect().width, 320.0f);  // still widening
+    EXPECT_EQ(menu->m_index, 4);
+    EXPECT_LT(menu->GetRect(4, true)->rect().width, 320.0f);  // still widening
     Frame(3);
-    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_ShopPage), nullptr);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_CollectionPage), nullptr);
     EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_StartPage), nullptr);
     Frame(60);
-    EXPECT_NEAR(menu->GetRect(0, true)->rect().width, 320.0f, 0.01f);
+    EXPECT_NEAR(menu->GetRect(4, true)->rect().width, 320.0f, 0.01f);
     EXPECT_NEAR(menu->GetRect(2, false)->rect().width, 190.0f, 0.01f);
 
     // A tab beyond the page list moves the selection but opens nothing.
     page->pagePaths.resize(1);
     menu->Select(3);
     EXPECT_EQ(refreshes, 3);
-    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_ShopPage), nullptr);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_CollectionPage), nullptr);
 
     // Closing the menu closes the page it opened.
     ui->ClosePage(page);
-    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_ShopPage), nullptr);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CollectionPage), nullptr);
 }
 
 }  // namespace

@@ -37,6 +37,10 @@ const std::map<std::string, std::string> kHigherPages = {
     {"UI_ByteSideBar", "UI/Pages/Publisher/"}, {"UI_KuaiShouSideBar", "UI/Pages/Publisher/"},
     {"UI_TeachMask", "UI/Pages/Tutorial/"},    {"UI_TeachTip", "UI/Pages/Tutorial/"},
     {"UI_TeachDragTower", "UI/Pages/Tutorial/"},
+
+    {"UI_RewardGotPage", "UI/Pages/Meta/"},
+    {"UI_ShopPage", "UI/Pages/Meta/"}, {"UI_DailyTaskPage", "UI/Pages/Meta/"}, {"UI_CarnivalTaskPage", "UI/Pages/Meta/"},
+    {"UI_StartPage", "UI/Pages/Meta/"},        {"UI_ProgressPage", "UI/Pages/Meta/"},
     {"UI_QZSettlementPage", "UI/Pages/Battle/"}, {"UI_RevivePage", "UI/Pages/Battle/"}};
 
 class ShippedPagesTest : public UIKitFixture {
@@ -104,7 +108,7 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     for (const auto& [name, folder] : kHigherPages) higher.insert(name);
     EXPECT_EQ(skipped, higher);
     EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
-    EXPECT_GE(opened, 22);  // the pages of kHigherPages open in their own libraries' tests
+    EXPECT_GE(opened, 16);  // the pages of kHigherPages open in their own libraries' tests
     EXPECT_FALSE(TopBlock::IsBlock());
     // Every field a shipped template sets is one its component reads.
     EXPECT_FALSE(captured.Contains("unknown field")) << [&] {
@@ -147,12 +151,12 @@ TEST_F(ShippedPagesTest, ThePageLinksOfTheTopBarOpenTheirPages) {
     EXPECT_EQ(settings->page, E_UIPageType::UI_SettingPage);
     EXPECT_FALSE(settings->withText) << "the settings page takes no argument";
     // The bar stays open when a link is tapped (only a close button closes a stand-in).
-    settings->page = E_UIPageType::UI_ShopPage;  // a page this library can build
+    settings->page = E_UIPageType::UI_GachaRelicPage;  // a page this library can build
     auto* button = settings->gameObject()->GetComponent<UITweenButton>();
     ASSERT_NE(button, nullptr);
     button->Click();
     Frame(3);
-    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_ShopPage), nullptr);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_GachaRelicPage), nullptr);
     EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu), top);
 }
 

@@ -16,6 +16,7 @@
 #include "framework/ui/SmallComponents.h"
 #include "framework/ui/UIKitStandIns.h"
 #include "framework/ui/UITips.h"
+#include "meta/widgets/ItemWidgets.h"
 #include "player/pages/TowerPages.h"
 #include "player/ui/UI_CdkeyPage.h"
 #include "tests/player/ledger/LedgerFixture.h"
@@ -30,6 +31,7 @@ protected:
         UIModule::ResetInstance();
         UIKit::RegisterComponents();
         PlayerPages::RegisterComponents();
+        MetaWidgets::RegisterComponents();  // the reward popup a granted code opens
         CdkeyNeighbours::Reset();
         CdkeyNeighbours::Get().showDictTips = [this](const std::string& k, float) { tips.push_back(k); };
         nlohmann::json tree = nlohmann::json::array();
@@ -50,7 +52,7 @@ protected:
                                  std::pair{E_UIPageType::UI_TalentTreePage, "UI/Pages/Player/UI_TalentTreePage"},
                                  std::pair{E_UIPageType::UI_NewTowerTip, "UI/Pages/Player/UI_NewTowerTip"},
                                  std::pair{E_UIPageType::UI_MainTopMenu, "UI/Pages/StandIn/UI_MainTopMenu"},
-                                 std::pair{E_UIPageType::UI_RewardGotPage, "UI/Pages/StandIn/UI_RewardGotPage"}}) {
+                                 std::pair{E_UIPageType::UI_RewardGotPage, "UI/Pages/Meta/UI_RewardGotPage"}}) {
             UIConfigInfo info;
             info.m_uiPageType = type;
             info.m_pageReference = ref;

@@ -1,0 +1,366 @@
+#include "battle/buffs/ActorCmpt_Buff.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "actions/blackboard/GlobalBlackBoard.h"
+#include "battle/buffs/BuffAsset.h"
+#include "battle/buffs/BuffNeighbours.h"
+#include "battle/buffs/Effects.h"
+#include "battle/units/BACmpt_Property.h"
+#include "battle/units/BattleDigest.h"
+#include "battle/units/TowerModifierTypes.h"
+#include "config/records/BuffConfig.h"
+#include "config/tables/Tables.h"
+#include "engine/core/Time.h"
+#include "foundation/LogSystem.h"
+#include "framework/core/DataTableModule.h"
+#include "framework/events/EventModule.h"
+#include "framework/ui/GameHelpers.h"
+
+int Buff::BlackboardScopeIdCounter = 0;
+
+float Buff::TriggerInterval() const {
+    const float configured = config ? config->TriggerInterval : 0.0f;
+    float cd = 0.0f;
+    if (auto* sys = BattleSys_AddIntensifyBulletEvent::Instance()) cd = sys->buffDamageCD.DamageCD;
+    return std::clamp(configured - cd, 0.0f, std::numeric_limits<float>::max());
+}
+
+float Buff::TickInterval() const {
+    const float configured = config ? config->TriggerInterval : 0.0f;
+    if (!cooldownDot) return configured;
+    return std::max(TriggerInterval(), SignalEffect_DamagedTotalDot::kMinInterval);
+}
+
+void Buff::OnRelease() {
+    auto& recycle = BuffNeighbours::Get().recycleFx;
+    for (auto& fx : AttachVFXObj)
+        if (engine::Object* o = fx.Get(); o && recycle) recycle(o);
+    AttachVFXObj.clear();
+    curLayer = 0;
+    totalDamage = 0;
+    lastDamageTime = 0.0f;
+    // A pooled buff is fully reset: nothing of its last life leaks into the next.
+    owner = nullptr;
+    config = nullptr;
+    durationTimer = intervalTimer = 0.0f;
+    actionGroups = nullptr;
+    alreadyExecuteActions.clear();
+    running = false;
+    cooldownDot = false;
+    frameDelta = 0.0f;
+}
+
+std::unique_ptr<Buff> Buff::Take() { return Quarn::StaticSimplePool::GetPool<Buff>().Get(); }
+void Buff::Return(std::unique_ptr<Buff> buff) { Quarn::StaticSimplePool::GetPool<Buff>().Release(std::move(buff)); }
+
+ActorCmpt_Buff::ActorCmpt_Buff() = default;
+ActorCmpt_Buff::ActorCmpt_Buff(const ActorCmpt_Buff& o) : ActorComponent<BattleActor>(o) {}
+ActorCmpt_Buff::~ActorCmpt_Buff() {
+    _firing = 0;
+    for (auto& b : _runningBuffs) Buff::Return(std::move(b));
+    for (auto& b : _retired) Buff::Return(std::move(b));
+}
+
+BattleActor* ActorCmpt_Buff::Unit() const { return Owner(); }
+
+void ActorCmpt_Buff::EnsureTables() {
+    if (dynamicProperty.Count() == kPropertyTypeCount) return;
+    preDynamicProperty.Clear();
+    dynamicProperty.Clear();
+    for (int i = 0; i < kPropertyTypeCount; ++i) {
+        for (auto* t : {&preDynamicProperty, &dynamicProperty}) {
+            t->property.push_back(static_cast<cfg::E_PropertyType>(i));
+            t->fixedValue.push_back(0.0f);
+            t->rateValue.push_back(0.0f);
+        }
+    }
+}
+
+std::vector<Buff*> ActorCmpt_Buff::RunningBuffs() const {
+    std::vector<Buff*> out;
+    out.reserve(_runningBuffs.size());
+    for (auto& b : _runningBuffs) out.push_back(b.get());
+    return out;
+}
+
+Buff* ActorCmpt_Buff::GetBuff(const std::string& buffId) const {
+    for (auto& b : _runningBuffs)
+        if (b->config && b->config->Key == buffId) return b.get();
+    return nullptr;
+}
+
+Buff* ActorCmpt_Buff::CreateBuff(const std::string& buffId, int originLayer, int dotDamage, Buff*& running) {
+    running = nullptr;
+    const cfg::Tables* tables = DataTableModule::Tables();
+    const cfg::BuffConfig* row = tables ? tables->TblBuff.GetByKey(buffId) : nullptr;
+    if (!row) {
+        LogUtil::Error("buff config is null: " + buffId);
+        return nullptr;
+    }
+    BattleActor* unit = Unit();
+    if (unit && !TagHelper::All(unit->Tags(), static_cast<int32_t>(row->AllowTargetTag))) return nullptr;
+    if ((running = GetBuff(buffId))) return nullptr;
+    const BuffConfigSO* so = BuffUtil::GetBuffConfigSO(row->ActionId);
+    if (!so) return nullptr;
+    EnsureTables();
+
+    std::unique_ptr<Buff> owned = Buff::Take();
+    Buff* buff = owned.get();
+    buff->owner = unit;
+    buff->ResetFromPool();
+    buff->blackboardScopeId = Buff::BlackboardScopeIdCounter++;
+    buff->alreadyExecuteActions.clear();
+    buff->actionGroups = &so->actionGroups;
+    buff->config = row;
+    buff->curLayer = row->MaxLayer > 0 ? std::min(originLayer, row->MaxLayer) : originLayer;
+    buff->totalDamage = dotDamage;
+    buff->durationTimer = row->Duration;
+    buff->intervalTimer = row->TriggerInterval;
+    buff->lastDamageTime = row->Duration;
+    buff->running = true;
+    buff->cooldownDot = so->hasCooldownDot;
+    _runningBuffs.push_back(std::move(owned));
+
+    ActionExecuteArgs hookArgs{unit, nullptr, nullptr, nullptr};
+    for (const ActionGroup& g : so->actionGroups)
+        for (const auto& e : g.actionList) {
+            e->OnBuffAdd(hookArgs);
+            if (auto* tag = dynamic_cast<const TagEffectBase*>(e.get())) _tagEffects.push_back(tag);
+        }
+    AddDynamicPropertyEffects(buff);
+    EventModule::BroadCast<E_GameEvent::AddBuff>(unit, buff);
+    return buff;
+}
+
+void ActorCmpt_Buff::AddBuff(const std::string& buffId, int originLayer, int dotDamage) {
+    Buff* running = nullptr;
+    Buff* buff = CreateBuff(buffId, originLayer, dotDamage, running);
+    if (running) {
+        AddBuff(running, originLayer, dotDamage);
+        return;
+    }
+    if (!buff) return;
+    ActiveTrigger(buff, E_ActionTriggerType::OnStart, nullptr, nullptr);
+    for (int i = 0; i < originLayer && buff->running; ++i)
+        ActiveTrigger(buff, E_ActionTriggerType::OnRefresh, nullptr, nullptr);
+}
+
+void ActorCmpt_Buff::RestoreBuff(const std::string& buffId, int layers) {
+    if (layers <= 0) return;
+    Buff* running = nullptr;
+    CreateBuff(buffId, layers, 0, running);
+    if (!running || !running->config) return;
+    running->curLayer = running->config->MaxLayer > 0 ? std::min(layers, running->config->MaxLayer) : layers;
+}
+
+void ActorCmpt_Buff::AddBuff(Buff* buff, int originLayer, int dotDamage) {
+    if (!buff || !buff->config) return;
+    const cfg::BuffConfig& c = *buff->config;
+    buff->durationTimer = c.Duration;
+    buff->curLayer += originLayer;
+    if (c.MaxLayer > 0) buff->curLayer = std::min(buff->curLayer, c.MaxLayer);
+    buff->lastDamageTime = c.Duration;
+    buff->totalDamage += dotDamage;
+    ActiveTrigger(buff, E_ActionTriggerType::OnRefresh, nullptr, nullptr);
+}
+
+void ActorCmpt_Buff::RemoveBuff(const std::string& buffId, int removeLayer) {
+    if (Buff* b = GetBuff(buffId)) RemoveBuff(b, removeLayer);
+}
+
+void ActorCmpt_Buff::RemoveBuff(Buff* buff, int removeLayer) {
+    if (!buff || !buff->running) return;
+    if (removeLayer == -1) removeLayer = buff->curLayer;
+    buff->curLayer -= removeLayer;
+    if (buff->curLayer > 0) {
+        ActiveTrigger(buff, E_ActionTriggerType::OnRefresh, nullptr, nullptr);
+        return;
+    }
+    ActiveTrigger(buff, E_ActionTriggerType::OnEnd, nullptr, nullptr);
+    // OnEnd may itself have ended the buff (an effect removing it again).
+    if (!buff->running) return;
+    BattleActor* unit = Unit();
+    ActionExecuteArgs hookArgs{unit, nullptr, nullptr, nullptr};
+    if (buff->actionGroups)
+        for (const ActionGroup& g : *buff->actionGroups)
+            for (const auto& e : g.actionList) {
+                e->OnBuffRemove(hookArgs);
+                if (auto* tag = dynamic_cast<const TagEffectBase*>(e.get())) {
+                    auto it = std::find(_tagEffects.begin(), _tagEffects.end(), tag);
+                    if (it != _tagEffects.end()) _tagEffects.erase(it);
+                }
+            }
+    RemoveDynamicPropertyEffects(buff);
+    auto it = std::find_if(_runningBuffs.begin(), _runningBuffs.end(), [&](auto& b) { return b.get() == buff; });
+    if (it == _runningBuffs.end()) return;  // cleared meanwhile (the unit was released)
+    std::unique_ptr<Buff> owned = std::move(*it);
+    _runningBuffs.erase(it);
+    owned->running = false;
+    EventModule::BroadCast<E_GameEvent::RemoveBuff>(unit, buff);
+    const int scope = owned->blackboardScopeId;
+    Retire(std::move(owned));
+    GlobalBlackBoard::Instance().RemoveScope(scope);
+}
+
+void ActorCmpt_Buff::SetBuffLayer(const std::string& buffID, int layer, bool resetDurationTimer) {
+    Buff* buff = GetBuff(buffID);
+    if (!buff) {
+        AddBuff(buffID, layer, 0);
+        return;
+    }
+    if (layer <= 0) {
+        RemoveBuff(buff, buff->curLayer);
+        return;
+    }
+    buff->curLayer = layer;
+    if (resetDurationTimer)
+        AddBuff(buff, 0, 0);
+    else
+        RemoveBuff(buff, 0);
+}
+
+void ActorCmpt_Buff::ActiveTrigger(Buff* buff, E_ActionTriggerType triggerType, Actor* target, Actor* castObj) {
+    if (!buff || !buff->actionGroups) return;
+    ++_firing;
+    ActionExecuteArgs args{Unit(), buff, target, castObj};
+    for (const ActionGroup& g : *buff->actionGroups) {
+        if (!buff->running) break;
+        if (g.triggerType == triggerType) g.Execute(args);
+    }
+    --_firing;
+    FlushRetired();
+}
+
+void ActorCmpt_Buff::ActiveTrigger(E_ActionTriggerType triggerType, Actor* target, Actor* castObj) {
+    // A snapshot: effects may add or remove buffs of this container. A buff
+    // that ended meanwhile is skipped; one added meanwhile waits for the next trigger.
+    std::vector<std::pair<Buff*, int>> snapshot;
+    snapshot.reserve(_runningBuffs.size());
+    for (auto& b : _runningBuffs) snapshot.emplace_back(b.get(), b->blackboardScopeId);
+    ++_firing;
+    for (auto [buff, scope] : snapshot)
+        if (buff->running && buff->blackboardScopeId == scope) ActiveTrigger(buff, triggerType, target, castObj);
+    --_firing;
+    FlushRetired();
+}
+
+void ActorCmpt_Buff::Update() { Tick(engine::Time::deltaTime()); }
+
+void ActorCmpt_Buff::Tick(float dt) {
+    ++_firing;
+    for (int i = static_cast<int>(_runningBuffs.size()) - 1; i >= 0; --i) {
+        if (i >= static_cast<int>(_runningBuffs.size())) break;
+        Buff* buff = _runningBuffs[i].get();
+        buff->frameDelta = dt;
+        ActiveTrigger(buff, E_ActionTriggerType::OnFrameUpdate, nullptr, nullptr);
+        if (!buff->running) continue;
+        const cfg::BuffConfig& c = *buff->config;
+        if (c.TriggerInterval > 0.0f) {
+            buff->intervalTimer -= dt;
+            if (buff->intervalTimer <= 0.0f) {
+                ActiveTrigger(buff, E_ActionTriggerType::OnInterval, nullptr, nullptr);
+                buff->intervalTimer += buff->TickInterval();
+            }
+        }
+        if (!buff->running) continue;
+        if (c.Duration >= 0.0f) {
+            buff->durationTimer -= dt;
+            if (buff->durationTimer <= 0.0f) RemoveBuff(buff, 1);
+        }
+        if (buff->running) buff->frameDelta = 0.0f;
+    }
+    --_firing;
+    FlushRetired();
+}
+
+void ActorCmpt_Buff::AddDynamicPropertyEffects(Buff* buff) {
+    for (const ActionGroup& g : *buff->actionGroups)
+        for (const auto& e : g.actionList)
+            if (auto* d = dynamic_cast<const DynamicPropertyEffectBase*>(e.get()))
+                _dynamicPropertyEffects.emplace_back(buff, d);
+    CalculateBuffEffect();
+}
+
+void ActorCmpt_Buff::RemoveDynamicPropertyEffects(Buff* buff) {
+    for (int i = static_cast<int>(_dynamicPropertyEffects.size()) - 1; i >= 0; --i) {
+        const Buff* b = _dynamicPropertyEffects[i].first;
+        if (b->config && buff->config && b->config->Id == buff->config->Id)
+            _dynamicPropertyEffects.erase(_dynamicPropertyEffects.begin() + i);
+    }
+    CalculateBuffEffect();
+}
+
+void ActorCmpt_Buff::CalculateBuffEffect() {
+    EnsureTables();
+    for (int i = 0; i < kPropertyTypeCount; ++i) {
+        preDynamicProperty.fixedValue[i] = dynamicProperty.fixedValue[i];
+        preDynamicProperty.rateValue[i] = dynamicProperty.rateValue[i];
+        dynamicProperty.fixedValue[i] = 0.0f;
+        dynamicProperty.rateValue[i] = 0.0f;
+    }
+    BattleActor* unit = Unit();
+    for (auto& [buff, effect] : _dynamicPropertyEffects) {
+        float fixed = 0.0f, rate = 0.0f;
+        if (unit) effect->GetPropertyAddition(*unit, fixed, rate);
+        const int at = static_cast<int>(effect->propertyType);
+        if (at < 0 || at >= kPropertyTypeCount) continue;
+        dynamicProperty.fixedValue[at] += fixed;
+        dynamicProperty.rateValue[at] += rate;
+    }
+    BACmpt_Property* store = unit ? unit->propertyCmpt : nullptr;
+    if (!store) return;
+    for (int i = 0; i < kPropertyTypeCount; ++i)
+        store->ChangeProperty(dynamicProperty.property[i], E_PropertyChangeType::Add,
+                              (dynamicProperty.fixedValue[i] - preDynamicProperty.fixedValue[i]) * percent,
+                              (dynamicProperty.rateValue[i] - preDynamicProperty.rateValue[i]) * percent);
+}
+
+void ActorCmpt_Buff::Retire(std::unique_ptr<Buff> buff) {
+    if (_firing > 0)
+        _retired.push_back(std::move(buff));
+    else
+        Buff::Return(std::move(buff));
+}
+
+void ActorCmpt_Buff::FlushRetired() {
+    if (_firing > 0 || _retired.empty()) return;
+    auto retired = std::move(_retired);
+    _retired.clear();
+    for (auto& b : retired) Buff::Return(std::move(b));
+}
+
+void ActorCmpt_Buff::ClearBuff() {
+    auto running = std::move(_runningBuffs);
+    _runningBuffs.clear();
+    for (auto& b : running) {
+        b->running = false;
+        // The variables of a dropped buff go with it.
+        GlobalBlackBoard::Instance().RemoveScope(b->blackboardScopeId);
+        Retire(std::move(b));
+    }
+    _dynamicPropertyEffects.clear();
+    _tagEffects.clear();
+}
+
+void ActorCmpt_Buff::AddToDigest(BattleDigestHasher& hasher) const {
+    hasher.AddInt(static_cast<int64_t>(_runningBuffs.size()));
+    for (const auto& b : _runningBuffs) {
+        hasher.AddText(b->config ? b->config->Key : std::string());
+        hasher.AddInt(b->curLayer);
+        hasher.AddFloat(b->durationTimer);
+        hasher.AddFloat(b->intervalTimer);
+        hasher.AddInt(b->totalDamage);
+        hasher.AddFloat(b->lastDamageTime);
+        hasher.AddInt(static_cast<int64_t>(b->alreadyExecuteActions.size()));
+    }
+}
+
+void ActorCmpt_Buff::OnIniting() { EnsureTables(); }
+
+void ActorCmpt_Buff::OnRelease() {
+    ClearBuff();
+    preDynamicProperty.Clear();
+    dynamicProperty.Clear();
+}

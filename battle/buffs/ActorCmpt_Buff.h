@@ -1,0 +1,168 @@
+// The buffs of a battle unit: timed, stackable bundles of designer-authored
+// effects. The container creates buffs from the buff table and their assets,
+// stacks them by layers, runs their interval and duration timers every engine
+// frame (outside the world's pass, so buffs keep ticking while the world is
+// paused), fires triggers into them, keeps the markers and continuous property
+// additions that running buffs carry, and folds those additions into the
+// unit's property store. Designer deltas are in hundredths.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "battle/buffs/ActionGroup.h"
+#include "battle/units/BattleActor.h"
+#include "config/records/Enums.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "foundation/SimplePool.h"
+#include "framework/core/ActorComponent.h"
+
+namespace cfg {
+class BuffConfig;
+}
+class TagEffectBase;
+class BattleDigestHasher;
+class DynamicPropertyEffectBase;
+
+// One running buff, pooled in the shared static pool (at most 10 kept). Its
+// own state lives here, never in the shared effect objects.
+class Buff final : public Quarn::IOnRelease {
+public:
+    BattleActor* owner = nullptr;  // none for a battle-wide buff
+    const cfg::BuffConfig* config = nullptr;
+    float durationTimer = 0.0f;
+    float intervalTimer = 0.0f;
+    int curLayer = 0;
+    int totalDamage = 0;
+    float lastDamageTime = 0.0f;
+    int blackboardScopeId = 0;
+    const std::vector<ActionGroup>* actionGroups = nullptr;  // the asset's own list
+    std::unordered_set<const EffectBase*> alreadyExecuteActions;
+    std::vector<engine::WeakRef<engine::Object>> AttachVFXObj;
+    // Whether the buff is in a container's running list (false once it ended).
+    bool running = false;
+    // The asset deals a damage-over-time total of a type that the cooldown
+    // cards shorten: its interval timer runs on the shortened interval.
+    bool cooldownDot = false;
+    // The scaled time of the frame being ticked (0 outside a frame).
+    float frameDelta = 0.0f;
+
+    static int BlackboardScopeIdCounter;  // never reset while the process lives
+
+    // config.TriggerInterval less the battle's buff-damage cooldown
+    // reduction, not below 0.
+    float TriggerInterval() const;
+    // The time between two interval ticks: config.TriggerInterval, or for a
+    // cooldown dot the shortened interval, never below a positive minimum.
+    float TickInterval() const;
+    void RegisitVFX(engine::Object* vfxOjb) { AttachVFXObj.emplace_back(vfxOjb); }
+    // Recycles the attached effects; layers, dot total and time left to 0;
+    // every other field back to its start too, so a reused buff keeps nothing.
+    void OnRelease() override;
+    void ResetFromPool() { AttachVFXObj.clear(); }
+
+    static std::unique_ptr<Buff> Take();
+    static void Return(std::unique_ptr<Buff> buff);
+};
+
+// One entry per E_PropertyType (positions equal values).
+struct DynamicPropertyAddition {
+    std::vector<cfg::E_PropertyType> property;
+    std::vector<float> fixedValue;
+    std::vector<float> rateValue;
+    explicit DynamicPropertyAddition(int capacity) {
+        property.reserve(capacity);
+        fixedValue.reserve(capacity);
+        rateValue.reserve(capacity);
+    }
+    void Clear() {
+        property.clear();
+        fixedValue.clear();
+        rateValue.clear();
+    }
+    int Count() const { return static_cast<int>(property.size()); }
+};
+
+class ActorCmpt_Buff : public ActorComponent<BattleActor> {
+public:
+    static constexpr int kPropertyTypeCount = 30;  // None 0 to BaseHp 29
+    static constexpr float percent = 0.01f;
+
+    ActorCmpt_Buff();
+    ActorCmpt_Buff(const ActorCmpt_Buff& o);
+    ~ActorCmpt_Buff() override;
+
+    void AddBuff(const std::string& buffId, int originLayer, int dotDamage);
+    void AddBuff(Buff* buff, int originLayer, int dotDamage);
+    // A buff brought back from a saved battle: created with `layers` layers
+    // (capped), its markers and continuous additions attached and AddBuff
+    // announced, but no trigger fired, so one-shot effects (lives, crystals,
+    // redraws, modifier events) are not run again. A running buff of that key
+    // just takes the layer count. Same checks and messages as AddBuff.
+    void RestoreBuff(const std::string& buffId, int layers);
+    Buff* GetBuff(const std::string& buffId) const;
+    bool HasBuff(const std::string& buffId) const { return GetBuff(buffId) != nullptr; }
+    void RemoveBuff(const std::string& buffId, int removeLayer);
+    void RemoveBuff(Buff* buff, int removeLayer);
+    void SetBuffLayer(const std::string& buffID, int layer, bool resetDurationTimer);
+    void ActiveTrigger(E_ActionTriggerType triggerType, Actor* target, Actor* castObj);
+    void ActiveTrigger(Buff* buff, E_ActionTriggerType triggerType, Actor* target, Actor* castObj);
+    template <class T>
+    void GetTagEffect(std::vector<const T*>& outList) const {
+        outList.clear();
+        for (const TagEffectBase* e : _tagEffects)
+            if (auto* t = dynamic_cast<const T*>(e)) outList.push_back(t);
+    }
+    void RegisterVariable(const std::function<void(Buff*, engine::Vector3)>& cb, engine::Vector3 pos) {
+        if (!cb) return;
+        for (Buff* b : RunningBuffs()) cb(b, pos);
+    }
+    void ClearBuff();
+    // The running buffs (key, layers, timers, dot total, once-memory size),
+    // in list order, for the battle digest.
+    void AddToDigest(BattleDigestHasher& hasher) const;
+
+    // Read-only views.
+    std::vector<Buff*> RunningBuffs() const;
+    const std::vector<const TagEffectBase*>& TagEffects() const { return _tagEffects; }
+    const DynamicPropertyAddition& DynamicProperty() const { return dynamicProperty; }
+
+    // The engine's per-frame call: triggers and timers of every running buff.
+    void Update() override;
+    // One frame of the buffs with the given scaled delta (Update uses the
+    // engine's frame time).
+    void Tick(float dt);
+
+    void OnIniting() override;
+    void OnRelease() override;
+
+private:
+    BattleActor* Unit() const;
+    // The checks and creation of an add by id; the new buff, or none when the
+    // add stops or goes to a running buff (`running` is set to it then).
+    Buff* CreateBuff(const std::string& buffId, int originLayer, int dotDamage, Buff*& running);
+    void EnsureTables();
+    void AddDynamicPropertyEffects(Buff* buff);
+    void RemoveDynamicPropertyEffects(Buff* buff);
+    void CalculateBuffEffect();
+    // Takes the buff out of the running list and returns it to the pool, or
+    // keeps it until the outermost trigger returns when one is running.
+    void Retire(std::unique_ptr<Buff> buff);
+    void FlushRetired();
+
+    std::vector<std::unique_ptr<Buff>> _runningBuffs;
+    std::vector<const TagEffectBase*> _tagEffects;
+    std::vector<std::pair<Buff*, const DynamicPropertyEffectBase*>> _dynamicPropertyEffects;
+    DynamicPropertyAddition preDynamicProperty{kPropertyTypeCount};
+    DynamicPropertyAddition dynamicProperty{kPropertyTypeCount};
+    // Buffs that ended while a trigger of this container ran: effects of that
+    // trigger may still hold them, so they go back to the pool afterwards.
+    std::vector<std::unique_ptr<Buff>> _retired;
+    int _firing = 0;
+};

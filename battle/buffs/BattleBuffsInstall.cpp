@@ -1,0 +1,43 @@
+#include "battle/buffs/BattleBuffsInstall.h"
+
+#include "battle/board/BattleBoardInstall.h"
+#include "battle/buffs/ActorCmpt_Buff.h"
+#include "battle/buffs/BuffAsset.h"
+#include "battle/buffs/BuffNeighbours.h"
+#include "battle/buffs/Effects.h"
+#include "battle/units/BattleUnitsNeighbours.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "framework/loading/LoadingNeighbours.h"
+
+void BattleBuffsInstall::Install() {
+    BattleBoardInstall::Install();
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        engine::Engine::AddResetHook("battle_buffs", [] { BuffNeighbours::Reset(); });
+    }
+    engine::RegisterComponentType<ActorCmpt_Buff>("ActorCmpt_Buff");
+    BattleActorComponentSlots::Register(E_UnitComponentSlot::ActorCmpt_Buff,
+                                        &AttachUnitComponent<ActorCmpt_Buff, &BattleActor::buffCmpt>);
+    auto& n = BattleUnitsNeighbours::Get();
+    n.addBuff = [](BattleActor& u, const std::string& id, int layers) {
+        if (u.buffCmpt) u.buffCmpt->AddBuff(id, layers, 0);
+    };
+    n.addBuffWithDot = [](BattleActor& u, const std::string& id, int layers, int dot) {
+        if (u.buffCmpt) u.buffCmpt->AddBuff(id, layers, dot);
+    };
+    n.onSkillRelease = [](BattleActor& u) {
+        if (u.buffCmpt) u.buffCmpt->ActiveTrigger(E_ActionTriggerType::OnSkillRelease, nullptr, nullptr);
+    };
+    n.fireBuffTrigger = [](BattleActor& u, E_ActionTriggerType trigger, BattleActor* target) {
+        if (u.buffCmpt) u.buffCmpt->ActiveTrigger(trigger, target, nullptr);
+    };
+    n.getTagEffects = [](const BattleActor& u, std::vector<BattleUnitsNeighbours::TagDamageBonus>& out) {
+        if (!u.buffCmpt) return;
+        std::vector<const TagEffect_ChangeDmgByTag*> tags;
+        u.buffCmpt->GetTagEffect(tags);
+        for (auto* t : tags) out.push_back({t->tag, t->fixedAdditionDamage, t->rateAdditionDamage});
+    };
+    LoadingNeighbours::Get().prewarmBuffs = [](std::function<void()> done) { BuffUtil::Prewarm(std::move(done)); };
+}

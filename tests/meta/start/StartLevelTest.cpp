@@ -1,0 +1,226 @@
+// The start page opened through the page manager with the shipped page
+// configuration, over the real battle game mode: a returning player picks
+// level 2 and starts it for stamina; too little stamina starts nothing; the
+// page offers the resume of a saved battle and the sign-in together; the
+// resume page resumes without stamina or gives the battle up for good.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "battle/flow/BattleFlowInstall.h"
+#include "battle/flow/GameMode_GamePlay.h"
+#include "battle/units/BattleUnitsInstall.h"
+#include "battle/units/GamePlayDatabase.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/tween/Tween.h"
+#include "foundation/TimeUtil.h"
+#include "framework/assets/GameModule_Asset.h"
+#include "framework/core/FrameworkStartup.h"
+#include "framework/core/GameModeConfig.h"
+#include "framework/core/World.h"
+#include "framework/ui/UIClickBlock.h"
+#include "framework/ui/UIKit.h"
+#include "framework/ui/UIModule.h"
+#include "meta/settings/SettingsWidgets.h"
+#include "meta/signin/SignIn.h"
+#include "meta/start/ChapterBoxes.h"
+#include "meta/start/UIStamina.h"
+#include "meta/start/UIStartPage.h"
+#include "meta/widgets/ItemWidgets.h"
+#include "tests/player/ledger/LedgerFixture.h"
+
+namespace {
+
+std::map<std::string, nlohmann::json> ShippedTables() {
+    std::map<std::string, nlohmann::json> files;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(GAME_DATA_DIR) / "Tables")) {
+        if (e.path().extension() != ".json") continue;
+        std::ifstream in(e.path());
+        files[e.path().stem().string()] = nlohmann::json::parse(in);
+    }
+    return files;
+}
+
+class StartLevelTest : public ledgertest::LedgerFixture {
+protected:
+    void SetUp() override {
+        LedgerFixture::SetUp();
+        engine::Assets::ResetForTests();
+        engine::Assets::SetRoot(GAME_DATA_DIR);
+        engine::TweenManager::ResetInstance();
+        UIModule::ResetInstance();
+        TopBlock::ResetReasons();
+        LoadingBlock::ResetReasons();
+        GamePlayDatabase::ResetInstance();
+        FrameworkStartup::RegisterComponents();
+        UIKit::RegisterComponents();
+        MetaSettings::RegisterComponents();
+        MetaSignIn::RegisterComponents();
+        MetaWidgets::RegisterComponents();
+        MetaStart::Install();
+        BattleUnitsInstall::Install();
+        BattleFlowInstall::Install();
+        StaminaClock::ResetForTests();
+        Start(ShippedTables());
+        module->signInStrategy.LoadData();
+        module->progressStrategy.LoadData();
+        std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Config" / "GameModeConfig.json");
+        GameModeConfig::Publish(GameModeConfig::FromJson(nlohmann::json::parse(in), "GameModeConfig"));
+        world = engine::GameObject::Create("World")->AddComponent<World>();
+        engine::GameObject::Create("GameModule_Asset")->AddComponent<GameModule_Asset>();
+        // The page manager on the shipped configuration and UI root.
+        engine::GameObject* go = engine::GameObject::CreateUnactivated("UIModule");
+        ui = go->AddComponent<UIModule>();
+        ui->SetUIConfig(UIConfig::Load("UI/UIConfig"));
+        go->FinishCreation();
+        ui->InitGameModule();
+        auto canvas = engine::Assets::LoadNow<engine::Template>("MenuCanvas");
+        ASSERT_NE(canvas, nullptr);
+        canvas->InstantiateOrThrow();
+        Frame();
+        // A returning player: two levels open, sign-in done for today.
+        Game().playerUnlockedLv = 2;
+        Game().playerSelectedLv = 1;
+        SignInDone(true);
+        // The stamina clock stopped just now: opening the page adds nothing.
+        Game().lastUpdateStaminaTime = Quarn::DataTimeUtil::GetTimeStamp();
+        Game().nextRecoverStaminaTime = 300.0f;
+    }
+    void TearDown() override {
+        if (world) world->ClearActor();
+        GameModeConfig::SetInstance(nullptr);
+        StaminaClock::ResetForTests();
+        AnalyticsStartup::ResetForTests();
+        LedgerFixture::TearDown();
+        UIModule::ResetInstance();
+        GamePlayDatabase::ResetInstance();
+    }
+
+    static GameSaveData& Game() { return *SaveDataModule::GameSave(); }
+    static void SignInDone(bool done) {
+        SignInSaveData* s = SaveDataModule::Instance()->signInStrategy.Data();
+        ASSERT_NE(s, nullptr);
+        s->signInDays = done ? 5 : 0;
+    }
+    static void SetStamina(int n) {
+        AccountUtil::ModifyAccountItemCount(cfg::E_ItemType::Stamina, n - StaminaClock::Stamina(), "test", true);
+    }
+    // Engine frames in which the world ticks its actors, as the game module does.
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            engine::Engine::Tick(1.0f / 60.0f);
+            if (world) {
+                world->OnUpdate(1.0f / 60.0f);
+                world->OnLateUpdate(1.0f / 60.0f);
+            }
+        }
+    }
+    UIStartPage* OpenStartPage() {
+        auto task = ui->OpenPage(E_UIPageType::UI_StartPage, true);
+        for (int i = 0; i < 10 && !task.IsCompleted(); ++i) Frame();
+        EXPECT_TRUE(task.IsCompleted());
+        Frame();
+        return dynamic_cast<UIStartPage*>(ui->FindOpenedPage(E_UIPageType::UI_StartPage));
+    }
+    // Steps until the battle mode has started its level.
+    GameMode_GamePlay* BattleStarted() {
+        for (int i = 0; i < 60; ++i) {
+            Frame();
+            if (GameMode_GamePlay* m = GameMode_GamePlay::Instance(); m && m->isInit) return m;
+        }
+        return GameMode_GamePlay::Instance();
+    }
+    int Cost() const { return DataTableModule::Tables()->TblGlobal.StartGamePassStamina(); }
+
+    World* world = nullptr;
+    UIModule* ui = nullptr;
+};
+
+TEST_F(StartLevelTest, AReturningPlayerStartsLevel2ForStamina) {
+    SetStamina(30);
+    UIStartPage* page = OpenStartPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->levels, nullptr);
+    page->levels->rightBtn->Click();
+    Frame(30);
+    EXPECT_EQ(Game().playerSelectedLv, 2);
+    analyticstest::Reset();
+    page->btnStart->Click();
+    EXPECT_EQ(StaminaClock::Stamina(), 30 - Cost());
+    const auto sent = analyticstest::Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().name, "modify_account_res");
+    EXPECT_EQ(sent.front().params["reason"], "StartLevle");
+    EXPECT_EQ(SaveDataModule::TempSave()->level, 2);
+    GameMode_GamePlay* battle = BattleStarted();
+    ASSERT_NE(battle, nullptr) << "the world switched to the battle mode";
+    EXPECT_EQ(battle->passID, 2);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_StartPage), nullptr) << "the main menu's pages went with its mode";
+}
+
+TEST_F(StartLevelTest, TooLittleStaminaStartsNothing) {
+    SetStamina(Cost() - 1);
+    UIStartPage* page = OpenStartPage();
+    ASSERT_NE(page, nullptr);
+    page->btnStart->Click();
+    Frame(10);
+    EXPECT_EQ(StaminaClock::Stamina(), Cost() - 1);
+    EXPECT_EQ(GameMode_GamePlay::Instance(), nullptr);
+    EXPECT_EQ(SaveDataModule::TempSave()->level, -1);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_StartPage), nullptr);
+}
+
+TEST_F(StartLevelTest, OpeningOffersTheSavedBattleAndTheSignInTogether) {
+    ProgressSaveData* d = ProgressHelper::Data();
+    ASSERT_NE(d, nullptr);
+    d->IsValid = true;
+    d->PassID = 2;
+    d->WaveIndex = 3;
+    SignInDone(false);
+    ASSERT_NE(OpenStartPage(), nullptr);
+    Frame(5);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_ProgressPage), nullptr);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_SignInPage), nullptr);
+}
+
+TEST_F(StartLevelTest, TheResumePageResumesWithoutStaminaOrGivesUp) {
+    struct Case {
+        const char* name;
+        bool resume;
+    };
+    for (const Case& c : {Case{"give up", false}, Case{"resume", true}}) {
+        SCOPED_TRACE(c.name);
+        ProgressSaveData* d = ProgressHelper::Data();
+        d->IsValid = true;
+        d->PassID = 2;
+        d->WaveIndex = 3;
+        SetStamina(0);
+        ASSERT_NE(OpenStartPage(), nullptr);
+        Frame(5);
+        auto* resume = dynamic_cast<ProgressPage*>(ui->FindOpenedPage(E_UIPageType::UI_ProgressPage));
+        ASSERT_NE(resume, nullptr);
+        if (c.resume) {
+            resume->okButton->Click();
+            GameMode_GamePlay* battle = BattleStarted();
+            ASSERT_NE(battle, nullptr);
+            EXPECT_EQ(battle->passID, 2);
+            EXPECT_EQ(StaminaClock::Stamina(), 0) << "no stamina spent";
+        } else {
+            resume->cancelBtn->Click();
+            Frame(3);
+            EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_ProgressPage), nullptr);
+            EXPECT_FALSE(ProgressHelper::IsValid()) << "the offer is gone for good";
+            EXPECT_NE(Stored("ProgressData").find("\"IsValid\":false"), std::string::npos);
+            ui->ClosePage(E_UIPageType::UI_StartPage, false);
+            Frame(2);
+            ASSERT_NE(OpenStartPage(), nullptr);
+            Frame(5);
+            EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_ProgressPage), nullptr);
+        }
+    }
+}
+
+}  // namespace
