@@ -13,6 +13,8 @@
 #include "battle/flow/UIGamePlayPage.h"
 #include "player/save/SaveDataModule.h"
 #include "services/ads/AdsUtils.h"
+#include "battle/flow/UIRevivePage.h"
+#include "battle/flow/UISettlementPage.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/GamePlayDatabase.h"
 #include "config/records/UnitConfig.h"
@@ -86,6 +88,8 @@ void BattleFlowInstall::Install() {
     BattleBuffsInstall::Install();   // the units' buffs and the designer list "Buffs"
     engine::RegisterComponentType<GameMode_GamePlay>("GameMode_GamePlay");
     engine::RegisterComponentType<UIGamePlayPage>("UIGamePlayPage");
+    engine::RegisterComponentType<UISettlementPage>("UISettlementPage");
+    engine::RegisterComponentType<UIRevivePage>("UIRevivePage");
     ProgressNeighbours::Get().battle = &ProgressBattle();
     // The drag checks and taps read the player's towers and open the
     // rewarded advertisements.

@@ -11,6 +11,7 @@
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/CameraController.h"
 #include "battle/board/UnitViewStandIn.h"
+#include "battle/flow/BattleSettlement.h"
 #include "battle/flow/UIGamePlayPage.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/BattleAnalyticsStandIn.h"
@@ -406,8 +407,11 @@ void GameMode_GamePlay::ResetCounters() {
     refreshCompleted = waitNextWaveRefresh = isSpawnObstacle = gameOver = false;
 }
 
+void GameMode_GamePlay::OnApplicationQuit() { SettlementRewards::CreditPending(); }
+
 void GameMode_GamePlay::ReleaseGameMode() {
     LogUtil::Info("ReleaseGameMode");
+    SettlementRewards::CreditPending();
     StopAllCoroutines();
     if (UIModule* ui = UIModule::Instance(); ui && ui->GetUIConfig()) {
         const int base = ui->GetUIConfig()->GetLayerByName("BaseLayer");
@@ -732,13 +736,21 @@ void GameMode_GamePlay::ForcedGameFailure() {
     if (passID <= 20)
         Manager::SendTelvaneEvent(TelvaneEvent::Level,
                                   "fail_lv_" + std::to_string(passID) + "_" + std::to_string(realWaveIndex + 1));
+    // A revive still allowed opens the revive page (which settles on giving
+    // up); without a page manager to show it the defeat is settled at once.
     const BattleSys_Property* props = BattleSys_Property::Instance();
-    if (props && props->GetLevelFixedProperty(E_LevelPropertyType::ReviveCount) > 0) {
-        if (UIModule* ui = UIModule::Instance(); ui && ui->GetUIConfig())
-            ui->OpenPage(E_UIPageType::UI_RevivePage, true).Forget();
-    }
-    // Until the revive page can revive, the battle screen also offers the
-    // way back, so a defeat never leaves the player without one.
+    if (props && props->GetLevelFixedProperty(E_LevelPropertyType::ReviveCount) > 0)
+        if (UIModule* ui = UIModule::Instance(); ui && ui->GetUIConfig()) {
+            // A revive page that cannot open settles the defeat instead.
+            auto task = std::make_shared<engine::Task<UIModule::Page*>>(ui->OpenPage(E_UIPageType::UI_RevivePage, true));
+            task->OnCompleted([task] {
+                const std::string why = PageOpenFailure(*task);
+                if (why.empty()) return;
+                LogUtil::Error("[GameMode_GamePlay] the revive page could not be opened: " + why);
+                PlayerInfoTool::OpenSettlementPage(false);
+            });
+            return;
+        }
     PlayerInfoTool::OpenSettlementPage(false);
 }
 
@@ -775,11 +787,14 @@ void GameMode_GamePlay::OnRestartWave() {
         obstacleIndex = playerLiveNumber = monsterAliveNumber = 0;
         spawnObstacleDelay = 0.0f;
         isSpawnObstacle = false;
-    } else if (mode == cfg::E_RestartMode::SendBack) {
+    } else {
+        // Send back; any other mode would leave the battle over with no way
+        // on, so it continues the wave as a send-back does.
+        if (mode != cfg::E_RestartMode::SendBack)
+            LogUtil::Error("[GameMode_GamePlay] wave restart mode " + std::to_string(static_cast<int>(mode)) +
+                           " does not restart; the wave continues");
         isInit = false;
         playerLiveNumber = 0;
-    } else {
-        return;
     }
     PauseGame();
     m_restartPaused = true;
@@ -787,7 +802,7 @@ void GameMode_GamePlay::OnRestartWave() {
     EventModule::BroadCast<E_GameEvent::RequestDestroyAllMonsterBattleActor>();
     // Removed monsters do not die: the count follows the units actually
     // removed, so the battle can still end.
-    if (mode == cfg::E_RestartMode::SendBack) monsterAliveNumber = std::max(0, monsterAliveNumber - (before - CountedMonsters()));
+    if (mode != cfg::E_RestartMode::RestartWave) monsterAliveNumber = std::max(0, monsterAliveNumber - (before - CountedMonsters()));
     StartCoroutine(RestartWaveAfterFrames(mode == cfg::E_RestartMode::RestartWave));
 }
 
@@ -820,12 +835,4 @@ engine::Routine GameMode_GamePlay::RestartWaveAfterFrames(bool replay) {
     const int lives = T() ? T()->TblGlobal.Data().PlayerLives : 0;
     EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(lives);
     EventModule::BroadCast<E_GameEvent::RequestCrystalNumberChange>(200);
-}
-
-void PlayerInfoTool::OpenSettlementPage(bool success) {
-    Manager::SendGameFinishEvent(success);
-    // The battle is over: its snapshot is no longer offered for resume.
-    ProgressHelper::Invalid();
-    if (UIGamePlayPage* page = UIGamePlayPage::Current()) page->ShowResult(success);
-    LogUtil::Info(std::string("[GameMode_GamePlay] battle ") + (success ? "won" : "lost"));
 }

@@ -101,6 +101,9 @@ public:
     E_UIPageType PageType() const override { return static_cast<E_UIPageType>(kPageType); }
     void InitGameMode() override;
     void ReleaseGameMode() override;
+    // Settlement rewards still waiting for their page are credited when the
+    // battle mode ends or the game quits.
+    void OnApplicationQuit() override;
 
     static void Pause();
     static void Resume();
@@ -140,6 +143,8 @@ public:
     void OnRestartLevel();
     void OnJumpToWave(int wave);
     void OnRestartWave();
+    // A wave restart waits its three frames (the battle goes on after it).
+    bool RestartPending() const { return m_restartPaused; }
     void OnMapInited();
     void OnMonsterDead(BattleActor* unit);
     void OnMonsterExplode(BattleActor* unit);
@@ -171,9 +176,7 @@ private:
     std::vector<engine::GameObject*> m_towerTemplateObjects;
 };
 
-// STAND-IN for the settlement page's opening (the settlement and its rewards
-// come in a later issue): the battle screen shows the result line and its
-// button back to the main menu.
+// Settles a finished battle and opens the settlement page (BattleSettlement.cpp).
 struct PlayerInfoTool {
-    static void OpenSettlementPage(bool success);
+    static void OpenSettlementPage(bool isWIN);
 };

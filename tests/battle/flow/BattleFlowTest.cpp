@@ -17,6 +17,12 @@
 #include "battle/flow/BattleFlowInstall.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/flow/UIGamePlayPage.h"
+#include "battle/flow/UIRevivePage.h"
+#include "framework/platform/ChannelConfig.h"
+#include "services/ads/AdsStartup.h"
+#include "services/ads/AdsUtils.h"
+#include "services/ads/ScriptedAdAdapters.h"
+#include "battle/units/BattleSys_Property.h"
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/AnalyticsDoor.h"
 #include "player/save/ProgressNeighbours.h"
@@ -103,6 +109,7 @@ protected:
             w["ShowGacha"] = 0;
             w["ObstacleIds"] = w["ObstacleDisplayTime"] = w["ObstacleDuration"] = nlohmann::json::array();
             w["AcquiredCarryUnlockTower"] = w["AcquiredLockTower"] = false;
+            if (restartMode >= 0) w["RestartMode"] = restartMode;
             nlohmann::json g = nlohmann::json::array();
             for (const auto& row : waves[i]) {
                 groupRows.push_back(row);
@@ -173,6 +180,7 @@ protected:
     }
 
     static constexpr float kStep = 0.05f;
+    int restartMode = -1;  // the waves' restart mode when set
     int32_t explodingGuid = 0;
     int spawnedInWave = 0, killedInWave = 0, kills = 0;
     GameEventDeliver<E_GameEvent::BattleActorBirth> birth;
@@ -436,6 +444,141 @@ TEST(HealthBarColour, FollowsTheShareOfHitPointsLeft) {
         return c.g - c.r;
     };
     for (float s = 1.0f; s > 0.0f; s -= 0.05f) EXPECT_LE(greenness(s - 0.05f), greenness(s) + 1e-5f) << s;
+}
+
+// ---------------------------------------------------------------- revive
+
+// A revive on each restart mode: the page's pause and the restart's pause
+// are both released, the lives are full again, the living-monster count
+// matches the monsters left on the board, one allowed revive is used, and
+// the battle can still be won.
+class ReviveModeTest : public BattleFlowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ReviveModeTest, ARevivedBattleCanStillEndWhateverItsRestartMode) {
+    {
+        restartMode = GetParam();
+        UseWaves({{Group(95001, 0.0f, 0.3f, 3)}, {Group(95002, 0.0f, 0.3f, 2)}}, 3);
+        GameMode_GamePlay* mode = StartLevel1();
+        ASSERT_TRUE(mode);
+        BattleSys_Property* props = BattleSys_Property::Instance();
+        ASSERT_TRUE(props);
+        props->ChangeLevelProperty(E_LevelPropertyType::ReviveCount, E_PropertyChangeType::Add, 1.0f, 0.0f);
+        const float allowed = props->GetLevelFixedProperty(E_LevelPropertyType::ReviveCount);
+        for (int i = 0; i < 100 && mode->MonsterAliveNumber() < 2; ++i) WorldFrame(1, kStep);
+        ASSERT_GE(mode->MonsterAliveNumber(), 2);
+        const int pauses = world->PauseCount();
+        EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-3);
+        ASSERT_TRUE(mode->gameOver);
+
+        engine::GameObject* go = engine::GameObject::Create("UI_RevivePage");
+        auto* page = go->AddComponent<UIRevivePage>();
+        page->OnAwake();
+        page->OnOpen();
+        EXPECT_EQ(world->PauseCount(), pauses + 1);
+        page->Revive(false);  // a failed advertisement changes nothing
+        EXPECT_TRUE(page->HoldsPause());
+        EXPECT_TRUE(mode->gameOver);
+        EXPECT_EQ(props->GetLevelFixedProperty(E_LevelPropertyType::ReviveCount), allowed);
+        const int reviveCount = props->ReviveCount;
+        page->Revive(true);
+        EXPECT_FALSE(page->HoldsPause());
+        EXPECT_EQ(props->GetLevelFixedProperty(E_LevelPropertyType::ReviveCount), allowed - 1);
+        EXPECT_EQ(props->ReviveCount, reviveCount + 1);
+        EXPECT_TRUE(mode->RestartPending());
+        WorldFrame(5, kStep);
+        EXPECT_FALSE(mode->RestartPending());
+        EXPECT_EQ(world->PauseCount(), pauses);
+        EXPECT_FALSE(mode->gameOver);
+        EXPECT_EQ(mode->PlayerLiveNumber(), 3);
+        int counted = 0;
+        for (BattleActor* u : Units()->Camp2.allUnits)
+            if (IsMonster(u)) ++counted;
+        EXPECT_EQ(mode->MonsterAliveNumber(), counted);
+        // Kill whatever comes until the battle ends: it must end in a victory.
+        for (int i = 0; i < 2000 && !mode->gameOver; ++i) {
+            WorldFrame(1, kStep);
+            std::vector<BattleActor*> alive;
+            for (BattleActor* u : Units()->Camp2.allUnits)
+                if (IsMonster(u)) alive.push_back(u);
+            for (BattleActor* u : alive) BattleUtil::Kill(u, true);
+        }
+        EXPECT_TRUE(mode->gameOver);
+        EXPECT_EQ(journal.back(), "level_battle_win");
+        engine::DestroyImmediate(go);
+    }
+}
+
+// Send back, restart wave; none and restart level continue as a send back.
+INSTANTIATE_TEST_SUITE_P(RestartModes, ReviveModeTest, ::testing::Values(1, 2, 0, 3));
+
+TEST_F(BattleFlowTest, GivingUpReleasesThePauseAndSettlesADefeat) {
+    UseWaves({{Group(95001, 0.0f, 0.3f, 3)}}, 2);
+    GameMode_GamePlay* mode = StartLevel1();
+    ASSERT_TRUE(mode);
+    const int pauses = world->PauseCount();
+    EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-2);
+    ASSERT_TRUE(mode->gameOver);
+    journal.clear();
+    engine::GameObject* go = engine::GameObject::Create("UI_RevivePage");
+    auto* page = go->AddComponent<UIRevivePage>();
+    page->OnAwake();
+    page->OnOpen();
+    page->OnCloseBtnClick();
+    EXPECT_EQ(world->PauseCount(), pauses);
+    EXPECT_EQ(journal, (std::vector<std::string>{"level_battle_fail"}));
+    page->Revive(true);  // too late: nothing restarts
+    WorldFrame(5, kStep);
+    EXPECT_TRUE(mode->gameOver);
+    EXPECT_EQ(world->PauseCount(), pauses);
+    // Destroying an open page releases its pause too.
+    page->OnOpen();
+    EXPECT_EQ(world->PauseCount(), pauses + 1);
+    engine::DestroyImmediate(go);
+    EXPECT_EQ(world->PauseCount(), pauses);
+}
+
+// The revive through the advertisement facade: a failed show leaves the
+// page open with its one pause; a rewarded one restarts the wave, and every
+// pause (the page's, the facade's, the restart's) is released.
+TEST_F(BattleFlowTest, TheReviveAdvertisementReleasesEveryPause) {
+    auto config = std::make_shared<Quarn::Channel::ChannelConfig>();
+    config->adConfig.reward = {"ReviveAd"};
+    Quarn::Channel::ChannelConfig::SetInstanceForTests(config);
+    Quarn::ScriptedRewardAdAdapter ad;
+    ad.script = {Quarn::ScriptedAdOutcome::ShowFail, Quarn::ScriptedAdOutcome::Reward};
+    AdsStartup::ResetForTests();
+    AdsStartup::Install();
+    Quarn::AdsUtils::InitAdsUtil();
+    UseWaves({{Group(95001, 0.0f, 0.3f, 3)}}, 2);
+    GameMode_GamePlay* mode = StartLevel1();
+    ASSERT_TRUE(mode);
+    BattleSys_Property::Instance()->ChangeLevelProperty(E_LevelPropertyType::ReviveCount, E_PropertyChangeType::Add,
+                                                        1.0f, 0.0f);
+    const int pauses = world->PauseCount();
+    EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-2);
+    ASSERT_TRUE(mode->gameOver);
+    engine::GameObject* go = engine::GameObject::Create("UI_RevivePage");
+    auto* page = go->AddComponent<UIRevivePage>();
+    page->OnAwake();
+    page->OnOpen();
+    page->OnAdsReviveBtnClick();
+    EXPECT_EQ(world->PauseCount(), pauses + 2);  // the page's and the facade's
+    EXPECT_TRUE(ad.Deliver());                   // the show fails
+    WorldFrame(2, kStep);
+    EXPECT_EQ(world->PauseCount(), pauses + 1);
+    EXPECT_TRUE(page->HoldsPause());
+    EXPECT_TRUE(mode->gameOver);
+    page->OnAdsReviveBtnClick();
+    EXPECT_TRUE(ad.Deliver());  // rewarded
+    for (int i = 0; i < 10 && mode->RestartPending(); ++i) WorldFrame(1, kStep);
+    WorldFrame(2, kStep);
+    EXPECT_EQ(ad.shownIds, (std::vector<std::string>{"ReviveAd", "ReviveAd"}));
+    EXPECT_FALSE(mode->gameOver);
+    EXPECT_EQ(mode->PlayerLiveNumber(), 2);
+    EXPECT_EQ(world->PauseCount(), pauses);
+    engine::DestroyImmediate(go);
+    AdsStartup::ResetForTests();
+    Quarn::Channel::ChannelConfig::ResetForTests();
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ const std::map<std::string, std::string> kHigherPages = {
 
     {"UI_RewardGotPage", "UI/Pages/Meta/"},
     {"UI_ShopPage", "UI/Pages/Meta/"}, {"UI_DailyTaskPage", "UI/Pages/Meta/"}, {"UI_CarnivalTaskPage", "UI/Pages/Meta/"},
-    {"UI_StartPage", "UI/Pages/Meta/"},        {"UI_ProgressPage", "UI/Pages/Meta/"}};
+    {"UI_StartPage", "UI/Pages/Meta/"},        {"UI_ProgressPage", "UI/Pages/Meta/"},
+    {"UI_QZSettlementPage", "UI/Pages/Battle/"}, {"UI_RevivePage", "UI/Pages/Battle/"}};
 
 class ShippedPagesTest : public UIKitFixture {
 protected:
@@ -107,7 +108,7 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     for (const auto& [name, folder] : kHigherPages) higher.insert(name);
     EXPECT_EQ(skipped, higher);
     EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
-    EXPECT_GE(opened, 18);  // the pages of kHigherPages open in their own libraries' tests
+    EXPECT_GE(opened, 16);  // the pages of kHigherPages open in their own libraries' tests
     EXPECT_FALSE(TopBlock::IsBlock());
     // Every field a shipped template sets is one its component reads.
     EXPECT_FALSE(captured.Contains("unknown field")) << [&] {

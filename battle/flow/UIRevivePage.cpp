@@ -1,0 +1,97 @@
+#include "battle/flow/UIRevivePage.h"
+
+#include "battle/flow/GameMode_GamePlay.h"
+#include "battle/flow/UIBattleResultWidgets.h"
+#include "battle/units/BattleSys_Property.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Graphic.h"
+#include "foundation/AudioUtil.h"
+#include "foundation/LogSystem.h"
+#include "framework/core/World.h"
+#include "framework/events/EventModule.h"
+#include "framework/ui/UIModule.h"
+#include "services/ads/AdsUtils.h"
+#include "services/analytics/Manager.h"
+
+using namespace engine;
+namespace W = ResultWidgets;
+
+void UIRevivePage::OnAwake() {
+    GameObject* panel = W::Panel(gameObject(), {880, 900}, Color{0.10f, 0.08f, 0.12f, 0.95f});
+    W::Label("Title", panel, {840, 140}, {0, 320}, 84, Color::FromBytes(240, 90, 80))->SetText("生命耗尽 Out of Lives");
+    W::Label("Hint", panel, {820, 200}, {0, 140}, 42, Color::white())
+        ->SetText("观看广告复活，重新开始本波\nWatch an ad to revive and replay this wave");
+    m_adsBtn = W::ButtonWith("AdsReviveBtn", panel, {600, 140}, {0, -80}, Color::FromBytes(39, 174, 96),
+                             "复活 Revive (广告 Ad)", [this] { OnAdsReviveBtnClick(); });
+    W::ButtonWith("CloseBtn", panel, {600, 120}, {0, -260}, Color::FromBytes(90, 96, 110), "放弃 Give Up",
+                  [this] { OnCloseBtnClick(); });
+}
+
+void UIRevivePage::OnOpen() {
+    m_CountDown = 99;
+    m_done = false;
+    if (!m_paused)
+        if (World* w = World::Current()) {
+            w->SetIsPause(true);
+            m_paused = true;
+        }
+    AudioUtil::PlayOneShot("SFX_Defeat", 0.15f);
+}
+
+void UIRevivePage::OnAdsReviveBtnClick() {
+    if (m_done) return;
+    engine::WeakRef<UIRevivePage> self(this);
+    Quarn::AdsUtils::OpenAds("ads_revive", "ReviveAd", [self](bool ok) {
+        if (UIRevivePage* p = self.Get()) p->Revive(ok);
+    });
+}
+
+void UIRevivePage::Revive(bool success) {
+    if (!success || m_done) return;
+    m_done = true;
+    Quarn::Analytics::Manager::SendTelvaneVideoEvent("ads_revive");
+    EventModule::BroadCast<E_GameEvent::RestartWave>();
+    Vector3 at{};
+    if (GameObject* b = m_adsBtn.Get()) at = b->transform()->position();
+    EventModule::BroadCast<E_GameEvent::GetCrystal>(at, 200, false);
+    BattleSys_Property* props = BattleSys_Property::Instance();
+    if (props) ++props->ReviveCount;
+    Quarn::Analytics::Manager::SendGamePlayRevive(props ? props->ReviveCount : 0);
+    AudioUtil::PlayOneShot("SFX_GachaCard", 0.15f);
+    if (props) props->ChangeLevelProperty(E_LevelPropertyType::ReviveCount, E_PropertyChangeType::Sub, 1.0f, 0.0f);
+    Close();
+    // A wave whose restart started nothing would leave the battle over with
+    // no way on: settle it as a defeat instead.
+    if (GameMode_GamePlay* mode = GameMode_GamePlay::Instance(); mode && mode->gameOver && !mode->RestartPending()) {
+        LogUtil::Error("[UIRevivePage] the wave restart did not restart the battle; settling as a defeat");
+        PlayerInfoTool::OpenSettlementPage(false);
+    }
+}
+
+void UIRevivePage::OnCloseBtnClick() {
+    if (m_done) return;
+    m_done = true;
+    Close();
+    PlayerInfoTool::OpenSettlementPage(false);
+}
+
+void UIRevivePage::Close() {
+    if (UIModule* ui = UIModule::Instance(); ui && ui->GetUIConfig())
+        CloseSelf();
+    else
+        ReleasePause();  // no page manager: the page's close step is run by hand
+}
+
+void UIRevivePage::ReleasePause() {
+    if (!m_paused) return;
+    m_paused = false;
+    if (World* w = World::Current()) w->SetIsPause(false);
+}
+
+void UIRevivePage::OnClose() { ReleasePause(); }
+
+void UIRevivePage::OnDestroy() {
+    ReleasePause();
+    UIPageBase<>::OnDestroy();
+}

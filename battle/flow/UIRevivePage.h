@@ -1,0 +1,45 @@
+// The revive page (UI_RevivePage, 21100), opened when the lives run out while
+// the level still allows a revive: a rewarded advertisement restarts the wave
+// with full lives and 200 crystals (each allowed revive is used once); giving
+// up settles the battle as a defeat. The page holds one world pause while it
+// is open, released on close or destruction, whatever happens meanwhile.
+#pragma once
+
+#include "engine/core/Object.h"
+#include "framework/ui/UIPageBase.h"
+
+namespace engine {
+class Text;
+class GameObject;
+}  // namespace engine
+
+class UIRevivePage : public UIPageBase<> {
+public:
+    UIRevivePage() = default;
+    UIRevivePage(const UIRevivePage& o) : UIPageBase<>(o) {}
+
+    E_UIPageType PageType() const override { return E_UIPageType::UI_RevivePage; }
+    void OnAwake() override;
+    void OnOpen() override;
+    void OnShow() override {}
+    void OnHide() override {}
+    void OnClose() override;
+    void OnDestroy() override;
+
+    void OnAdsReviveBtnClick();
+    void OnCloseBtnClick();
+    // The advertisement's outcome: on success the wave restarts and the page
+    // closes; on failure the page stays open and nothing is used.
+    void Revive(bool success);
+
+    bool HoldsPause() const { return m_paused; }
+    int CountDown() const { return m_CountDown; }
+
+private:
+    void ReleasePause();
+    void Close();
+    int m_CountDown = 99;
+    bool m_paused = false;
+    bool m_done = false;
+    engine::WeakRef<engine::GameObject> m_adsBtn;
+};

@@ -1,0 +1,219 @@
+#include "battle/flow/UISettlementPage.h"
+
+#include <algorithm>
+
+#include "battle/flow/UIBattleResultWidgets.h"
+#include "config/records/GlobalConfig.h"
+#include "engine/core/GameObject.h"
+#include "config/records/ItemConfig.h"
+#include "engine/ui/ClipAnimation.h"
+#include "engine/ui/Graphic.h"
+#include "framework/localisation/LanguageUtil.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/AudioUtil.h"
+#include "framework/core/DataTableModule.h"
+#include "framework/core/World.h"
+#include "framework/events/EventModule.h"
+#include "framework/ui/UIModule.h"
+#include "meta/start/UIStamina.h"
+#include "player/ledger/AccountUtil.h"
+#include "player/save/SaveDataModule.h"
+#include "services/ads/AdsUtils.h"
+#include "services/analytics/Manager.h"
+
+using namespace engine;
+namespace W = ResultWidgets;
+
+namespace {
+const Color kGold = Color::FromBytes(255, 215, 90);
+}  // namespace
+
+void UISettlementPage::OnAwake() {
+    GameObject* root = gameObject();
+    GameObject* panel = W::Panel(root, {900, 1180}, Color{0.08f, 0.10f, 0.16f, 0.95f});
+    m_title = W::Label("Title", panel, {860, 140}, {0, 480}, 84, kGold);
+    m_stars = W::Label("Stars", panel, {860, 130}, {0, 350}, 96, kGold);
+    m_wave = W::Label("WaveText", panel, {860, 80}, {0, 240}, 44, Color::white());
+    GameObject* rewards = W::Rect("Rewards", panel, {820, 460}, {0, -20})->gameObject();
+    rewards->AddComponent<Image>()->SetColor(Color{0.14f, 0.17f, 0.25f, 1.0f});
+    m_rewardRoot = rewards;
+    m_adsBtn = W::ButtonWith("AdsGetRewardBtn", panel, {380, 120}, {-200, -380}, Color::FromBytes(230, 126, 34),
+                             "双倍 x2 (广告 Ad)", [this] { OnAdsGetRewardBtnClick(); });
+    W::ButtonWith("GetRewardBtn", panel, {380, 120}, {200, -380}, Color::FromBytes(58, 123, 213), "领取 Collect",
+                  [this] { OnGetRewardBtnClick(); });
+    m_nextBtn = W::ButtonWith("NextLevelBtn", panel, {560, 110}, {0, -510}, Color::FromBytes(39, 174, 96),
+                              "下一关 Next Level", [this] { OnNextLevelBtnClick(); });
+}
+
+void UISettlementPage::OnOpen(SettlementPageArgs args) {
+    if (!m_paused)
+        if (World* w = World::Current()) {
+            w->SetIsPause(true);
+            m_paused = true;
+        }
+    m_args = std::move(args);
+    m_shown = m_doubled = false;
+    m_shownCounts.clear();
+    if (Text* t = m_title.Get()) t->SetText(m_args.IsWin ? "胜利 Victory" : "失败 Defeat");
+    if (Text* t = m_stars.Get()) {
+        const int n = m_args.IsWin ? std::clamp(m_args.Stars, 0, 3) : 0;
+        std::string s;
+        for (int i = 0; i < 3; ++i) s += i < n ? "★" : "☆";
+        t->SetText(m_args.IsWin ? s : "");
+    }
+    if (Text* t = m_wave.Get()) t->SetText(WaveText());
+    if (GameObject* b = m_adsBtn.Get()) b->SetActive(true);
+    if (GameObject* b = m_nextBtn.Get()) b->SetActive(m_args.IsWin && m_args.PassID < 2);
+    AudioUtil::PlayOneShot(m_args.IsWin ? "SFX_Victory" : "sfx_Level_Lost", 0.15f);
+    // The show clip plays when the template carries it; otherwise the page
+    // shows at once.
+    const std::string clip = m_args.IsWin ? "anim_settlement_win" : "anim_settlement_lose";
+    engine::ClipAnimation* player = Animation();
+    AnimaOnShow(player && player->GetClip(clip) ? clip : std::string());
+    const GameSaveData* game = SaveDataModule::GameSave();
+    if (game && game->OverseaScoreRecord == 0 && m_args.IsWin) {
+        // The level just won: the selection advances only when the page is left.
+        const int L = game->playerSelectedLv;
+        if (L == 3 || L == 10 || L == 20)
+            if (UIModule* ui = UIModule::Instance(); ui && ui->GetUIConfig())
+                ui->OpenPage(E_UIPageType::UI_ScorePage, true).Forget();
+    }
+    // The rewards list is built now so the page reads them while it animates.
+    ShowRewards();
+}
+
+std::string UISettlementPage::WaveText() const {
+    return "波次 Wave " + std::to_string(m_args.WaveId) + "/" + std::to_string(m_args.MaxWave);
+}
+
+std::string UISettlementPage::TitleText() const {
+    const Text* t = m_title.Get();
+    return t ? t->text() : std::string();
+}
+
+std::string UISettlementPage::ItemName(const std::string& resId) {
+    if (resId == "IN00001") return "金币 Coins";
+    if (resId == "IN00006") return "宝石 Gems";
+    if (resId == "IT00011") return "冰冻 Freeze";
+    // Other items by the language text of their name.
+    const cfg::Tables* t = DataTableModule::Tables();
+    const cfg::ItemConfig* row = t ? t->TblItem.GetOrDefault(resId) : nullptr;
+    if (!row || row->Name.empty()) return resId;
+    const std::string text = LanguageUtil::GetText(row->Name);
+    return text.empty() ? resId : text;
+}
+
+void UISettlementPage::ShowRewards() {
+    GameObject* root = m_rewardRoot.Get();
+    if (!root) return;
+    const int perRow = 2;
+    for (size_t i = 0; i < m_args.Rewards.size(); ++i) {
+        if (i >= m_cells.size()) {
+            const float x = (static_cast<int>(i) % perRow == 0) ? -200.0f : 200.0f;
+            const float y = 170.0f - 110.0f * static_cast<float>(static_cast<int>(i) / perRow);
+            GameObject* cell = W::Rect("Item" + std::to_string(i), root, {380, 96}, {x, y})->gameObject();
+            cell->AddComponent<Image>()->SetColor(Color{0.22f, 0.26f, 0.36f, 1.0f});
+            m_cells.push_back(W::Label("Count", cell, {370, 96}, {0, 0}, 38, Color::white()));
+        }
+        if (Text* t = m_cells[i].Get()) {
+            t->SetText(ItemName(m_args.Rewards[i].ResId) + " x" + std::to_string(m_args.Rewards[i].count));
+            t->transform()->parent()->gameObject()->SetActive(true);
+        }
+    }
+    for (size_t i = m_args.Rewards.size(); i < m_cells.size(); ++i)
+        if (Text* t = m_cells[i].Get()) t->transform()->parent()->gameObject()->SetActive(false);
+}
+
+std::vector<std::string> UISettlementPage::RewardLines() const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < m_args.Rewards.size() && i < m_cells.size(); ++i)
+        if (const Text* t = m_cells[i].Get()) out.push_back(t->text());
+    return out;
+}
+
+void UISettlementPage::OnShow() {
+    if (m_shown) return;
+    m_shown = true;
+    if (GameObject* b = m_nextBtn.Get()) b->SetActive(false);
+    // The rewards are credited here, once; the record of what was shown is
+    // what a doubling doubles.
+    SettlementRewards::CreditPending();
+    m_shownCounts.clear();
+    for (const ItemData& r : m_args.Rewards) m_shownCounts.push_back(r.count);
+}
+
+void UISettlementPage::OnAdsGetRewardBtnClick() {
+    if (m_doubled) return;
+    engine::WeakRef<UISettlementPage> self(this);
+    Quarn::AdsUtils::OpenAds("settlement_double", "DoubleRewards", [self](bool ok) {
+        if (UISettlementPage* p = self.Get()) p->Double(ok);
+    });
+}
+
+void UISettlementPage::Double(bool success) {
+    if (!success || m_doubled) return;
+    // Credit the held rewards first when the show step has not run yet.
+    if (!m_shown) OnShow();
+    m_doubled = true;
+    Quarn::Analytics::Manager::SendTelvaneVideoEvent("settlement_double");
+    for (size_t i = 0; i < m_args.Rewards.size() && i < m_shownCounts.size(); ++i) {
+        const int n = m_shownCounts[i];
+        SettlementRewards::CreditExtra({m_args.Rewards[i].ResId, n}, "level_settle_mutiply");
+        if (i < m_cells.size())
+            if (Text* t = m_cells[i].Get()) t->SetText(ItemName(m_args.Rewards[i].ResId) + " x" + std::to_string(2 * n));
+    }
+    if (GameObject* b = m_adsBtn.Get()) b->SetActive(false);
+}
+
+void UISettlementPage::AdvanceSelectedLevel() {
+    if (GameSaveData* g = SaveDataModule::GameSave()) g->playerSelectedLv = std::min(g->playerSelectedLv + 1, g->playerUnlockedLv);
+}
+
+void UISettlementPage::OnGetRewardBtnClick() {
+    Quarn::Analytics::Manager::AddCommonParams();
+    Quarn::Analytics::Manager::AddParam("close_type", "main_menu");
+    Quarn::Analytics::Manager::SendCustomEvent("settlement_close");
+    if (!m_shown) OnShow();
+    AdvanceSelectedLevel();
+    if (World* w = World::Current()) w->ChangeGameMode(EGameModeType::MainMenu, false).Forget();
+    CloseSelf();
+}
+
+void UISettlementPage::OnNextLevelBtnClick() {
+    Quarn::Analytics::Manager::AddCommonParams();
+    Quarn::Analytics::Manager::AddParam("close_type", "next_level");
+    Quarn::Analytics::Manager::SendCustomEvent("settlement_close");
+    if (!m_shown) OnShow();
+    AdvanceSelectedLevel();
+    const cfg::Tables* t = DataTableModule::Tables();
+    const int stamina = t ? t->TblGlobal.Data().StartGamePassStamina : 0;
+    if (UIStamina::TryConsume(stamina, "JumpToLevel"))
+        if (const GameSaveData* g = SaveDataModule::GameSave())
+            EventModule::BroadCast<E_GameEvent::JumpToLevel>(g->playerSelectedLv);
+    CloseSelf();
+}
+
+void UISettlementPage::OnHide() {
+    if (m_args.IsWin && m_args.PassID > 1) Quarn::AdsUtils::ShowInsertAD();
+}
+
+void UISettlementPage::ReleasePause() {
+    if (!m_paused) return;
+    m_paused = false;
+    if (World* w = World::Current()) w->SetIsPause(false);
+}
+
+void UISettlementPage::OnClose() {
+    // Rewards never lost: a close before the show step credits them.
+    SettlementRewards::CreditPending();
+    ReleasePause();
+    if (SaveDataModule* m = SaveDataModule::Instance()) m->gameStrategy.SaveData();
+}
+
+void UISettlementPage::OnDestroy() {
+    SettlementRewards::CreditPending();
+    ReleasePause();
+    UIPageBase<SettlementPageArgs>::OnDestroy();
+}
+
+void UISettlementPage::OnApplicationQuit() { SettlementRewards::CreditPending(); }
