@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <random>
 #include <string>
@@ -719,4 +720,47 @@ TEST(PhysicsWorld2DTriggers, StillPairsKeepTheirAnswerUntilASideChanges) {
     w.SetEnabled(field, true);
     w.Step();
     EXPECT_EQ(r.log, (std::vector<std::string>{"unit exit field", "field enter unit", "unit enter field"}));
+}
+
+// A collider that touches nothing leaves the others' contacts alone when it
+// goes, and one that does still sends its exits, however many times the
+// contacts came and went before.
+TEST(PhysicsWorld2DTriggers, GoingWithoutContactsEndsNothingAndWithContactsEndsThem) {
+    PhysicsWorld2D w;
+    Recorder r{w};
+    r.Attach();
+    ColliderId field = r.Add("field", Desc(kUnitCircle, {0, 0}, 0, 0, true));
+    ColliderId unit = r.Add("unit", Desc(kUnitCircle, {0.5f, 0}));
+    ColliderId lone = r.Add("lone", Desc(kUnitCircle, {9, 0}, 0, 0, true));
+    ColliderId other = r.Add("other", Desc(kUnitCircle, {0, 0.5f}, 0, 0, true));
+    w.Step();
+    r.log.clear();
+    w.Destroy(lone);
+    w.SetEnabled(other, false);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"field exit other", "unit exit other"}));
+    r.log.clear();
+    ASSERT_EQ(w.Contacts().size(), 1u);
+    EXPECT_EQ(w.Contacts()[0], (std::pair<ColliderId, ColliderId>{field, unit}));
+    for (int i = 0; i < 3; ++i) {
+        w.SetPose(unit, {{3.0f, 0}});
+        w.Step();
+        w.SetPose(unit, {{0.5f, 0}});
+        w.Step();
+    }
+    r.log.clear();
+    // A fresh collider on a free slot that never touched anything.
+    ColliderId fresh = r.Add("fresh", Desc(kUnitCircle, {-9, 0}, 0, 0, true));
+    w.Step();
+    w.Destroy(fresh);
+    EXPECT_TRUE(r.log.empty());
+    EXPECT_EQ(w.Contacts().size(), 1u);
+    w.Destroy(field);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"unit exit field"}));
+    EXPECT_TRUE(w.Contacts().empty());
+    // The re-enabled collider meets the unit afresh.
+    r.log.clear();
+    w.SetPose(other, {{0.5f, 0.5f}});
+    w.SetEnabled(other, true);
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"unit enter other", "other enter unit"}));
 }
