@@ -208,6 +208,27 @@ bool CastAgainst(const WorldShape& moving, b2Vec2 translation, const WorldShape&
         normal = -dir;
         return true;
     }
+    if (moving.count == 1 && target.count == 1) {
+        // Two circles: the first fraction at which they count as touching,
+        // solved exactly. With f the start offset from the target and T the
+        // translation, |f + lambda T| = R; the stable form of the smaller root.
+        const float r = moving.radius + target.radius + kTouch;
+        const b2Vec2 f = moving.verts[0] - target.verts[0];
+        const float a = b2Dot(translation, translation);
+        const float b = 2.0f * b2Dot(f, translation);
+        const float c = b2Dot(f, f) - r * r;
+        if (!(a > 0.0f) || b >= 0.0f) return false;  // not moving, or moving away
+        const float disc = b * b - 4.0f * a * c;
+        if (disc < 0.0f) return false;                // passes by
+        const float q = -0.5f * (b - std::sqrt(disc));
+        const float lambda = std::max(0.0f, c / q);
+        if (lambda > 1.0f) return false;
+        fraction = lambda;
+        const b2Vec2 at = moving.verts[0] + lambda * translation;
+        normal = Normalized(at - target.verts[0], -dir);
+        point = target.verts[0] + target.radius * normal;
+        return true;
+    }
     // Box2D's cast stops where the cores are `sigma` apart and keeps a skin
     // of its own around thin shapes; putting both radii on the target makes
     // sigma the true sum wherever the radii allow, and the refinement below
