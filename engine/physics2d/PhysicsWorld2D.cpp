@@ -208,6 +208,27 @@ bool CastAgainst(const WorldShape& moving, b2Vec2 translation, const WorldShape&
         normal = -dir;
         return true;
     }
+    if (moving.count == 1 && target.count == 1) {
+        // Two circles: the first fraction at which they count as touching,
+        // solved exactly. With f the start offset from the target and T the
+        // translation, |f + lambda T| = R; the stable form of the smaller root.
+        const float r = moving.radius + target.radius + kTouch;
+        const b2Vec2 f = moving.verts[0] - target.verts[0];
+        const float a = b2Dot(translation, translation);
+        const float b = 2.0f * b2Dot(f, translation);
+        const float c = b2Dot(f, f) - r * r;
+        if (!(a > 0.0f) || b >= 0.0f) return false;  // not moving, or moving away
+        const float disc = b * b - 4.0f * a * c;
+        if (disc < 0.0f) return false;                // passes by
+        const float q = -0.5f * (b - std::sqrt(disc));
+        const float lambda = std::max(0.0f, c / q);
+        if (lambda > 1.0f) return false;
+        fraction = lambda;
+        const b2Vec2 at = moving.verts[0] + lambda * translation;
+        normal = Normalized(at - target.verts[0], -dir);
+        point = target.verts[0] + target.radius * normal;
+        return true;
+    }
     // Box2D's cast stops where the cores are `sigma` apart and keeps a skin
     // of its own around thin shapes; putting both radii on the target makes
     // sigma the true sum wherever the radii allow, and the refinement below
@@ -262,6 +283,9 @@ struct PhysicsWorld2D::Impl {
         uint64_t changedAt = 0;
         // Steps done when its tree box last changed.
         uint64_t boxChangedAt = 0;
+        // Pairs of `contacts` it is in: a collider with none ends no contact
+        // when it goes.
+        uint32_t contactCount = 0;
     };
     struct Pair {
         uint32_t loSerial, hiSerial;
@@ -442,19 +466,35 @@ struct PhysicsWorld2D::Impl {
     }
 
     // Ends every contact of `index` and tells the other colliders.
+    std::vector<uint32_t> endScratch;
     void EndContacts(uint32_t index) {
+        // Nothing to end: no contact now, no exit of this step still queued.
+        if (slots[index].contactCount == 0 && pendingExits.empty()) return;
         uint32_t serial = slots[index].serial;
         std::vector<uint32_t> others;
-        auto it = std::remove_if(contacts.begin(), contacts.end(), [&](const Pair& p) {
-            if (p.loSerial != serial && p.hiSerial != serial) return false;
-            bool selfIsLo = p.loSerial == serial;
-            uint32_t other = selfIsLo ? p.hi : p.lo;
-            uint32_t otherSerial = selfIsLo ? p.hiSerial : p.loSerial;
-            DropUnsentEnter(p, serial);
-            if (!DropUnsentEnter(p, otherSerial)) others.push_back(other);
-            return true;
-        });
-        contacts.erase(it, contacts.end());
+        others.swap(endScratch);  // a callback below may end contacts again
+        others.clear();
+        if (slots[index].contactCount != 0) {
+            auto it = std::remove_if(contacts.begin(), contacts.end(), [&](const Pair& p) {
+                if (p.loSerial != serial && p.hiSerial != serial) return false;
+                bool selfIsLo = p.loSerial == serial;
+                uint32_t other = selfIsLo ? p.hi : p.lo;
+                uint32_t otherSerial = selfIsLo ? p.hiSerial : p.loSerial;
+                --slots[other].contactCount;
+                DropUnsentEnter(p, serial);
+                if (!DropUnsentEnter(p, otherSerial)) others.push_back(other);
+                return true;
+            });
+            contacts.erase(it, contacts.end());
+            slots[index].contactCount = 0;
+        }
+        struct Keep {
+            std::vector<uint32_t>& from;
+            std::vector<uint32_t>& into;
+            ~Keep() {
+                if (into.capacity() < from.capacity()) into.swap(from);
+            }
+        } keep{others, endScratch};
         if (!sink) return;
         ColliderId self = IdOf(index);
         for (size_t k = 0; k < pendingExits.size(); ++k) {
@@ -639,6 +679,7 @@ void PhysicsWorld2D::Destroy(ColliderId id) {
     slot.alive = false;
     slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
     slot.desc = ColliderDesc2D{};
+    slot.contactCount = 0;
     m_->freeSlots.push_back(id.index);
     --m_->count;
 }
@@ -856,6 +897,14 @@ void PhysicsWorld2D::Step() {
             std::binary_search(m.contacts.begin(), m.contacts.end(), p)) {
             stays.push_back(p);
         }
+    }
+    for (const auto& p : exits) {
+        --m.slots[p.lo].contactCount;
+        --m.slots[p.hi].contactCount;
+    }
+    for (const auto& p : enters) {
+        ++m.slots[p.lo].contactCount;
+        ++m.slots[p.hi].contactCount;
     }
     m.contacts.swap(m.fresh);
     if (!m.sink) return;

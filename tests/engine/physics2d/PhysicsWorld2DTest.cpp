@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <random>
 #include <string>
@@ -719,4 +720,103 @@ TEST(PhysicsWorld2DTriggers, StillPairsKeepTheirAnswerUntilASideChanges) {
     w.SetEnabled(field, true);
     w.Step();
     EXPECT_EQ(r.log, (std::vector<std::string>{"unit exit field", "field enter unit", "unit enter field"}));
+}
+
+// Circle against circle is solved in closed form: the hit is where the two
+// first touch, on any heading, and a path that passes by is no hit.
+TEST(PhysicsWorld2DQueries, CircleCastsAgainstCirclesTouchWhereTheyMeet) {
+    struct Case {
+        const char* name;
+        Vector2 direction;
+        float distance;
+        Vector2 target;  // a circle of radius 0.5, the cast one of 0.25 from the origin
+        bool hit;
+        float travelled;
+    };
+    const float d45 = 0.70710678f;
+    const Case cases[] = {
+        {"head on", {1, 0}, 10.0f, {3, 0}, true, 2.25f},
+        {"off centre", {1, 0}, 10.0f, {3, 0.6f}, true, 3.0f - std::sqrt(0.75f * 0.75f - 0.36f)},
+        {"diagonal", {1, 1}, 10.0f, {2, 2}, true, 2.0f * std::sqrt(2.0f) - 0.75f},
+        {"passes by", {1, 0}, 10.0f, {3, 0.76f}, false, 0.0f},
+        {"moving away", {-1, 0}, 10.0f, {3, 0}, false, 0.0f},
+        {"stops short", {1, 0}, 2.2f, {3, 0}, false, 0.0f},
+        {"reaches it near the end", {d45, -d45}, 2.0f * std::sqrt(2.0f) - 0.749f, {2, -2}, true,
+         2.0f * std::sqrt(2.0f) - 0.75f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld2D w;
+        ColliderId target = w.Create(Desc(kUnitCircle, c.target));
+        std::vector<CastHit2D> hits;
+        const int n = w.CastShape(ShapeDef2D::Circle(0.25f), {}, c.direction, c.distance, {}, hits);
+        ASSERT_EQ(n, c.hit ? 1 : 0);
+        if (!c.hit) continue;
+        EXPECT_EQ(hits[0].collider, target);
+        EXPECT_NEAR(hits[0].distance, c.travelled, 1e-4f);
+        EXPECT_NEAR(hits[0].fraction, c.travelled / c.distance, 1e-4f);
+        // The centroid is where the cast circle touches: 0.75 from the target's
+        // centre, the point on the target's rim, the normal out of it.
+        const Vector2 at = hits[0].centroid;
+        EXPECT_NEAR(std::hypot(at.x - c.target.x, at.y - c.target.y), 0.75f, 1e-4f);
+        EXPECT_NEAR(hits[0].point.x, c.target.x + (at.x - c.target.x) / 1.5f, 1e-4f);
+        EXPECT_NEAR(hits[0].point.y, c.target.y + (at.y - c.target.y) / 1.5f, 1e-4f);
+        EXPECT_NEAR(hits[0].normal.x, (at.x - c.target.x) / 0.75f, 1e-4f);
+        EXPECT_NEAR(hits[0].normal.y, (at.y - c.target.y) / 0.75f, 1e-4f);
+    }
+    // Several circles on one path come back nearest first.
+    PhysicsWorld2D w;
+    ColliderId far = w.Create(Desc(kUnitCircle, {6, 0}));
+    ColliderId nearer = w.Create(Desc(kUnitCircle, {3, 0.3f}));
+    ColliderId overlapping = w.Create(Desc(kUnitCircle, {0.5f, 0}));
+    std::vector<CastHit2D> hits;
+    ASSERT_EQ(w.CastShape(ShapeDef2D::Circle(0.25f), {}, {1, 0}, 10.0f, {}, hits), 3);
+    EXPECT_EQ(hits[0].collider, overlapping);
+    EXPECT_EQ(hits[0].distance, 0.0f);
+    EXPECT_EQ(hits[1].collider, nearer);
+    EXPECT_EQ(hits[2].collider, far);
+    EXPECT_NEAR(hits[2].distance, 5.25f, 1e-4f);
+}
+
+// A collider that touches nothing leaves the others' contacts alone when it
+// goes, and one that does still sends its exits, however many times the
+// contacts came and went before.
+TEST(PhysicsWorld2DTriggers, GoingWithoutContactsEndsNothingAndWithContactsEndsThem) {
+    PhysicsWorld2D w;
+    Recorder r{w};
+    r.Attach();
+    ColliderId field = r.Add("field", Desc(kUnitCircle, {0, 0}, 0, 0, true));
+    ColliderId unit = r.Add("unit", Desc(kUnitCircle, {0.5f, 0}));
+    ColliderId lone = r.Add("lone", Desc(kUnitCircle, {9, 0}, 0, 0, true));
+    ColliderId other = r.Add("other", Desc(kUnitCircle, {0, 0.5f}, 0, 0, true));
+    w.Step();
+    r.log.clear();
+    w.Destroy(lone);
+    w.SetEnabled(other, false);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"field exit other", "unit exit other"}));
+    r.log.clear();
+    ASSERT_EQ(w.Contacts().size(), 1u);
+    EXPECT_EQ(w.Contacts()[0], (std::pair<ColliderId, ColliderId>{field, unit}));
+    for (int i = 0; i < 3; ++i) {
+        w.SetPose(unit, {{3.0f, 0}});
+        w.Step();
+        w.SetPose(unit, {{0.5f, 0}});
+        w.Step();
+    }
+    r.log.clear();
+    // A fresh collider on a free slot that never touched anything.
+    ColliderId fresh = r.Add("fresh", Desc(kUnitCircle, {-9, 0}, 0, 0, true));
+    w.Step();
+    w.Destroy(fresh);
+    EXPECT_TRUE(r.log.empty());
+    EXPECT_EQ(w.Contacts().size(), 1u);
+    w.Destroy(field);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"unit exit field"}));
+    EXPECT_TRUE(w.Contacts().empty());
+    // The re-enabled collider meets the unit afresh.
+    r.log.clear();
+    w.SetPose(other, {{0.5f, 0.5f}});
+    w.SetEnabled(other, true);
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"unit enter other", "other enter unit"}));
 }
