@@ -10,11 +10,13 @@ game="$1"; save="$2"; shot="$3"
 rm -f "$save"
 card="75,875"                      # the first card of the hand (archer)
 cell() { echo "$((150 + 60 * $1)),$((600 - 60 * $2))"; }   # cell X,Y's centre in pixels
-args=""
+# A new player's first lesson: a tap on its tip, then the first card goes onto
+# the cell the lesson shows (3,4); only that drop counts while the lesson runs.
+args="--tap 270,740@150"
 # Two archers beside the wheel before the first wave.
-args="$args --drag $card>$(cell 1 3)@205 --drag $card>$(cell 3 3)@245"
-# The placed archer on 1,3 is dragged onto the one on 3,3: a merge to level 1.
-args="$args --drag $(cell 1 3)>$(cell 3 3)@285"
+args="$args --drag $card>$(cell 3 4)@205 --drag $card>$(cell 3 3)@245"
+# The placed archer on 3,4 is dragged onto the one on 3,3: a merge to level 1.
+args="$args --drag $(cell 3 4)>$(cell 3 3)@285"
 # The pick placeholder is closed by taps every 25 frames; card drops fall in
 # between, each trying the next cell of the ring (a cell taken or a card too
 # dear changes nothing but the price of failure: none).
