@@ -10,22 +10,12 @@
 #include "framework/ui/UIModule.h"
 #include "meta/settings/SettingsNeighbours.h"
 #include "player/save/SaveDataModule.h"
+#include "framework/ui/PageLookup.h"
 
 namespace {
 
-template <class T>
-T* Find(engine::GameObject* root, const std::string& name) {
-    for (T* c : root->GetComponentsInChildren<T>(true))
-        if (c->gameObject()->name() == name) return c;
-    return nullptr;
-}
-
-void Bind(UITweenButton* button, std::function<void()> action) {
-    if (button == nullptr) return;
-    button->onClick().RemoveAllListeners();
-    button->onClick().AddListener(std::move(action));
-}
-
+using pagelookup::Bind;
+using pagelookup::Find;
 }  // namespace
 
 bool SettingsGame::InBattle() {

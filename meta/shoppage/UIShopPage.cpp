@@ -28,27 +28,15 @@
 #include "player/save/SaveDataModule.h"
 #include "services/ads/AdsUtils.h"
 #include "services/analytics/Manager.h"
+#include "framework/ui/PageLookup.h"
 
 using Quarn::AdsUtils;
 using Quarn::Analytics::Manager;
 
 namespace {
 
-template <class T>
-T* Find(engine::GameObject* root, const std::string& name) {
-    for (T* c : root->GetComponentsInChildren<T>(true))
-        if (c->gameObject()->name() == name) return c;
-    return nullptr;
-}
-engine::GameObject* FindObj(engine::GameObject* root, const std::string& name) {
-    auto* t = Find<engine::Transform>(root, name);
-    return t ? t->gameObject() : nullptr;
-}
-void Bind(UITweenButton* button, std::function<void()> action) {
-    if (button == nullptr) return;
-    button->onClick().RemoveAllListeners();
-    button->onClick().AddListener(std::move(action));
-}
+using pagelookup::Bind;
+using pagelookup::Find;
 void Show(engine::GameObject* go, bool on) {
     if (go) go->SetActive(on);
 }
@@ -135,22 +123,22 @@ ShopItem::~ShopItem() { OnDestroy(); }
 void ShopItem::Awake() {
     engine::GameObject* root = gameObject();
     BgIcon = Find<engine::Image>(root, "BgIcon");
-    LightBgIcon = FindObj(root, "LightBgIcon");
+    LightBgIcon = pagelookup::FindObject(root, "LightBgIcon");
     RewardItem = Find<UIItem>(root, "RewardItem");
     CurrencyIcon = Find<engine::Image>(root, "CurrencyIcon");
     CurrencyCount = Find<engine::Text>(root, "CurrencyCount");
-    DiscountObj = FindObj(root, "DiscountObj");
-    LightDiscountObj = FindObj(root, "LightDiscountObj");
+    DiscountObj = pagelookup::FindObject(root, "DiscountObj");
+    LightDiscountObj = pagelookup::FindObject(root, "LightDiscountObj");
     DiscountText = Find<engine::Text>(root, "DiscountText");
     AdsBtn = Find<UITweenButton>(root, "AdsBtn");
     CurrencyBtn = Find<UITweenButton>(root, "CurrencyBtn");
     FreeBtn = Find<UITweenButton>(root, "FreeBtn");
-    CurrencyRoot = FindObj(root, "CurrencyRoot");
-    CurrencyViewRoot = FindObj(root, "CurrencyViewRoot");
-    GotObj = FindObj(root, "GotObj");
+    CurrencyRoot = pagelookup::FindObject(root, "CurrencyRoot");
+    CurrencyViewRoot = pagelookup::FindObject(root, "CurrencyViewRoot");
+    GotObj = pagelookup::FindObject(root, "GotObj");
     NameText = Find<engine::Text>(root, "NameText");
-    FreeObj = FindObj(root, "FreeObj");
-    RedPointObj = FindObj(root, "RedPointObj");
+    FreeObj = pagelookup::FindObject(root, "FreeObj");
+    RedPointObj = pagelookup::FindObject(root, "RedPointObj");
     Bind(AdsBtn, [this] { OnAdsBuy(); });
     Bind(CurrencyBtn, [this] { OnCurrencyBuy(); });
     Bind(FreeBtn, [this] { OnCurrencyBuy(); });
@@ -418,15 +406,15 @@ void ChapterShopBoxItem::Awake() {
     LeftBtn = Find<UITweenButton>(root, "LeftBtn");
     RightBtn = Find<UITweenButton>(root, "RightBtn");
     AdsGetBtn = Find<UITweenButton>(root, "AdsGetBtn");
-    GetedObj = FindObj(root, "GetedObj");
-    TipObj = FindObj(root, "TipObj");
+    GetedObj = pagelookup::FindObject(root, "GetedObj");
+    TipObj = pagelookup::FindObject(root, "TipObj");
     TitleText = Find<engine::Text>(root, "TitleText");
     TipText = Find<engine::Text>(root, "TipText");
     if (auto* t = Find<engine::Transform>(root, "RewardsTrans")) RewardsTrans = t;
     RewardTemplate = Find<UIItem_Small>(root, "RewardTemplate");
     if (RewardTemplate) RewardTemplate->gameObject()->SetActive(false);
-    LeftRedPoint = FindObj(root, "LeftRedPoint");
-    RightRedPoint = FindObj(root, "RightRedPoint");
+    LeftRedPoint = pagelookup::FindObject(root, "LeftRedPoint");
+    RightRedPoint = pagelookup::FindObject(root, "RightRedPoint");
     Bind(LeftBtn, [this] { ShowItem(m_CurSelectId - 1, true); });
     Bind(RightBtn, [this] { ShowItem(m_CurSelectId + 1, true); });
     Bind(AdsGetBtn, [this] { OnAdsGet(); });
@@ -760,15 +748,15 @@ void ShopBoxItem::Awake() {
     BoxIcon = Find<engine::Image>(root, "BoxIcon");
     AdsRefreshTimeText = Find<engine::Text>(root, "AdsRefreshTimeText");
     AdsBtn = Find<UITweenButton>(root, "AdsBtn");
-    FreeBtnRedPoint = FindObj(root, "FreeBtnRedPoint");
+    FreeBtnRedPoint = pagelookup::FindObject(root, "FreeBtnRedPoint");
     FreeBuyBtn = Find<UITweenButton>(root, "FreeBuyBtn");
     SingleBuyBtn = Find<UITweenButton>(root, "SingleBuyBtn");
     SingBtnDiamondCountText = Find<engine::Text>(root, "SingBtnDiamondCountText");
     SingleBtnKeyIcon = Find<engine::Image>(root, "SingleBtnKeyIcon");
     SingleBtnCountText = Find<engine::Text>(root, "SingleBtnCountText");
-    SingleBtnRedPoint = FindObj(root, "SingleBtnRedPoint");
-    SingleKeyRootObj = FindObj(root, "SingleKeyRootObj");
-    SingleDiamondRootObj = FindObj(root, "SingleDiamondRootObj");
+    SingleBtnRedPoint = pagelookup::FindObject(root, "SingleBtnRedPoint");
+    SingleKeyRootObj = pagelookup::FindObject(root, "SingleKeyRootObj");
+    SingleDiamondRootObj = pagelookup::FindObject(root, "SingleDiamondRootObj");
     DiamondIcon = Find<engine::Image>(root, "DiamondIcon");
     if (!m_listening) {
         EventModule::AddListener<E_GameEvent::ItemUpdate, &ShopBoxItem::RefreshBtnState>(this);
@@ -914,7 +902,7 @@ void ShopBoxInfo::OnClick() {
 
 void ShopChipInfo::Awake() {
     ItemBG = Find<engine::Image>(gameObject(), "ItemBG");
-    lockObj = FindObj(gameObject(), "lockObj");
+    lockObj = pagelookup::FindObject(gameObject(), "lockObj");
     Icon = Find<engine::Image>(gameObject(), "Icon");
 }
 void ShopChipInfo::InitBoxInfo(const cfg::ItemConfig& row) {
@@ -934,14 +922,14 @@ void UIShopPage::OnAwake() {
     ChapterBoxTemplate = Find<ChapterShopBoxItem>(root, "ChapterBoxTemplate");
     for (engine::Component* c : std::initializer_list<engine::Component*>{ExpBoxTemplate, SmallBoxTemplate, ChapterBoxTemplate})
         if (c) c->gameObject()->SetActive(false);
-    TreatureBoxObj = FindObj(root, "TreatureBoxObj");
+    TreatureBoxObj = pagelookup::FindObject(root, "TreatureBoxObj");
     TreatureClose = Find<engine::Image>(root, "TreatureClose");
     TreatureOpen = Find<engine::Image>(root, "TreatureOpen");
     m_DailyShop = Find<DailyShop>(root, "DailyShop");
     GoldenShop = Find<SubShop>(root, "GoldenShop");
     if (GoldenShop) GoldenShop->FindControls();
-    BoxInfo = FindObj(root, "BoxInfo");
-    BoxChipInfo = FindObj(root, "BoxChipInfo");
+    BoxInfo = pagelookup::FindObject(root, "BoxInfo");
+    BoxChipInfo = pagelookup::FindObject(root, "BoxChipInfo");
     if (auto* t = Find<engine::Transform>(root, "BoxInfoContent")) BoxInfoContent = t;
     if (auto* t = Find<engine::Transform>(root, "ChipInfoContent")) ChipInfoContent = t;
     ShopBoxInfoTemplate = Find<ShopBoxInfo>(root, "ShopBoxInfo");

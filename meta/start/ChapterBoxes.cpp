@@ -21,27 +21,12 @@
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/ledger/LedgerSaves.h"
 #include "player/save/SaveDataModule.h"
+#include "framework/ui/PageLookup.h"
 
 namespace {
-template <class T>
-T* FindNamed(engine::GameObject* root, const std::string& name) {
-    if (!root) return nullptr;
-    for (T* c : root->GetComponentsInChildren<T>(true))
-        if (c->gameObject()->name() == name) return c;
-    return nullptr;
-}
-engine::GameObject* FindObject(engine::GameObject* root, const std::string& name) {
-    engine::Transform* t = FindNamed<engine::Transform>(root, name);
-    return t ? t->gameObject() : nullptr;
-}
-void SetActive(engine::GameObject* go, bool on) {
-    if (go && go->activeSelf() != on) go->SetActive(on);
-}
-void Bind(UITweenButton* button, std::function<void()> action) {
-    if (!button) return;
-    button->onClick().RemoveAllListeners();
-    button->onClick().AddListener(std::move(action));
-}
+using pagelookup::Bind;
+using pagelookup::FindObject;
+using pagelookup::SetActive;
 }  // namespace
 
 // ---------------------------------------------------------------- PlayerLevelWeight
@@ -52,12 +37,12 @@ PlayerLevelWeight::~PlayerLevelWeight() = default;
 
 void PlayerLevelWeight::Awake() {
     engine::GameObject* go = gameObject();
-    if (!progress) progress = FindNamed<engine::Image>(go, "progress");
-    if (!head) head = std::make_unique<ImageModel>(FindNamed<engine::Image>(go, "head"));
-    if (!playerName) playerName = FindNamed<engine::Text>(go, "playerName");
-    if (!level) level = FindNamed<engine::Text>(go, "level");
-    if (!expText) expText = FindNamed<engine::Text>(go, "expText");
-    if (!headBtn) headBtn = FindNamed<UITweenButton>(go, "headBtn");
+    if (!progress) progress = pagelookup::Find<engine::Image>(go, "progress");
+    if (!head) head = std::make_unique<ImageModel>(pagelookup::Find<engine::Image>(go, "head"));
+    if (!playerName) playerName = pagelookup::Find<engine::Text>(go, "playerName");
+    if (!level) level = pagelookup::Find<engine::Text>(go, "level");
+    if (!expText) expText = pagelookup::Find<engine::Text>(go, "expText");
+    if (!headBtn) headBtn = pagelookup::Find<UITweenButton>(go, "headBtn");
 }
 
 void PlayerLevelWeight::Start() {
@@ -112,12 +97,12 @@ void RewardBox::Awake() {
     if (!RewardedObj) RewardedObj = FindObject(go, "RewardedObj");
     if (!LightObj) LightObj = FindObject(go, "LightObj");
     if (!RewardAnim && LightObj) RewardAnim = LightObj->GetComponentInChildren<engine::TweenPlayer>(true);
-    if (!RewardBoxBtn) RewardBoxBtn = FindNamed<UITweenButton>(go, "RewardBoxBtn");
+    if (!RewardBoxBtn) RewardBoxBtn = pagelookup::Find<UITweenButton>(go, "RewardBoxBtn");
     if (!RewardTip) RewardTip = FindObject(go, "RewardTip");
     if (RewardTip) {
-        if (!Content) Content = FindNamed<engine::Transform>(RewardTip, "Content");
-        if (!ItemTemplate) ItemTemplate = FindNamed<UIItem>(RewardTip, "ItemTemplate");
-        if (!TipText) TipText = FindNamed<engine::Text>(RewardTip, "TipText");
+        if (!Content) Content = pagelookup::Find<engine::Transform>(RewardTip, "Content");
+        if (!ItemTemplate) ItemTemplate = pagelookup::Find<UIItem>(RewardTip, "ItemTemplate");
+        if (!TipText) TipText = pagelookup::Find<engine::Text>(RewardTip, "TipText");
     }
     if (ItemTemplate) SetActive(ItemTemplate->gameObject(), false);
     Bind(RewardBoxBtn, [this] { OnClick(); });
@@ -240,9 +225,9 @@ void RewardBox::Update() {
 // ---------------------------------------------------------------- ProgressPage
 
 void ProgressPage::OnAwake() {
-    closeBtn = FindNamed<UITweenButton>(gameObject(), "closeBtn");
-    cancelBtn = FindNamed<UITweenButton>(gameObject(), "cancelBtn");
-    okButton = FindNamed<UITweenButton>(gameObject(), "okButton");
+    closeBtn = pagelookup::Find<UITweenButton>(gameObject(), "closeBtn");
+    cancelBtn = pagelookup::Find<UITweenButton>(gameObject(), "cancelBtn");
+    okButton = pagelookup::Find<UITweenButton>(gameObject(), "okButton");
 }
 
 void ProgressPage::OnOpen() {

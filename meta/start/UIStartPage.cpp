@@ -22,26 +22,13 @@
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/save/ProgressNeighbours.h"
 #include "player/save/SaveDataModule.h"
+#include "framework/ui/PageLookup.h"
 
 namespace {
-template <class T>
-T* FindNamed(engine::GameObject* root, const std::string& name) {
-    if (!root) return nullptr;
-    for (T* c : root->GetComponentsInChildren<T>(true))
-        if (c->gameObject()->name() == name) return c;
-    return nullptr;
-}
-engine::GameObject* FindObject(engine::GameObject* root, const std::string& name) {
-    engine::Transform* t = FindNamed<engine::Transform>(root, name);
-    return t ? t->gameObject() : nullptr;
-}
+using pagelookup::Bind;
+using pagelookup::FindObject;
 void SetActive(engine::GameObject* go, bool on) {
     if (go && go->activeSelf() != on) go->SetActive(on);
-}
-void Bind(UITweenButton* button, std::function<void()> action) {
-    if (!button) return;
-    button->onClick().RemoveAllListeners();
-    button->onClick().AddListener(std::move(action));
 }
 void OpenPage(E_UIPageType page) {
     if (UIModule* ui = UIModule::Instance()) ui->OpenPage(page, true).Forget();
@@ -101,7 +88,7 @@ void RedPointUIItem::Unbind() {
 // ---------------------------------------------------------------- LvImage
 
 void LvImage::Awake() {
-    if (!icon) icon = FindNamed<engine::Image>(gameObject(), "icon");
+    if (!icon) icon = pagelookup::Find<engine::Image>(gameObject(), "icon");
     if (starFills.empty())
         for (int i = 0;; ++i) {
             engine::GameObject* star = FindObject(gameObject(), "star" + std::to_string(i));
@@ -133,7 +120,7 @@ void BtnStart::Click() {
 
 void GameLevelPowerTips::Awake() {
     if (!text) text = gameObject()->GetComponent<engine::Text>();
-    if (!text) text = FindNamed<engine::Text>(gameObject(), "Text");
+    if (!text) text = pagelookup::Find<engine::Text>(gameObject(), "Text");
 }
 
 void GameLevelPowerTips::Init(int level) {
@@ -147,8 +134,8 @@ void GameLevelPowerTips::Init(int level) {
 // ---------------------------------------------------------------- RewardCard (stand-in)
 
 void RewardCard::Awake() {
-    if (!icon) icon = FindNamed<engine::Image>(gameObject(), "icon");
-    if (!lvText) lvText = FindNamed<engine::Text>(gameObject(), "lvText");
+    if (!icon) icon = pagelookup::Find<engine::Image>(gameObject(), "icon");
+    if (!lvText) lvText = pagelookup::Find<engine::Text>(gameObject(), "lvText");
     if (!taken) taken = FindObject(gameObject(), "taken");
 }
 
@@ -185,9 +172,9 @@ std::vector<CardProgress::Milestone> CardProgress::Milestones() {
 }
 
 void CardProgress::Awake() {
-    if (!receiveCardsImage) receiveCardsImage = FindNamed<engine::Image>(gameObject(), "receiveCardsImage");
-    if (!rewardCardPos) rewardCardPos = FindNamed<engine::Transform>(gameObject(), "rewardCardPos");
-    if (!rewardCard) rewardCard = FindNamed<RewardCard>(gameObject(), "rewardCard");
+    if (!receiveCardsImage) receiveCardsImage = pagelookup::Find<engine::Image>(gameObject(), "receiveCardsImage");
+    if (!rewardCardPos) rewardCardPos = pagelookup::Find<engine::Transform>(gameObject(), "rewardCardPos");
+    if (!rewardCard) rewardCard = pagelookup::Find<RewardCard>(gameObject(), "rewardCard");
     if (rewardCard) SetActive(rewardCard->gameObject(), false);
 }
 
@@ -301,9 +288,9 @@ void CardProgress::PlayAnim(int startLv) {
 
 void UI_LvImageWeight::Awake() {
     engine::GameObject* go = gameObject();
-    if (!LevelImage) LevelImage = FindNamed<engine::Image>(go, "LevelImage");
+    if (!LevelImage) LevelImage = pagelookup::Find<engine::Image>(go, "LevelImage");
     if (!m_PowerTips) m_PowerTips = go->GetComponentInChildren<GameLevelPowerTips>(true);
-    if (!LevelText) LevelText = FindNamed<engine::Text>(go, "LevelText");
+    if (!LevelText) LevelText = pagelookup::Find<engine::Text>(go, "LevelText");
     if (RewardBoxes.empty()) RewardBoxes = go->GetComponentsInChildren<RewardBox>(true);
 }
 
@@ -325,17 +312,17 @@ void LevelsChoose::ReadFields(engine::FieldReader& reader) {
 
 void LevelsChoose::Awake() {
     engine::GameObject* go = gameObject();
-    if (!BG) BG = FindNamed<engine::Image>(go, "BG");
+    if (!BG) BG = pagelookup::Find<engine::Image>(go, "BG");
     if (!lvImage) lvImage = FindObject(go, "lvImage");
     SetActive(lvImage, false);
-    if (!leftBtn) leftBtn = FindNamed<UITweenButton>(go, "leftBtn");
-    if (!rightBtn) rightBtn = FindNamed<UITweenButton>(go, "rightBtn");
-    if (!lvName) lvName = FindNamed<engine::Text>(go, "lvName");
-    if (!LevelProgress) LevelProgress = FindNamed<engine::Text>(go, "LevelProgress");
+    if (!leftBtn) leftBtn = pagelookup::Find<UITweenButton>(go, "leftBtn");
+    if (!rightBtn) rightBtn = pagelookup::Find<UITweenButton>(go, "rightBtn");
+    if (!lvName) lvName = pagelookup::Find<engine::Text>(go, "lvName");
+    if (!LevelProgress) LevelProgress = pagelookup::Find<engine::Text>(go, "LevelProgress");
     if (!LeftRewardTip) LeftRewardTip = FindObject(go, "LeftRewardTip");
     if (!RightRewardTip) RightRewardTip = FindObject(go, "RightRewardTip");
-    if (!LeftRewardBtn) LeftRewardBtn = FindNamed<UITweenButton>(go, "LeftRewardBtn");
-    if (!RightRewardBtn) RightRewardBtn = FindNamed<UITweenButton>(go, "RightRewardBtn");
+    if (!LeftRewardBtn) LeftRewardBtn = pagelookup::Find<UITweenButton>(go, "LeftRewardBtn");
+    if (!RightRewardBtn) RightRewardBtn = pagelookup::Find<UITweenButton>(go, "RightRewardBtn");
     Bind(leftBtn, [this] { MoveLeft(); });
     Bind(LeftRewardBtn, [this] { MoveLeft(); });
     Bind(rightBtn, [this] { MoveRight(); });
@@ -488,15 +475,15 @@ UI_LvImageWeight* LevelsChoose::CardOf(int level) const {
 
 void UIStartPage::OnAwake() {
     engine::GameObject* go = gameObject();
-    btnStart = FindNamed<UITweenButton>(go, "btnStart");
-    TaskBtn = FindNamed<UITweenButton>(go, "TaskBtn");
-    CarnivalBtn = FindNamed<UITweenButton>(go, "CarnivalBtn");
+    btnStart = pagelookup::Find<UITweenButton>(go, "btnStart");
+    TaskBtn = pagelookup::Find<UITweenButton>(go, "TaskBtn");
+    CarnivalBtn = pagelookup::Find<UITweenButton>(go, "CarnivalBtn");
     levels = go->GetComponentInChildren<LevelsChoose>(true);
-    SideButtons = FindNamed<engine::Transform>(go, "SideButtons");
-    staminaCost = FindNamed<engine::Text>(go, "StaminaCost");
+    SideButtons = pagelookup::Find<engine::Transform>(go, "SideButtons");
+    staminaCost = pagelookup::Find<engine::Text>(go, "StaminaCost");
     // The stamina bar counts the stamina item (the bar's default is coins).
-    if (UIResBar* bar = FindNamed<UIResBar>(go, "StaminaBar")) bar->e_ItemType = cfg::E_ItemType::Stamina;
-    if (UIResBar* bar = FindNamed<UIResBar>(go, "DiamondBar")) bar->e_ItemType = cfg::E_ItemType::Diamond;
+    if (UIResBar* bar = pagelookup::Find<UIResBar>(go, "StaminaBar")) bar->e_ItemType = cfg::E_ItemType::Stamina;
+    if (UIResBar* bar = pagelookup::Find<UIResBar>(go, "DiamondBar")) bar->e_ItemType = cfg::E_ItemType::Diamond;
 }
 
 void UIStartPage::Start() { FirstRun(); }

@@ -28,27 +28,15 @@
 #include "player/save/SaveDataModule.h"
 #include "services/ads/AdsUtils.h"
 #include "services/analytics/Manager.h"
+#include "framework/ui/PageLookup.h"
 
 using Quarn::AdsUtils;
 using Quarn::Analytics::Manager;
 
 namespace {
 
-template <class T>
-T* Find(engine::GameObject* root, const std::string& name) {
-    for (T* c : root->GetComponentsInChildren<T>(true))
-        if (c->gameObject()->name() == name) return c;
-    return nullptr;
-}
-engine::GameObject* FindObj(engine::GameObject* root, const std::string& name) {
-    auto* t = Find<engine::Transform>(root, name);
-    return t ? t->gameObject() : nullptr;
-}
-void Bind(UITweenButton* button, std::function<void()> action) {
-    if (button == nullptr) return;
-    button->onClick().RemoveAllListeners();
-    button->onClick().AddListener(std::move(action));
-}
+using pagelookup::Bind;
+using pagelookup::Find;
 void Show(engine::GameObject* go, bool on) {
     if (go) go->SetActive(on);
 }
@@ -163,8 +151,8 @@ void UIDailyTaskElement::Awake() {
     btnReward = Find<UITweenButton>(root, "btnReward");
     btnAds = Find<UITweenButton>(root, "btnAds");
     btnGoto = Find<UITweenButton>(root, "btnGoto");
-    objRewarded = FindObj(root, "objRewarded");
-    objRewardedMask = FindObj(root, "objRewardedMask");
+    objRewarded = pagelookup::FindObject(root, "objRewarded");
+    objRewardedMask = pagelookup::FindObject(root, "objRewardedMask");
     inventoryPref = Find<UIItem_Small>(root, "inventoryPref");
     if (inventoryPref) inventoryPref->gameObject()->SetActive(false);
     if (auto* t = Find<engine::Transform>(root, "rewardRoot")) rewardRoot = t;
@@ -231,10 +219,10 @@ void UIDailyTaskElement::OnGoto() {
 
 void UIDailyActivityElement::Awake() {
     engine::GameObject* root = gameObject();
-    m_imgNormal = FindObj(root, "m_imgNormal");
-    m_imgOpen = FindObj(root, "m_imgOpen");
-    m_imgFinished = FindObj(root, "m_imgFinished");
-    m_rewardPreview = FindObj(root, "m_rewardPreview");
+    m_imgNormal = pagelookup::FindObject(root, "m_imgNormal");
+    m_imgOpen = pagelookup::FindObject(root, "m_imgOpen");
+    m_imgFinished = pagelookup::FindObject(root, "m_imgFinished");
+    m_rewardPreview = pagelookup::FindObject(root, "m_rewardPreview");
     if (auto* t = Find<engine::Transform>(root, "m_rewardContent")) m_rewardContent = t;
     inventoryPref = Find<UIItem>(root, "inventoryPref");
     if (inventoryPref) inventoryPref->gameObject()->SetActive(false);
@@ -343,8 +331,8 @@ void UIDailyTaskPage::ReadFields(engine::FieldReader& reader) {
 
 void UIDailyTaskPage::OnAwake() {
     engine::GameObject* root = gameObject();
-    DailyRootObj = FindObj(root, "DailyRootObj");
-    PlayTimeRootObj = FindObj(root, "PlayTimeRootObj");
+    DailyRootObj = pagelookup::FindObject(root, "DailyRootObj");
+    PlayTimeRootObj = pagelookup::FindObject(root, "PlayTimeRootObj");
     if (auto* t = Find<engine::Transform>(root, "dailyTaskRoot")) dailyTaskRoot = t;
     if (auto* t = Find<engine::Transform>(root, "dailyPlaytimeRoot")) dailyPlaytimeRoot = t;
     activityTaskRoot = Find<engine::RectTransform>(root, "activityTaskRoot");
@@ -524,7 +512,7 @@ void UICarnivalDailyTab::Awake() {
     engine::GameObject* root = gameObject();
     Tab = Find<engine::Toggle>(root, "Tab");
     TabBtn = Find<UITweenButton>(root, "TabBtn");
-    redPointUI = FindObj(root, "redPointUI");
+    redPointUI = pagelookup::FindObject(root, "redPointUI");
     tabText1 = Find<engine::Text>(root, "tabText1");
     tabText2 = Find<engine::Text>(root, "tabText2");
     Bind(TabBtn, [] { TaskPageNeighbours::Get().showDictTips("JNH_10001"); });
@@ -581,8 +569,8 @@ void UICarnivalTaskElement::Awake() {
     progressBar = Find<engine::Image>(root, "progressBar");
     descTxt = Find<engine::Text>(root, "descTxt");
     progressTxt = Find<engine::Text>(root, "progressTxt");
-    objRewarded = FindObj(root, "objRewarded");
-    objRewardedMask = FindObj(root, "objRewardedMask");
+    objRewarded = pagelookup::FindObject(root, "objRewarded");
+    objRewardedMask = pagelookup::FindObject(root, "objRewardedMask");
     RewardBtn = Find<UITweenButton>(root, "RewardBtn");
     AdsBtn = Find<UITweenButton>(root, "AdsBtn");
     GotoBtn = Find<UITweenButton>(root, "GotoBtn");

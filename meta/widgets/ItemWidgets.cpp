@@ -18,28 +18,11 @@
 #include "player/ledger/CurrencyHelper.h"
 #include "player/ledger/ItemData.h"
 #include "player/save/SaveDataModule.h"
+#include "framework/ui/PageLookup.h"
 
 namespace {
 
-template <class T>
-T* FindChild(engine::GameObject* root, const std::string& name) {
-    if (!root) return nullptr;
-    for (T* c : root->GetComponentsInChildren<T>(true))
-        if (c->gameObject()->name() == name) return c;
-    return nullptr;
-}
-
-engine::GameObject* FindObject(engine::GameObject* root, const std::string& name) {
-    engine::Transform* t = FindChild<engine::Transform>(root, name);
-    return t ? t->gameObject() : nullptr;
-}
-
-void BindOnly(UITweenButton* button, std::function<void()> action) {
-    if (!button) return;
-    button->onClick().RemoveAllListeners();
-    button->onClick().AddListener(std::move(action));
-}
-
+using pagelookup::FindObject;
 std::string CurrencyIcon(cfg::E_Currency id) {
     const cfg::Tables* t = DataTableModule::Tables();
     if (!t) return "";
@@ -52,13 +35,13 @@ std::string CurrencyIcon(cfg::E_Currency id) {
 
 void UIItemCellBase::Awake() {
     engine::GameObject* go = gameObject();
-    if (!ItemBg) ItemBg = FindChild<engine::Image>(go, "ItemBg");
-    if (!ItemIcon) ItemIcon = FindChild<engine::Image>(go, "ItemIcon");
-    if (!Count) Count = FindChild<engine::Text>(go, "Count");
-    if (!ItemBtn) ItemBtn = FindChild<UITweenButton>(go, "ItemBtn");
+    if (!ItemBg) ItemBg = pagelookup::Find<engine::Image>(go, "ItemBg");
+    if (!ItemIcon) ItemIcon = pagelookup::Find<engine::Image>(go, "ItemIcon");
+    if (!Count) Count = pagelookup::Find<engine::Text>(go, "Count");
+    if (!ItemBtn) ItemBtn = pagelookup::Find<UITweenButton>(go, "ItemBtn");
     if (!ItemBtn) ItemBtn = go->GetComponent<UITweenButton>();
     if (!FragmentObj) FragmentObj = FindObject(go, "FragmentObj");
-    BindOnly(ItemBtn, [this] { OnClick(); });
+    pagelookup::Bind(ItemBtn, [this] { OnClick(); });
 }
 
 void UIItemCellBase::ShowItem(const ItemData& itemData) { Internal_ShowItem(itemData.ResId, itemData.count); }
@@ -115,7 +98,7 @@ void UIItemCellBase::OnClick() {
 
 void UIItem::Awake() {
     UIItemCellBase::Awake();
-    if (!LevelText) LevelText = FindChild<engine::Text>(gameObject(), "LevelText");
+    if (!LevelText) LevelText = pagelookup::Find<engine::Text>(gameObject(), "LevelText");
     if (!Anim) Anim = gameObject()->GetComponentInChildren<engine::TweenPlayer>(true);
 }
 
@@ -140,8 +123,8 @@ void UIItem::HideCountUI() {
 // ---- resource bar ------------------------------------------------------------
 
 void UIResBar::Awake() {
-    if (!coinTxt) coinTxt = FindChild<engine::Text>(gameObject(), "CoinTxt");
-    if (!resIcon) resIcon = FindChild<engine::Image>(gameObject(), "ResIcon");
+    if (!coinTxt) coinTxt = pagelookup::Find<engine::Text>(gameObject(), "CoinTxt");
+    if (!resIcon) resIcon = pagelookup::Find<engine::Image>(gameObject(), "ResIcon");
     m_onItems = GameEventDeliver<E_GameEvent::ItemUpdate>::FromClosure([this] { Refresh(); });
 }
 
@@ -183,8 +166,8 @@ CurrencyView::CurrencyView(const CurrencyView& o) : engine::Component(o), id(o.i
 CurrencyView::~CurrencyView() = default;
 
 void CurrencyView::Awake() {
-    if (!iconImage) iconImage = FindChild<engine::Image>(gameObject(), "Icon");
-    if (!value) value = FindChild<engine::Text>(gameObject(), "Value");
+    if (!iconImage) iconImage = pagelookup::Find<engine::Image>(gameObject(), "Icon");
+    if (!value) value = pagelookup::Find<engine::Text>(gameObject(), "Value");
     icon = std::make_unique<ImageModel>(iconImage);
 }
 
@@ -222,8 +205,8 @@ CurrencyStructView::CurrencyStructView(const CurrencyStructView& o) : engine::Co
 CurrencyStructView::~CurrencyStructView() = default;
 
 void CurrencyStructView::Awake() {
-    if (!icon) icon = FindChild<engine::Image>(gameObject(), "Icon");
-    if (!count) count = FindChild<engine::Text>(gameObject(), "Count");
+    if (!icon) icon = pagelookup::Find<engine::Image>(gameObject(), "Icon");
+    if (!count) count = pagelookup::Find<engine::Text>(gameObject(), "Count");
     iconModel = std::make_unique<ImageModel>(icon);
 }
 
@@ -296,9 +279,9 @@ void CurrencyStructWeight::Fill(const std::vector<cfg::CurrencyStruct>& list, bo
 // ---- tip page and close button ---------------------------------------------------
 
 void UICommonTipPage::OnAwake() {
-    if (!pinPoint) pinPoint = FindChild<engine::RectTransform>(gameObject(), "PinPoint");
-    if (!nameTxt) nameTxt = FindChild<engine::Text>(gameObject(), "NameTxt");
-    if (!desTxt) desTxt = FindChild<engine::Text>(gameObject(), "DesTxt");
+    if (!pinPoint) pinPoint = pagelookup::Find<engine::RectTransform>(gameObject(), "PinPoint");
+    if (!nameTxt) nameTxt = pagelookup::Find<engine::Text>(gameObject(), "NameTxt");
+    if (!desTxt) desTxt = pagelookup::Find<engine::Text>(gameObject(), "DesTxt");
 }
 
 void UICommonTipPage::OnOpen(OpenTipPageArgs args) {
@@ -333,7 +316,7 @@ void UIPageClose::Start() {
         page = t->gameObject()->GetComponent<UIPageBase<>>();
     if (!page) return;
     engine::WeakRef<UIPageBase<>> weak(page);
-    BindOnly(button, [weak] {
+    pagelookup::Bind(button, [weak] {
         if (UIPageBase<>* p = weak.Get()) p->CloseSelf();
     });
 }

@@ -10,35 +10,16 @@
 #include "engine/core/Transform.h"
 #include "foundation/GameObjectPool.h"
 #include "engine/ui/Graphic.h"
+#include "framework/ui/PageLookup.h"
 #include "framework/ui/UIButtons.h"
 #include "player/pages/TowerPages.h"
 
 namespace pagewidgets {
 
-template <class T>
-T* Find(engine::GameObject* root, const std::string& name) {
-    if (root == nullptr) return nullptr;
-    for (T* c : root->GetComponentsInChildren<T>(true))
-        if (c->gameObject()->name() == name) return c;
-    return nullptr;
-}
-
-inline engine::GameObject* FindObject(engine::GameObject* root, const std::string& name) {
-    engine::Transform* t = Find<engine::Transform>(root, name);
-    return t ? t->gameObject() : nullptr;
-}
-
-inline void SetActive(engine::GameObject* go, bool on) {
-    if (go != nullptr) go->SetActive(on);
-}
-
-// Makes `action` the button's only click listener (earlier bindings removed);
-// nothing without a button.
-inline void Bind(UITweenButton* button, std::function<void()> action) {
-    if (button == nullptr) return;
-    button->onClick().RemoveAllListeners();
-    button->onClick().AddListener(std::move(action));
-}
+using pagelookup::Bind;
+using pagelookup::Find;
+using pagelookup::FindObject;
+using pagelookup::SetActive;
 
 // A tower's piece progress on a card or the details page: short of pieces,
 // the piece icon and the bar (filled owned / need); else the ready and full

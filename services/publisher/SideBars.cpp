@@ -16,6 +16,7 @@
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/ledger/LedgerSaves.h"
 #include "player/save/SaveDataModule.h"
+#include "framework/ui/PageLookup.h"
 
 namespace Quarn::Telvane {
 
@@ -40,20 +41,6 @@ namespace {
 
 void Tip(const std::string& key) {
     if (auto& show = SideBarHooks::Get().showDictTips) show(key, 0.5f);
-}
-
-template <class T>
-T* FindNamed(engine::GameObject* root, const std::string& name) {
-    if (root == nullptr) return nullptr;
-    for (T* c : root->GetComponentsInChildren<T>(true))
-        if (c->gameObject()->name() == name) return c;
-    return nullptr;
-}
-
-void BindClick(UITweenButton* button, std::function<void()> action) {
-    if (button == nullptr) return;
-    button->onClick().RemoveAllListeners();
-    button->onClick().AddListener(std::move(action));
 }
 
 void SetShown(UITweenButton* button, bool shown) {
@@ -154,7 +141,7 @@ void BtnByteRankList::OnOpenRankListCallback(bool succeed, const std::string& ms
 }
 
 void BtnByteRankList::Start() {
-    if (auto* button = gameObject()->GetComponent<UITweenButton>()) BindClick(button, [this] { OnClick(); });
+    if (auto* button = gameObject()->GetComponent<UITweenButton>()) pagelookup::Bind(button, [this] { OnClick(); });
     ApplyRedDot();
 }
 
@@ -178,7 +165,7 @@ void BtnByteSideBar::Start() {
         gameObject()->SetActive(false);
         return;
     }
-    if (auto* button = gameObject()->GetComponent<UITweenButton>()) BindClick(button, [this] { OnClick(); });
+    if (auto* button = gameObject()->GetComponent<UITweenButton>()) pagelookup::Bind(button, [this] { OnClick(); });
 }
 
 void BtnByteSideBar::OnClick() { OpenPageById(E_UIPageType::UI_ByteSideBar); }
@@ -188,17 +175,17 @@ bool UIByteSideBar::FromSideBar(const std::string& scene) {
 }
 
 void UIByteSideBar::OnAwake() {
-    RewardBtn = FindNamed<UITweenButton>(gameObject(), "RewardBtn");
-    NavigateBtn = FindNamed<UITweenButton>(gameObject(), "NavigateBtn");
-    CloseBtn = FindNamed<UITweenButton>(gameObject(), "CloseBtn");
-    Item1 = FindNamed<UIItem_Small>(gameObject(), "Item1");
-    Item2 = FindNamed<UIItem_Small>(gameObject(), "Item2");
+    RewardBtn = pagelookup::Find<UITweenButton>(gameObject(), "RewardBtn");
+    NavigateBtn = pagelookup::Find<UITweenButton>(gameObject(), "NavigateBtn");
+    CloseBtn = pagelookup::Find<UITweenButton>(gameObject(), "CloseBtn");
+    Item1 = pagelookup::Find<UIItem_Small>(gameObject(), "Item1");
+    Item2 = pagelookup::Find<UIItem_Small>(gameObject(), "Item2");
 }
 
 void UIByteSideBar::OnOpen() {
-    BindClick(RewardBtn, [this] { OnRewardBtn(); });
-    BindClick(NavigateBtn, [this] { OnNavigateBtn(); });
-    BindClick(CloseBtn, [this] { CloseSelf(); });
+    pagelookup::Bind(RewardBtn, [this] { OnRewardBtn(); });
+    pagelookup::Bind(NavigateBtn, [this] { OnNavigateBtn(); });
+    pagelookup::Bind(CloseBtn, [this] { CloseSelf(); });
     auto& scene = SideBarHooks::Get().launchScene;
     Refresh(FromSideBar(scene ? scene() : std::string()));
     ShowReward();
@@ -228,12 +215,12 @@ void UIByteSideBar::OnNavigateBtn() {
 // ---------------------------------------------------------------- Kuaishou
 
 void KuaiShouAbilityUI::Start() {
-    if (!ShortcutBtn) ShortcutBtn = FindNamed<UITweenButton>(gameObject(), "ShortcutBtn");
-    if (!CommonUseBtn) CommonUseBtn = FindNamed<UITweenButton>(gameObject(), "CommonUseBtn");
+    if (!ShortcutBtn) ShortcutBtn = pagelookup::Find<UITweenButton>(gameObject(), "ShortcutBtn");
+    if (!CommonUseBtn) CommonUseBtn = pagelookup::Find<UITweenButton>(gameObject(), "CommonUseBtn");
     SetShown(ShortcutBtn, false);
     SetShown(CommonUseBtn, false);
-    BindClick(ShortcutBtn, [this] { OnShortcutBtn(); });
-    BindClick(CommonUseBtn, [this] { OnCommonUseBtn(); });
+    pagelookup::Bind(ShortcutBtn, [this] { OnShortcutBtn(); });
+    pagelookup::Bind(CommonUseBtn, [this] { OnCommonUseBtn(); });
     // Shown only in Kuaishou builds that have a platform.
     Quarn::Channel::Platform* platform = Quarn::Channel::Platform::Current();
     if (platform == nullptr || !ChannelIs(E_PlatformType::KuaiShou)) return;
@@ -281,17 +268,17 @@ void KuaiShouAbilityUI::Test_CommonUseReward() { SetChannelFlag(&ChannelSaveData
 void KuaiShouAbilityUI::Test_ResetReward() { SetChannelFlag(&ChannelSaveData::alreadyGetCommonUseReward, false); }
 
 void UIKuaiShouSideBarPage::OnAwake() {
-    RewardBtn = FindNamed<UITweenButton>(gameObject(), "RewardBtn");
-    AddCommonUseBtn = FindNamed<UITweenButton>(gameObject(), "AddCommonUseBtn");
-    CloseBtn = FindNamed<UITweenButton>(gameObject(), "CloseBtn");
-    Item1 = FindNamed<UIItem_Small>(gameObject(), "Item1");
-    Item2 = FindNamed<UIItem_Small>(gameObject(), "Item2");
+    RewardBtn = pagelookup::Find<UITweenButton>(gameObject(), "RewardBtn");
+    AddCommonUseBtn = pagelookup::Find<UITweenButton>(gameObject(), "AddCommonUseBtn");
+    CloseBtn = pagelookup::Find<UITweenButton>(gameObject(), "CloseBtn");
+    Item1 = pagelookup::Find<UIItem_Small>(gameObject(), "Item1");
+    Item2 = pagelookup::Find<UIItem_Small>(gameObject(), "Item2");
 }
 
 void UIKuaiShouSideBarPage::OnOpen() {
-    BindClick(RewardBtn, [this] { OnRewardBtn(); });
-    BindClick(AddCommonUseBtn, [this] { OnAddCommonUseBtn(); });
-    BindClick(CloseBtn, [this] { CloseSelf(); });
+    pagelookup::Bind(RewardBtn, [this] { OnRewardBtn(); });
+    pagelookup::Bind(AddCommonUseBtn, [this] { OnAddCommonUseBtn(); });
+    pagelookup::Bind(CloseBtn, [this] { CloseSelf(); });
     const ChannelSaveData* channel = SaveDataModule::ChannelSave();
     Refresh(channel != nullptr && channel->alreadyAddCommonUse);
     ShowReward();
