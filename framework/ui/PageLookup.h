@@ -9,6 +9,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Graphic.h"
 #include "framework/ui/UIButtons.h"
 
 namespace pagelookup {
@@ -30,6 +31,16 @@ inline engine::GameObject* FindObject(engine::GameObject* root, const std::strin
 
 inline void SetActive(engine::GameObject* go, bool on) {
     if (go != nullptr && go->activeSelf() != on) go->SetActive(on);
+}
+
+// Shows or hides the object a component sits on; nothing without one.
+template <class C>
+void ShowComponent(C* c, bool on) {
+    if (c != nullptr) SetActive(c->gameObject(), on);
+}
+
+inline void SetText(engine::Text* t, const std::string& s) {
+    if (t != nullptr) t->SetText(s);
 }
 
 // Makes `action` the button's only click listener; nothing without a button.

@@ -37,16 +37,7 @@ namespace {
 
 using pagelookup::Bind;
 using pagelookup::Find;
-void Show(engine::GameObject* go, bool on) {
-    if (go) go->SetActive(on);
-}
-template <class C>
-void ShowC(C* c, bool on) {
-    if (c) c->gameObject()->SetActive(on);
-}
-void SetText(engine::Text* t, const std::string& s) {
-    if (t) t->SetText(s);
-}
+using pagelookup::SetText;
 std::string Text(const std::string& key) { return LanguageUtil::GetText(key); }
 
 int RefreshHour() {
@@ -166,7 +157,7 @@ int AdsLeft(cfg::E_ItemType genre) {
 
 void ShopItem::ShowShopItem(const ShopItemData& row) {
     _mShopItemData = row;
-    Show(LightBgIcon, row.index == 0);
+    pagelookup::SetActive(LightBgIcon, row.index == 0);
     const cfg::Tables* t = PlayerConfig();
     const cfg::ItemConfig* reward = t ? t->TblItem.GetOrDefault(row.rewardId) : nullptr;
     if (reward == nullptr) {
@@ -179,25 +170,25 @@ void ShopItem::ShowShopItem(const ShopItemData& row) {
     SetText(CurrencyCount, FormatText("{0}", {row.currencyCount}));
     if (row.isAds) {
         const bool left = AdsLeft(row.ShopdailyGenre) > 0;
-        ShowC(AdsBtn, left);
-        Show(FreeObj, false);
-        Show(CurrencyViewRoot, false);
-        Show(CurrencyRoot, false);
-        Show(GotObj, !left);
+        pagelookup::ShowComponent(AdsBtn, left);
+        pagelookup::SetActive(FreeObj, false);
+        pagelookup::SetActive(CurrencyViewRoot, false);
+        pagelookup::SetActive(CurrencyRoot, false);
+        pagelookup::SetActive(GotObj, !left);
     } else {
         SetIcon(CurrencyIcon, m_CacheInventoryConfig);
-        ShowC(AdsBtn, false);
-        Show(FreeObj, row.currencyCount == 0);
-        Show(CurrencyViewRoot, row.currencyCount != 0);
-        Show(CurrencyRoot, !row.isSelled);
-        Show(GotObj, row.isSelled);
+        pagelookup::ShowComponent(AdsBtn, false);
+        pagelookup::SetActive(FreeObj, row.currencyCount == 0);
+        pagelookup::SetActive(CurrencyViewRoot, row.currencyCount != 0);
+        pagelookup::SetActive(CurrencyRoot, !row.isSelled);
+        pagelookup::SetActive(GotObj, row.isSelled);
     }
-    Show(DiscountObj, row.hasDiscount);
-    Show(LightDiscountObj, row.hasDiscount && row.discountFactor >= 5.0f);
+    pagelookup::SetActive(DiscountObj, row.hasDiscount);
+    pagelookup::SetActive(LightDiscountObj, row.hasDiscount && row.discountFactor >= 5.0f);
     SetText(DiscountText, FormatText(Text("UI_1020"), {static_cast<int>(10 - row.discountFactor)}));
     if (BgIcon && !row.ShopBg.empty()) AssetsUtil::SetSprite(BgIcon, row.ShopBg);
     RefreshPriceColor();
-    Show(RedPointObj, (row.ShopdailyGenre == cfg::E_ItemType::Coin || row.ShopdailyGenre == cfg::E_ItemType::Diamond) &&
+    pagelookup::SetActive(RedPointObj, (row.ShopdailyGenre == cfg::E_ItemType::Coin || row.ShopdailyGenre == cfg::E_ItemType::Diamond) &&
                           AdsLeft(row.ShopdailyGenre) > 0);
 }
 
@@ -467,16 +458,16 @@ void ChapterShopBoxItem::RefreshButtons() {
     const int u = game ? game->playerUnlockedLv : 1;
     const int s = m_CurSelectId;
     const bool claimed = Claimed(s);
-    ShowC(LeftBtn, s != 1);
-    ShowC(RightBtn, s < u);
-    Show(TipObj, s >= u);
-    ShowC(AdsGetBtn, s < u && !claimed);
-    Show(GetedObj, s < u && claimed);
+    pagelookup::ShowComponent(LeftBtn, s != 1);
+    pagelookup::ShowComponent(RightBtn, s < u);
+    pagelookup::SetActive(TipObj, s >= u);
+    pagelookup::ShowComponent(AdsGetBtn, s < u && !claimed);
+    pagelookup::SetActive(GetedObj, s < u && claimed);
     bool left = false, right = false;
     for (int l = 1; l < s; ++l) left = left || !Claimed(l);
     for (int l = s + 1; l < u; ++l) right = right || !Claimed(l);
-    Show(LeftRedPoint, left);
-    Show(RightRedPoint, right);
+    pagelookup::SetActive(LeftRedPoint, left);
+    pagelookup::SetActive(RightRedPoint, right);
 }
 
 void ChapterShopBoxItem::OnAdsGet() {
@@ -512,13 +503,13 @@ void ChapterShopBoxItem::OnAdsGet() {
 void ShopBoxOpening::Play(UIShopPage* page, const cfg::ShopBoxConfig& box, std::vector<Quarn::MotionHandle>& handles,
                           std::function<void()> done) {
     if (page != nullptr) {
-        Show(page->TreatureBoxObj, true);
+        pagelookup::SetActive(page->TreatureBoxObj, true);
         if (!box.BoxIcon.empty()) {
             if (page->TreatureClose) AssetsUtil::SetSprite(page->TreatureClose, box.BoxIcon, true);
             if (page->TreatureOpen) AssetsUtil::SetSprite(page->TreatureOpen, box.BoxIcon + "_1", true);
         }
-        ShowC(page->TreatureClose, true);
-        ShowC(page->TreatureOpen, false);
+        pagelookup::ShowComponent(page->TreatureClose, true);
+        pagelookup::ShowComponent(page->TreatureOpen, false);
     }
     engine::WeakRef<UIShopPage> pageRef(page);
     handles.push_back(Quarn::MotionUtil::SetTimeOut([] { ShopPageNeighbours::Get().playSound("sfx_box_open"); }, kFirst));
@@ -526,8 +517,8 @@ void ShopBoxOpening::Play(UIShopPage* page, const cfg::ShopBoxConfig& box, std::
         [pageRef] {
             ShopPageNeighbours::Get().playSound("SFX_box_open_2");
             if (UIShopPage* p = pageRef.Get()) {
-                ShowC(p->TreatureClose, false);
-                ShowC(p->TreatureOpen, true);
+                pagelookup::ShowComponent(p->TreatureClose, false);
+                pagelookup::ShowComponent(p->TreatureOpen, true);
             }
         },
         kSecond));
@@ -540,7 +531,7 @@ void CancelAll(std::vector<Quarn::MotionHandle>& handles) {
     handles.clear();
 }
 void HideOverlay(UIShopPage* page) {
-    if (page) Show(page->TreatureBoxObj, false);
+    if (page) pagelookup::SetActive(page->TreatureBoxObj, false);
 }
 void ReportOpen(const std::string& buyType, int level) {
     Manager::AddCommonParams();
@@ -629,9 +620,9 @@ std::pair<std::string, int> ShopExpBoxItem::SingleCost() const {
 void ShopExpBoxItem::RefreshButtons() {
     if (m_ShopBoxConfig == nullptr) return;
     const int free = FreeLeft(m_ShopBoxConfig);
-    ShowC(FreeBtn, free > 0);
-    ShowC(AdsBtn, free <= 0);
-    ShowC(SingleBtn, true);
+    pagelookup::ShowComponent(FreeBtn, free > 0);
+    pagelookup::ShowComponent(AdsBtn, free <= 0);
+    pagelookup::ShowComponent(SingleBtn, true);
     // The button shows what a single opening takes: the keys when held, else the diamonds.
     auto [item, count] = SingleCost();
     const bool keys = !m_ShopBoxConfig->KeyId.empty() && item == m_ShopBoxConfig->KeyId;
@@ -803,17 +794,17 @@ int ShopBoxItem::SingleCost() const { return m_ShopBoxConfig ? std::max(0, m_Sho
 void ShopBoxItem::RefreshBtnState() {
     if (m_ShopBoxConfig == nullptr) return;
     const int free = FreeLeft(m_ShopBoxConfig);
-    ShowC(AdsBtn, free <= 0);
-    ShowC(AdsRefreshTimeText, free <= 0);
-    ShowC(FreeBuyBtn, free > 0);
-    Show(FreeBtnRedPoint, free > 0);
+    pagelookup::ShowComponent(AdsBtn, free <= 0);
+    pagelookup::ShowComponent(AdsRefreshTimeText, free <= 0);
+    pagelookup::ShowComponent(FreeBuyBtn, free > 0);
+    pagelookup::SetActive(FreeBtnRedPoint, free > 0);
     if (SingBtnDiamondCountText) {
         SingBtnDiamondCountText->SetText(std::to_string(SingleCost()));
         SingBtnDiamondCountText->SetColor(Diamonds() >= SingleCost() ? engine::Color::white()
                                                                       : engine::Color(1, 0, 0, 1));
     }
-    Show(SingleKeyRootObj, false);
-    Show(SingleDiamondRootObj, true);
+    pagelookup::SetActive(SingleKeyRootObj, false);
+    pagelookup::SetActive(SingleDiamondRootObj, true);
     const ShopSaveData* shop = SaveDataModule::ShopSave();
     const int opened = shop ? shop->GetShopOpenCount(m_ShopBoxConfig->Id) : 0;
     if (SafeTip) SafeTip->SetText(FormatText(Text(m_ShopBoxConfig->SafeTip), {m_ShopBoxConfig->SafeCount - opened}));
@@ -908,7 +899,7 @@ void ShopChipInfo::Awake() {
 void ShopChipInfo::InitBoxInfo(const cfg::ItemConfig& row) {
     item = &row;
     SetIcon(Icon, &row);
-    Show(lockObj, AccountUtil::GetAccountItemCountById(row.Id) <= 0);
+    pagelookup::SetActive(lockObj, AccountUtil::GetAccountItemCountById(row.Id) <= 0);
 }
 
 // ---------------------------------------------------------------- page
@@ -948,7 +939,7 @@ void UIShopPage::OnOpen() {
     Bind(nextBtn, [this] { ShowNextLevel(); });
     Bind(closeBoxInfoBtn, [this] { CloseBoxInfo(); });
     Bind(closeChipInfoBtn, [this] { CloseChipInfo(); });
-    Show(TreatureBoxObj, false);
+    pagelookup::SetActive(TreatureBoxObj, false);
     CloseBoxInfo();
     CloseChipInfo();
 }
@@ -1055,9 +1046,9 @@ const cfg::RoleBoxLevelConfig* LevelRow(int level) {
 void UIShopPage::OpenBoxInfo(int level) {
     infoLevel = level;
     SetText(txtLevel, FormatText(Text("QY10002"), {level}));
-    ShowC(preBtn, level != 1);
-    ShowC(nextBtn, level != LastLevel());
-    Show(BoxInfo, true);
+    pagelookup::ShowComponent(preBtn, level != 1);
+    pagelookup::ShowComponent(nextBtn, level != LastLevel());
+    pagelookup::SetActive(BoxInfo, true);
     ReleaseAll(infoLists);
     ShopBoxInfo* cell = TakeFromPool(ShopBoxInfoTemplate, BoxInfoContent ? BoxInfoContent : transform());
     if (cell == nullptr) return;
@@ -1074,7 +1065,7 @@ void UIShopPage::ShowNextLevel() {
 }
 
 void UIShopPage::ShowChipInfo(const std::vector<const cfg::ItemConfig*>& rows) {
-    Show(BoxChipInfo, true);
+    pagelookup::SetActive(BoxChipInfo, true);
     ReleaseAll(chipLists);
     for (const cfg::ItemConfig* row : rows) {
         if (row == nullptr) continue;
@@ -1085,8 +1076,8 @@ void UIShopPage::ShowChipInfo(const std::vector<const cfg::ItemConfig*>& rows) {
     }
 }
 
-void UIShopPage::CloseBoxInfo() { Show(BoxInfo, false); }
-void UIShopPage::CloseChipInfo() { Show(BoxChipInfo, false); }
+void UIShopPage::CloseBoxInfo() { pagelookup::SetActive(BoxInfo, false); }
+void UIShopPage::CloseChipInfo() { pagelookup::SetActive(BoxChipInfo, false); }
 
 namespace MetaShopPage {
 void RegisterComponents() {

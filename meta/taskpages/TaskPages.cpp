@@ -37,16 +37,7 @@ namespace {
 
 using pagelookup::Bind;
 using pagelookup::Find;
-void Show(engine::GameObject* go, bool on) {
-    if (go) go->SetActive(on);
-}
-template <class C>
-void ShowC(C* c, bool on) {
-    if (c) c->gameObject()->SetActive(on);
-}
-void SetText(engine::Text* t, const std::string& s) {
-    if (t) t->SetText(s);
-}
+using pagelookup::SetText;
 float Ratio(int n, int d) { return d > 0 ? std::clamp(static_cast<float>(n) / static_cast<float>(d), 0.0f, 1.0f) : 0.0f; }
 
 template <class T>
@@ -103,6 +94,29 @@ void OpenTaskAd(BaseRuntimeTaskInfo* task, std::function<void()> after, bool tel
         if (t != nullptr) t->CompleteByAd();
         if (after) after();
     });
+}
+
+// A task row's claim, advertisement and go-to buttons, alike on the daily
+// and the seven-day rows: the row is refreshed only if it still exists.
+template <class Row, class Info>
+void ClaimTask(Row* row, Info* info) {
+    if (info == nullptr) return;
+    engine::WeakRef<Row> self(row);
+    info->Claim();
+    if (self.Get()) row->RefreshTaskView();
+}
+template <class Row, class Info>
+void TaskAd(Row* row, Info* info, bool telvane) {
+    engine::WeakRef<Row> self(row);
+    OpenTaskAd(info, [self] {
+        if (Row* me = self.Get()) me->RefreshTaskView();
+    }, telvane);
+}
+template <class Info>
+void GotoTask(Info* info, E_UIPageType page) {
+    const int target = info && info->config ? info->config->Goto : 0;
+    if (UIModule* ui = UIModule::Instance()) ui->ClosePage(page);
+    EventModule::BroadCast<E_GameEvent::GotoMainTapPage>(target);
 }
 
 const cfg::Tables* Tables() { return PlayerConfig(); }
@@ -182,38 +196,22 @@ void UIDailyTaskElement::RefreshTaskView() {
     if (progressBar) progressBar->SetFillAmount(Ratio(t->CurrentProgress(), t->TargetProgress()));
     const bool rewarded = t->TaskState() == E_TaskState::Rewarded;
     const bool uncomplete = t->TaskState() == E_TaskState::Uncomplete;
-    Show(objRewarded, rewarded);
-    Show(objRewardedMask, rewarded);
+    pagelookup::SetActive(objRewarded, rewarded);
+    pagelookup::SetActive(objRewardedMask, rewarded);
     const bool ads = t->config && t->config->AdsFinish;
     if (ads) {
-        ShowC(btnGoto, false);
-        ShowC(btnAds, uncomplete);
+        pagelookup::ShowComponent(btnGoto, false);
+        pagelookup::ShowComponent(btnAds, uncomplete);
     } else {
-        ShowC(btnAds, false);
-        ShowC(btnGoto, uncomplete && t->TaskType != cfg::E_AllTaskType::DailyPlayTime);
+        pagelookup::ShowComponent(btnAds, false);
+        pagelookup::ShowComponent(btnGoto, uncomplete && t->TaskType != cfg::E_AllTaskType::DailyPlayTime);
     }
-    ShowC(btnReward, !t->rewarded && t->CurrentProgress() >= t->TargetProgress());
+    pagelookup::ShowComponent(btnReward, !t->rewarded && t->CurrentProgress() >= t->TargetProgress());
 }
 
-void UIDailyTaskElement::OnReward() {
-    if (m_dailyRuntimeInfo == nullptr) return;
-    engine::WeakRef<UIDailyTaskElement> self(this);
-    m_dailyRuntimeInfo->Claim();
-    if (self.Get()) RefreshTaskView();
-}
-
-void UIDailyTaskElement::OnAds() {
-    engine::WeakRef<UIDailyTaskElement> self(this);
-    OpenTaskAd(m_dailyRuntimeInfo, [self] {
-        if (UIDailyTaskElement* me = self.Get()) me->RefreshTaskView();
-    }, true);
-}
-
-void UIDailyTaskElement::OnGoto() {
-    const int target = m_dailyRuntimeInfo && m_dailyRuntimeInfo->config ? m_dailyRuntimeInfo->config->Goto : 0;
-    if (UIModule* ui = UIModule::Instance()) ui->ClosePage(E_UIPageType::UI_DailyTaskPage);
-    EventModule::BroadCast<E_GameEvent::GotoMainTapPage>(target);
-}
+void UIDailyTaskElement::OnReward() { ClaimTask(this, m_dailyRuntimeInfo); }
+void UIDailyTaskElement::OnAds() { TaskAd(this, m_dailyRuntimeInfo, true); }
+void UIDailyTaskElement::OnGoto() { GotoTask(m_dailyRuntimeInfo, E_UIPageType::UI_DailyTaskPage); }
 
 // ---------------------------------------------------------------- milestone element
 
@@ -230,7 +228,7 @@ void UIDailyActivityElement::Awake() {
     btnGetReward = Find<UITweenButton>(root, "btnGetReward");
 }
 
-void UIDailyActivityElement::Start() { Show(m_rewardPreview, false); }
+void UIDailyActivityElement::Start() { pagelookup::SetActive(m_rewardPreview, false); }
 
 void UIDailyActivityElement::Init(BaseRuntimeTaskInfo* milestone) {
     m_ActivityTaskInfo = milestone;
@@ -265,9 +263,9 @@ void UIDailyActivityElement::Unbind() {
 void UIDailyActivityElement::RefreshView() {
     if (m_ActivityTaskInfo == nullptr) return;
     const E_TaskState s = m_ActivityTaskInfo->TaskState();
-    Show(m_imgNormal, s == E_TaskState::Uncomplete);
-    Show(m_imgOpen, s == E_TaskState::Rewarded);
-    Show(m_imgFinished, s == E_TaskState::Complete);
+    pagelookup::SetActive(m_imgNormal, s == E_TaskState::Uncomplete);
+    pagelookup::SetActive(m_imgOpen, s == E_TaskState::Rewarded);
+    pagelookup::SetActive(m_imgFinished, s == E_TaskState::Complete);
 }
 
 void UIDailyActivityElement::OnClick() {
@@ -293,7 +291,7 @@ void UIDailyActivityElement::OnClick() {
         }
         return;
     }
-    Show(m_rewardPreview, true);
+    pagelookup::SetActive(m_rewardPreview, true);
 }
 
 void UIDailyActivityElement::Update() {
@@ -429,8 +427,8 @@ void UIDailyTaskPage::RefreshDailyTask() {
         return nullptr;
     };
     if (IsPlayTimeTask) {
-        Show(DailyRootObj, false);
-        Show(PlayTimeRootObj, true);
+        pagelookup::SetActive(DailyRootObj, false);
+        pagelookup::SetActive(PlayTimeRootObj, true);
         for (const cfg::DailyTaskConfig& row : t->TblDailyTaskConfig.DataList()) {
             if (row.CompleteConditions != cfg::E_AllTaskType::DailyPlayTime) continue;
             RuntimeDailyTaskInfo* task = findDaily(row.Id);
@@ -439,8 +437,8 @@ void UIDailyTaskPage::RefreshDailyTask() {
             if (auto* e = TakeFromPool(dailyTaskElement, dailyPlaytimeRoot)) dailyEles.emplace_back(e);
         }
     } else {
-        Show(DailyRootObj, true);
-        Show(PlayTimeRootObj, false);
+        pagelookup::SetActive(DailyRootObj, true);
+        pagelookup::SetActive(PlayTimeRootObj, false);
         maxActivity = 0;
         for (const cfg::ActivityTaskConfig& row : t->TblActivityTaskConfig.DataList())
             if (row.RefreshDays == refreshDays) maxActivity = std::max(maxActivity, row.Number);
@@ -535,9 +533,9 @@ void UICarnivalDailyTab::UnbindDot() {
 void UICarnivalDailyTab::InitTab(engine::ToggleGroup* group, int index, int dayIndex) {
     if (Tab) Tab->SetGroup(group);
     m_TabIndex = index;
-    ShowC(TabBtn, index >= dayIndex);
+    pagelookup::ShowComponent(TabBtn, index >= dayIndex);
     UnbindDot();
-    Show(redPointUI, false);
+    pagelookup::SetActive(redPointUI, false);
     if (RedPointMgrSystem* dots = RedPointMgrSystem::Instance()) {
         engine::WeakRef<engine::GameObject> dot(redPointUI);
         m_dotHandle = dots->Bind(E_RedPoint::Carnival_Task_Root, E_RedPoint::Carnival_Task_Tab_List, index,
@@ -606,33 +604,17 @@ void UICarnivalTaskElement::RefreshTaskView() {
     if (progressBar) progressBar->SetFillAmount(Ratio(t->CurrentProgress(), t->TargetProgress()));
     const bool rewarded = t->TaskState() == E_TaskState::Rewarded;
     const bool uncomplete = t->TaskState() == E_TaskState::Uncomplete;
-    Show(objRewarded, rewarded);
-    Show(objRewardedMask, rewarded);
+    pagelookup::SetActive(objRewarded, rewarded);
+    pagelookup::SetActive(objRewardedMask, rewarded);
     const bool ads = t->config && t->config->AdsFinish;
-    ShowC(GotoBtn, !ads && uncomplete);
-    ShowC(AdsBtn, ads && uncomplete);
-    ShowC(RewardBtn, !t->rewarded && t->CurrentProgress() >= t->TargetProgress());
+    pagelookup::ShowComponent(GotoBtn, !ads && uncomplete);
+    pagelookup::ShowComponent(AdsBtn, ads && uncomplete);
+    pagelookup::ShowComponent(RewardBtn, !t->rewarded && t->CurrentProgress() >= t->TargetProgress());
 }
 
-void UICarnivalTaskElement::OnReward() {
-    if (m_TaskInfo == nullptr) return;
-    engine::WeakRef<UICarnivalTaskElement> self(this);
-    m_TaskInfo->Claim();
-    if (self.Get()) RefreshTaskView();
-}
-
-void UICarnivalTaskElement::OnAds() {
-    engine::WeakRef<UICarnivalTaskElement> self(this);
-    OpenTaskAd(m_TaskInfo, [self] {
-        if (UICarnivalTaskElement* me = self.Get()) me->RefreshTaskView();
-    }, false);
-}
-
-void UICarnivalTaskElement::OnGoto() {
-    const int target = m_TaskInfo && m_TaskInfo->config ? m_TaskInfo->config->Goto : 0;
-    if (UIModule* ui = UIModule::Instance()) ui->ClosePage(E_UIPageType::UI_CarnivalTaskPage);
-    EventModule::BroadCast<E_GameEvent::GotoMainTapPage>(target);
-}
+void UICarnivalTaskElement::OnReward() { ClaimTask(this, m_TaskInfo); }
+void UICarnivalTaskElement::OnAds() { TaskAd(this, m_TaskInfo, false); }
+void UICarnivalTaskElement::OnGoto() { GotoTask(m_TaskInfo, E_UIPageType::UI_CarnivalTaskPage); }
 
 // ---------------------------------------------------------------- seven-day page
 

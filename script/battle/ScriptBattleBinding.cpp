@@ -12,6 +12,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/core/World.h"
 #include "framework/ui/UIModule.h"
 #include "script/ScriptGameState.h"
 
