@@ -84,8 +84,7 @@ def menu_stand_in(name, zh, en):
         return {"name": name,
                 "components": [rect((0, 1), (1, 1), (0, 150), (0, 0), pivot=(0.5, 1)), {"type": "Image", "color": "#17202AEE"},
                                {"type": "UIStandInPage", "m_PageType": name, "title": f"{zh} {en}"}],
-                "children": [text("Title", f"{zh} {en}", 34, rect(), color="#C8D6E5FF"),
-                             # The settings button, until the bar is built (the gift codes,
+                "children": [# The settings button, until the bar is built (the gift codes,
                              # the report form and the language are reached from the settings page).
                              {"name": "Settings", "components": [
                                  rect((1, 0.5), (1, 0.5), (220, 90), (-130, 0)), {"type": "Image", "color": "#3A7BD5FF"},
