@@ -7,6 +7,8 @@
 #include "battle/units/GamePlayDatabase.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Template.h"
+#include "engine/core/Input.h"
+#include "engine/ui/Selectable.h"
 #include "foundation/AudioUtil.h"
 #include "foundation/FoundationServices.h"
 #include "framework/assets/SoundModule.h"
@@ -19,6 +21,7 @@
 #include "meta/settings/UIDropdown.h"
 #include "meta/settings/UISettingPage.h"
 #include "player/ui/PlayerPages.h"
+#include "services/publisher/TelvaneUtil.h"
 #include "tests/meta/MetaPageFixture.h"
 
 namespace {
@@ -68,6 +71,7 @@ protected:
                 {{E_UIPageType::UI_CdkeyPage, "UI/Pages/Player/UI_CdkeyPage"}});
     }
     void TearDown() override {
+        Quarn::Telvane::TelvaneUtil::ResetForTests();
         SettingsNeighbours::Reset();
         Quarn::FoundationServices::Instance().vibrate = nullptr;
         Quarn::FoundationServices::Instance().enableVibrate = nullptr;
@@ -294,6 +298,66 @@ TEST_F(SettingsPageTest, CloseButtonsReleaseThePause) {
         EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_SettingPage), nullptr);
         EXPECT_EQ(world->PauseCount(), 0);
     }
+}
+
+// The toggle view placed on other pages: shows the saved flag when it
+// becomes active; a change is applied and written at once.
+TEST_F(SettingsPageTest, SettingToggleViewsWriteAtOnce) {
+    struct Case {
+        SettingView::Type type;
+        const char* name;
+        bool SettingSaveData::*flag;
+    };
+    const Case cases[] = {
+        {SettingView::Type::Music, "enableMusic", &SettingSaveData::enableMusic},
+        {SettingView::Type::Sound, "enableSound", &SettingSaveData::enableSound},
+        {SettingView::Type::Vibrate, "enableVibrate", &SettingSaveData::enableVibrate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Setting()->*c.flag = false;
+        auto* go = engine::GameObject::CreateUnactivated(c.name);
+        auto* toggle = go->AddComponent<engine::Toggle>();
+        toggle->SetIsOnWithoutNotify(true);
+        go->AddComponent<SettingView>()->u_type = c.type;
+        go->SetActive(true);
+        go->FinishCreation();
+        Frames(1, 0.001f);
+        EXPECT_FALSE(toggle->isOn()) << "shows the saved flag";
+        toggle->SetIsOn(true);
+        EXPECT_TRUE(Setting()->*c.flag);
+        EXPECT_EQ(StoredSetting()[c.name], true) << "written at once";
+        toggle->SetIsOn(false);
+        EXPECT_EQ(StoredSetting()[c.name], false);
+    }
+    EXPECT_FLOAT_EQ(sound->BgmSource()->volume(), 0.0f);
+    EXPECT_FALSE(sound->EnableSound());
+}
+
+// The report form's button on the page: shown in the menu once the build is
+// known not to be a test build; a tap on it opens the report form.
+TEST_F(SettingsPageTest, TheReportButtonOpensTheReportForm) {
+    ui = nullptr;
+    StartUI(E_UIPageType::UI_SettingPage, "UI/Pages/Meta/UI_SettingPage", false,
+            {{E_UIPageType::UI_FakeReportPage, "UI/Pages/Meta/UI_FakeReportPage"}});
+    EnterMode(EGameModeType::MainMenu);
+    Quarn::Telvane::TelvaneUtil::InitIsTest();  // no server: not a test build
+    UISettingPage* page = OpenSettings();
+    ASSERT_NE(page, nullptr);
+    Frames(2, 1.0f / 60.0f);
+    BtnFakeReport* report = page->gameObject()->GetComponentInChildren<BtnFakeReport>(true);
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(Visible(report));
+    ASSERT_NE(report->empty, nullptr);
+    engine::Vector3 corners[4];
+    report->empty->GetWorldCorners(corners);
+    const engine::Vector2 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_FakeReportPage), nullptr);
+    engine::Input::QueuePointer(0, engine::PointerPhase::Down, centre);
+    Frames(1, 1.0f / 60.0f);
+    engine::Input::QueuePointer(0, engine::PointerPhase::Up, centre);
+    for (int i = 0; i < 30 && ui->FindOpenedPage(E_UIPageType::UI_FakeReportPage) == nullptr; ++i) Frames(1, 0.001f);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_FakeReportPage), nullptr);
 }
 
 // The short id: the guid's last ten characters directly followed by the
