@@ -1,7 +1,10 @@
 #include "player/save/SaveDataModule.h"
 
+#include <optional>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
+#include "foundation/FoundationServices.h"
 #include "foundation/LogSystem.h"
 #include "framework/assets/SoundModule.h"
 #include "framework/core/GameInstance.h"
@@ -44,6 +47,12 @@ void SaveDataModule::InitGameModule() {
     SoundModule::SettingsAllowSound() = [] {
         const SettingSaveData* s = SaveDataModule::SettingSave();
         return s == nullptr || s->enableSound;
+    };
+    // Vibration follows the saved switch the moment it changes.
+    Quarn::FoundationServices::Instance().enableVibrate = []() -> std::optional<bool> {
+        const SettingSaveData* s = SaveDataModule::SettingSave();
+        if (s == nullptr) return std::nullopt;
+        return s->enableVibrate;
     };
     if (!m_listening) {
         EventModule::AddListener<E_GameEvent::DataTableLoaded, &SaveDataModule::OnDataTableLoaded>(this);
