@@ -63,6 +63,9 @@ void GameMode_MainMenu::ReleaseGameMode() {
     UIModule* ui = ReadyUI();
     if (!ui) return;
     ui->ClosePage(E_UIPageType::UI_MainTopMenu);
+    // The bottom bar closes too: left open, the next main menu would find it
+    // open and never select its default tab, so the start page stayed empty.
+    ui->ClosePage(E_UIPageType::UI_MainBottomMenu);
     const int base = ui->GetUIConfig()->GetLayerByName("BaseLayer");
     if (base >= 0) ui->CloseAndDestroyLayerAllPage(base);
 }

@@ -264,13 +264,14 @@ TEST_F(StartPageJourney, AReturningPlayersRoundOfLevel2TasksBoxAndShopSurvivesAR
 
     // The returning player: Play on the start page (level 2, the wheel on
     // cell 2,5), the settlement collected, the interstitial that follows
-    // closed, the daily tasks opened (任务 on the top bar), the second row
+    // closed, the new-tower tip on the start page closed (继续), the daily
+    // tasks opened (任务 on the top bar), the second row
     // ("clear levels 2 times", done by the two wins) claimed and the reward
     // popup closed.
     std::map<std::string, int> before = Stock();
     taps = {std::string(kStartButton) + "@200"};
     for (const std::string& t : pickTaps(1100, 10000)) taps.push_back(t);
-    for (const char* t : {"370,670@10600", "270,590@10750", "55,37@10850", "455,437@10950", "270,660@11050",
+    for (const char* t : {"370,670@10600", "270,590@10750", "270,590@10800", "55,37@10850", "455,437@10950", "270,660@11050",
                           "500,130@11150"})
         taps.push_back(t);
     ASSERT_EQ(Run("level2", 11200, taps, towers({"1,6", "2,6", "3,6", "1,5", "3,5", "1,4", "2,4", "3,4"}), 1), 0)
