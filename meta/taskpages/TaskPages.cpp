@@ -142,6 +142,26 @@ void SortTasksForDisplay(std::vector<BaseRuntimeTaskInfo*>& tasks) {
     });
 }
 
+namespace {
+// Sorts the tasks for display and gives the rows one task each, in order;
+// rows without a task are hidden.
+template <class Info, class Row>
+void ShowSortedTasks(std::vector<BaseRuntimeTaskInfo*>& tasks, std::vector<engine::WeakRef<Row>>& rows) {
+    SortTasksForDisplay(tasks);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Row* e = rows[i].Get();
+        if (e == nullptr) continue;
+        if (i < tasks.size()) {
+            e->Init(static_cast<Info*>(tasks[i]));
+            e->gameObject()->SetActive(true);
+            e->transform()->SetSiblingIndex(static_cast<int>(i));
+        } else {
+            e->gameObject()->SetActive(false);
+        }
+    }
+}
+}  // namespace
+
 void TaskSubscription::Bind(BaseRuntimeTaskInfo* task, std::function<void()> listener) {
     Drop();
     m_task = task;
@@ -467,20 +487,7 @@ void UIDailyTaskPage::RefreshDailyTask() {
     SortDailyTask();
 }
 
-void UIDailyTaskPage::SortDailyTask() {
-    SortTasksForDisplay(dailyTaskInfos);
-    for (size_t i = 0; i < dailyEles.size(); ++i) {
-        UIDailyTaskElement* e = dailyEles[i].Get();
-        if (e == nullptr) continue;
-        if (i < dailyTaskInfos.size()) {
-            e->Init(static_cast<RuntimeDailyTaskInfo*>(dailyTaskInfos[i]));
-            e->gameObject()->SetActive(true);
-            e->transform()->SetSiblingIndex(static_cast<int>(i));
-        } else {
-            e->gameObject()->SetActive(false);
-        }
-    }
-}
+void UIDailyTaskPage::SortDailyTask() { ShowSortedTasks<RuntimeDailyTaskInfo>(dailyTaskInfos, dailyEles); }
 
 void UIDailyTaskPage::OnActivityRefresh() {
     const int n = AccountUtil::GetAccountItemCount(activityResType);
@@ -708,18 +715,7 @@ void UICarnivalTaskPage::InitCarnivalTask(int day) {
 }
 
 void UICarnivalTaskPage::SortDailyTask() {
-    SortTasksForDisplay(dailyTaskInfos);
-    for (size_t i = 0; i < m_TaskElements.size(); ++i) {
-        UICarnivalTaskElement* e = m_TaskElements[i].Get();
-        if (e == nullptr) continue;
-        if (i < dailyTaskInfos.size()) {
-            e->Init(static_cast<RuntimeCarnivalDailyTaskInfo*>(dailyTaskInfos[i]));
-            e->gameObject()->SetActive(true);
-            e->transform()->SetSiblingIndex(static_cast<int>(i));
-        } else {
-            e->gameObject()->SetActive(false);
-        }
-    }
+    ShowSortedTasks<RuntimeCarnivalDailyTaskInfo>(dailyTaskInfos, m_TaskElements);
 }
 
 void UICarnivalTaskPage::InitCarnivalActivity() {
