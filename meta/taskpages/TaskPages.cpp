@@ -112,6 +112,16 @@ void TaskAd(Row* row, Info* info, bool telvane) {
         if (Row* me = self.Get()) me->RefreshTaskView();
     }, telvane);
 }
+// A task row's progress text and bar and its claimed marks.
+template <class Text, class Bar>
+void ShowTaskProgress(const BaseRuntimeTaskInfo& t, Text* progressTxt, Bar* progressBar, engine::GameObject* rewarded,
+                      engine::GameObject* rewardedMask) {
+    SetText(progressTxt, FormatText("{0}/{1}", {t.CurrentProgress(), t.TargetProgress()}));
+    if (progressBar) progressBar->SetFillAmount(Ratio(t.CurrentProgress(), t.TargetProgress()));
+    const bool done = t.TaskState() == E_TaskState::Rewarded;
+    pagelookup::SetActive(rewarded, done);
+    pagelookup::SetActive(rewardedMask, done);
+}
 template <class Info>
 void GotoTask(Info* info, E_UIPageType page) {
     const int target = info && info->config ? info->config->Goto : 0;
@@ -212,12 +222,8 @@ void UIDailyTaskElement::Unbind() {
 void UIDailyTaskElement::RefreshTaskView() {
     RuntimeDailyTaskInfo* t = m_dailyRuntimeInfo;
     if (t == nullptr) return;
-    SetText(progressTxt, FormatText("{0}/{1}", {t->CurrentProgress(), t->TargetProgress()}));
-    if (progressBar) progressBar->SetFillAmount(Ratio(t->CurrentProgress(), t->TargetProgress()));
-    const bool rewarded = t->TaskState() == E_TaskState::Rewarded;
+    ShowTaskProgress(*t, progressTxt, progressBar, objRewarded, objRewardedMask);
     const bool uncomplete = t->TaskState() == E_TaskState::Uncomplete;
-    pagelookup::SetActive(objRewarded, rewarded);
-    pagelookup::SetActive(objRewardedMask, rewarded);
     const bool ads = t->config && t->config->AdsFinish;
     if (ads) {
         pagelookup::ShowComponent(btnGoto, false);
@@ -607,12 +613,8 @@ void UICarnivalTaskElement::Unbind() {
 void UICarnivalTaskElement::RefreshTaskView() {
     RuntimeCarnivalDailyTaskInfo* t = m_TaskInfo;
     if (t == nullptr) return;
-    SetText(progressTxt, FormatText("{0}/{1}", {t->CurrentProgress(), t->TargetProgress()}));
-    if (progressBar) progressBar->SetFillAmount(Ratio(t->CurrentProgress(), t->TargetProgress()));
-    const bool rewarded = t->TaskState() == E_TaskState::Rewarded;
+    ShowTaskProgress(*t, progressTxt, progressBar, objRewarded, objRewardedMask);
     const bool uncomplete = t->TaskState() == E_TaskState::Uncomplete;
-    pagelookup::SetActive(objRewarded, rewarded);
-    pagelookup::SetActive(objRewardedMask, rewarded);
     const bool ads = t->config && t->config->AdsFinish;
     pagelookup::ShowComponent(GotoBtn, !ads && uncomplete);
     pagelookup::ShowComponent(AdsBtn, ads && uncomplete);

@@ -3,6 +3,8 @@
 // over scripted adapters, a recording analytics sink and the tips captured.
 #pragma once
 
+#include "tests/meta/MenuUiRoot.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,39 +64,19 @@ protected:
     // `cache`), and further pages by their templates.
     void StartUI(E_UIPageType type, const std::string& reference, bool cache = false,
                  const std::vector<std::pair<E_UIPageType, std::string>>& more = {}) {
-        auto cfg = std::make_shared<UIConfig>();
-        UILayerSetting layer;
-        layer.m_layerName = "BaseLayer";
-        layer.m_multiPages = true;
-        cfg->m_layerDef = {layer};
-        UIConfigInfo info;
-        info.m_uiPageType = type;
-        info.m_pageReference = reference;
-        info.m_isPage = true;
-        info.m_cache = cache;
-        cfg->m_configs.push_back(info);
+        std::vector<UIConfigInfo> pages(1);
+        pages[0].m_uiPageType = type;
+        pages[0].m_pageReference = reference;
+        pages[0].m_isPage = true;
+        pages[0].m_cache = cache;
         for (const auto& [t, ref] : more) {
             UIConfigInfo other;
             other.m_uiPageType = t;
             other.m_pageReference = ref;
             other.m_isPage = true;
-            cfg->m_configs.push_back(other);
+            pages.push_back(other);
         }
-        engine::GameObject* canvas = engine::GameObject::Create("MenuCanvas");
-        canvas->AddComponent<engine::RectTransform>();
-        auto* c = canvas->AddComponent<engine::Canvas>();
-        auto* scaler = canvas->AddComponent<engine::CanvasScaler>();
-        scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-        scaler->referenceResolution = {1080, 1920};
-        scaler->matchWidthOrHeight = 0.5f;
-        c->UpdateRoot();
-        engine::GameObject* root = engine::GameObject::Create("PageRoot", canvas->transform());
-        auto* rootRect = root->AddComponent<engine::RectTransform>();
-        engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
-        ui = engine::GameObject::Create("UIModule")->AddComponent<UIModule>();
-        ui->SetUIConfig(cfg);
-        ui->SetPageRoot(rootRect);
-        ui->InitGameModule();
+        ui = StartMenuUi(std::move(pages));
         GameSystem_GetReward::OpenRewardPanel = [this] { ++popups; };
     }
 

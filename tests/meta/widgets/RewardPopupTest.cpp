@@ -8,6 +8,7 @@
 #include "framework/ui/UIKit.h"
 #include "framework/ui/UIModule.h"
 #include "meta/widgets/UIRewardGotPage.h"
+#include "tests/meta/MenuUiRoot.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
 namespace ledgertest {
@@ -21,33 +22,12 @@ protected:
         UIKit::RegisterComponents();
         MetaWidgets::RegisterComponents();
         Start();
-        auto cfg = std::make_shared<UIConfig>();
-        UILayerSetting layer;
-        layer.m_layerName = "BaseLayer";
-        layer.m_multiPages = true;
-        cfg->m_layerDef = {layer};
         UIConfigInfo info;
         info.m_uiPageType = E_UIPageType::UI_RewardGotPage;
         info.m_pageReference = "UI/Pages/Meta/UI_RewardGotPage";
         info.m_isPage = true;
         info.m_cache = true;  // reopened from the page manager's cache
-        cfg->m_configs.push_back(info);
-        engine::GameObject* canvas = engine::GameObject::Create("MenuCanvas");
-        canvas->AddComponent<engine::RectTransform>();
-        auto* c = canvas->AddComponent<engine::Canvas>();
-        // The game's UI root: 1080 x 1920 reference units on the screen.
-        auto* scaler = canvas->AddComponent<engine::CanvasScaler>();
-        scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-        scaler->referenceResolution = {1080, 1920};
-        scaler->matchWidthOrHeight = 0.5f;
-        c->UpdateRoot();
-        engine::GameObject* root = engine::GameObject::Create("PageRoot", canvas->transform());
-        auto* rootRect = root->AddComponent<engine::RectTransform>();
-        engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
-        ui = engine::GameObject::Create("UIModule")->AddComponent<UIModule>();
-        ui->SetUIConfig(cfg);
-        ui->SetPageRoot(rootRect);
-        ui->InitGameModule();
+        ui = StartMenuUi({info});
         GameSystem_GetReward::OpenRewardPanel = [this] { ui->OpenPage(E_UIPageType::UI_RewardGotPage, true).Forget(); };
     }
     void TearDown() override {
