@@ -10,11 +10,12 @@ game="$1"; save="$2"; shot="$3"
 rm -f "$save"
 card="75,875"                      # the first card of the hand (archer)
 cell() { echo "$((150 + 60 * $1)),$((600 - 60 * $2))"; }   # cell X,Y's centre in pixels
-# A new player's first lesson: a tap on its tip, then the first card goes onto
-# the cell the lesson shows (3,4); only that drop counts while the lesson runs.
+# A new player's first lesson: a tap closes its tip, then the first card goes
+# onto the cell the lesson shows (3,3, beside the wheel); only that drop
+# counts while the lesson runs.
 args="--tap 270,740@150"
 # Two archers beside the wheel before the first wave.
-args="$args --drag $card>$(cell 3 4)@205 --drag $card>$(cell 3 3)@245"
+args="$args --drag $card>$(cell 3 3)@205 --drag $card>$(cell 3 4)@245"
 # The placed archer on 3,4 is dragged onto the one on 3,3: a merge to level 1.
 args="$args --drag $(cell 3 4)>$(cell 3 3)@285"
 # The pick placeholder is closed by taps every 25 frames; card drops fall in
