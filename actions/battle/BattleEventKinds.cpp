@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Animator.h"
 #include "engine/ui/ClipAnimation.h"
 
 namespace Tessary::ActionEngine {
@@ -29,6 +30,7 @@ void BattleEventPlayAnim::Enter(Unit* unit) {
     // The controller switches at once (no cross-fade); a view without one, or
     // without that state, plays nothing.
     if (auto* anim = dynamic_cast<engine::ClipAnimation*>(actor->Animator())) anim->Play(AnimName);
+    if (auto* anim = dynamic_cast<engine::Animator*>(actor->Animator())) anim->Play(AnimName);
 }
 
 void BattleEventPlayVFX::Execute(Unit* unit) {
@@ -42,8 +44,12 @@ void BattleEventPlayVFX::Execute(Unit* unit) {
     args.Euler = at->eulerAngles();
     args.AutoRecycle = KillTime != -1.0f;
     args.LastTime = KillTime;
-    if (VFXRes.empty() || !BattleVFX::SpawnFx) return;
-    BattleVFX::SpawnFx(args);
+    if (VFXRes.empty()) return;
+    if (BattleVFX::SpawnFx) {
+        BattleVFX::SpawnFx(args);
+    } else if (BattleSys_VFX* vfx = BattleSys_VFX::Instance()) {
+        vfx->SpawnFx(args);
+    }
 }
 
 void BattleSpawnBullet::Enter(Unit* unit) {

@@ -9,29 +9,17 @@
 #include <string>
 
 #include "actions/EventDataKinds.h"
+#include "battle/board/BattleSys_VFX.h"
 #include "engine/core/Math.h"
 
 namespace Tessary::ActionEngine {
 
-enum class E_VFXType : int32_t { None = 0, HitFx, BeHitFx, BirthFx, DeathFx, FireFx, ExplosionFx, Count };
+// The effect request of the battle's effect spawner (BattleSys_VFX).
+using ::E_VFXType;
+using ::VFXSpawnArgs;
 
-// Effect spawn arguments.
-struct VFXSpawnArgs {
-    std::string ResPath;
-    engine::Vector3 Position;
-    engine::Vector3 Euler;
-    int32_t parentGUID = 0;
-    bool bUseLocalPos = false;
-    engine::Vector3 LocalPosition;
-    float Scale = 1.0f;
-    bool AutoRecycle = false;
-    float LastTime = 0.0f;  // seconds
-    E_VFXType vfxType = E_VFXType::None;
-};
-
-// STAND-IN for the battle's effect spawner (BattleSys_VFX.SpawnFx), which the
-// battle's effects issue builds: whoever owns the effects binds this; unbound,
-// an effect event spawns nothing.
+// Where effect events go: the battle's effect spawner unless a test binds
+// its own receiver here.
 struct BattleVFX {
     static inline std::function<void(const VFXSpawnArgs&)> SpawnFx;
 };

@@ -65,17 +65,28 @@ void Body::ResetAngle() { ApplyPose(); }
 
 void Body::SetGray(bool value) {
     gray = value;
+    ApplyTint();
+}
+
+void Body::SetFlash(float value) {
+    flash = std::clamp(value, 0.0f, 1.0f);
+    ApplyTint();
+}
+
+void Body::ApplyTint() {
+    const float w = 1.0f - flash;
     for (Tint& t : m_tints) {
         engine::Renderer* r = t.renderer.Get();
         if (!r) continue;
         engine::Color* c = RendererColor(r);
         if (!c) continue;
+        engine::Color base = t.color;
         if (gray) {
             float l = 0.3f * t.color.r + 0.59f * t.color.g + 0.11f * t.color.b;
-            *c = engine::Color{l * 0.8f, l * 0.8f, l * 0.8f, t.color.a};
-        } else {
-            *c = t.color;
+            base = engine::Color{l * 0.8f, l * 0.8f, l * 0.8f, t.color.a};
         }
+        *c = engine::Color{base.r + (1.0f - base.r) * w, base.g + (1.0f - base.g) * w, base.b + (1.0f - base.b) * w,
+                           base.a};
     }
 }
 
@@ -108,7 +119,8 @@ void BACmpt_Hierarchy::OnIniting() {
             BodyRenderers.emplace_back(layer->gameObject()->GetComponentInChildren<engine::Renderer>(true));
         }
     }
-    bodyShaderLerp.assign(BodyLayers.size(), 0.0f);
+    bodyShaderLerp.assign(BodyLayers.size(), 1.0f);
+    m_flashTints.assign(BodyLayers.size(), {});
     // Sorting of every renderer (the unit's draw-order group) and the collider.
     m_sorting.clear();
     for (engine::Renderer* r : GO()->GetComponentsInChildren<engine::Renderer>(true))
@@ -359,8 +371,37 @@ void BACmpt_Hierarchy::SetAddIntensifyBullet(const AddIntensifyBullet& value) {
 }
 
 void BACmpt_Hierarchy::SetBodyShaderLerp(int index, float value) {
-    if (index >= 0 && index <= totalHierarchy && static_cast<size_t>(index) < bodyShaderLerp.size())
-        bodyShaderLerp[static_cast<size_t>(index)] = value;
+    if (index < 0 || index > totalHierarchy || static_cast<size_t>(index) >= bodyShaderLerp.size()) return;
+    const auto i = static_cast<size_t>(index);
+    bodyShaderLerp[i] = value;
+    engine::Transform* layer = BodyLayers[i].Get();
+    if (!layer) return;
+    // A layer with body scripts whitens through them (they also keep the grey
+    // look); a plain layer's colours are taken when it leaves 1 and given back
+    // when it returns to 1.
+    std::vector<Body*> bodies = layer->gameObject()->GetComponentsInChildren<Body>(true);
+    if (!bodies.empty()) {
+        for (Body* b : bodies) b->SetFlash(value);
+        return;
+    }
+    if (i >= m_flashTints.size()) m_flashTints.resize(i + 1);
+    std::vector<FlashTint>& tints = m_flashTints[i];
+    if (value >= 1.0f) {
+        for (FlashTint& t : tints)
+            if (engine::Renderer* r = t.renderer.Get())
+                if (engine::Color* c = RendererColor(r)) *c = t.color;
+        tints.clear();
+        return;
+    }
+    if (tints.empty())
+        for (engine::Renderer* r : layer->gameObject()->GetComponentsInChildren<engine::Renderer>(true))
+            if (engine::Color* c = RendererColor(r)) tints.push_back({r, *c});
+    const float w = 1.0f - std::clamp(value, 0.0f, 1.0f);
+    for (FlashTint& t : tints)
+        if (engine::Renderer* r = t.renderer.Get())
+            if (engine::Color* c = RendererColor(r))
+                *c = engine::Color{t.color.r + (1.0f - t.color.r) * w, t.color.g + (1.0f - t.color.g) * w,
+                                   t.color.b + (1.0f - t.color.b) * w, t.color.a};
 }
 
 void BACmpt_Hierarchy::SendToBack() {

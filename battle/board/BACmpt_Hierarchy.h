@@ -45,11 +45,15 @@ public:
     float angle = 0.0f;
     bool gray = false;
     float lastAngle = 0.0f;
+    float flash = 1.0f;
 
     float Angle() const { return angle; }
     void SetAngle(float value);
     bool Gray() const { return gray; }
     void SetGray(bool value);
+    // The hit flash: 1 shows the body's own (or grey) colours, 0 white.
+    float Flash() const { return flash; }
+    void SetFlash(float value);
     float AngleOffset() const { return angleOffset; }
     void SetAngleOffset(float value) { angleOffset = value; }
     // Seconds into the "Run" clip that the current angle stands for.
@@ -62,6 +66,7 @@ public:
 
 private:
     void ApplyPose();
+    void ApplyTint();
     struct Tint {
         engine::WeakRef<engine::Renderer> renderer;
         engine::Color color;
@@ -102,8 +107,9 @@ public:
     bool bodyGray = false;
     float rot = 0.0f;
     bool Gift = false;
-    // "_Lerp" of each layer's renderer and "_Progress" of the gun sprites:
-    // the engine has no material properties, so the values are kept here.
+    // "_Lerp" of each layer's renderer (1 its own colours, 0 white: the hit
+    // flash): the engine has no material properties, so the values are kept
+    // here and the layer's renderer colours follow them.
     std::vector<float> bodyShaderLerp;
 
     // ---- interface ----
@@ -158,5 +164,10 @@ private:
         int order = 0;
     };
     std::vector<SortEntry> m_sorting;
+    struct FlashTint {
+        engine::WeakRef<engine::Renderer> renderer;
+        engine::Color color;
+    };
+    std::vector<std::vector<FlashTint>> m_flashTints;  // per layer, while it is not at 1
     bool m_listening = false;
 };

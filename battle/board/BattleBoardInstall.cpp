@@ -3,19 +3,24 @@
 #include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/BattleSys_GamePrefabPool.h"
 #include "battle/board/BattleSys_Map.h"
+#include "battle/board/BattleSys_TowerUpHierarchyView.h"
+#include "battle/board/BattleSys_VFX.h"
 #include "battle/board/BoardDrag.h"
 #include "battle/board/PriceStandIn.h"
 #include "framework/core/GameInstance.h"
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/CameraController.h"
-#include "battle/board/UnitViewStandIn.h"
+#include "battle/board/ActorCmpt_View.h"
 #include "battle/units/BattleUnitsNeighbours.h"
 #include "battle/board/GearWheel.h"
 #include "battle/board/TowerNeighbours.h"
 #include "engine/core/Engine.h"
 #include "battle/units/BattleUnitsInstall.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/render/Animator.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/ui/ClipAnimation.h"
+#include "engine/ui/TweenPlayer.h"
 
 void BattleBoardInstall::Install() {
     BattleUnitsInstall::Install();
@@ -46,9 +51,20 @@ void BattleBoardInstall::Install() {
                                         &AttachUnitComponent<BACmptGearWheel, &BattleActor::gearWheelCmpt>);
     BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmpt_Position,
                                         &AttachUnitComponent<BACmpt_Position, &BattleActor::positionCmpt>);
+    // The unit view, its pooled effects and the merge hints.
+    engine::RegisterAnimatorComponent();
+    // The bubble's clips, the merge hints' and effects' tweens.
+    RegisterComponentType<engine::ClipAnimation>("ClipAnimation");
+    RegisterComponentType<engine::TweenPlayer>("TweenPlayer");
     RegisterComponentType<ActorCmpt_View>("ActorCmpt_View");
+    RegisterComponentType<ActorCmpt_VFX>("ActorCmpt_VFX");
+    RegisterComponentType<Actor_VFX>("Actor_VFX");
+    RegisterComponentType<BattleSys_VFX>("BattleSys_VFX");
+    RegisterComponentType<BattleSys_TowerUpHierarchyView>("BattleSys_TowerUpHierarchyView");
     BattleActorComponentSlots::Register(E_UnitComponentSlot::ActorCmpt_View,
                                         &AttachUnitComponent<ActorCmpt_View, &BattleActor::viewCmpt>);
+    BattleActorComponentSlots::Register(E_UnitComponentSlot::ActorCmpt_VFX,
+                                        &AttachUnitComponent<ActorCmpt_VFX, &BattleActor::vfxCmpt>);
     // The price stand-in and the board's touch surface.
     RegisterComponentType<BACmpt_Price>("BACmpt_Price");
     BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmpt_Price,
@@ -64,6 +80,33 @@ void BattleBoardInstall::Install() {
     n.isSourceWheel = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsSourceWheel; };
     n.isSourceAxis = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsSourceAxis; };
     BattleSys_Map::isAD = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsAD(); };
+    // What the units and the tower parts play on the view.
+    n.getScaleByLevel = [](const BattleActor&, int level) { return ActorCmpt_View::GetScaleByLevel(level); };
+    n.setScale = [](BattleActor& u, float scale) {
+        if (u.viewCmpt) u.viewCmpt->SetScale(scale);
+    };
+    n.playMergeAnim = [](BattleActor& u) {
+        if (u.viewCmpt) u.viewCmpt->PlayMergeAnim();
+    };
+    n.playBeHitAnimation = [](BattleActor& u) {
+        if (u.viewCmpt) u.viewCmpt->PlayBeHitAnimation();
+    };
+    n.playDeath = [](BattleActor& u) {
+        if (!u.viewCmpt) return;
+        u.viewCmpt->PlayDeathFeedBackTween();
+        u.viewCmpt->PlayDeathAnimation();
+    };
+    auto& tn = TowerNeighbours::Get();
+    tn.playCombineAnimation = [](BattleActor& u) {
+        if (u.viewCmpt) u.viewCmpt->PlayCombineAnimation();
+    };
+    tn.playBirthAnimation = [](BattleActor& u) {
+        if (u.viewCmpt) u.viewCmpt->PlayBirthAnimation();
+    };
+    tn.playAttackAnimation = [](BattleActor& u) {
+        if (u.viewCmpt) u.viewCmpt->PlayAttackAnimation();
+    };
+    tn.isAD = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsAD(); };
     // The merge level and gear role the spawn helpers and the battle set.
     auto& b = BoardNeighbours::Get();
     b.preHierarchy = [](const BattleActor& u) { return u.hierarchyCmpt ? u.hierarchyCmpt->Hierarchy() : 0; };

@@ -8,7 +8,7 @@
 #include "battle/board/BoardCells.h"
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/MonsterMovement.h"
-#include "battle/board/UnitViewStandIn.h"
+#include "battle/board/ActorCmpt_View.h"
 #include "battle/units/BattleAnalyticsStandIn.h"
 #include "battle/units/BattleSys_Unit.h"
 #include "battle/units/UnitFsm.h"

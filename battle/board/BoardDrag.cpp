@@ -6,7 +6,7 @@
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardCells.h"
 #include "battle/board/GearWheel.h"
-#include "battle/board/UnitViewStandIn.h"
+#include "battle/board/ActorCmpt_View.h"
 #include "battle/units/BattleConstants.h"
 #include "battle/units/BattleSys_Unit.h"
 #include "config/records/TowerConfig.h"

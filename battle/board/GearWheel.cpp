@@ -7,7 +7,7 @@
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardCells.h"
 #include "battle/board/TowerNeighbours.h"
-#include "battle/board/UnitViewStandIn.h"
+#include "battle/board/ActorCmpt_View.h"
 #include "battle/units/BACmpt_Property.h"
 #include "engine/assets/FieldReader.h"
 #include "engine/core/GameObject.h"

@@ -32,6 +32,12 @@ struct TowerNeighbours {
     // not part of the battle).
     std::function<void(int towerId, const std::string& getType, int hierarchy)> sendGamePlayMergeTower;
 
+    // BACmpt_Duration.CanCombine: the tower's lifetime allows a merge.
+    // Default: true.
+    std::function<bool(const BattleActor& unit)> canCombine;
+    // BACmpt_GainTower.IsGainTower. Default: false.
+    std::function<bool(const BattleActor& unit)> isGainTower;
+
     static TowerNeighbours& Get();
     static void Reset();
 };

@@ -1,6 +1,7 @@
 #include "battle/buffs/BattleBuffsInstall.h"
 
 #include "battle/board/BattleBoardInstall.h"
+#include "battle/board/BattleSys_VFX.h"
 #include "battle/buffs/ActorCmpt_Buff.h"
 #include "battle/buffs/BuffAsset.h"
 #include "battle/buffs/BuffNeighbours.h"
@@ -8,6 +9,7 @@
 #include "battle/units/BattleUnitsNeighbours.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "framework/loading/LoadingNeighbours.h"
 
 void BattleBuffsInstall::Install() {
@@ -20,6 +22,33 @@ void BattleBuffsInstall::Install() {
     engine::RegisterComponentType<ActorCmpt_Buff>("ActorCmpt_Buff");
     BattleActorComponentSlots::Register(E_UnitComponentSlot::ActorCmpt_Buff,
                                         &AttachUnitComponent<ActorCmpt_Buff, &BattleActor::buffCmpt>);
+    // The buff effects' visual effects: attached to the unit through the
+    // battle's effect spawner, which keeps them (no object comes back).
+    auto& b = BuffNeighbours::Get();
+    b.spawnFx = [](BattleActor& u, const std::string& res, float killTime) -> engine::Object* {
+        BattleSys_VFX* vfx = BattleSys_VFX::Instance();
+        if (!vfx) return nullptr;
+        VFXSpawnArgs args;
+        args.ResPath = res;
+        args.Position = u.Position();
+        args.parentGUID = u.GUID();
+        args.Scale = 1.0f;
+        args.AutoRecycle = false;
+        args.LastTime = killTime;
+        args.vfxType = E_VFXType::None;
+        vfx->SpawnFx(args);
+        return nullptr;
+    };
+    b.recycleFx = [](engine::Object* fx) {
+        BattleSys_VFX* vfx = BattleSys_VFX::Instance();
+        Actor_VFX* a = dynamic_cast<Actor_VFX*>(fx);
+        if (!a)
+            if (auto* go = dynamic_cast<engine::GameObject*>(fx)) a = go->GetComponent<Actor_VFX>();
+        if (vfx && a) vfx->RecycleFx(a, 0.0f);
+    };
+    b.removeVfx = [](BattleActor& u, const std::string& res) {
+        if (u.vfxCmpt) u.vfxCmpt->RemoveVFX(res);
+    };
     auto& n = BattleUnitsNeighbours::Get();
     n.addBuff = [](BattleActor& u, const std::string& id, int layers) {
         if (u.buffCmpt) u.buffCmpt->AddBuff(id, layers, 0);

@@ -6,7 +6,7 @@
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardCells.h"
 #include "battle/board/BoardNeighbours.h"
-#include "battle/board/UnitViewStandIn.h"
+#include "battle/board/ActorCmpt_View.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/board/BoardDrag.h"
 #include "battle/flow/BattleHand.h"

@@ -9,7 +9,7 @@
 #include "battle/board/BoardCells.h"
 #include "battle/board/BoardDrag.h"
 #include "battle/board/PriceStandIn.h"
-#include "battle/board/UnitViewStandIn.h"
+#include "battle/board/ActorCmpt_View.h"
 #include "battle/units/BattleSys_Unit.h"
 #include "battle/units/GamePlayDatabase.h"
 #include "config/records/TowerConfig.h"

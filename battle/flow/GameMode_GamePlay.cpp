@@ -10,7 +10,7 @@
 #include "battle/board/BoardCells.h"
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/CameraController.h"
-#include "battle/board/UnitViewStandIn.h"
+#include "battle/board/ActorCmpt_View.h"
 #include "battle/flow/BattleSettlement.h"
 #include "battle/flow/UIGamePlayPage.h"
 #include "battle/units/BACmpt_Property.h"

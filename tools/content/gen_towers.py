@@ -24,6 +24,8 @@ import json
 import pathlib
 import sys
 
+import unit_view
+
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 DATA = ROOT / "data"
 TABLES = DATA / "Tables"
@@ -105,6 +107,8 @@ def tower(unit, arch, variants, gain):
             {"type": "Collision2DBattleActor"},
             {"type": "BACmpt_Hierarchy", "hierarchyHeight": 0.2, "maxHierarchyScale": 1.15},
             wheel,
+            unit_view.view("Top"),
+            unit_view.animator(unit_view.TOWER_STATES, "Idle"),
         ],
         "children": [
             {"name": "Move", "layer": MOVE_LAYER,
@@ -117,7 +121,8 @@ def tower(unit, arch, variants, gain):
                 {"name": "Gun5_Root", "active": False, "children": [
                     barrel(f"V{v}", [0.35, 0.25, 0.1, 1], [0.16 + 0.04 * v, 0.52]) for v in range(variants)]},
             ] + ([] if gain else [emitter_group(i, n) for i, n in enumerate(SLOTS)])},
-        ],
+            unit_view.ad_bubble(),
+        ] + unit_view.merge_tips(),
     }
 
 
@@ -141,6 +146,8 @@ def battle_mode(circle, none):
         {"type": "BattleSys_GearWheel", "RotationAngle": 45.0,
          "sourceWheelAudioClip1": "SFX/SFX_Click.mp3", "sourceWheelAudioClip2": "SFX/SFX_Place.mp3"},
         {"type": "BattleSys_BulletActor", "pfCircle": f"Bullets/{circle}", "pfNone": f"Bullets/{none}"},
+        {"type": "BattleSys_VFX"},
+        {"type": "BattleSys_TowerUpHierarchyView"},
     ]}
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the battle unit templates of the enemy side and the board pieces
 (data/Units/*.prefab.json): every monster, boss and chain unit of the unit
-table, the obstacles, the source wheels and the source axes. The layout of a
+table, the obstacles, the source wheels and the source axes; and the pooled
+effect templates of the unit view (data/Effects/*.prefab.json). The layout of a
 unit template is in data/Maps/FORMAT.md. Towers are written elsewhere.
 
     python3 tools/content/gen_units.py          # write
@@ -12,8 +13,11 @@ import math
 import pathlib
 import sys
 
+import unit_view
+
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 UNITS = ROOT / "data" / "Units"
+EFFECTS = ROOT / "data" / "Effects"
 TABLE = ROOT / "data" / "Tables" / "tbl_tblunit.json"
 
 # Look of each kind: (shape, size or radius, colour, glyph).
@@ -61,13 +65,16 @@ def monster(name, look):
             {"type": "BattleActor", "actorMoveCollider2D": "Move"},
             {"type": "CapsuleCollider2D", "isTrigger": True, "size": [round(2 * r, 3), round(2 * r, 3)]},
             {"type": "Collision2DBattleActor"},
+            unit_view.view("Top", unit_view.FX_BEHIT, "Body", unit_view.FX_DEATH, "Body"),
+            unit_view.animator(unit_view.MONSTER_STATES, "Walk"),
         ],
         "children": [
             {"name": "Move", "layer": MOVE_LAYER,
              "components": [{"type": "CircleCollider2D", "isTrigger": True, "radius": r}]},
-            {"name": "Body", "components": [
+            # One body layer, the one the hit flash whitens.
+            {"name": "Body", "children": [{"name": "L0", "components": [
                 {"type": "ShapeRenderer", "shape": "Circle", "radius": r, "color": colour,
-                 "sortingLayerName": "Unit"}], "children": label(glyph, round(r * 1.2, 3))},
+                 "sortingLayerName": "Unit"}], "children": label(glyph, round(r * 1.2, 3))}]},
         ],
     }
 
@@ -80,8 +87,10 @@ def piece(name, body, glyph):
             {"type": "BattleActor", "actorMoveCollider2D": ""},
             {"type": "CapsuleCollider2D", "isTrigger": True, "size": [0.8, 0.8]},
             {"type": "Collision2DBattleActor"},
+            unit_view.view("None"),
         ],
-        "children": [{"name": "Body", "components": body, "children": label(glyph, 0.45)}],
+        # A wave obstacle may sit in an advertisement bubble.
+        "children": [{"name": "Body", "components": body, "children": label(glyph, 0.45)}, unit_view.ad_bubble()],
     }
 
 
@@ -102,6 +111,7 @@ def gear_piece(name, mode, body, glyph, glyph_size):
             {"type": "Collision2DBattleActor"},
             {"type": "BACmpt_Hierarchy", "hierarchyHeight": 0.0},
             {"type": "BACmptGearWheel", "mode": mode, "rotateSpeed": 180.0, "minAngle": 45.0, "minSpeed": 0.8},
+            unit_view.view("None"),
         ],
         "children": [{"name": "Body", "children": [
             {"name": "L0", "components": [{"type": "Body"}], "children": body + label(glyph, glyph_size)}]}],
@@ -167,9 +177,11 @@ def main():
     check = "--check" in sys.argv
     UNITS.mkdir(parents=True, exist_ok=True)
     bad = []
-    for name, tree in sorted(templates().items()):
+    EFFECTS.mkdir(parents=True, exist_ok=True)
+    files = [(UNITS / (name + ".prefab.json"), tree) for name, tree in sorted(templates().items())]
+    files += [(EFFECTS / (name + ".prefab.json"), tree) for name, tree in sorted(unit_view.effects().items())]
+    for path, tree in files:
         text = json.dumps(tree, indent=1, ensure_ascii=False) + "\n"
-        path = UNITS / (name + ".prefab.json")
         if check:
             if not path.exists() or path.read_text(encoding="utf-8") != text:
                 bad.append(str(path))

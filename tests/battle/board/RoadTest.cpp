@@ -7,7 +7,7 @@
 #include "battle/board/BattleSpawn.h"
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/MonsterMovement.h"
-#include "battle/board/UnitViewStandIn.h"
+#include "battle/board/ActorCmpt_View.h"
 #include "config/records/GroupConfig.h"
 #include "tests/battle/BattleFixture.h"
 #include "engine/core/Random.h"

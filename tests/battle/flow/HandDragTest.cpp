@@ -8,7 +8,7 @@
 #include "battle/board/BoardCells.h"
 #include "battle/board/BoardDrag.h"
 #include "battle/board/PriceStandIn.h"
-#include "battle/board/UnitViewStandIn.h"
+#include "battle/board/ActorCmpt_View.h"
 #include "battle/combat/EmitterConfig.h"
 #include "battle/flow/BattleFlowInstall.h"
 #include "battle/flow/BattleHand.h"

@@ -1,0 +1,117 @@
+// Stand-in for the engine's animation controller: named states entered by a
+// trigger of the same name (or Play), bool, int and float parameters, and one
+// simple pose per state, curves over the state's length of a uniform scale,
+// an offset and a turn, applied to a target child relative to the pose it had
+// when the controller woke. A state that ends goes on to its next state (the
+// default state unless named) and tells the end listeners; a looping state
+// never ends. Enabling the controller again (a pooled object reused) starts
+// it over in the default state with no trigger set.
+//
+//   {"type": "Animator", "target": "Body", "defaultState": "Idle",
+//    "states": [{"name": "Attack", "length": 0.2,
+//                "scale": [[0, 1], [0.08, 1.12], [0.2, 1]],
+//                "offsetY": [[0, 0], [0.1, 0.05], [0.2, 0]]},
+//               {"name": "Death", "length": 0.3, "scale": [[0, 1], [0.3, 0]], "next": "-"}]}
+//
+// "next": "-" holds the state's last pose once it ends (no state follows).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Animator : public Component {
+public:
+    struct Curve {
+        std::vector<std::pair<float, float>> keys;  // (time, value), sorted by time
+        bool empty() const { return keys.empty(); }
+        float Evaluate(float time, float fallback) const;
+    };
+    struct State {
+        std::string name;
+        float length = 0.0f;  // 0: ends on its first step
+        bool loop = false;
+        std::string next;     // empty: the default state; "-": none
+        Curve scale, offsetX, offsetY, rotation;
+    };
+    using StateEndHandler = std::function<void(const std::string& state)>;
+
+    Animator() = default;
+    // A copy (a pooled instance) keeps the designer data, not the play state.
+    Animator(const Animator& o)
+        : Component(o), target(o.target), defaultState(o.defaultState), states(o.states), speed(o.speed) {}
+
+    // ---- designer ----
+    std::string target;        // path of the animated child; empty for the object itself
+    std::string defaultState;  // empty: the first state
+    std::vector<State> states;
+    float speed = 1.0f;
+    bool applyRootMotion = false;
+
+    // ---- parameters ----
+    // A trigger stays set until a step consumes it by entering the state of
+    // its name; a trigger without such a state stays set until reset.
+    void SetTrigger(const std::string& name) { m_triggers.insert(name); }
+    void ResetTrigger(const std::string& name) { m_triggers.erase(name); }
+    bool IsTriggerSet(const std::string& name) const { return m_triggers.count(name) != 0; }
+    void SetBool(const std::string& name, bool value) { m_bools[name] = value; }
+    bool GetBool(const std::string& name) const;
+    void SetInteger(const std::string& name, int value) { m_ints[name] = value; }
+    int GetInteger(const std::string& name) const;
+    void SetFloat(const std::string& name, float value) { m_floats[name] = value; }
+    float GetFloat(const std::string& name) const;
+
+    // ---- states ----
+    bool HasState(const std::string& name) const { return FindState(name) != nullptr; }
+    // Enters a state from its start at once; false when there is none of that name.
+    bool Play(const std::string& name);
+    const std::string& currentState() const { return m_current; }
+    float stateTime() const { return m_time; }
+    // Every state entered since the controller started, oldest first (kept short).
+    const std::vector<std::string>& history() const { return m_history; }
+
+    int AddStateEndListener(StateEndHandler handler);
+    void RemoveStateEndListener(int handle);
+
+    // Consumes triggers, advances the current state and applies its pose.
+    void Step(float delta);
+
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+    void ReadFields(FieldReader& reader) override;
+
+private:
+    const State* FindState(const std::string& name) const;
+    void Enter(const std::string& name);
+    void ApplyPose();
+    void Rest();
+
+    WeakRef<Transform> m_target;
+    Vector3 m_restScale{1, 1, 1}, m_restPos, m_restEuler;
+    bool m_bound = false;
+    std::set<std::string> m_triggers;
+    std::map<std::string, bool> m_bools;
+    std::map<std::string, int> m_ints;
+    std::map<std::string, float> m_floats;
+    std::string m_current;
+    float m_time = 0.0f;
+    bool m_held = false;  // ended with "next": "-"
+    std::vector<std::string> m_history;
+    std::vector<std::pair<int, StateEndHandler>> m_listeners;
+    int m_nextListener = 1;
+};
+
+// Registers the controller with the component registry (idempotent).
+void RegisterAnimatorComponent();
+
+}  // namespace engine
