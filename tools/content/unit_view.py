@@ -85,12 +85,12 @@ def ad_bubble():
 
 def _tip(name, colour, text):
     bob = {"type": "TweenPlayer", "autoPlay": True,
-           "tweens": [{"property": "localPosition", "from": [0.36, 0.34, 0], "to": [0.36, 0.44, 0],
+           "tweens": [{"property": "localPosition", "from": [0.3, 0.34, 0], "to": [0.3, 0.44, 0],
                        "duration": 0.45, "ease": "InOutSine", "loops": -1, "yoyo": True}]}
-    return {"name": name, "active": False, "position": [0.36, 0.34, 0], "components": [bob], "children": [
-        _shape("Badge", "Circle", colour, 30, radius=0.17),
-        _shape("Rim", "Ring", [1, 1, 1, 1], 31, radius=0.17, lineWidth=0.03),
-        _text("Label", text, 0.2, [1, 1, 1, 1], 32, position=[0, 0, -0.01], box=(0.34, 0.34)),
+    return {"name": name, "active": False, "position": [0.3, 0.34, 0], "components": [bob], "children": [
+        _shape("Badge", "Circle", colour, 30, radius=0.2),
+        _shape("Rim", "Ring", [1, 1, 1, 1], 31, radius=0.2, lineWidth=0.035),
+        _text("Label", text, 0.22, [1, 1, 1, 1], 32, position=[0, 0, -0.01], box=(0.4, 0.4)),
     ]}
 
 

@@ -1,0 +1,100 @@
+// The animation-controller stand-in: triggers enter the state of their name,
+// a state's pose is applied to its target relative to the rest pose, an
+// ended state goes on to its next state and tells its listeners, and bad
+// designer data names the field.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/FieldReader.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Animator.h"
+
+using namespace engine;
+
+namespace {
+
+class AnimatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetForTests();
+        root = GameObject::CreateUnactivated("Unit");
+        body = GameObject::Create("Body", root->transform());
+        body->transform()->SetLocalScale({2, 2, 1});
+        anim = root->AddComponent<Animator>();
+        Read(R"({"target": "Body", "defaultState": "Idle", "states": [
+            {"name": "Idle", "length": 1, "loop": true},
+            {"name": "Attack", "length": 0.2, "scale": [[0, 1], [0.1, 1.5], [0.2, 1]]},
+            {"name": "Death", "length": 0.3, "scale": [[0, 1], [0.3, 0]], "next": "-"}]})");
+        root->FinishCreation();
+    }
+    void TearDown() override { ResetForTests(); }
+    void Read(const char* text) {
+        nlohmann::json j = nlohmann::json::parse(text);
+        FieldReader r(j, "template \"Unit\", component \"Animator\"");
+        anim->ReadFields(r);
+    }
+    GameObject* root = nullptr;
+    GameObject* body = nullptr;
+    Animator* anim = nullptr;
+};
+
+TEST_F(AnimatorTest, ATriggerPlaysItsStateAndTheDefaultFollows) {
+    EXPECT_EQ(anim->currentState(), "Idle");
+    std::vector<std::string> ended;
+    anim->AddStateEndListener([&](const std::string& s) { ended.push_back(s); });
+    anim->SetTrigger("Attack");
+    anim->SetTrigger("Unknown");
+    anim->Step(0.1f);
+    EXPECT_EQ(anim->currentState(), "Attack");
+    EXPECT_FLOAT_EQ(body->transform()->localScale().x, 3.0f) << "the pose scales the rest scale";
+    EXPECT_FALSE(anim->IsTriggerSet("Attack")) << "consumed";
+    EXPECT_TRUE(anim->IsTriggerSet("Unknown")) << "no state of its name: kept until reset";
+    anim->Step(0.15f);
+    EXPECT_EQ(anim->currentState(), "Idle");
+    EXPECT_EQ(ended, std::vector<std::string>{"Attack"});
+    EXPECT_FLOAT_EQ(body->transform()->localScale().x, 2.0f);
+
+    // A state whose next is "-" holds its last pose.
+    EXPECT_TRUE(anim->Play("Death"));
+    anim->Step(1.0f);
+    anim->Step(1.0f);
+    EXPECT_EQ(anim->currentState(), "Death");
+    EXPECT_FLOAT_EQ(body->transform()->localScale().x, 0.0f);
+    EXPECT_EQ(ended.size(), 2u) << "ended once";
+    EXPECT_FALSE(anim->Play("Missing"));
+
+    // Enabled again (a pooled object reused) it starts over at rest.
+    root->SetActive(false);
+    root->SetActive(true);
+    EXPECT_EQ(anim->currentState(), "Idle");
+    EXPECT_FLOAT_EQ(body->transform()->localScale().x, 2.0f);
+    EXPECT_FALSE(anim->IsTriggerSet("Unknown"));
+}
+
+TEST_F(AnimatorTest, ParametersKeepTheirValues) {
+    anim->SetBool("Run", true);
+    anim->SetInteger("Hits", 3);
+    anim->SetFloat("Speed", 0.5f);
+    EXPECT_TRUE(anim->GetBool("Run"));
+    EXPECT_FALSE(anim->GetBool("Other"));
+    EXPECT_EQ(anim->GetInteger("Hits"), 3);
+    EXPECT_FLOAT_EQ(anim->GetFloat("Speed"), 0.5f);
+}
+
+TEST_F(AnimatorTest, BadStatesNameTheField) {
+    for (const char* bad : {R"({"states": {}})", R"({"states": [{"length": 1}]})",
+                            R"({"states": [{"name": "A", "scale": [[0]]}]})",
+                            R"({"states": [{"name": "A", "length": "long"}]})"}) {
+        try {
+            Read(bad);
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("Animator"), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
