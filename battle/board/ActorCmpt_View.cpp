@@ -109,6 +109,7 @@ void ActorCmpt_View::OnInitEnd() { PlayNoneAnim(); }
 
 void ActorCmpt_View::OnRelease() {
     if (m_flash.IsActive()) m_flash.Kill();
+    m_motionAdded = false;
     if (engine::Transform* b = body.Get()) b->SetLocalScale(bodyOriginalScale);
     SetIsAD(false);
     IsObstacle = false;
@@ -203,10 +204,13 @@ void ActorCmpt_View::PlayFlash(bool top) {
             s->RestoreFlashLayers();
         }
     });
-    engine::Sequence seq = m_flash;
-    unit->AddMotion([seq]() mutable {
-        if (seq.IsActive()) seq.Kill();
-    });
+    // The unit cancels a running flash when it is released; one entry per life.
+    if (!m_motionAdded) {
+        m_motionAdded = true;
+        unit->AddMotion([self] {
+            if (ActorCmpt_View* s = self.Get(); s && s->m_flash.IsActive()) s->m_flash.Kill();
+        });
+    }
 }
 
 void ActorCmpt_View::SetFlashLayers(float value) {

@@ -156,5 +156,6 @@ private:
     bool m_isTeach = false;
     bool m_isCombine = true;
     int m_flashFirst = 0, m_flashCount = 0;
+    bool m_motionAdded = false;
     engine::Sequence m_flash;
 };
