@@ -9,6 +9,8 @@
 #include "battle/board/BoardDrag.h"
 #include "battle/board/TowerNeighbours.h"
 #include "config/records/UnitConfig.h"
+#include "config/tables/Tables.h"
+#include "framework/core/DataTableModule.h"
 #include "framework/events/EventModule.h"
 #include "player/save/ProgressSaveData.h"
 #include "player/save/SaveDataModule.h"
@@ -23,8 +25,10 @@ bool CanCombine(const BattleActor& u) {
     return hook ? hook(u) : true;
 }
 bool IsGainTower(const BattleActor& u) {
-    auto& hook = TowerNeighbours::Get().isGainTower;
-    return hook ? hook(u) : false;
+    if (auto& hook = TowerNeighbours::Get().isGainTower) return hook(u);
+    const cfg::Tables* tables = DataTableModule::Tables();
+    const cfg::TowerConfig* row = tables ? tables->TblTower.GetOrDefault(UnitId(u)) : nullptr;
+    return row && row->IsGainTower;
 }
 void SetCombine(BattleActor& u, bool value) {
     if (u.viewCmpt) u.viewCmpt->SetIsCombine(value);
@@ -94,7 +98,12 @@ void BattleSys_TowerUpHierarchyView::ShowTowerUpLevelMark() {
             if (ids[i] != 0 && UnitId(*u) == ids[i]) ++map[i][level];
     }
     // Ordinary hints: a partner of the same carried id at the same level, up to level 2.
+    // A tower of no slot has no ordinary partner: its mark is cleared, so that
+    // a fourth-merge mark it got earlier does not outlive its pair.
     for (BattleActor* u : units) {
+        bool inSlot = false;
+        for (int i = 0; i < kSlots; ++i) inSlot = inSlot || (ids[i] != 0 && UnitId(*u) == ids[i]);
+        if (!inSlot) SetCombine(*u, false);
         for (int i = 0; i < kSlots; ++i) {
             if (ids[i] == 0 || UnitId(*u) != ids[i]) continue;
             const int level = Level(*u);

@@ -8,6 +8,7 @@
 #include "battle/board/BattleBoardInstall.h"
 #include "battle/board/BattleSys_TowerUpHierarchyView.h"
 #include "battle/board/BattleSys_VFX.h"
+#include "battle/board/BoardDrag.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/ClipAnimation.h"
@@ -407,6 +408,29 @@ TEST_F(MergeHintTest, AMarkedTowerAtLevelThreeShowsTheFourthMergeHint) {
     View(a).SetIsCombine(false);
     EXPECT_FALSE(TipShown(a, "MergeTip4"));
     EXPECT_FALSE(TipShown(a, "MergeTip"));
+}
+
+TEST_F(MergeHintTest, ALevelThreeGainPairMarksTheTowerThatMayBeDroppedOnTheOther) {
+    // The archer's first variant pairs with the banner (a gain tower) once
+    // both kinds have their level-5 merge.
+    bool level5 = true;
+    DragNeighbours::Get().level5Merge = [&level5](int) { return level5; };
+    BattleActor* archer = Place("Tower_Archer", {0, 0});
+    BattleActor* banner = Place("Tower_Banner", {0, 4});
+    BattleActor* cannon = Place("Tower_Cannon", {4, 0});
+    ASSERT_TRUE(archer && banner && cannon);
+    Level(cannon, 3);
+    Level(banner, 3);
+    Level(archer, 3);
+    EXPECT_TRUE(TipShown(archer, "MergeTip4")) << "the archer may be dropped on the banner";
+    EXPECT_TRUE(TipShown(banner, "MergeTip4")) << "and the banner on the archer";
+    EXPECT_FALSE(TipShown(cannon, "MergeTip4")) << "the cannon's variant pairs with the totem";
+    DragNeighbours::Reset();
+    level5 = false;
+    View(archer).SetIsAD(true);
+    View(archer).SetIsAD(false);
+    EXPECT_FALSE(TipShown(archer, "MergeTip4")) << "without the level-5 merge no pair";
+    EXPECT_FALSE(TipShown(banner, "MergeTip4")) << "a tower of no slot loses a mark whose pair is gone";
 }
 
 TEST_F(MergeHintTest, OnlyTheFirstEightCarriedIdsTakePart) {
