@@ -141,6 +141,7 @@ def battle_mode(circle, none):
         {"type": "BattleSys_GearWheel", "RotationAngle": 45.0,
          "sourceWheelAudioClip1": "SFX/SFX_Click.mp3", "sourceWheelAudioClip2": "SFX/SFX_Place.mp3"},
         {"type": "BattleSys_BulletActor", "pfCircle": f"Bullets/{circle}", "pfNone": f"Bullets/{none}"},
+        {"type": "GamePlaySys_Phase"},
     ]}
 
 

@@ -1,0 +1,275 @@
+// The battle's small periphery: the phase runner with its start banner, the
+// banner's stay on the scaled clock, and the rating prompt's stars and its
+// one-time reward.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/flow/GamePlaySys_Phase.h"
+#include "battle/flow/UIPhaseBanner.h"
+#include "battle/flow/UIScorePage.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/PlatformServices.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/TweenPlayer.h"
+#include "framework/localisation/LanguageUtil.h"
+#include "framework/ui/PageLookup.h"
+#include "framework/ui/UIButtons.h"
+#include "tests/battle/BattleFixture.h"
+#include "tests/player/ledger/LedgerFixture.h"
+
+namespace {
+
+// ---------------------------------------------------------------- phase runner
+
+// Records what the runner does with it; ends itself after `updates` updates.
+class RecordingPhase : public Phase {
+public:
+    RecordingPhase(std::string name, int updates, std::vector<std::string>& log)
+        : m_name(std::move(name)), m_updates(updates), m_log(log) {}
+    E_Phase PhaseType() const override { return E_Phase::TurnEnd; }
+    void Start() override {
+        m_log.push_back("start " + m_name);
+        m_left = m_updates;
+    }
+    void Update(float) override {
+        m_log.push_back("update " + m_name);
+        if (--m_left <= 0) EndPhase();
+    }
+    void OnDestroy() override {
+        Phase::OnDestroy();
+        m_log.push_back("destroy " + m_name);
+    }
+
+private:
+    std::string m_name;
+    int m_updates, m_left = 0;
+    std::vector<std::string>& m_log;
+};
+
+class PhaseRunnerTest : public BattleFixture {
+protected:
+    void SetUp() override {
+        startMode = false;
+        BattleFixture::SetUp();
+        EventModule::AddListener<E_GameEvent::ShowPhaseBanner>(
+            GameEventDeliver<E_GameEvent::ShowPhaseBanner>::FromClosure([this](std::string text, float time) {
+                banners.push_back(text + "@" + std::to_string(time).substr(0, 3));
+            }));
+        EventModule::AddListener<E_GameEvent::BattleStart>(
+            GameEventDeliver<E_GameEvent::BattleStart>::FromClosure([this] { ++battleStarts; }));
+        EventModule::AddListener<E_GameEvent::PhaseStart>(
+            GameEventDeliver<E_GameEvent::PhaseStart>::FromClosure([this](E_Phase p) { phaseStarts.push_back(static_cast<int>(p)); }));
+        auto* go = engine::GameObject::CreateUnactivated("BattleMode");
+        mode = go->AddComponent<TestBattleMode>();
+        go->AddComponent<BattleSys_Unit>();
+        runner = go->AddComponent<GamePlaySys_Phase>();
+        go->FinishCreation();
+        world->AddActor(mode);
+    }
+    GamePlaySys_Phase* runner = nullptr;
+    std::vector<std::string> banners;
+    std::vector<int> phaseStarts;
+    int battleStarts = 0;
+};
+
+TEST_F(PhaseRunnerTest, TheBattlePhaseShowsTheStartBannerOnceAndIsNotStartedAgainAfterItEnds) {
+    ASSERT_EQ(GamePlaySys_Phase::Instance(), runner);
+    ASSERT_EQ(runner->phases.size(), 1u);
+    EXPECT_NE(runner->GetPhase(E_Phase::Battle), nullptr);
+    EXPECT_EQ(runner->GetPhase(E_Phase::LevelStart), nullptr);
+    EXPECT_TRUE(banners.empty());
+    WorldFrame();
+    const std::string start = LanguageUtil::GetText("BattleStart") + "@0.8";
+    EXPECT_EQ(banners, std::vector<std::string>{start});
+    EXPECT_EQ(battleStarts, 1);
+    EXPECT_EQ(phaseStarts, std::vector<int>{static_cast<int>(E_Phase::Battle)});
+    WorldFrame(30);
+    EXPECT_EQ(banners.size(), 1u);
+    // BattleEnd ends the phase: it is destroyed on the next frame and, being
+    // the only phase, never started again; it then runs on.
+    EventModule::BroadCast<E_GameEvent::BattleEnd>();
+    EXPECT_TRUE(runner->CurPhase()->End);
+    WorldFrame();
+    EXPECT_FALSE(runner->CurPhase()->End);
+    WorldFrame(5);
+    EXPECT_EQ(banners.size(), 1u);
+    EXPECT_EQ(battleStarts, 1);
+    EXPECT_EQ(runner->phaseIndex, 0);
+}
+
+TEST_F(PhaseRunnerTest, AnEndedPhaseIsDestroyedOnItsFrameAndTheNextStartsOnTheFollowingOne) {
+    std::vector<std::string> log;
+    runner->AddPhase(std::make_unique<RecordingPhase>("A", 2, log));
+    runner->AddPhase(std::make_unique<RecordingPhase>("B", 1, log));
+    // Frame 1 starts and updates the battle phase; end it at once.
+    WorldFrame();
+    runner->CurPhase()->EndPhase();
+    WorldFrame();  // battle phase destroyed, index moves to A
+    EXPECT_TRUE(log.empty());
+    WorldFrame();  // A starts and updates
+    EXPECT_EQ(log, (std::vector<std::string>{"start A", "update A"}));
+    WorldFrame();  // A's second update ends it
+    WorldFrame();  // A destroyed; nothing else on this frame
+    EXPECT_EQ(log, (std::vector<std::string>{"start A", "update A", "update A", "destroy A"}));
+    WorldFrame();  // B starts and ends
+    WorldFrame();  // B destroyed, the runner wraps to the battle phase
+    EXPECT_EQ(runner->phaseIndex, 0);
+    WorldFrame();  // the battle phase starts again: a second banner
+    EXPECT_EQ(log.back(), "destroy B");
+    EXPECT_EQ(banners.size(), 2u);
+    // Releasing the mode destroys the running phase.
+    world->RemoveActor(mode);
+    engine::DestroyImmediate(mode->gameObject());
+    mode = nullptr;
+    EXPECT_EQ(GamePlaySys_Phase::Instance(), nullptr);
+}
+
+// ---------------------------------------------------------------- banner
+
+class PhaseBannerTest : public BattleFixture {
+protected:
+    void SetUp() override {
+        startMode = false;
+        BattleFixture::SetUp();
+        auto* go = engine::GameObject::CreateUnactivated("Banner");
+        go->AddComponent<engine::Image>();
+        auto* tween = go->AddComponent<engine::TweenPlayer>();
+        engine::PropertyTween t;
+        t.property = "localScale";
+        t.from = {1, 0.1f, 1, 0};
+        t.to = {1, 1, 1, 0};
+        t.duration = 0.25f;
+        t.ease = engine::UIEase::Linear;
+        tween->tweens.push_back(t);
+        banner = go->AddComponent<UIPhaseBanner>();
+        auto* content = engine::GameObject::Create("Content");
+        content->transform()->SetParent(go->transform(), false);
+        content->AddComponent<engine::Text>();
+        go->FinishCreation();
+        object = go;
+    }
+    void TearDown() override {
+        engine::DestroyImmediate(object);
+        BattleFixture::TearDown();
+    }
+    UIPhaseBanner* banner = nullptr;
+    engine::GameObject* object = nullptr;
+};
+
+TEST_F(PhaseBannerTest, TheBannerStaysFullyInForItsTimeThenTweensOutAndHides) {
+    EXPECT_FALSE(object->activeSelf());  // hidden until told
+    EventModule::BroadCast<E_GameEvent::ShowPhaseBanner>(std::string("战斗开始"), 0.8f);
+    EXPECT_TRUE(object->activeSelf());
+    EXPECT_EQ(banner->Content(), "战斗开始");
+    const float dt = 1.0f / 100.0f;
+    Frame(26, dt);  // the 0.25 s tween has arrived: the stay runs
+    EXPECT_GT(banner->StayLeft(), 0.7f);
+    EXPECT_NEAR(object->transform()->localScale().y, 1.0f, 1e-4f);
+    Frame(76, dt);  // 0.76 s into the stay: still fully in
+    EXPECT_TRUE(object->activeSelf());
+    EXPECT_NEAR(object->transform()->localScale().y, 1.0f, 1e-4f);
+    Frame(6, dt);  // the stay ended: tweening out
+    EXPECT_LT(banner->StayLeft(), 0.0f);
+    EXPECT_LT(object->transform()->localScale().y, 1.0f);
+    EXPECT_TRUE(object->activeSelf());
+    Frame(30, dt);
+    EXPECT_FALSE(object->activeSelf());
+    // A paused clock holds the stay.
+    EventModule::BroadCast<E_GameEvent::ShowPhaseBanner>(std::string("again"), 0.5f);
+    Frame(30, dt);
+    const float left = banner->StayLeft();
+    engine::Time::SetTimeScale(0.0f);
+    Frame(100, dt);
+    EXPECT_FLOAT_EQ(banner->StayLeft(), left);
+    engine::Time::SetTimeScale(1.0f);
+}
+
+// ---------------------------------------------------------------- rating prompt
+
+class ScorePageTest : public ledgertest::LedgerFixture {
+protected:
+    void SetUp() override {
+        ledgertest::LedgerFixture::SetUp();
+        engine::PlatformServices::Instance().SetHeadless(true);
+        Start({{"tbl_tblitem", ledgertest::Rows("tbl_tblitem", {{{"id", "IN00001"}, {"itemType", 1}},
+                                                              {{"id", "IN00002"}, {"itemType", 2}}})}});
+        module->accountStrategy.LoadData();
+        auto* root = engine::GameObject::CreateUnactivated("UI_ScorePage");
+        page = root->AddComponent<UI_ScorePage>();
+        page->GoogleStoreUrl = "https://play.example.org/store/app";
+        for (int i = 0; i < 5; ++i) {
+            auto* star = engine::GameObject::Create("Star" + std::to_string(i + 1));
+            star->transform()->SetParent(root->transform(), false);
+            star->AddComponent<UITweenButton>();
+            engine::GameObject::Create("StarLight")->transform()->SetParent(star->transform(), false);
+            star->AddComponent<StarItem>();
+        }
+        for (const char* name : {"CancleBtn", "ConfirmBtn"}) {
+            auto* b = engine::GameObject::Create(name);
+            b->transform()->SetParent(root->transform(), false);
+            b->AddComponent<UITweenButton>();
+        }
+        root->FinishCreation();
+        page->OnAwake();
+        page->OnOpen();
+        page->OnShow();
+    }
+    void TearDown() override {
+        if (page) engine::DestroyImmediate(page->gameObject());
+        ledgertest::LedgerFixture::TearDown();
+    }
+    std::string Lit() {
+        std::string s;
+        for (auto& ref : page->StarItems) s += ref.Get()->IsLit() ? '*' : '.';
+        return s;
+    }
+    void Tap(int star) { page->StarItems[static_cast<size_t>(star - 1)].Get()->StarBtn.Get()->Click(); }
+    void Press(const char* name) { pagelookup::Find<UITweenButton>(page->gameObject(), name)->Click(); }
+    UI_ScorePage* page = nullptr;
+};
+
+TEST_F(ScorePageTest, StarsLightUpToTheOneTapped) {
+    ASSERT_EQ(page->StarItems.size(), 5u);
+    EXPECT_EQ(Lit(), ".....");
+    Tap(4);
+    EXPECT_EQ(Lit(), "****.");
+    Tap(2);
+    EXPECT_EQ(Lit(), "**...");
+    EXPECT_EQ(page->m_StarIndex, 2);
+}
+
+TEST_F(ScorePageTest, FourOrFiveStarsGrantTheRewardOnceAndSaveItWithItsRecord) {
+    struct Case {
+        int stars;
+        bool rewarded;
+    } cases[] = {{3, false}, {0, false}, {4, true}, {5, false}};  // the last: already rewarded
+    int gems = Count("IN00002"), coins = Count("IN00001");
+    for (const Case& c : cases) {
+        page->OnShow();
+        if (c.stars > 0) Tap(c.stars);
+        Press("ConfirmBtn");
+        if (c.rewarded) {
+            gems += 300;
+            coins += 3000;
+        }
+        EXPECT_EQ(Count("IN00002"), gems) << c.stars;
+        EXPECT_EQ(Count("IN00001"), coins) << c.stars;
+        EXPECT_EQ(StoredCount("IN00002").value_or(0), gems) << c.stars;
+        nlohmann::json game = nlohmann::json::parse(Stored("GameData"), nullptr, false);
+        const bool stored = !game.is_discarded() && game.value("OverseaScoreRecord", 0) == 1;
+        EXPECT_EQ(stored, c.stars >= 4) << c.stars;
+    }
+    EXPECT_EQ(reward->PanelRequests(), 1);
+}
+
+TEST_F(ScorePageTest, LaterLeavesTheRecordSoTheNextVictoryAsksAgain) {
+    Tap(5);
+    Press("CancleBtn");
+    EXPECT_EQ(SaveDataModule::GameSave()->OverseaScoreRecord, 0);
+    EXPECT_EQ(Count("IN00002"), 0);
+}
+
+}  // namespace
