@@ -48,14 +48,18 @@ void GamePlaySys_Phase::OnIniting() {
     startIndex = -1;
     phases.push_back(std::make_unique<BattlePhase>());
     m_alive = std::make_shared<bool>(true);
-    OpenBannerPage();
+    m_bannerRequested = m_bannerReady = false;
 }
 
-void GamePlaySys_Phase::OpenBannerPage() {
-    m_bannerReady = true;
+bool GamePlaySys_Phase::OpenBannerPage() {
     UIModule* ui = UIModule::Instance();
-    if (!ui || !ui->GetUIConfig()) return;
-    m_bannerReady = false;
+    if (!ui || !ui->GetUIConfig()) {
+        m_bannerReady = true;
+        return true;
+    }
+    // A page opened on the base layer closes the pop-up layer's pages, so the
+    // banner waits for the battle screen.
+    if (!ui->FindOpenedPage(E_UIPageType::UI_GamePlayPage)) return false;
     auto task = std::make_shared<engine::Task<UIModule::Page*>>(ui->OpenPage(E_UIPageType::UI_PhaseBanner, true));
     std::weak_ptr<bool> alive = m_alive;
     task->OnCompleted([this, task, alive] {
@@ -65,9 +69,11 @@ void GamePlaySys_Phase::OpenBannerPage() {
         if (!why.empty()) LogUtil::Error("[GamePlaySys_Phase] the phase banner could not be opened: " + why);
         m_bannerReady = true;
     });
+    return true;
 }
 
 void GamePlaySys_Phase::OnUpdate(float delta) {
+    if (!m_bannerRequested) m_bannerRequested = OpenBannerPage();
     if (!m_bannerReady) return;
     Phase* phase = CurPhase();
     if (!phase) return;
@@ -90,5 +96,5 @@ void GamePlaySys_Phase::OnRelease() {
     phaseIndex = 0;
     startIndex = -1;
     m_alive.reset();
-    m_bannerReady = false;
+    m_bannerRequested = m_bannerReady = false;
 }

@@ -63,12 +63,15 @@ public:
     bool Enabled() const override { return BattleSystemBase<GamePlaySys_Phase>::Enabled(); }
     void OnUpdate(float delta) override;
 
-    // The banner page is opened with the runner so the banner listens before
-    // the first phase starts; phases wait for that open to finish (or fail).
+    // The runner opens the banner page once the battle screen is open, so the
+    // banner listens before the first phase starts; phases wait for that open
+    // to finish (or fail). Without a page manager they start at once.
     bool BannerReady() const { return m_bannerReady; }
 
 private:
-    void OpenBannerPage();
+    // False while the battle screen is not open yet.
+    bool OpenBannerPage();
+    bool m_bannerRequested = false;
     bool m_bannerReady = false;
     std::shared_ptr<bool> m_alive;
 };
