@@ -15,6 +15,7 @@
 #include "services/ads/AdsUtils.h"
 #include "battle/flow/UIRevivePage.h"
 #include "battle/flow/GamePlaySys_Phase.h"
+#include "battle/flow/LevelSkin.h"
 #include "battle/flow/UIPhaseBanner.h"
 #include "battle/flow/UIScorePage.h"
 #include "battle/flow/UISettlementPage.h"
@@ -99,6 +100,8 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<BackGroundPage>("BackGroundPage");
     engine::RegisterComponentType<UI_ScorePage>("UI_ScorePage");
     engine::RegisterComponentType<StarItem>("StarItem");
+    engine::RegisterComponentType<LevelSkin>("LevelSkin");
+    engine::RegisterComponentType<ParticleCode>("ParticleCode");
     ProgressNeighbours::Get().battle = &ProgressBattle();
     // The drag checks and taps read the player's towers and open the
     // rewarded advertisements.

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "battle/flow/GamePlaySys_Phase.h"
+#include "battle/flow/LevelSkin.h"
 #include "battle/flow/UIPhaseBanner.h"
 #include "battle/flow/UIScorePage.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/PlatformServices.h"
+#include "engine/render/Renderers.h"
+#include "player/save/SaveDataModule.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TweenPlayer.h"
 #include "framework/localisation/LanguageUtil.h"
@@ -270,6 +273,48 @@ TEST_F(ScorePageTest, LaterLeavesTheRecordSoTheNextVictoryAsksAgain) {
     Press("CancleBtn");
     EXPECT_EQ(SaveDataModule::GameSave()->OverseaScoreRecord, 0);
     EXPECT_EQ(Count("IN00002"), 0);
+}
+
+// ---------------------------------------------------------------- level skin, particle spot
+
+class LevelSkinTest : public ledgertest::LedgerFixture {};
+
+TEST_F(LevelSkinTest, TheBackgroundTakesTheArtOfTheRunsLevelAndAMissingRowChangesNothing) {
+    Start({{"tbl_tbllevel", ledgertest::Rows("tbl_tbllevel", {{{"id", 3}, {"bg", "BattleBg/BG_Chapter02.png"},
+                                                              {"nineSliced", "BattleBg/Frame_Chapter02.png"}}})}});
+    module->tempStrategy.LoadData();
+    auto* root = engine::GameObject::CreateUnactivated("LevelSkin");
+    auto* skin = root->AddComponent<LevelSkin>();
+    for (const char* name : {"Bg", "NineSliced"}) {
+        auto* c = engine::GameObject::Create(name);
+        c->transform()->SetParent(root->transform(), false);
+        c->AddComponent<engine::SpriteRenderer>();
+    }
+    root->FinishCreation();
+    SaveDataModule::TempSave()->level = 3;
+    EXPECT_TRUE(skin->Apply());
+    EXPECT_EQ(skin->bg.Get()->sprite, "BattleBg/BG_Chapter02.png");
+    EXPECT_EQ(skin->nineSliced.Get()->sprite, "BattleBg/Frame_Chapter02.png");
+    SaveDataModule::TempSave()->level = 9;
+    EXPECT_FALSE(skin->Apply());
+    EXPECT_EQ(skin->bg.Get()->sprite, "BattleBg/BG_Chapter02.png");
+    engine::DestroyImmediate(root);
+}
+
+TEST(ParticleCodeTest, TypesOneAndTwoMoveTheAttractionPointAnyOtherLeavesIt) {
+    auto* root = engine::GameObject::CreateUnactivated("Particles");
+    auto* code = root->AddComponent<ParticleCode>();
+    engine::GameObject::Create("Target")->transform()->SetParent(root->transform(), false);
+    root->FinishCreation();
+    engine::Transform* target = code->target.Get();
+    ASSERT_NE(target, nullptr);
+    code->Init(1);
+    EXPECT_EQ(target->position(), (engine::Vector3{-400, 835, 0}));
+    code->Init(3);
+    EXPECT_EQ(target->position(), (engine::Vector3{-400, 835, 0}));
+    code->Init(2);
+    EXPECT_EQ(target->position(), (engine::Vector3{340, 835, 0}));
+    engine::DestroyImmediate(root);
 }
 
 }  // namespace
