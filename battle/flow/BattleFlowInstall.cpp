@@ -16,6 +16,7 @@
 #include "battle/flow/UIRevivePage.h"
 #include "battle/flow/GamePlaySys_Phase.h"
 #include "battle/flow/LevelSkin.h"
+#include "battle/flow/BattleWidgets.h"
 #include "battle/flow/UIPhaseBanner.h"
 #include "battle/flow/UIScorePage.h"
 #include "battle/flow/UISettlementPage.h"
@@ -102,6 +103,17 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<StarItem>("StarItem");
     engine::RegisterComponentType<LevelSkin>("LevelSkin");
     engine::RegisterComponentType<ParticleCode>("ParticleCode");
+    engine::RegisterComponentType<UIEyeBtn>("UIEyeBtn");
+    engine::RegisterComponentType<UIBtnEndMainPhase>("UIBtnEndMainPhase");
+    engine::RegisterComponentType<UIBuffInfo>("UIBuffInfo");
+    engine::RegisterComponentType<UIUseCardArrow>("UIUseCardArrow");
+    engine::RegisterComponentType<WaveInfoPre>("WaveInfoPre");
+    engine::RegisterComponentType<AddWaveNum>("AddWaveNum");
+    engine::RegisterComponentType<DamegePre>("DamegePre");
+    engine::RegisterComponentType<EffectBall>("EffectBall");
+    engine::RegisterComponentType<ParabolaCurve>("ParabolaCurve");
+    engine::RegisterComponentType<PlaySoundOnEnable>("PlaySoundOnEnable");
+    engine::RegisterComponentType<QuarnImage>("QuarnImage");
     ProgressNeighbours::Get().battle = &ProgressBattle();
     // The drag checks and taps read the player's towers and open the
     // rewarded advertisements.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/flow/BattleWidgets.h"
 #include "battle/flow/GamePlaySys_Phase.h"
 #include "battle/flow/LevelSkin.h"
 #include "battle/flow/UIPhaseBanner.h"
@@ -17,9 +18,12 @@
 #include "player/save/SaveDataModule.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TweenPlayer.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/VertexHelper.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/PageLookup.h"
 #include "framework/ui/UIButtons.h"
+#include "framework/ui/UIKitStandIns.h"
 #include "tests/battle/BattleFixture.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
@@ -315,6 +319,216 @@ TEST(ParticleCodeTest, TypesOneAndTwoMoveTheAttractionPointAnyOtherLeavesIt) {
     code->Init(2);
     EXPECT_EQ(target->position(), (engine::Vector3{340, 835, 0}));
     engine::DestroyImmediate(root);
+}
+
+// ---------------------------------------------------------------- small widgets
+
+class WidgetTest : public BattleFixture {
+protected:
+    void SetUp() override {
+        startMode = false;
+        BattleFixture::SetUp();
+    }
+    static engine::GameObject* Child(engine::GameObject* parent, const std::string& name, bool rect = false) {
+        auto* go = engine::GameObject::Create(name);
+        go->transform()->SetParent(parent->transform(), false);
+        if (rect) go->AddComponent<engine::RectTransform>();
+        return go;
+    }
+};
+
+TEST_F(WidgetTest, TheEyeToggleAlternatesItsSpritesAndOpensWhenDisabled) {
+    auto* root = engine::GameObject::CreateUnactivated("Eye");
+    auto* eye = root->AddComponent<UIEyeBtn>();
+    eye->eyeOpen = "UI/EyeOpen";
+    eye->eyeClose = "UI/EyeClose";
+    Child(root, "Hide");
+    Child(root, "Eye")->AddComponent<engine::Image>();
+    root->FinishCreation();
+    engine::GameObject* hide = eye->hide.Get();
+    ASSERT_NE(hide, nullptr);
+    eye->Click();
+    EXPECT_FALSE(hide->activeSelf());
+    EXPECT_EQ(eye->eye.Get()->sprite, "UI/EyeClose");
+    eye->Click();
+    EXPECT_TRUE(hide->activeSelf());
+    EXPECT_EQ(eye->eye.Get()->sprite, "UI/EyeOpen");
+    eye->Click();
+    eye->SetEnabled(false);
+    EXPECT_TRUE(hide->activeSelf());
+    EXPECT_EQ(eye->eye.Get()->sprite, "UI/EyeOpen");
+    engine::DestroyImmediate(root);
+}
+
+TEST(ParabolaTest, RateZeroPointOneFiveOverTenPeaksAtOnePointFiveAtTheMiddleAndEndsOnTheEnd) {
+    auto seq = ParabolaCurve::GetParabolaCurve({0, 0, 0}, {10, 0, 0}, 1.0f, 0.15f);
+    std::vector<engine::Vector3> points;
+    while (auto p = seq.Next(0.1f)) points.push_back(*p);
+    ASSERT_EQ(points.size(), 11u);  // t = 0, 0.1 .. 0.9, then the end
+    EXPECT_FLOAT_EQ(points.front().z, 0.0f);
+    EXPECT_NEAR(points[5].x, 5.0f, 1e-4f);
+    EXPECT_NEAR(points[5].z, 1.5f, 1e-4f);
+    EXPECT_EQ(points.back(), (engine::Vector3{10, 0, 0}));
+    EXPECT_FALSE(seq.Next(0.1f).has_value());
+    // No distance, no points.
+    auto none = ParabolaCurve::GetParabolaCurve({1, 1, 0}, {1, 1, 5}, 1.0f, 0.15f);
+    EXPECT_FALSE(none.Next(0.1f).has_value());
+    EXPECT_FLOAT_EQ(Quadratic(2, -3, 1).CalcY(2), 3.0f);
+}
+
+TEST_F(WidgetTest, AnEffectBallCoversNinetyFivePercentAndItsArcIsBackAtZeroOnArrival) {
+    auto* root = engine::GameObject::CreateUnactivated("Ball");
+    auto* ball = root->AddComponent<EffectBall>();
+    ball->paraboalOffset = {0, 2, 0};
+    ball->startColor = {engine::Color{1, 0, 0, 1}, engine::Color{0, 0, 1, 1}};
+    ball->endColor = {engine::Color{1, 1, 0, 0}, engine::Color{0, 1, 1, 0}};
+    engine::GameObject* renderer = Child(root, "Renderer");
+    renderer->AddComponent<engine::ShapeRenderer>();
+    Child(renderer, "Trail")->AddComponent<engine::ShapeRenderer>();
+    root->FinishCreation();
+    ball->SetQuality(1);
+    EXPECT_EQ(renderer->GetComponent<engine::ShapeRenderer>()->color, (engine::Color{0, 0, 1, 1}));
+    EXPECT_EQ(ball->trailEnd, (engine::Color{0, 1, 1, 0}));
+    int arrived = 0;
+    ball->onForwardArrived.AddListener([&] { ++arrived; });
+    ball->MoveTo({10, 0, 0}, 1.0f);
+    const float dt = 1.0f / 200.0f;
+    float peak = 0.0f;
+    for (int i = 0; i < 200; ++i) {
+        Frame(1, dt);
+        peak = std::max(peak, renderer->transform()->localPosition().y);
+    }
+    EXPECT_EQ(arrived, 0);
+    Frame(1, dt);
+    Frame(1, dt);
+    EXPECT_EQ(arrived, 1);
+    EXPECT_NEAR(root->transform()->position().x, 9.5f, 0.06f);
+    EXPECT_NEAR(peak, 2.0f, 0.05f);
+    EXPECT_NEAR(renderer->transform()->localPosition().y, 0.0f, 0.05f);
+    engine::DestroyImmediate(root);
+}
+
+TEST_F(WidgetTest, TheGradientImageIsOneQuadBottomInItsOwnColourAndOtherTypesDrawNothing) {
+    auto* go = engine::GameObject::CreateUnactivated("Gradient");
+    auto* rt = go->AddComponent<engine::RectTransform>();
+    rt->SetSizeDelta({100, 40});
+    auto* img = go->AddComponent<QuarnImage>();
+    img->m_Color1 = engine::Color{1, 0, 0, 1};
+    img->SetColor(engine::Color{0, 0, 1, 1});
+    go->FinishCreation();
+    engine::VertexHelper vh;
+    img->OnPopulateMesh(vh);
+    ASSERT_EQ(vh.currentVertCount(), 4);
+    EXPECT_EQ(vh.currentIndexCount(), 6);
+    const auto& v = vh.vertices();
+    EXPECT_EQ(vh.indices(), (std::vector<int>{0, 1, 2, 2, 3, 0}));
+    // Corners bottom-left, top-left, top-right, bottom-right: the bottom red, the top blue.
+    EXPECT_EQ(v[0].color, (engine::Color{1, 0, 0, 1}));
+    EXPECT_EQ(v[1].color, (engine::Color{0, 0, 1, 1}));
+    EXPECT_FLOAT_EQ(v[1].position.y - v[0].position.y, 40.0f);
+    EXPECT_EQ(v[2].color, (engine::Color{0, 0, 1, 1}));
+    EXPECT_EQ(v[3].color, (engine::Color{1, 0, 0, 1}));
+    EXPECT_EQ(v[2].uv0, (engine::Vector4{}));  // no sprite: no texture coordinates
+    img->type = engine::Image::Type::Sliced;
+    img->OnPopulateMesh(vh);
+    EXPECT_EQ(vh.currentVertCount(), 0);
+    engine::DestroyImmediate(go);
+}
+
+TEST_F(WidgetTest, ADamageRowShowsItsShareAndHidesWithoutDamage) {
+    auto* root = engine::GameObject::CreateUnactivated("Row");
+    auto* row = root->AddComponent<DamegePre>();
+    Child(root, "CharaIcon", true)->AddComponent<engine::Image>();
+    Child(root, "DamagePress", true)->AddComponent<engine::Image>();
+    Child(root, "DamegeText", true)->AddComponent<engine::Text>();
+    root->FinishCreation();
+    row->Init("Card_1001", 250, 1000);
+    EXPECT_TRUE(root->activeSelf());
+    EXPECT_FLOAT_EQ(row->damagePress.Get()->fillAmount(), 0.25f);
+    EXPECT_EQ(row->damegeText.Get()->text(), "250");
+    row->Init("Card_1001", 0, 0);
+    EXPECT_FALSE(root->activeSelf());
+    EXPECT_FLOAT_EQ(row->damagePress.Get()->fillAmount(), 0.0f);
+    engine::DestroyImmediate(root);
+}
+
+class WaveStripTest : public ledgertest::LedgerFixture {
+protected:
+    void SetUp() override {
+        ledgertest::LedgerFixture::SetUp();
+        using ledgertest::Rows;
+        nlohmann::json waves = nlohmann::json::array();
+        for (int k = 1; k <= 6; ++k)
+            waves.push_back(ledgertest::Row("tbl_tbllevelwave", {{"id", "W" + std::to_string(k)}, {"gachaCardCount", k == 6 ? 3 : 1}}, k - 1));
+        Start({{"tbl_tbllevel", Rows("tbl_tbllevel", {{{"id", 1}, {"waveList", {"W1", "W2", "W3", "W4", "W5", "W6"}}}})},
+               {"tbl_tbllevelwave", waves}});
+        SaveDataModule::GameSave()->playerSelectedLv = 1;
+        UIKitStandIns::Get().tempWave = [this] { return wave; };
+        root = engine::GameObject::CreateUnactivated("Strip");
+        strip = root->AddComponent<AddWaveNum>();
+        auto* pos = engine::GameObject::Create("WavePos");
+        pos->transform()->SetParent(root->transform(), false);
+        pos->AddComponent<engine::RectTransform>();
+        auto* tpl = engine::GameObject::CreateUnactivated("WaveInfoPre");
+        tpl->transform()->SetParent(root->transform(), false);
+        tpl->AddComponent<WaveInfoPre>()->waveSprites = {"end", "play", "none", "bossEnd", "bossPlay", "bossNone"};
+        for (const char* n : {"WaveIcon", "WavePress"}) {
+            auto* c = engine::GameObject::Create(n);
+            c->transform()->SetParent(tpl->transform(), false);
+            c->AddComponent<engine::Image>();
+        }
+        auto* last = engine::GameObject::Create("LastWave");
+        last->transform()->SetParent(tpl->transform(), false);
+        tpl->FinishCreation();
+        root->FinishCreation();
+    }
+    void TearDown() override {
+        engine::DestroyImmediate(root);
+        UIKitStandIns::Get().tempWave = nullptr;
+        ledgertest::LedgerFixture::TearDown();
+    }
+    std::string States() {
+        std::string out;
+        for (auto& m : strip->waveObjList) {
+            const WaveInfoPre* w = m.Get();
+            out += w->state == E_WaveType::End ? 'E' : w->state == E_WaveType::Play ? 'P' : '.';
+            if (w->isBoss) out += '!';
+        }
+        return out;
+    }
+    int wave = 1;
+    engine::GameObject* root = nullptr;
+    AddWaveNum* strip = nullptr;
+};
+
+TEST_F(WaveStripTest, FirstWaveStartsAtTheStartMarkerAndNextWaveRunsTheFillThenMoves) {
+    strip->Init();
+    ASSERT_EQ(strip->waveObjList.size(), 7u);
+    EXPECT_EQ(States(), "EP.....!");
+    EXPECT_EQ(strip->currentWave, 0);
+    EXPECT_FLOAT_EQ(strip->waveObjList[0].Get()->Fill(), 0.0f);
+    EXPECT_EQ(strip->waveObjList[1].Get()->waveIcon.Get()->sprite, "play");
+    EXPECT_EQ(strip->waveObjList[6].Get()->waveIcon.Get()->sprite, "bossNone");
+    engine::Engine::Tick(1.0f / 60.0f);  // the strip listens from its first frame
+    EventModule::BroadCast<E_GameEvent::NextWaveAnim>();
+    EXPECT_EQ(strip->currentWave, 1);
+    EXPECT_EQ(States(), "EP.....!");  // the fill towards marker 1 runs first
+    for (int i = 0; i < 70; ++i) engine::Engine::Tick(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(strip->waveObjList[0].Get()->Fill(), 1.0f);
+    EXPECT_EQ(States(), "EEP....!");  // marker 1 passed, marker 2 plays
+    // Past the last marker nothing moves.
+    for (int k = 0; k < 10; ++k) EventModule::BroadCast<E_GameEvent::NextWaveAnim>();
+    EXPECT_EQ(strip->currentWave, 6);
+}
+
+TEST_F(WaveStripTest, ALaterWaveMarksThePassedWavesAndShiftsThePanel) {
+    wave = 5;
+    strip->Init();
+    EXPECT_EQ(strip->currentWave, 4);
+    EXPECT_EQ(States(), "EEEEEP.!");
+    EXPECT_FLOAT_EQ(strip->waveObjList[3].Get()->Fill(), 1.0f);
+    EXPECT_FLOAT_EQ(strip->waveObjList[4].Get()->Fill(), 0.0f);  // the wave just left
+    EXPECT_FLOAT_EQ(strip->PanelX(), 360.0f - 180.0f * 4);
 }
 
 }  // namespace
