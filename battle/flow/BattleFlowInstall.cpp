@@ -14,6 +14,11 @@
 #include "player/save/SaveDataModule.h"
 #include "services/ads/AdsUtils.h"
 #include "battle/flow/UIRevivePage.h"
+#include "battle/flow/GamePlaySys_Phase.h"
+#include "battle/flow/LevelSkin.h"
+#include "battle/flow/BattleWidgets.h"
+#include "battle/flow/UIPhaseBanner.h"
+#include "battle/flow/UIScorePage.h"
 #include "battle/flow/UISettlementPage.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/GamePlayDatabase.h"
@@ -90,6 +95,25 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<UIGamePlayPage>("UIGamePlayPage");
     engine::RegisterComponentType<UISettlementPage>("UISettlementPage");
     engine::RegisterComponentType<UIRevivePage>("UIRevivePage");
+    engine::RegisterComponentType<GamePlaySys_Phase>("GamePlaySys_Phase");
+    engine::RegisterComponentType<UIPhaseBanner>("UIPhaseBanner");
+    engine::RegisterComponentType<UIPhaseBannerPage>("UIPhaseBannerPage");
+    engine::RegisterComponentType<BackGroundPage>("BackGroundPage");
+    engine::RegisterComponentType<UI_ScorePage>("UI_ScorePage");
+    engine::RegisterComponentType<StarItem>("StarItem");
+    engine::RegisterComponentType<LevelSkin>("LevelSkin");
+    engine::RegisterComponentType<ParticleCode>("ParticleCode");
+    engine::RegisterComponentType<UIEyeBtn>("UIEyeBtn");
+    engine::RegisterComponentType<UIBtnEndMainPhase>("UIBtnEndMainPhase");
+    engine::RegisterComponentType<UIBuffInfo>("UIBuffInfo");
+    engine::RegisterComponentType<UIUseCardArrow>("UIUseCardArrow");
+    engine::RegisterComponentType<WaveInfoPre>("WaveInfoPre");
+    engine::RegisterComponentType<AddWaveNum>("AddWaveNum");
+    engine::RegisterComponentType<DamegePre>("DamegePre");
+    engine::RegisterComponentType<EffectBall>("EffectBall");
+    engine::RegisterComponentType<ParabolaCurve>("ParabolaCurve");
+    engine::RegisterComponentType<PlaySoundOnEnable>("PlaySoundOnEnable");
+    engine::RegisterComponentType<QuarnImage>("QuarnImage");
     ProgressNeighbours::Get().battle = &ProgressBattle();
     // The drag checks and taps read the player's towers and open the
     // rewarded advertisements.

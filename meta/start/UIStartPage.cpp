@@ -16,6 +16,7 @@
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/GameHelpers.h"
 #include "framework/ui/UIModule.h"
+#include "framework/ui/ViewModels.h"
 #include "meta/start/ChapterBoxes.h"
 #include "meta/start/UIStamina.h"
 #include "meta/widgets/ItemWidgets.h"
@@ -131,27 +132,36 @@ void GameLevelPowerTips::Init(int level) {
     if (show && text) text->SetText(LanguageUtil::GetText(row->PowerTips));
 }
 
-// ---------------------------------------------------------------- RewardCard (stand-in)
+// ---------------------------------------------------------------- RewardCard
+
+RewardCard::RewardCard() = default;
+RewardCard::RewardCard(const RewardCard& o) : engine::Component(o) {}
+RewardCard::~RewardCard() = default;
 
 void RewardCard::Awake() {
-    if (!icon) icon = pagelookup::Find<engine::Image>(gameObject(), "icon");
-    if (!lvText) lvText = pagelookup::Find<engine::Text>(gameObject(), "lvText");
-    if (!taken) taken = FindObject(gameObject(), "taken");
+    if (!isGet) isGet = FindObject(gameObject(), "isGet");
+    if (!isGetPoint) isGetPoint = FindObject(gameObject(), "isGetPoint");
+    if (!cardIcon) cardIcon = pagelookup::Find<engine::Image>(gameObject(), "cardIcon");
+    if (!cardLv) cardLv = pagelookup::Find<engine::Text>(gameObject(), "cardLv");
 }
 
-void RewardCard::Init(bool isCard, const std::string& iconName, int level) {
+void RewardCard::Init(bool isCard, const std::string& icon, int level) {
     lv = level;
-    if (icon) {
-        icon->SetSprite(isCard ? PathHelper::GetCardIcon(iconName) : PathHelper::GetRelicImage(iconName));
-        if (auto* r = icon->gameObject()->GetComponent<engine::RectTransform>())
+    if (!cardModel && cardIcon) cardModel = std::make_unique<ImageModel>(cardIcon);
+    if (cardIcon)
+        if (auto* r = cardIcon->gameObject()->GetComponent<engine::RectTransform>())
             r->SetSizeDelta(isCard ? engine::Vector2{100, 100} : engine::Vector2{120, 120});
-    }
-    if (lvText) lvText->SetText(std::to_string(level));
-    SetActive(taken, false);
+    if (cardModel) cardModel->ResPath(isCard ? PathHelper::GetCardIcon(icon) : PathHelper::GetRelicImage(icon));
+    if (cardLv) cardLv->SetText(std::to_string(level));
+    SetActive(isGet, false);
+    SetActive(isGetPoint, false);
 }
 
-void RewardCard::Get() { SetActive(taken, true); }
-bool RewardCard::Taken() const { return taken && taken->activeSelf(); }
+void RewardCard::Get() {
+    SetActive(isGet, true);
+    SetActive(isGetPoint, true);
+}
+bool RewardCard::Taken() const { return isGet && isGet->activeSelf(); }
 
 // ---------------------------------------------------------------- CardProgress
 

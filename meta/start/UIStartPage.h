@@ -11,6 +11,7 @@
 // start button (BtnStart). Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "framework/ui/UIButtons.h"
 #include "framework/ui/UIPageBase.h"
 #include "player/progression/RedPointMgrSystem.h"
+
+class ImageModel;
 
 namespace engine {
 class Image;
@@ -84,20 +87,24 @@ public:
     void Init(int level);
 };
 
-// STAND-IN for the battle's reward-card widget (the battle flow has none
-// yet): a card icon (100 x 100, "CardIcon/") or a relic image (120 x 120,
-// "RelicImage/") on child "icon", the level on child "lvText", and the taken
-// marks (child "taken") that Get shows.
+// One card of the card-progress widget: a card icon (100 x 100, "CardIcon/")
+// or a relic image (120 x 120, "RelicImage/") shown through an image model on
+// child "cardIcon", the level on child "cardLv", and the taken mark with its
+// point (children "isGet", "isGetPoint") that Get shows. Init hides them, so
+// a card reused for another milestone starts untaken.
 class RewardCard : public engine::Component {
 public:
-    RewardCard() = default;
-    RewardCard(const RewardCard& o) : engine::Component(o) {}
-    engine::Image* icon = nullptr;
-    engine::Text* lvText = nullptr;
-    engine::GameObject* taken = nullptr;
+    RewardCard();
+    RewardCard(const RewardCard& o);
+    ~RewardCard() override;
+    engine::GameObject* isGet = nullptr;
+    engine::GameObject* isGetPoint = nullptr;
+    engine::Image* cardIcon = nullptr;
+    engine::Text* cardLv = nullptr;
+    std::unique_ptr<ImageModel> cardModel;  // made on first use
     int lv = 0;
     void Awake() override;
-    void Init(bool isCard, const std::string& iconName, int level);
+    void Init(bool isCard, const std::string& icon, int level);
     void Get();
     bool Taken() const;
 };

@@ -148,6 +148,7 @@ def battle_mode(circle, none):
         {"type": "BattleSys_BulletActor", "pfCircle": f"Bullets/{circle}", "pfNone": f"Bullets/{none}"},
         {"type": "BattleSys_VFX"},
         {"type": "BattleSys_TowerUpHierarchyView"},
+        {"type": "GamePlaySys_Phase"},
     ]}
 
 

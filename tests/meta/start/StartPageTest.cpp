@@ -17,6 +17,7 @@
 #include "framework/core/FrameworkStartup.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/UIKit.h"
+#include "framework/ui/ViewModels.h"
 #include "meta/settings/SettingsWidgets.h"
 #include "meta/start/ChapterBoxes.h"
 #include "meta/start/UIStamina.h"
@@ -448,9 +449,10 @@ protected:
         child(root, "receiveCardsImage")->AddComponent<engine::Image>();
         child(root, "rewardCardPos");
         engine::GameObject* card = child(root, "rewardCard");
-        child(card, "icon")->AddComponent<engine::Image>();
-        child(card, "lvText")->AddComponent<engine::Text>();
-        child(card, "taken");
+        child(card, "cardIcon")->AddComponent<engine::Image>();
+        child(card, "cardLv")->AddComponent<engine::Text>();
+        child(card, "isGet");
+        child(card, "isGetPoint");
         card->AddComponent<RewardCard>();
         return root->AddComponent<CardProgress>();
     }
@@ -503,6 +505,29 @@ TEST_F(CardProgressTest, TheBarRunsToThePlayersLevel) {
     Frame(200);  // over 3 seconds
     EXPECT_FLOAT_EQ(strip->receiveCardsImage->fillAmount(), 0.5f);
     EXPECT_EQ(Levels(*strip, true), (std::vector<int>{2, 3, 4}));
+}
+
+TEST_F(CardProgressTest, ACardTurnedRelicIsResizedAndKeepsItsImageModel) {
+    CardProgress* strip = MakeStrip();
+    Frame();
+    RewardCard* card = strip->rewardCard;
+    ASSERT_NE(card, nullptr);
+    auto size = [&] { return card->cardIcon->gameObject()->GetComponent<engine::RectTransform>()->sizeDelta(); };
+    card->Init(true, "Card_1001", 3);
+    ImageModel* model = card->cardModel.get();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(size(), (engine::Vector2{100, 100}));
+    EXPECT_EQ(model->ResPath(), "CardIcon/Card_1001.png");
+    card->Get();
+    EXPECT_TRUE(card->Taken());
+    EXPECT_TRUE(card->isGetPoint->activeSelf());
+    card->Init(false, "Relic_7", 12);
+    EXPECT_EQ(card->cardModel.get(), model);
+    EXPECT_EQ(size(), (engine::Vector2{120, 120}));
+    EXPECT_EQ(model->ResPath(), "RelicImage/Relic_7.png");
+    EXPECT_EQ(card->cardLv->text(), "12");
+    EXPECT_FALSE(card->Taken());
+    engine::DestroyImmediate(strip->gameObject());
 }
 
 }  // namespace
