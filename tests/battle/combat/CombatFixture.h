@@ -50,6 +50,7 @@ protected:
         go->AddComponent<BattleSys_AddIntensifyBulletEvent>();
         go->AddComponent<BattleSys_GearWheel>();
         go->AddComponent<BattleSys_BulletActor>();
+        AddModeSystems(go);
         go->FinishCreation();
         world->AddActor(mode);
         auto tpl = engine::Assets::LoadNow<engine::Template>("Maps/Map_C01_01.prefab");
@@ -62,6 +63,9 @@ protected:
         BattleFixture::TearDown();
         EmitterUtil::ClearForTests();
     }
+
+    // Further systems of the battle mode, added before it initialises.
+    virtual void AddModeSystems(engine::GameObject*) {}
 
     static BattleSys_GearWheel* Gears() { return BattleSys_GearWheel::Instance(); }
     static BattleSys_BulletActor* Bullets() { return BattleSys_BulletActor::Instance(); }
