@@ -30,16 +30,6 @@ float CardValue(const BattleActor& unit, const TowerData& data, E_PropertyType t
     return unit.propertyCmpt ? unit.propertyCmpt->Entry(type).baseValue : 0.0f;
 }
 
-// A player unit that is a tower: source wheels and axes are on the player's
-// side too, but have no tower record, no merge row and no stats to derive.
-bool IsTowerUnit(const BattleActor& unit) {
-    if (!unit.IsPlayer()) return false;
-    if (const BACmptGearWheel* wheel = unit.gearWheelCmpt) {
-        const E_GearWhellMode m = wheel->Mode();
-        if (m == E_GearWhellMode::Source || m == E_GearWhellMode::Axis) return false;
-    }
-    return true;
-}
 }  // namespace
 
 float& BACmpt_UpgradeAndCombine::Entry(PropertyMap& map, E_PropertyType type) {
@@ -51,7 +41,7 @@ float& BACmpt_UpgradeAndCombine::Entry(PropertyMap& map, E_PropertyType type) {
 
 void BACmpt_UpgradeAndCombine::OnInitEnd() {
     BattleActor* unit = Owner();
-    valid = unit && IsTowerUnit(*unit);
+    valid = TowerModifierUtil::IsBoardTower(unit);
     if (!valid) return;
     const int unitId = unit->config ? unit->config->Id : 0;
     if (const TowerSaveData* save = SaveDataModule::TowerSave()) {

@@ -14,7 +14,7 @@
 // buff ends.
 //
 // Monsters, obstacles, source wheels and axes carry the component too; it
-// stays inert on them.
+// stays inert on them (a tower is a player unit with a row in the tower table).
 #pragma once
 
 #include <utility>

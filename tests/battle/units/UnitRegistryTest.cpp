@@ -110,10 +110,10 @@ TEST_F(CarrierTest, TemplateComponentsComeFirstAndACarriedSlotIsNotAddedTwice) {
     ASSERT_TRUE(h.IsValid());
     BattleActor* u = h.Actor();
     // The template's components, then every registered slot in its fixed order
-    // (the board's slots are registered by the battle fixture too).
+    // (the board's and the combat's slots are registered by the battle fixture too).
     const std::vector<std::string> expected{"Transform",       "BattleActor",      "CircleCollider2D", "BACmpt_Property",
                                             "ActorCmpt_Battle", "ActorCmpt_View",   "QXActionComp",     "UnitFsmMgr_cmpt",
-                                            "BACmpt_Hierarchy", "BACmpt_Position", "BACmpt_Price",
+                                            "BACmpt_Hierarchy", "BACmpt_Position", "BACmpt_UpgradeAndCombine", "BACmpt_Price",
                                             "BACmptGearWheel"};
     EXPECT_EQ(TypeNames(u), expected);
     EXPECT_EQ(u->propertyCmpt, u->gameObject()->components()[3]);
