@@ -4,7 +4,7 @@
 
 #include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/TowerNeighbours.h"
-#include "battle/board/UnitViewStandIn.h"
+#include "battle/board/BattleSys_Map.h"
 #include "config/records/UnitConfig.h"
 #include "config/tables/Tables.h"
 #include "framework/core/DataTableModule.h"
@@ -41,7 +41,7 @@ bool TowerModifierUtil::IsBoardTower(const BattleActor* unit) {
 
 bool TowerModifierUtil::IsAD(const BattleActor& unit) {
     if (auto& hook = TowerNeighbours::Get().isAD) return hook(unit);
-    return unit.viewCmpt && unit.viewCmpt->IsAD();
+    return BattleSys_Map::isAD && BattleSys_Map::isAD(unit);
 }
 
 TowerProperty TowerModifierUtil::SumByCount(const NestedDictionary<ETowerNumberMode, int, TowerProperty>& map,

@@ -17,7 +17,8 @@
 
 #include "actions/blackboard/GlobalBlackBoard.h"
 #include "battle/board/BattleSys_Map.h"
-#include "battle/board/BattleUtil.h"
+#include "battle/board/BACmpt_Hierarchy.h"
+#include "battle/board/BattleSpawn.h"
 #include "battle/board/BoardCells.h"
 #include "battle/board/GearWheel.h"
 #include "battle/combat/BattleCombatInstall.h"
