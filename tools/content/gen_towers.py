@@ -13,7 +13,8 @@
   data/GameModes/GameMode_GamePlay.prefab.json
                                       the battle game mode with the battle systems
                                       that travel with it (units, properties, the
-                                      bullet upgrades, gear wheels, bullets)
+                                      bullet upgrades, the tower modifier systems,
+                                      gear wheels, bullets)
 
 The layouts are in data/Maps/FORMAT.md and data/Emitters/FORMAT.md.
 
@@ -143,6 +144,14 @@ def battle_mode(circle, none):
         {"type": "BattleSys_Unit"},
         {"type": "BattleSys_Property"},
         {"type": "BattleSys_AddIntensifyBulletEvent"},
+        {"type": "BattleSys_TowerPropertyEvent"},
+        {"type": "BattleSys_TowerNumberEvent"},
+        {"type": "BattleSys_TowerDistanceEvent"},
+        {"type": "BattleSys_TowerHierarchyNumberEvent"},
+        {"type": "BattleSys_WaveEvent"},
+        {"type": "BattleSys_TowerCombineEvent"},
+        {"type": "BattleSys_AddCrystalEvent"},
+        {"type": "BattleSys_PlayerLiveEvent"},
         {"type": "BattleSys_GearWheel", "RotationAngle": 45.0,
          "sourceWheelAudioClip1": "SFX/SFX_Click.mp3", "sourceWheelAudioClip2": "SFX/SFX_Place.mp3"},
         {"type": "BattleSys_BulletActor", "pfCircle": f"Bullets/{circle}", "pfNone": f"Bullets/{none}"},
