@@ -1,5 +1,6 @@
 #include "battle/board/BattleBoardInstall.h"
 
+#include "battle/board/BACmpt_GainTower.h"
 #include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/BattleSys_GamePrefabPool.h"
 #include "battle/board/BattleSys_Map.h"
@@ -46,6 +47,9 @@ void BattleBoardInstall::Install() {
                                         &AttachUnitComponent<BACmptGearWheel, &BattleActor::gearWheelCmpt>);
     BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmpt_Position,
                                         &AttachUnitComponent<BACmpt_Position, &BattleActor::positionCmpt>);
+    RegisterComponentType<BACmpt_GainTower>("BACmpt_GainTower");
+    BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmpt_GainTower,
+                                        &AttachUnitComponent<BACmpt_GainTower, &BattleActor::gainTowerCmpt>);
     RegisterComponentType<ActorCmpt_View>("ActorCmpt_View");
     BattleActorComponentSlots::Register(E_UnitComponentSlot::ActorCmpt_View,
                                         &AttachUnitComponent<ActorCmpt_View, &BattleActor::viewCmpt>);

@@ -24,6 +24,9 @@ void BattleBuffsInstall::Install() {
     n.addBuff = [](BattleActor& u, const std::string& id, int layers) {
         if (u.buffCmpt) u.buffCmpt->AddBuff(id, layers, 0);
     };
+    n.removeBuff = [](BattleActor& u, const std::string& id, int layers) {
+        if (u.buffCmpt) u.buffCmpt->RemoveBuff(id, layers);
+    };
     n.addBuffWithDot = [](BattleActor& u, const std::string& id, int layers, int dot) {
         if (u.buffCmpt) u.buffCmpt->AddBuff(id, layers, dot);
     };
