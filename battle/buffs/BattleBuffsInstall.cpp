@@ -42,5 +42,7 @@ void BattleBuffsInstall::Install() {
         u.buffCmpt->GetTagEffect(tags);
         for (auto* t : tags) out.push_back({t->tag, t->fixedAdditionDamage, t->rateAdditionDamage});
     };
-    LoadingNeighbours::Get().prewarmBuffs = [](std::function<void()> done) { BuffUtil::Prewarm(std::move(done)); };
+    LoadingNeighbours::Get().prewarmBuffs = [](std::function<void()> done, std::function<void(const std::string&)> failed) {
+        BuffUtil::PrewarmBuff(std::move(done), std::move(failed));
+    };
 }

@@ -489,15 +489,45 @@ int BuffUtil::LoadList(const json& document, const std::string& source) {
     return errors;
 }
 
-void BuffUtil::Prewarm(std::function<void()> onComplete) {
+void BuffUtil::PrewarmBuff(std::function<void()> onComplete, std::function<void(const std::string&)> onFailed) {
     engine::Assets::LoadAsync<engine::JsonAsset>(
-        kListAddress, [onComplete](const engine::AssetResult<engine::JsonAsset>& r) {
-            if (r.ok && r.asset)
-                LoadList(r.asset->data(), r.asset->address());
-            else
-                LogUtil::Error(std::string("buff list ") + kListAddress + " not loaded: " + r.error);
-            if (onComplete) onComplete();
+        kListAddress, [onComplete, onFailed](const engine::AssetResult<engine::JsonAsset>& r) {
+            std::string failure;
+            if (!r.ok || !r.asset) {
+                failure = std::string("buff list ") + kListAddress + " not loaded: " + r.error;
+            } else {
+                const nlohmann::json& doc = r.asset->data();
+                const bool isList = doc.is_object() && doc.contains("buffs") && doc["buffs"].is_array();
+                // Bad assets are logged one by one and left out; the others load.
+                LoadList(doc, r.asset->address());
+                if (!isList) failure = std::string("buff list ") + kListAddress + " holds no list \"buffs\"";
+            }
+            if (failure.empty()) {
+                if (onComplete) onComplete();
+                return;
+            }
+            LogUtil::Error(failure);
+            if (onFailed) onFailed(failure);
         });
+}
+
+std::map<cfg::E_PropertyType, engine::Vector2> BuffUtil::GetBuffPropertyAddition(const std::vector<std::string>& buffIds) {
+    std::map<cfg::E_PropertyType, engine::Vector2> out;
+    for (const std::string& id : buffIds) {
+        const BuffConfigSO* so = GetBuffConfigSO(GetBuffResPath(id));
+        if (!so) {
+            LogUtil::Error("buff id not exist:" + id);
+            continue;
+        }
+        for (const ActionGroup& g : so->actionGroups)
+            for (const auto& e : g.actionList)
+                if (auto* p = dynamic_cast<const DynamicProperty_ChangeProperty*>(e.get())) {
+                    engine::Vector2& sum = out[p->propertyType];
+                    sum.x += p->fixedDeltaValue;
+                    sum.y += p->rateDeltaValue / 100.0f;
+                }
+    }
+    return out;
 }
 
 const BuffConfigSO* BuffUtil::GetBuffConfigSO(const std::string& actionId) {

@@ -20,5 +20,7 @@ void BattleCombatInstall::Install() {
     RegisterComponentType<BattleSys_BulletActor>("BattleSys_BulletActor");
     RegisterComponentType<BattleSys_GainTower>("BattleSys_GainTower");
     BattleUnitsNeighbours::Get().removeAllBullets = [](bool includeMines) { BulletUtil::RemoveAllBullect(includeMines); };
-    LoadingNeighbours::Get().prewarmEmitters = [](std::function<void()> done) { EmitterUtil::Prewarm(std::move(done)); };
+    LoadingNeighbours::Get().prewarmEmitters = [](std::function<void()> done, std::function<void(const std::string&)> failed) {
+        EmitterUtil::Prewarm(std::move(done), std::move(failed));
+    };
 }

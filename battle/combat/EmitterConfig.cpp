@@ -166,14 +166,24 @@ const EmitterConfig* EmitterUtil::GetConfigSO(const std::string& resPath) {
     return it == allEmitters().end() ? nullptr : it->second.get();
 }
 
-void EmitterUtil::Prewarm(std::function<void()> onComplete) {
+void EmitterUtil::Prewarm(std::function<void()> onComplete, std::function<void(const std::string&)> onFailed) {
     engine::Assets::LoadAsync<engine::JsonAsset>(
-        kListAddress, [onComplete](const engine::AssetResult<engine::JsonAsset>& r) {
-            if (r.ok && r.asset) {
-                LoadList(r.asset->data(), r.asset->address());
+        kListAddress, [onComplete, onFailed](const engine::AssetResult<engine::JsonAsset>& r) {
+            std::string failure;
+            if (!r.ok || !r.asset) {
+                failure = std::string("emitter list ") + kListAddress + " not loaded: " + r.error;
             } else {
-                LogUtil::Error(std::string("emitter list ") + kListAddress + " not loaded: " + r.error);
+                const nlohmann::json& doc = r.asset->data();
+                const bool isList = doc.is_object() && doc.contains("emitters") && doc["emitters"].is_array();
+                // Bad patterns are logged one by one and left out; the others load.
+                LoadList(doc, r.asset->address());
+                if (!isList) failure = std::string("emitter list ") + kListAddress + " holds no list \"emitters\"";
             }
-            if (onComplete) onComplete();
+            if (failure.empty()) {
+                if (onComplete) onComplete();
+                return;
+            }
+            LogUtil::Error(failure);
+            if (onFailed) onFailed(failure);
         });
 }

@@ -67,9 +67,11 @@ public:
     using Map = std::unordered_map<std::string, std::shared_ptr<const EmitterConfig>>;
     static constexpr const char* kListAddress = "Emitters/Emitters";
 
-    // Loads the list "Emitters", registers it, then calls onComplete (also
-    // when the list failed to load: the failure is logged and nothing waits).
-    static void Prewarm(std::function<void()> onComplete);
+    // Loads the list "Emitters", registers it, then calls onComplete. A list
+    // that does not load, or is no pattern list, calls onFailed with what
+    // failed instead (the loading page shows it with its retry).
+    static void Prewarm(std::function<void()> onComplete,
+                        std::function<void(const std::string& what)> onFailed = nullptr);
     // Registers every entry; a later entry of a name replaces an earlier one.
     static void OnLoaded(const std::vector<std::shared_ptr<const EmitterConfig>>& configSO);
     // Reads a list document; bad patterns are logged (naming `source`) and

@@ -135,8 +135,8 @@ TEST_F(LoadingTreeTest, BarStaysBetweenFinishedAndStartedWeights) {
         later.push_back(std::move(cb));
         return true;
     };
-    n.prewarmBuffs = n.prewarmEmitters = [&](std::function<void()> done) { later.push_back(std::move(done)); };
-    n.prewarmSkills = [&](std::function<void()> done, std::function<void(const std::string&)>) {
+    n.prewarmBuffs = n.prewarmEmitters = n.prewarmSkills = [&](std::function<void()> done,
+                                                               std::function<void(const std::string&)>) {
         later.push_back(std::move(done));
     };
     StartMode();
@@ -251,8 +251,8 @@ TEST_F(LoadingPageTest, TheLoadingPageOpensThroughUIModuleAndShowsTheBar) {
         later.push_back(std::move(cb));
         return true;
     };
-    n.prewarmBuffs = n.prewarmEmitters = [&](std::function<void()> done) { later.push_back(std::move(done)); };
-    n.prewarmSkills = [&](std::function<void()> done, std::function<void(const std::string&)>) {
+    n.prewarmBuffs = n.prewarmEmitters = n.prewarmSkills = [&](std::function<void()> done,
+                                                               std::function<void(const std::string&)>) {
         later.push_back(std::move(done));
     };
     StartMode();
