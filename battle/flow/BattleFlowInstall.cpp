@@ -8,6 +8,7 @@
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/UnitViewStandIn.h"
 #include "battle/flow/GameMode_GamePlay.h"
+#include "battle/flow/GameMode_MainMenu.h"
 #include "battle/board/BoardDrag.h"
 #include "battle/flow/BattleHand.h"
 #include "battle/flow/UIGamePlayPage.h"
@@ -87,6 +88,7 @@ void BattleFlowInstall::Install() {
     BattleCombatInstall::Install();  // the board and units, emitters and bullets
     BattleBuffsInstall::Install();   // the units' buffs and the designer list "Buffs"
     engine::RegisterComponentType<GameMode_GamePlay>("GameMode_GamePlay");
+    engine::RegisterComponentType<GameMode_MainMenu>("GameMode_MainMenu");
     engine::RegisterComponentType<UIGamePlayPage>("UIGamePlayPage");
     engine::RegisterComponentType<UISettlementPage>("UISettlementPage");
     engine::RegisterComponentType<UIRevivePage>("UIRevivePage");
