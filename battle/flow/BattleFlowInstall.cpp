@@ -6,6 +6,7 @@
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardCells.h"
 #include "battle/board/BoardNeighbours.h"
+#include "battle/board/TowerNeighbours.h"
 #include "battle/board/UnitViewStandIn.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/flow/GameMode_MainMenu.h"
@@ -93,6 +94,11 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<UISettlementPage>("UISettlementPage");
     engine::RegisterComponentType<UIRevivePage>("UIRevivePage");
     ProgressNeighbours::Get().battle = &ProgressBattle();
+    // The gain towers' link lines are placed under the battle screen.
+    TowerNeighbours::Get().joinLineParent = []() -> engine::Transform* {
+        UIGamePlayPage* page = UIGamePlayPage::Current();
+        return page ? page->transform() : nullptr;
+    };
     // The drag checks and taps read the player's towers and open the
     // rewarded advertisements.
     auto& drag = DragNeighbours::Get();
