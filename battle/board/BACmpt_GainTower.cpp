@@ -17,7 +17,6 @@
 #include "framework/ui/UIModule.h"
 
 namespace {
-const GainTowerBuff kNoGain{};
 
 const std::map<std::string, EGainTarge, std::less<>> kTargeNames{
     {"None", EGainTarge::None}, {"Bullet", EGainTarge::Bullet}, {"Tower", EGainTarge::Tower}};
@@ -41,14 +40,15 @@ bool BACmpt_GainTower::IsGainTower(const BattleActor* unit) {
     return g && g->IsGainTower();
 }
 
-const GainTowerBuff& BACmpt_GainTower::GainBuff() const {
+size_t BACmpt_GainTower::LevelIndex() const {
     const BattleActor* unit = Owner();
-    if (!unit || !unit->hierarchyCmpt) return gainBuff[0];
-    const int level = std::clamp(unit->hierarchyCmpt->Hierarchy(), 0, kLevels - 1);
-    return gainBuff[static_cast<size_t>(level)];
+    if (!unit || !unit->hierarchyCmpt) return 0;
+    return static_cast<size_t>(std::clamp(unit->hierarchyCmpt->Hierarchy(), 0, kLevels - 1));
 }
 
-void BACmpt_GainTower::SetGainBuff(const GainTowerBuff& gain) { const_cast<GainTowerBuff&>(GainBuff()) = gain; }
+const GainTowerBuff& BACmpt_GainTower::GainBuff() const { return gainBuff[LevelIndex()]; }
+
+void BACmpt_GainTower::SetGainBuff(const GainTowerBuff& gain) { gainBuff[LevelIndex()] = gain; }
 
 bool BACmpt_GainTower::IsGainTower() const { return GainBuff().targe != EGainTarge::None; }
 

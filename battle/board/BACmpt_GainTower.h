@@ -106,6 +106,7 @@ public:
     static bool IsGainTower(const BattleActor* unit);
 
 private:
+    size_t LevelIndex() const;
     void Listen(bool on);
     void HideLines();
     bool m_listening = false;
