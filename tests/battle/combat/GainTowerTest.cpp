@@ -109,10 +109,11 @@ TEST_F(GainTowerTest, ATowerBetweenGainTowersHoldsEveryGainOnceEach) {
         const char* right;
         Ids towers, bullets;
         int attackLayers;
+        std::pair<Ids, Ids> withoutLeft;  // once the left one is gone
     } cases[] = {
-        {"Tower_Banner", "Tower_Totem", {"Buff_GainAttack"}, {"Buff_GainBulletBurn"}, 1},
-        {"Tower_Banner", "Tower_Banner", {"Buff_GainAttack", "Buff_GainAttack"}, {}, 2},
-        {"Tower_Totem", "Tower_Totem", {}, {"Buff_GainBulletBurn", "Buff_GainBulletBurn"}, 0},
+        {"Tower_Banner", "Tower_Totem", {"Buff_GainAttack"}, {"Buff_GainBulletBurn"}, 1, {{}, {"Buff_GainBulletBurn"}}},
+        {"Tower_Banner", "Tower_Banner", {"Buff_GainAttack", "Buff_GainAttack"}, {}, 2, {{"Buff_GainAttack"}, {}}},
+        {"Tower_Totem", "Tower_Totem", {}, {"Buff_GainBulletBurn", "Buff_GainBulletBurn"}, 0, {{}, {"Buff_GainBulletBurn"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.left) + " | " + c.right);
@@ -126,7 +127,11 @@ TEST_F(GainTowerTest, ATowerBetweenGainTowersHoldsEveryGainOnceEach) {
         tower->positionCmpt->BindPosition(map->GetGrid(V2{1, 1})->TowerSuggestPosition(), {1, 1}, {1, 4});
         EXPECT_EQ(Held(tower), (std::pair<Ids, Ids>{c.towers, c.bullets}));
         EXPECT_EQ(Layers(tower, "Buff_GainAttack"), c.attackLayers);
-        for (BattleActor* u : {left, right, tower}) Units()->DestroyBattleActor(u);
+        // A released gain tower stops giving; the other one's gain stays.
+        Units()->DestroyBattleActor(left);
+        EXPECT_EQ(Held(tower), c.withoutLeft);
+        EXPECT_EQ(Layers(tower, "Buff_GainAttack"), int(c.withoutLeft.first.size()));
+        for (BattleActor* u : {right, tower}) Units()->DestroyBattleActor(u);
         EXPECT_TRUE(Gains()->GainTowerList.empty()) << "released gain towers leave the list";
     }
 }
