@@ -462,30 +462,44 @@ std::map<std::string, std::shared_ptr<const BuffConfigSO>>& Registry() {
 }
 }  // namespace
 
-int BuffUtil::LoadList(const json& document, const std::string& source) {
+BuffSoList BuffUtil::ReadList(const json& document, const std::string& source, int& errors) {
+    BuffSoList out;
+    errors = 0;
     auto list = document.is_object() ? document.find("buffs") : document.end();
     if (!document.is_object() || list == document.end() || !list->is_array()) {
         LogUtil::Error("buff list " + source + ": field \"buffs\" must be a list");
-        return 1;
+        errors = 1;
+        return out;
     }
-    int errors = 0;
+    std::set<std::string> seen;
     for (size_t i = 0; i < list->size(); ++i) {
         const json& a = (*list)[i];
         std::string name = a.is_object() && a.contains("name") && a["name"].is_string() ? a["name"].get<std::string>()
                                                                                         : "#" + std::to_string(i);
         try {
             auto so = ReadAsset(a);
-            if (Registry().count(so->name)) {
+            if (!seen.insert(so->name).second) {
                 ++errors;
                 LogUtil::Error("buff list " + source + ", asset " + name + ": listed twice, the first is kept");
                 continue;
             }
-            Registry()[so->name] = std::move(so);
+            out.list.push_back(std::move(so));
         } catch (const std::exception& e) {
             ++errors;
             LogUtil::Error("buff list " + source + ", asset " + name + ", " + e.what());
         }
     }
+    return out;
+}
+
+void BuffUtil::Register(const BuffSoList& list) {
+    for (const auto& so : list.list)
+        if (so) Registry()[so->name] = so;
+}
+
+int BuffUtil::LoadList(const json& document, const std::string& source) {
+    int errors = 0;
+    Register(ReadList(document, source, errors));
     return errors;
 }
 

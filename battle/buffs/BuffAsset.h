@@ -25,14 +25,30 @@
 #include "battle/buffs/ActionGroup.h"
 #include "config/records/Enums.h"
 #include "engine/core/Math.h"
+#include "framework/loading/SoCfgList.h"
+
+// The designer list of the buff behaviours.
+class BuffSoList final : public SoCfgList<BuffConfigSO> {
+public:
+    static constexpr const char* kMenuEntry = "QuarnGame/AssetList/BuffSoList";
+    static constexpr const char* kFileName = "BuffSoList";
+    const char* MenuEntry() const override { return kMenuEntry; }
+    const char* FileName() const override { return kFileName; }
+};
 
 struct BuffUtil {
     static constexpr const char* kListAddress = "Buffs/Buffs.json";
 
     // Reads one asset; throws std::runtime_error naming the entry on a bad one.
     static std::shared_ptr<const BuffConfigSO> ReadAsset(const nlohmann::json& asset);
-    // Registers every good asset of the list; returns the number of errors
-    // (each logged with `source`, the asset and the entry).
+    // Reads a list document: every good asset in order; `errors` counts the
+    // bad ones, each logged with `source`, the asset and the entry (an asset
+    // listed twice keeps the first).
+    static BuffSoList ReadList(const nlohmann::json& document, const std::string& source, int& errors);
+    // Registers every asset of the list under its key (a later asset of a
+    // key replaces an earlier one).
+    static void Register(const BuffSoList& list);
+    // ReadList, then Register; returns the number of errors.
     static int LoadList(const nlohmann::json& document, const std::string& source);
     // Loads the list by address and registers its assets, then `onComplete`.
     // A list that does not load, or is no buff list, calls `onFailed` with

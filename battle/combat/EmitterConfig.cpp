@@ -138,14 +138,16 @@ void EmitterUtil::OnLoaded(const std::vector<std::shared_ptr<const EmitterConfig
         if (c) allEmitters()[c->name] = c;
 }
 
-int EmitterUtil::LoadList(const json& document, const std::string& source) {
+EmitterSoList EmitterUtil::ReadList(const json& document, const std::string& source, int& errors) {
+    EmitterSoList out;
+    errors = 0;
     auto list = document.is_object() ? document.find("emitters") : document.end();
     if (!document.is_object() || list == document.end() || !list->is_array()) {
         LogUtil::Error("emitter list " + source + ": field \"emitters\" must be a list");
-        return 1;
+        errors = 1;
+        return out;
     }
-    int errors = 0;
-    std::vector<std::shared_ptr<const EmitterConfig>> configs;
+    std::vector<std::shared_ptr<const EmitterConfig>>& configs = out.list;
     for (size_t i = 0; i < list->size(); ++i) {
         try {
             configs.push_back(std::make_shared<const EmitterConfig>(EmitterConfig::FromJson((*list)[i])));
@@ -157,7 +159,12 @@ int EmitterUtil::LoadList(const json& document, const std::string& source) {
             LogUtil::Error("emitter list " + source + ", pattern " + name + ": " + e.what());
         }
     }
-    OnLoaded(configs);
+    return out;
+}
+
+int EmitterUtil::LoadList(const json& document, const std::string& source) {
+    int errors = 0;
+    OnLoaded(ReadList(document, source, errors).list);
     return errors;
 }
 

@@ -130,4 +130,35 @@ TEST_F(PreloadTest, PropertyAdditionsSumByPropertyAndAMissingIdIsNamed) {
     EXPECT_TRUE(BuffUtil::GetCharacterAllBuff("Tower_Archer").empty());
 }
 
+TEST_F(PreloadTest, ListsKeepTheirOrderAndALaterLoadReplacesAKey) {
+    auto asset = [](const char* name, const char* trigger) {
+        return nlohmann::json{{"name", name}, {"actionGroups", {{{"triggerType", trigger}, {"actionList", nlohmann::json::array()}}}}};
+    };
+    int errors = -1;
+    const BuffSoList list = BuffUtil::ReadList(
+        nlohmann::json{{"buffs", {asset("Buffs/L_B.asset", "OnStart"), asset("Buffs/L_A.asset", "OnEnd")}}}, "test", errors);
+    EXPECT_EQ(errors, 0);
+    ASSERT_EQ(list.list.size(), 2u);
+    EXPECT_EQ(list.list[0]->name, "Buffs/L_B.asset") << "in list order";
+    EXPECT_STREQ(list.MenuEntry(), "QuarnGame/AssetList/BuffSoList");
+    EXPECT_STREQ(list.FileName(), "BuffSoList");
+    EXPECT_EQ(BuffUtil::GetBuffConfigSO("Buffs/L_B.asset"), nullptr) << "read, not registered";
+    BuffUtil::Register(list);
+    EXPECT_EQ(BuffUtil::GetBuffConfigSO("Buffs/L_B.asset"), list.list[0].get());
+    // A list loaded again (a retried start-up step) replaces what it held.
+    ASSERT_EQ(BuffUtil::LoadList(nlohmann::json{{"buffs", {asset("Buffs/L_B.asset", "OnEnd")}}}, "test"), 0);
+    const BuffConfigSO* again = BuffUtil::GetBuffConfigSO("Buffs/L_B.asset");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, list.list[0].get());
+    EXPECT_EQ(again->actionGroups[0].triggerType, E_ActionTriggerType::OnEnd);
+
+    const EmitterSoList patterns = EmitterUtil::ReadList(
+        nlohmann::json{{"emitters", {{{"name", "P2"}}, {{"name", "P1"}}}}}, "test", errors);
+    EXPECT_EQ(errors, 0);
+    ASSERT_EQ(patterns.list.size(), 2u);
+    EXPECT_EQ(patterns.list[0]->name, "P2");
+    EXPECT_STREQ(patterns.MenuEntry(), "QuarnGame/AssetList/EmitterSoList");
+    EXPECT_EQ(EmitterUtil::GetConfigSO("P2"), nullptr);
+}
+
 }  // namespace
