@@ -5,6 +5,7 @@
 #include "battle/combat/BACmpt_UpgradeAndCombine.h"
 #include "battle/combat/CardGrantSystems.h"
 #include "battle/combat/TowerModifierAccumulators.h"
+#include "battle/combat/BattleSys_GainTower.h"
 #include "battle/combat/BulletActor.h"
 #include "battle/combat/EmitterConfig.h"
 #include "battle/combat/EmitterGroup.h"
@@ -41,6 +42,9 @@ void BattleCombatInstall::Install() {
     towers.syncWheelGain = [](BattleActor& u) {
         if (u.upgradeAndCombineCmpt) u.upgradeAndCombineCmpt->SyncWheelGain();
     };
+    RegisterComponentType<BattleSys_GainTower>("BattleSys_GainTower");
     BattleUnitsNeighbours::Get().removeAllBullets = [](bool includeMines) { BulletUtil::RemoveAllBullect(includeMines); };
-    LoadingNeighbours::Get().prewarmEmitters = [](std::function<void()> done) { EmitterUtil::Prewarm(std::move(done)); };
+    LoadingNeighbours::Get().prewarmEmitters = [](std::function<void()> done, std::function<void(const std::string&)> failed) {
+        EmitterUtil::Prewarm(std::move(done), std::move(failed));
+    };
 }

@@ -5,7 +5,10 @@
                                       layers (one per merge level), the capsule
                                       bullets touch, the gun with its barrel
                                       variants, two emitter groups (six slots and
-                                      one) and the gear-wheel part
+                                      one) and the gear-wheel part; a gain
+                                      tower of the tower table carries, instead
+                                      of emitter groups, the five gains it hands
+                                      to its neighbours (one per merge level)
   data/Bullets/*.prefab.json          the two bullet templates of the bullet
                                       system and every bullet model a bullet row names
   data/Emitters/Emitters.json         the designer list "Emitters": every emitter
@@ -89,6 +92,16 @@ def emitter_group(index, slots):
                           "components": [{"type": "Emitter", "playFireAnim": k == 0}]} for k in range(slots)]}
 
 
+# What each gain tower hands to the towers beside it, at every merge level:
+# the banner raises their attack, the totem's bullets set monsters burning.
+GAINS = {"Banner": ("Tower", "Buff_GainAttack"), "Totem": ("Bullet", "Buff_GainBulletBurn")}
+
+
+def gain_part(arch):
+    targe, buff = GAINS[arch]
+    return {"type": "BACmpt_GainTower", "gainBuff": [{"targe": targe, "Config": buff} for _ in range(LEVELS)]}
+
+
 def tower(unit, arch, variants, gain):
     colour = RACE_COLOUR.get(unit["tag"] & 224, [0.6, 0.6, 0.6, 1])
     glyph = GLYPH.get(arch, "塔")
@@ -110,7 +123,7 @@ def tower(unit, arch, variants, gain):
             wheel,
             unit_view.view("Top"),
             unit_view.animator(unit_view.TOWER_STATES, "Idle"),
-        ],
+        ] + ([gain_part(arch)] if gain else []),
         "children": [
             {"name": "Move", "layer": MOVE_LAYER,
              "components": [{"type": "CircleCollider2D", "isTrigger": True, "radius": 0.35}]},
@@ -158,6 +171,7 @@ def battle_mode(circle, none):
         {"type": "BattleSys_VFX"},
         {"type": "BattleSys_TowerUpHierarchyView"},
         {"type": "GamePlaySys_Phase"},
+        {"type": "BattleSys_GainTower"},
     ]}
 
 
@@ -214,14 +228,13 @@ def build():
     groups = load("tblemittergroup")
     bullets = load("tblbulletx")
     fourth = load("tblfourthmerge")
-    combine = load("tblcombine")
-    with_groups = {r["TowerId"] for r in combine if r["EmitterGroupList"]}
+    gain_towers = {r["id"] for r in load("tbltower") if r["IsGainTower"]}
     out = {}
     for u in towers:
         arch = u["key"][len("Tower_"):]
         variants = max(1, sum(1 for f in fourth if f["towerId"] == u["id"]))
         out[DATA / "Units" / (pathlib.Path(u["resPath"]).name + ".json")] = tower(
-            u, arch, variants, u["id"] not in with_groups)
+            u, arch, variants, u["id"] in gain_towers)
     for name, t in bullet_templates().items():
         out[DATA / "Bullets" / f"{name}.prefab.json"] = t
     out[DATA / "GameModes" / "GameMode_GamePlay.prefab.json"] = battle_mode("BulletActor_Circle", "BulletActor_None")
