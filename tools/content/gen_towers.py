@@ -13,7 +13,8 @@
   data/GameModes/GameMode_GamePlay.prefab.json
                                       the battle game mode with the battle systems
                                       that travel with it (units, properties, the
-                                      bullet upgrades, gear wheels, bullets)
+                                      bullet upgrades, gear wheels, bullets, the
+                                      pop-up view with its canvas)
 
 The layouts are in data/Maps/FORMAT.md and data/Emitters/FORMAT.md.
 
@@ -141,6 +142,15 @@ def battle_mode(circle, none):
         {"type": "BattleSys_GearWheel", "RotationAngle": 45.0,
          "sourceWheelAudioClip1": "SFX/SFX_Click.mp3", "sourceWheelAudioClip2": "SFX/SFX_Place.mp3"},
         {"type": "BattleSys_BulletActor", "pfCircle": f"Bullets/{circle}", "pfNone": f"Bullets/{none}"},
+        {"type": "BattleSys_GameView", "container": "PopupCanvas", "config": "Config/CombatFeedbackConfig"},
+    ], "children": [
+        # The pop-up numbers and health displays: over the board, under the pages (sorted at 10).
+        {"name": "PopupCanvas", "components": [
+            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+            {"type": "Canvas", "renderMode": "ScreenSpaceOverlay", "sortingOrder": 5},
+            {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1080, 1920],
+             "matchWidthOrHeight": 0.5},
+        ]},
     ]}
 
 

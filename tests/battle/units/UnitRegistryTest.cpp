@@ -113,8 +113,8 @@ TEST_F(CarrierTest, TemplateComponentsComeFirstAndACarriedSlotIsNotAddedTwice) {
     // (the board's slots are registered by the battle fixture too).
     const std::vector<std::string> expected{"Transform",       "BattleActor",      "CircleCollider2D", "BACmpt_Property",
                                             "ActorCmpt_Battle", "ActorCmpt_View",   "QXActionComp",     "UnitFsmMgr_cmpt",
-                                            "BACmpt_Hierarchy", "BACmpt_Position", "BACmpt_Price",
-                                            "BACmptGearWheel"};
+                                            "BACmpt_Hierarchy", "BACmpt_Duration", "BACmpt_Position",
+                                            "BACmpt_Price",     "BACmptGearWheel"};
     EXPECT_EQ(TypeNames(u), expected);
     EXPECT_EQ(u->propertyCmpt, u->gameObject()->components()[3]);
     EXPECT_EQ(u->gameObject()->GetComponents<BACmpt_Property>().size(), 1u);
