@@ -39,40 +39,42 @@ def image(name, size, colour, filled=False, pos=(0, 0)):
     return {"name": name, "components": [rect(size, pos), img]}
 
 
-def pop_clips(rise, peak):
-    """Three clips: the number pops larger, settles, floats up (straight or
-    drifting aside) and fades."""
+def pop_clips(rise, peak, start=0, aside=0):
+    """Three clips: the number pops larger, settles, floats up from `start`
+    (straight or drifting aside) and fades."""
     def clip(name, drift):
         curves = [
             {"path": "Body", "property": "localScale", "interpolation": "smooth",
              "keys": [[0, 0.4], [0.1, peak], [0.22, 1.0], [1.0, 1.0]]},
             {"path": "Body", "property": "localPosition.y", "interpolation": "smooth",
-             "keys": [[0, 0], [0.25, rise * 0.35], [1.0, rise]]},
+             "keys": [[0, start], [0.25, start + rise * 0.35], [1.0, start + rise]]},
             {"path": "", "property": "alpha", "interpolation": "linear",
              "keys": [[0, 1], [0.65, 1], [1.0, 0]]},
         ]
-        if drift:
+        if drift or aside:
             curves.append({"path": "Body", "property": "localPosition.x", "interpolation": "smooth",
-                           "keys": [[0, 0], [1.0, drift]]})
+                           "keys": [[0, aside], [1.0, aside + drift]]})
         return {"name": name, "length": 1.0, "wrapMode": "Once", "curves": curves}
     return [clip("pop_up", 0), clip("pop_up_left", -24), clip("pop_up_right", 24)]
 
 
-# Pop-up types: (template, colour, font size, pop peak, kept at most).
+# Pop-up types: (template, colour, font size, pop peak, kept at most). The
+# crystals start higher, so that a kill's reward does not sit on its last hit.
 POPUPS = [
-    ("PlayerNormalAtk", "PopText_Damage", "#FFFFFFFF", 40, 1.3, 16),
-    ("PlayerCriAtk", "PopText_Crit", "#FFE040FF", 56, 1.6, 8),
-    ("EnemyNormalAtk", "PopText_EnemyDamage", "#FF8A80FF", 40, 1.3, 6),
-    ("EnemyCriAtk", "PopText_EnemyCrit", "#FF5040FF", 54, 1.6, 4),
-    ("Recover", "PopText_Recover", "#7CFC7CFF", 40, 1.3, 6),
-    ("CommonTips", "PopText_Crystal", "#5CF2FFFF", 46, 1.4, 10),
-    ("Cold", "PopText_Cold", "#9FD8FFFF", 42, 1.35, 8),
-    ("Fire", "PopText_Fire", "#FF9A3CFF", 42, 1.35, 8),
-    ("Poison", "PopText_Poison", "#A8F060FF", 42, 1.35, 8),
+    ("PlayerNormalAtk", "PopText_Damage", "#FFFFFFFF", 44, 1.3, 16),
+    ("PlayerCriAtk", "PopText_Crit", "#FFE040FF", 62, 1.6, 8),
+    ("EnemyNormalAtk", "PopText_EnemyDamage", "#FF8A80FF", 44, 1.3, 6),
+    ("EnemyCriAtk", "PopText_EnemyCrit", "#FF5040FF", 60, 1.6, 4),
+    ("Recover", "PopText_Recover", "#7CFC7CFF", 44, 1.3, 6),
+    ("CommonTips", "PopText_Crystal", "#5CF2FFFF", 50, 1.4, 10),
+    ("Cold", "PopText_Cold", "#9FD8FFFF", 46, 1.35, 8),
+    ("Fire", "PopText_Fire", "#FF9A3CFF", 46, 1.35, 8),
+    ("Poison", "PopText_Poison", "#A8F060FF", 46, 1.35, 8),
 ]
+START = {"CommonTips": (60, 40)}  # (up, aside)
 
 
-def pop_text(name, colour, font, peak):
+def pop_text(name, colour, font, peak, start=(0, 0)):
     return {
         "name": name,
         "components": [
@@ -80,7 +82,7 @@ def pop_text(name, colour, font, peak):
             {"type": "CanvasGroup", "alpha": 0, "blocksRaycasts": False},
             {"type": "AtkPopText", "AtkText": "Body/AtkText", "AnimationComp": "", "RecycleTime": 2.0,
              "ClipNames": ["pop_up", "pop_up_left", "pop_up_right"], "XRandomRange": 0.1, "YRandomRange": 0.04},
-            {"type": "ClipAnimation", "clips": pop_clips(70, peak)},
+            {"type": "ClipAnimation", "clips": pop_clips(70, peak, *start)},
         ],
         "children": [{"name": "Body", "components": [rect((240, 80))], "children": [
             text("Shadow", (240, 80), "#000000C0", font, (3, -3)),
@@ -142,7 +144,7 @@ def config():
 
 
 def outputs():
-    out = {VIEW / (n + ".prefab.json"): pop_text(n, c, f, p) for _, n, c, f, p, _ in POPUPS}
+    out = {VIEW / (n + ".prefab.json"): pop_text(n, c, f, p, START.get(t, (0, 0))) for t, n, c, f, p, _ in POPUPS}
     out[VIEW / "MonsterHUD.prefab.json"] = monster_hud()
     out[VIEW / "CoolingTime.prefab.json"] = cooling()
     out[CONFIG] = config()

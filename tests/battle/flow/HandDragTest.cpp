@@ -19,6 +19,8 @@
 #include "framework/core/GameModeConfig.h"
 #include "player/save/ProgressNeighbours.h"
 #include "battle/board/AtkPopText.h"
+#include "battle/board/BACmpt_Duration.h"
+#include "battle/board/CoolingTime.h"
 #include "battle/board/BattleSys_GameView.h"
 #include "battle/board/BoardNeighbours.h"
 #include "tests/battle/BattleFixture.h"
@@ -426,6 +428,14 @@ TEST_F(HandDragTest, TimedTowersNeverMergeAndASalePopsItsRefund) {
     BattleActor* other = Tower(1001, {4, 0});
     ASSERT_TRUE(timed && other);
     BoardNeighbours::Get().setDuration(*timed, 30.0f);
+    timed->SetRuning(true);
+    WorldFrame(1, kStep);
+    // Its cooling bar is announced and placed under the screen's tips.
+    CoolingTime* bar = timed->durationCmpt->coolingUI.Get();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(bar->transform()->parent());
+    EXPECT_EQ(bar->transform()->parent()->gameObject()->name(), "towerDurationTips");
+    EXPECT_EQ(bar->transform()->parent()->parent(), p->transform());
     UICard* card = Card(1001);
     const int before = Crystals();
     card->DropOnCell({0, 0});
