@@ -3,7 +3,8 @@
 #include "engine/assets/FieldReader.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
-#include "framework/ui/UIModule.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Canvas.h"
 
 engine::Image* CoolingTime::Find(engine::WeakRef<engine::Image>& cache, const std::string& path) {
     if (engine::Image* i = cache.Get()) return i;
@@ -57,10 +58,15 @@ void CoolingTime::LateUpdate() {
     engine::Transform* parent = transform()->parent();
     if (!target || !parent) return;
     auto* rect = parent->gameObject()->GetComponent<engine::RectTransform>();
-    UIModule* ui = UIModule::Instance();
-    if (!rect || !ui) return;
+    engine::Camera* cam = engine::Camera::main();
+    if (!rect || !cam) return;
     const engine::Vector3 p = target->position();
-    const engine::Vector2 at = ui->WorldPositionToUIPosition(rect, {p.x, p.y + m_height, p.z});
+    const engine::Vector3 screen = cam->WorldToScreenPoint({p.x, p.y + m_height, p.z});
+    engine::Canvas* canvas = rect->gameObject()->GetComponentInParent<engine::Canvas>();
+    engine::Vector3 at;
+    if (!engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, {screen.x, screen.y},
+                                                                         canvas ? canvas->eventCamera() : nullptr, at))
+        return;
     transform()->SetPosition({at.x, at.y, 0.0f});
 }
 

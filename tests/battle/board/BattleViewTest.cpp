@@ -16,6 +16,7 @@
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/CombatFeedbackConfig.h"
 #include "battle/board/CoolingTime.h"
+#include "battle/board/HUD_PropertyInfo.h"
 #include "battle/board/UnitHUD.h"
 #include "battle/units/UnitFsm.h"
 #include "engine/assets/Asset.h"
@@ -270,6 +271,80 @@ TEST_F(BattleViewTest, ATowerThatDoesNotRunKeepsItsLivedTimeAndMonstersShowNoBar
     WorldFrame(1, 0.5f);
     EXPECT_FALSE(m->durationCmpt->coolingUI.Get());
     EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(BattleViewTest, ACoolingBarKeepsOverItsTowerOnTheScreensCanvas) {
+    ASSERT_TRUE(StartView());
+    // The battle screen's part: the bar goes under a canvas rectangle.
+    engine::GameObject* canvasGo = engine::GameObject::Create("Screen");
+    auto* rect = canvasGo->AddComponent<engine::RectTransform>();
+    canvasGo->AddComponent<engine::Canvas>();
+    EventModule::AddListener<E_GameEvent::ShowCooling>(QVEventDeliver<CoolingTime*>::FromClosure(
+        [rect](CoolingTime* c) { c->transform()->SetParent(rect->transform(), false); }));
+    BattleActor* t = Spawn("Tower_Archer", 0, {1, -2, 0});
+    ASSERT_TRUE(t);
+    BoardNeighbours::Get().setDuration(*t, 8.0f);
+    t->SetRuning(true);
+    WorldFrame(2);
+    CoolingTime* bar = t->durationCmpt->coolingUI.Get();
+    ASSERT_TRUE(bar);
+    auto expectOver = [&](const char* when) {
+        const engine::Vector3 p = t->Position();
+        const engine::Vector3 screen = camera->WorldToScreenPoint({p.x, p.y + BACmpt_Duration::kCoolingHeight, p.z});
+        EXPECT_NEAR(bar->transform()->position().x, screen.x, 0.5f) << when;
+        EXPECT_NEAR(bar->transform()->position().y, screen.y, 0.5f) << when;
+    };
+    expectOver("shown");
+    t->transform()->SetPosition({-3, 2, 0});
+    WorldFrame();
+    expectOver("moved");
+    EXPECT_NEAR(bar->FillAmount(), t->durationCmpt->CurrentTime() / 8.0f, 1e-5);
+}
+
+TEST_F(BattleViewTest, ThePropertyPanelCountsItsValuesAndHidesNeutralOnes) {
+    ASSERT_TRUE(StartView());
+    nlohmann::json tree = {
+        {"name", "Panel"},
+        {"components", {{{"type", "RectTransform"}}, {{"type", "HUD_PropertyInfo"}, {"txtAnimDuration", 0.2}}}},
+        {"children",
+         {{{"name", "Property"},
+           {"components", {{{"type", "RectTransform"}}}},
+           {"children", {{{"name", "PerAdd"}, {"components", {{{"type", "RectTransform"}}, {{"type", "Text"}}}}}}}}}}};
+    engine::Template tpl("Test/Panel", tree);
+    engine::GameObject* go = tpl.Instantiate();
+    ASSERT_TRUE(go);
+    auto* panel = go->GetComponent<HUD_PropertyInfo>();
+    ASSERT_TRUE(panel && panel->perAddLevelTxt());
+    BattleActor* tower = Spawn("Tower_Archer", 0);
+    panel->Init(tower);
+    EXPECT_TRUE(panel->propertyTxtContainer()->activeSelf());
+    EXPECT_FLOAT_EQ(panel->_prevPerAddLevel, -1.0f);
+    BattleActor* monster = Spawn("Test_Little", 1);
+    panel->Init(monster);
+    EXPECT_FALSE(panel->propertyTxtContainer()->activeSelf()) << "shown for the player's side only";
+
+    engine::Text* text = panel->perAddLevelTxt();
+    float prev = 0.0f;
+    panel->SetValue(prev, 2.5f, panel->perAddTween, text, "+", false, true);
+    EXPECT_FLOAT_EQ(prev, 2.5f);
+    Frame(20);
+    EXPECT_EQ(text->text(), "+2") << "counted up, rounded half to even";
+    EXPECT_TRUE(text->gameObject()->activeSelf());
+    panel->SetValue(prev, 0.0f, panel->perAddTween, text, "+", false, true);
+    EXPECT_FALSE(text->gameObject()->activeSelf()) << "0 is hidden";
+    float rate = 1.5f;
+    panel->SetValue(rate, 1.0f, panel->perAddTween, text, "x", true, true);
+    EXPECT_FALSE(text->gameObject()->activeSelf()) << "a rate of 1 is hidden";
+
+    panel->PlayPopupText(1.0f, true, true);
+    panel->PlayPopupText(0.0f, false, false);
+    Frame(40);
+    EXPECT_TRUE(panel->lastPopupText().empty()) << "neutral values read nothing";
+    panel->PlayPopupText(2.0f, true, false);
+    Frame(10);
+    EXPECT_TRUE(panel->lastPopupText().empty()) << "not before its delay";
+    Frame(30);
+    EXPECT_FALSE(panel->lastPopupText().empty());
 }
 
 // ---- health displays ----
