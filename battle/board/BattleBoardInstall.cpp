@@ -7,7 +7,7 @@
 #include "battle/board/BattleSys_TowerUpHierarchyView.h"
 #include "battle/board/BattleSys_VFX.h"
 #include "battle/board/BoardDrag.h"
-#include "battle/board/PriceStandIn.h"
+#include "battle/board/BattleHudInstall.h"
 #include "framework/core/GameInstance.h"
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/CameraController.h"
@@ -69,14 +69,10 @@ void BattleBoardInstall::Install() {
                                         &AttachUnitComponent<ActorCmpt_View, &BattleActor::viewCmpt>);
     BattleActorComponentSlots::Register(E_UnitComponentSlot::ActorCmpt_VFX,
                                         &AttachUnitComponent<ActorCmpt_VFX, &BattleActor::vfxCmpt>);
-    // The price stand-in and the board's touch surface.
-    RegisterComponentType<BACmpt_Price>("BACmpt_Price");
-    BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmpt_Price,
-                                        &AttachUnitComponent<BACmpt_Price, &BattleActor::priceCmpt>);
+    // The board's touch surface.
     RegisterComponentType<Ground>("Ground");
-    BoardNeighbours::Get().setBuyPrice = [](BattleActor& u, int price) {
-        if (u.priceCmpt) u.priceCmpt->SetBuyPrice(price);
-    };
+    // Price, lifetime, health displays and pop-up numbers.
+    BattleHudInstall::Install();
     // The view's flags, as the registry and the board read them.
     auto& n = BattleUnitsNeighbours::Get();
     n.hasView = [](const BattleActor& u) { return u.viewCmpt != nullptr; };

@@ -25,6 +25,7 @@ class GameObject;
 }  // namespace engine
 class BattleActor;
 class Ground;
+class CoolingTime;
 class UICard;
 class UIDragTower;
 namespace cfg {
@@ -111,9 +112,6 @@ public:
     void AnswerSale(bool confirm);
     bool SalePending() const { return m_saleTower.IsValid(); }
 
-    // A simple health bar over a monster (made once per pooled object),
-    // coloured by the share of hit points left.
-    static void UpdateHealthBar(BattleActor& unit);
     // Green at full health, through yellow at half, to red at none; the
     // share is clamped to 0..1.
     static engine::Color HealthColor(float share);
@@ -126,6 +124,8 @@ private:
     void OnSetTeachTargetIndex(engine::Vector2Int index);
     void OnCancelTeachTargetIndex();
     void OnEndDragTowerAny();
+    // Places a timed tower's cooling bar under the tips container.
+    void OnShowCooling(CoolingTime* cooling);
     void OnGetCrystal(engine::Vector3 position, int count, bool show);
     void RefreshWaveBar();
     void TeachReport(bool success, engine::Vector2Int index) const;
@@ -142,6 +142,7 @@ private:
     std::unique_ptr<UIDragTower> m_dragTower;
     std::vector<UICard*> m_cards;
     engine::WeakRef<Ground> m_ground;
+    engine::WeakRef<engine::RectTransform> m_towerDurationTips;
     engine::WeakRef<engine::Text> m_waveText, m_speedText, m_sellText, m_tipText;
     engine::WeakRef<engine::GameObject> m_sellArea, m_pauseBtn, m_handRoot;
     engine::WeakRef<engine::RectTransform> m_waveFill, m_sellRect, m_adFill;

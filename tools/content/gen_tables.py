@@ -362,7 +362,7 @@ class Gen:
             units.append(self.unit(uid, key, tag, en, atk=1, hp=hp, speed=speed, coin=coin,
                                    level_add=[[PROP["HPMax"], hp * 0.1]], buffs=buffs, skills=skills,
                                    action="Boss_Common" if boss else "Monster_Common",
-                                   res=f"Units/{key}.prefab", hp_bar=2.4 if boss else 1.2))
+                                   res=f"Units/{key}.prefab", hp_bar=0.85 if boss else 1.2))
             if boss:
                 rewards.append({"ObstacleID": uid, "BirthORDeath": False, "CleanMode": 2,
                                 "WeightList": [0.0, 0.0, 1.0], "CrystalNumber": [0, 0], "TowerIDWeight": []})
@@ -378,7 +378,7 @@ class Gen:
         for uid, key, zh, en, hp, mode, birth, weights, crystals in self.OBSTACLES:
             t.add(f"Unit_Name_{uid}", zh, en)
             units.append(self.unit(uid, key, TAG["Obstacle"], en, hp=hp, speed=0.0, coin=0, action="Obstacle_Common",
-                                   res=f"Units/{key}.prefab", hp_bar=1.0))
+                                   res=f"Units/{key}.prefab", hp_bar=0.62))
             rewards.append({"ObstacleID": uid, "BirthORDeath": birth, "CleanMode": mode,
                             "WeightList": weights, "CrystalNumber": [int(c * self.p["crystals"]) for c in crystals],
                             "TowerIDWeight": [1.0, 1.0, 1.0]})

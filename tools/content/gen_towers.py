@@ -17,7 +17,7 @@
                                       the battle game mode with the battle systems
                                       that travel with it (units, properties, the
                                       bullet upgrades, the tower modifier systems,
-                                      gear wheels, bullets)
+                                      gear wheels, bullets, the pop-up view with its canvas)
 
 The layouts are in data/Maps/FORMAT.md and data/Emitters/FORMAT.md.
 
@@ -172,6 +172,15 @@ def battle_mode(circle, none):
         {"type": "BattleSys_TowerUpHierarchyView"},
         {"type": "GamePlaySys_Phase"},
         {"type": "BattleSys_GainTower"},
+        {"type": "BattleSys_GameView", "container": "PopupCanvas", "config": "Config/CombatFeedbackConfig"},
+    ], "children": [
+        # The pop-up numbers and health displays: over the board, under the pages (sorted at 10).
+        {"name": "PopupCanvas", "components": [
+            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+            {"type": "Canvas", "renderMode": "ScreenSpaceOverlay", "sortingOrder": 5},
+            {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1080, 1920],
+             "matchWidthOrHeight": 0.5},
+        ]},
     ]}
 
 
