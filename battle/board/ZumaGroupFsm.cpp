@@ -10,7 +10,9 @@
 #include "battle/units/BattleSys_Unit.h"
 #include "battle/units/UnitFsm.h"
 #include "config/records/UnitConfig.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Renderers.h"
 #include "foundation/LogSystem.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/events/EventModule.h"
@@ -195,6 +197,18 @@ bool ZumaGroupFsm::Update(ActorFsmMgr_cmpt<BattleActor>& mgr, float deltaTime) {
     for (size_t k = 0; k < bodies.size(); ++k)
         if (BattleActor* body = bodies[k].Actor())
             Ease(*body, prevTime[k], headTime - static_cast<float>(k + 1) * interval, r, deltaTime);
+    // Each body's link line reaches the member ahead of it.
+    const BattleActor* ahead = head;
+    for (const BattleActorUnit& b : bodies) {
+        BattleActor* body = b.Actor();
+        if (!body) continue;
+        if (engine::Transform* link = body->transform()->Find("Link"))
+            if (auto* line = link->gameObject()->GetComponent<engine::ShapeRenderer>()) {
+                const Vector3 to = link->InverseTransformPoint(ahead->Position());
+                line->lineEnd = {to.x, to.y};
+            }
+        ahead = body;
+    }
     // 8. The road's end: one life for each arrival, and the chain is pulled
     // back half-way while lives are left.
     const bool atEnd = !roadTime.empty() && headTime >= roadTime.back();

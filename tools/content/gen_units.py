@@ -52,6 +52,14 @@ def label(glyph, size):
          "size": [1, 1], "sortingLayerName": "Unit", "sortingOrder": 2}]}]
 
 
+def chain_link():
+    """The line from a chain body to the member ahead of it; the chain sets
+    its end every frame, so the chain reads as one row along the road."""
+    return [{"name": "Link", "components": [
+        {"type": "ShapeRenderer", "shape": "Line", "lineEnd": [0, 0], "lineWidth": 0.12,
+         "color": [0.35, 0.22, 0.12, 1], "sortingLayerName": "Unit", "sortingOrder": -1}]}]
+
+
 def monster(name, look):
     _, r, colour, glyph = look
     return {
@@ -68,7 +76,7 @@ def monster(name, look):
             {"name": "Body", "components": [
                 {"type": "ShapeRenderer", "shape": "Circle", "radius": r, "color": colour,
                  "sortingLayerName": "Unit"}], "children": label(glyph, round(r * 1.2, 3))},
-        ],
+        ] + (chain_link() if name.startswith("Zuma_Body") else []),
     }
 
 
