@@ -110,6 +110,8 @@ void ZumaGroupFsm::Start(ActorFsmMgr_cmpt<BattleActor>& mgr) {
     tailTime = -interval * static_cast<float>(aliveCount);
     headPrevTime = 0.0f;
     arrived = false;
+    LogUtil::Info("[ZumaGroupFsm] chain of " + std::string(head && head->config ? head->config->Key : "") + " with " +
+                  std::to_string(aliveCount) + " bodies sets off");
 }
 
 Vector3 ZumaGroupFsm::Position(float t) const {
@@ -165,6 +167,8 @@ bool ZumaGroupFsm::Update(ActorFsmMgr_cmpt<BattleActor>& mgr, float deltaTime) {
     dead.clear();
     // 4. No body left: the head dies.
     if (aliveCount < 1) {
+        LogUtil::Info("[ZumaGroupFsm] chain of " + std::string(head->config ? head->config->Key : "") +
+                      " broken: every body is down");
         BattleUtil::Kill(head, true);
         return true;
     }
@@ -216,6 +220,8 @@ bool ZumaGroupFsm::Update(ActorFsmMgr_cmpt<BattleActor>& mgr, float deltaTime) {
         arrived = false;
     } else if (!arrived) {
         arrived = true;
+        LogUtil::Info("[ZumaGroupFsm] chain of " + std::string(head->config ? head->config->Key : "") +
+                      " reached the road's end: one life lost");
         const BattleActorUnit self(head);
         EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-1);
         // The loss may have ended the battle and released the head.
