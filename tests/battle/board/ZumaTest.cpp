@@ -245,3 +245,24 @@ TEST_F(ZumaTest, ClearingTheMonstersKeepsTheBodiesAndPullsEveryChainBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZumaTest, FreezingTimeHoldsTheWholeChain) {
+    const cfg::GroupConfig g(ChainRow({"Zuma_Body_Green"}, {3}, 0.5f));
+    BattleActor* head = SpawnChain(g);
+    ASSERT_TRUE(head);
+    ZumaGroupFsm* z = Chain(head);
+    for (int i = 0; i < 200 && z->bodies.size() < 2; ++i) Step(head, 0.05f);
+    const float tail = z->TailTime();
+    const V3 at = head->Position();
+    EventModule::BroadCast<E_GameEvent::FreezingTime>(true);
+    for (int i = 0; i < 10; ++i) Step(head, 0.05f);
+    EXPECT_FLOAT_EQ(z->TailTime(), tail);
+    EXPECT_EQ(head->Position(), at);
+    EventModule::BroadCast<E_GameEvent::FreezingTime>(false);
+    Step(head, 0.05f);
+    EXPECT_GT(z->TailTime(), tail);
+}
+
+}  // namespace
