@@ -65,6 +65,7 @@ const char* kUsage =
     "  --drag X1,Y1>X2,Y2@FRAME  press at X1,Y1 in frame FRAME, drag to X2,Y2, release 10 frames later; repeatable\n"
     "  --placeholder-addresses  print each placeholder image's address on it (debugging art)\n"
     "  --place-tower ID@X,Y  developer: a tower of unit ID on board cell X,Y when a battle starts; repeatable\n"
+    "  --level N             developer: the first new battle plays level N (a TblPass id) instead\n"
     "  --help          show this text\n";
 
 bool ParseNumber(const char* text, long long min, long long& out) {
@@ -151,6 +152,10 @@ int main(int argc, char** argv) {
             if (!v || std::sscanf(v, "%d@%d,%d%c", &id, &x, &y, &end) != 3 || id <= 0 || x < 0 || y < 0)
                 return Fail("--place-tower needs ID@X,Y: a unit id and a board cell, counted from 0");
             GameMode_GamePlay::debugTowers.push_back({id, {x, y}});
+        } else if (arg == "--level") {
+            long long n = 0;
+            if (!ParseNumber(value("--level"), 1, n) || n > INT_MAX) return Fail("--level needs a level number, 1 or more");
+            GameMode_GamePlay::debugPassId = static_cast<int>(n);
         } else if (std::string error; ParseEngineOption(argc, argv, i, setup, error)) {
             if (!error.empty()) return Fail(error);
         } else {

@@ -12,6 +12,8 @@
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/CameraController.h"
 #include "battle/board/ActorCmpt_View.h"
+#include "battle/board/ZumaGroupFsm.h"
+#include "config/records/GroupConfig.h"
 #include "battle/units/BattleUnitsNeighbours.h"
 #include "battle/board/GearWheel.h"
 #include "battle/board/TowerNeighbours.h"
@@ -120,6 +122,12 @@ void BattleBoardInstall::Install() {
     b.setGearWheelMode = [](BattleActor& u, E_GearWhellMode mode) {
         if (u.gearWheelCmpt) u.gearWheelCmpt->SetMode(mode);
     };
+    // Monster chains: installed on a new head; pulled back by the registry's
+    // removal of all monsters and the developer console.
+    b.startZuma = [](BattleActor& head, const cfg::GroupConfig& g) {
+        ZumaUtils::StartZuma(head, g.Path, g.ZumaMonsterList, g.ZumaNumberList, g.Interval);
+    };
+    n.resetZuma = [](BattleActor& head, float rate) { ZumaUtils::ResetZuma(head, rate); };
     // The battle's sorting layers, bottom up: the board, the units, bullets and effects.
     for (const char* layer : {"BackGround", "Unit", "Bullet", "Effect"}) engine::SortingLayers::Instance().Add(layer);
 }

@@ -123,6 +123,11 @@ void BattleFlowInstall::Install() {
         UIGamePlayPage* page = UIGamePlayPage::Current();
         return page ? page->transform() : nullptr;
     };
+    // A chain at the road's end reads the battle mode's lives.
+    BoardNeighbours::Get().playerLiveNumber = [] {
+        GameMode_GamePlay* m = GameMode_GamePlay::Instance();
+        return m ? m->PlayerLiveNumber() : GamePlayDatabase::Instance().PlayerLiveNumber();
+    };
     // The drag checks and taps read the player's towers and open the
     // rewarded advertisements.
     auto& drag = DragNeighbours::Get();

@@ -175,6 +175,10 @@ void GameMode_GamePlay::OnInitGameMode() {
         waveIndex = db.WaveIndex();
     } else {
         ProgressHelper::SaveCarryCards();
+        if (debugPassId > 0) {
+            db.SetPassID(debugPassId);
+            debugPassId = 0;
+        }
     }
     passID = db.PassID();
     db.ADCount = 0;

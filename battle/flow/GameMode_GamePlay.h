@@ -128,6 +128,9 @@ public:
         engine::Vector2Int cell;
     };
     static inline std::vector<DebugTower> debugTowers;
+    // Developer level (the game's --level option): the first fresh battle
+    // plays this pass instead of the one it was started for (0: none).
+    static inline int debugPassId = 0;
     void SpawnDebugTowers();
 
     // ---- result ----

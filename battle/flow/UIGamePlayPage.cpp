@@ -14,6 +14,8 @@
 #include "battle/board/UnitHUD.h"
 #include "battle/board/TowerNeighbours.h"
 #include "battle/flow/BattleHand.h"
+#include "battle/flow/FreezingTimeController.h"
+#include "battle/flow/UIDragTool.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/units/BattleSys_Property.h"
 #include "config/records/GroupConfig.h"
@@ -139,6 +141,11 @@ void UIGamePlayPage::BuildWidgets() {
     m_adFill = adFill;
     m_adBtn = adBtn->gameObject();
     adBtn->gameObject()->SetActive(false);
+    // The tool bar in the bottom-left corner above the hand: the mine, dragged
+    // onto a road, and the freeze, whose countdown stands in place of the wave
+    // header.
+    m_mineTool = UIDragTool::Create(root, {80, kHandY + 210}, root->GetComponent<engine::RectTransform>());
+    m_freezeTool = FreezingTimeController::Create(root, {220, kHandY + 210}, {0, -175}, wave->gameObject(), 10.0f);
     // The hand of tower cards.
     engine::RectTransform* hand = MakeRect("Hand", root, {0.5f, 0}, {0.5f, 0}, {1080, 310}, {0, kHandY});
     hand->gameObject()->AddComponent<Image>()->SetColor(Color{0.05f, 0.07f, 0.10f, 0.7f});

@@ -1,6 +1,7 @@
 // The battle screen (UI_GamePlayPage, 20000): the lives, the crystals, the
 // wave header with its progress bar, the speed and pause buttons, the
-// ad-crystal button, the hand of tower cards with the drag ghost, the sell
+// ad-crystal button, the mine and freeze tools, the hand of tower cards with
+// the drag ghost, the sell
 // area for towers dragged off the board, and the board's touch surface
 // (Ground) behind them. It is the one listener that applies
 // RequestCrystalNumberChange to the battle record, grants the crystals of
@@ -28,6 +29,8 @@ class Ground;
 class CoolingTime;
 class UICard;
 class UIDragTower;
+class UIDragTool;
+class FreezingTimeController;
 namespace cfg {
 class PassConfig;
 class WaveConfig;
@@ -80,6 +83,10 @@ public:
     static engine::Vector2 CellScreenPosition(engine::Vector2Int index);
     engine::Vector2 SellAreaScreenPosition() const;
     bool SellAreaContains(engine::Vector3 uiPosition) const;
+
+    // The tool bar's mine and freeze tools.
+    UIDragTool* MineTool() const { return m_mineTool.Get(); }
+    FreezingTimeController* FreezeTool() const { return m_freezeTool.Get(); }
 
     // The speed button's step and the wave header.
     void TimeSpeedStep();
@@ -148,6 +155,8 @@ private:
     engine::WeakRef<engine::RectTransform> m_waveFill, m_sellRect, m_adFill;
     engine::WeakRef<engine::Text> m_adText;
     engine::WeakRef<engine::GameObject> m_adBtn;
+    engine::WeakRef<UIDragTool> m_mineTool;
+    engine::WeakRef<FreezingTimeController> m_freezeTool;
     void UpdateAdButton();
     void OnResetAdCount() { AdsGetDiamondBuyCount = 0; }
     void OnRestartWave() {

@@ -198,6 +198,22 @@ def bullet_model(row, arch, laser):
     return name, {"name": name, "components": [shape]}
 
 
+def mine_model(name, radius):
+    """A laid mine: a dark spiked ball with its red fuse light, inside the
+    faint ring of its blast area."""
+    def part(child, **fields):
+        return {"name": child, "components": [dict({"type": "ShapeRenderer", "sortingLayerName": "Unit"}, **fields)]}
+    return {"name": name, "components": [
+        {"type": "ShapeRenderer", "shape": "Circle", "radius": radius, "color": [1, 0.55, 0.35, 0.12],
+         "sortingLayerName": "Unit", "sortingOrder": 18}], "children": [
+        part("Range", shape="Ring", radius=radius, lineWidth=0.05, color=[1, 0.55, 0.35, 0.45], sortingOrder=19),
+        part("Spikes", shape="Ring", radius=0.36, lineWidth=0.08, color=[0.35, 0.35, 0.4, 1], sortingOrder=20),
+        part("Mine", shape="Circle", radius=0.3, color=[0.16, 0.16, 0.19, 1], sortingOrder=20),
+        dict(part("Fuse", shape="Circle", radius=0.09, color=[1, 0.25, 0.2, 1], sortingOrder=21),
+             position=[0.1, 0.12, 0]),
+    ]}
+
+
 def pattern(name, kind, h=0, variant=0, salvo=False):
     k = KINDS[kind]
     shots = 1 + (1 if h >= 2 else 0) + (1 if h >= 4 else 0)
@@ -251,6 +267,8 @@ def build():
     for row in bullets:
         arch = row["id"].split("_")[1] if row["id"].startswith("BX_") else "Mine"
         name, model = bullet_model(row, arch, row["id"] in laser_bullets)
+        if arch == "Mine":
+            model = mine_model(name, row["radius"])
         out[DATA / "Bullets" / f"{name}.prefab.json"] = model
     names = {}
     for g in groups:

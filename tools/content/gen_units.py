@@ -79,6 +79,14 @@ def hp_root(r):
     ]}
 
 
+def chain_link():
+    """The line from a chain body to the member ahead of it; the chain sets
+    its end every frame, so the chain reads as one row along the road."""
+    return [{"name": "Link", "components": [
+        {"type": "ShapeRenderer", "shape": "Line", "lineEnd": [0, 0], "lineWidth": 0.12,
+         "color": [0.35, 0.22, 0.12, 1], "sortingLayerName": "Unit", "sortingOrder": -1}]}]
+
+
 def monster(name, look):
     """A monster of the enemy side. Little monsters and chain segments (whose
     tags are exactly Little or ZumaLittle) show their health on their own
@@ -103,7 +111,7 @@ def monster(name, look):
             {"name": "Body", "children": [{"name": "L0", "components": [
                 {"type": "ShapeRenderer", "shape": "Circle", "radius": r, "color": colour,
                  "sortingLayerName": "Unit"}], "children": label(glyph, round(r * 1.2, 3))}]},
-        ] + ([hp_root(r)] if little else []),
+        ] + ([hp_root(r)] if little else []) + (chain_link() if name.startswith("Zuma_Body") else []),
     }
 
 
