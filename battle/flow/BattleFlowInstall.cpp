@@ -16,6 +16,8 @@
 #include "battle/flow/UIRevivePage.h"
 #include "battle/flow/GamePlaySys_Phase.h"
 #include "battle/flow/LevelSkin.h"
+#include "battle/flow/GachaPhases.h"
+#include "battle/flow/UIGachaPages.h"
 #include "battle/flow/BattleWidgets.h"
 #include "battle/flow/UIPhaseBanner.h"
 #include "battle/flow/UIScorePage.h"
@@ -114,6 +116,9 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<ParabolaCurve>("ParabolaCurve");
     engine::RegisterComponentType<PlaySoundOnEnable>("PlaySoundOnEnable");
     engine::RegisterComponentType<QuarnImage>("QuarnImage");
+    engine::RegisterComponentType<GamePlaySys_Relic>("GamePlaySys_Relic");
+    engine::RegisterComponentType<UI_GachaPage>("UI_GachaPage");
+    engine::RegisterComponentType<UI_GachaRelicPage>("UI_GachaRelicPage");
     ProgressNeighbours::Get().battle = &ProgressBattle();
     // The drag checks and taps read the player's towers and open the
     // rewarded advertisements.
