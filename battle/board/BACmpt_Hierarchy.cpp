@@ -1,5 +1,7 @@
 #include "battle/board/BACmpt_Hierarchy.h"
 
+#include "battle/board/BACmpt_GainTower.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,11 +24,22 @@
 
 // ---- tower hooks ----
 
-TowerNeighbours& TowerNeighbours::Get() {
-    static TowerNeighbours n;
+namespace {
+TowerNeighbours TowerDefaults() {
+    TowerNeighbours n;
+    n.bulletBuffIDList = [](const BattleActor& u) {
+        const BACmpt_GainTower* g = BACmpt_GainTower::Of(&u);
+        return g ? g->BulletBuffIDList() : std::vector<std::string>{};
+    };
     return n;
 }
-void TowerNeighbours::Reset() { Get() = TowerNeighbours{}; }
+}  // namespace
+
+TowerNeighbours& TowerNeighbours::Get() {
+    static TowerNeighbours n = TowerDefaults();
+    return n;
+}
+void TowerNeighbours::Reset() { Get() = TowerDefaults(); }
 
 // ---- Body ----
 

@@ -1,5 +1,6 @@
 #include "battle/board/BattleBoardInstall.h"
 
+#include "battle/board/BACmpt_GainTower.h"
 #include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/BattleSys_GamePrefabPool.h"
 #include "battle/board/BattleSys_Map.h"
@@ -56,6 +57,9 @@ void BattleBoardInstall::Install() {
     // The bubble's clips, the merge hints' and effects' tweens.
     RegisterComponentType<engine::ClipAnimation>("ClipAnimation");
     RegisterComponentType<engine::TweenPlayer>("TweenPlayer");
+    RegisterComponentType<BACmpt_GainTower>("BACmpt_GainTower");
+    BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmpt_GainTower,
+                                        &AttachUnitComponent<BACmpt_GainTower, &BattleActor::gainTowerCmpt>);
     RegisterComponentType<ActorCmpt_View>("ActorCmpt_View");
     RegisterComponentType<ActorCmpt_VFX>("ActorCmpt_VFX");
     RegisterComponentType<Actor_VFX>("Actor_VFX");

@@ -53,6 +53,9 @@ void BattleBuffsInstall::Install() {
     n.addBuff = [](BattleActor& u, const std::string& id, int layers) {
         if (u.buffCmpt) u.buffCmpt->AddBuff(id, layers, 0);
     };
+    n.removeBuff = [](BattleActor& u, const std::string& id, int layers) {
+        if (u.buffCmpt) u.buffCmpt->RemoveBuff(id, layers);
+    };
     n.addBuffWithDot = [](BattleActor& u, const std::string& id, int layers, int dot) {
         if (u.buffCmpt) u.buffCmpt->AddBuff(id, layers, dot);
     };
@@ -68,5 +71,7 @@ void BattleBuffsInstall::Install() {
         u.buffCmpt->GetTagEffect(tags);
         for (auto* t : tags) out.push_back({t->tag, t->fixedAdditionDamage, t->rateAdditionDamage});
     };
-    LoadingNeighbours::Get().prewarmBuffs = [](std::function<void()> done) { BuffUtil::Prewarm(std::move(done)); };
+    LoadingNeighbours::Get().prewarmBuffs = [](std::function<void()> done, std::function<void(const std::string&)> failed) {
+        BuffUtil::PrewarmBuff(std::move(done), std::move(failed));
+    };
 }

@@ -7,7 +7,9 @@
 #include "battle/board/BoardCells.h"
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/ActorCmpt_View.h"
+#include "battle/board/TowerNeighbours.h"
 #include "battle/flow/GameMode_GamePlay.h"
+#include "battle/flow/GameMode_MainMenu.h"
 #include "battle/board/BoardDrag.h"
 #include "battle/flow/BattleHand.h"
 #include "battle/flow/UIGamePlayPage.h"
@@ -94,6 +96,7 @@ void BattleFlowInstall::Install() {
     BattleCombatInstall::Install();  // the board and units, emitters and bullets
     BattleBuffsInstall::Install();   // the units' buffs and the designer list "Buffs"
     engine::RegisterComponentType<GameMode_GamePlay>("GameMode_GamePlay");
+    engine::RegisterComponentType<GameMode_MainMenu>("GameMode_MainMenu");
     engine::RegisterComponentType<UIGamePlayPage>("UIGamePlayPage");
     engine::RegisterComponentType<UISettlementPage>("UISettlementPage");
     engine::RegisterComponentType<UIRevivePage>("UIRevivePage");
@@ -120,6 +123,11 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<UI_GachaPage>("UI_GachaPage");
     engine::RegisterComponentType<UI_GachaRelicPage>("UI_GachaRelicPage");
     ProgressNeighbours::Get().battle = &ProgressBattle();
+    // The gain towers' link lines are placed under the battle screen.
+    TowerNeighbours::Get().joinLineParent = []() -> engine::Transform* {
+        UIGamePlayPage* page = UIGamePlayPage::Current();
+        return page ? page->transform() : nullptr;
+    };
     // The drag checks and taps read the player's towers and open the
     // rewarded advertisements.
     auto& drag = DragNeighbours::Get();

@@ -1141,7 +1141,7 @@ class Gen:
             "id": "Bullet_Circle_300", "name": "Mine blast", "hitTimes": 0, "DeathCreateBullet": "",
             "CreateBulletEmitterConfig": "", "HitBuff": [], "AllowTargetTag": NORMAL_BULLET_TARGET, "radius": 3.0,
             "width": 3.0, "height": 3.0, "ModelScale": 1.0, "damageFactor": 1.0, "damageCD": 10.0,
-            "resPath": "Bullets/Mine_Circle_300.prefab", "BirthVFX": "Effects/Mine_Birth.prefab", "HitVFX": "VFX_Mine",
+            "resPath": "Bullets/Bullet_Bomb_dilei.prefab", "BirthVFX": "Effects/Mine_Birth.prefab", "HitVFX": "VFX_Mine",
             "OpenVFX": "", "DeathVFX": "Effects/Mine_Explosion.prefab", "FireSound": "SFX/SFX_Mine.mp3",
             "HitSound": "SFX/SFX_Explosion.mp3", "DamageType": 2}]
         (tb["TblPass"], tb["TblWave"], tb["TblGroup"], tb["TblLevel"], tb["TblLevelWave"],

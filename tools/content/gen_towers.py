@@ -5,7 +5,10 @@
                                       layers (one per merge level), the capsule
                                       bullets touch, the gun with its barrel
                                       variants, two emitter groups (six slots and
-                                      one) and the gear-wheel part
+                                      one) and the gear-wheel part; a gain
+                                      tower of the tower table carries, instead
+                                      of emitter groups, the five gains it hands
+                                      to its neighbours (one per merge level)
   data/Bullets/*.prefab.json          the two bullet templates of the bullet
                                       system and every bullet model a bullet row names
   data/Emitters/Emitters.json         the designer list "Emitters": every emitter
@@ -13,7 +16,8 @@
   data/GameModes/GameMode_GamePlay.prefab.json
                                       the battle game mode with the battle systems
                                       that travel with it (units, properties, the
-                                      bullet upgrades, gear wheels, bullets)
+                                      bullet upgrades, the tower modifier systems,
+                                      gear wheels, bullets)
 
 The layouts are in data/Maps/FORMAT.md and data/Emitters/FORMAT.md.
 
@@ -88,6 +92,16 @@ def emitter_group(index, slots):
                           "components": [{"type": "Emitter", "playFireAnim": k == 0}]} for k in range(slots)]}
 
 
+# What each gain tower hands to the towers beside it, at every merge level:
+# the banner raises their attack, the totem's bullets set monsters burning.
+GAINS = {"Banner": ("Tower", "Buff_GainAttack"), "Totem": ("Bullet", "Buff_GainBulletBurn")}
+
+
+def gain_part(arch):
+    targe, buff = GAINS[arch]
+    return {"type": "BACmpt_GainTower", "gainBuff": [{"targe": targe, "Config": buff} for _ in range(LEVELS)]}
+
+
 def tower(unit, arch, variants, gain):
     colour = RACE_COLOUR.get(unit["tag"] & 224, [0.6, 0.6, 0.6, 1])
     glyph = GLYPH.get(arch, "塔")
@@ -109,7 +123,7 @@ def tower(unit, arch, variants, gain):
             wheel,
             unit_view.view("Top"),
             unit_view.animator(unit_view.TOWER_STATES, "Idle"),
-        ],
+        ] + ([gain_part(arch)] if gain else []),
         "children": [
             {"name": "Move", "layer": MOVE_LAYER,
              "components": [{"type": "CircleCollider2D", "isTrigger": True, "radius": 0.35}]},
@@ -143,12 +157,21 @@ def battle_mode(circle, none):
         {"type": "BattleSys_Unit"},
         {"type": "BattleSys_Property"},
         {"type": "BattleSys_AddIntensifyBulletEvent"},
+        {"type": "BattleSys_TowerPropertyEvent"},
+        {"type": "BattleSys_TowerNumberEvent"},
+        {"type": "BattleSys_TowerDistanceEvent"},
+        {"type": "BattleSys_TowerHierarchyNumberEvent"},
+        {"type": "BattleSys_WaveEvent"},
+        {"type": "BattleSys_TowerCombineEvent"},
+        {"type": "BattleSys_AddCrystalEvent"},
+        {"type": "BattleSys_PlayerLiveEvent"},
         {"type": "BattleSys_GearWheel", "RotationAngle": 45.0,
          "sourceWheelAudioClip1": "SFX/SFX_Click.mp3", "sourceWheelAudioClip2": "SFX/SFX_Place.mp3"},
         {"type": "BattleSys_BulletActor", "pfCircle": f"Bullets/{circle}", "pfNone": f"Bullets/{none}"},
         {"type": "BattleSys_VFX"},
         {"type": "BattleSys_TowerUpHierarchyView"},
         {"type": "GamePlaySys_Phase"},
+        {"type": "BattleSys_GainTower"},
     ]}
 
 
@@ -205,14 +228,13 @@ def build():
     groups = load("tblemittergroup")
     bullets = load("tblbulletx")
     fourth = load("tblfourthmerge")
-    combine = load("tblcombine")
-    with_groups = {r["TowerId"] for r in combine if r["EmitterGroupList"]}
+    gain_towers = {r["id"] for r in load("tbltower") if r["IsGainTower"]}
     out = {}
     for u in towers:
         arch = u["key"][len("Tower_"):]
         variants = max(1, sum(1 for f in fourth if f["towerId"] == u["id"]))
         out[DATA / "Units" / (pathlib.Path(u["resPath"]).name + ".json")] = tower(
-            u, arch, variants, u["id"] not in with_groups)
+            u, arch, variants, u["id"] in gain_towers)
     for name, t in bullet_templates().items():
         out[DATA / "Bullets" / f"{name}.prefab.json"] = t
     out[DATA / "GameModes" / "GameMode_GamePlay.prefab.json"] = battle_mode("BulletActor_Circle", "BulletActor_None")
