@@ -18,6 +18,8 @@
 #include "battle/flow/UIRevivePage.h"
 #include "battle/flow/GamePlaySys_Phase.h"
 #include "battle/flow/LevelSkin.h"
+#include "battle/flow/GachaPhases.h"
+#include "battle/flow/UIGachaPages.h"
 #include "battle/flow/BattleWidgets.h"
 #include "battle/flow/UIPhaseBanner.h"
 #include "battle/flow/UIScorePage.h"
@@ -117,6 +119,9 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<ParabolaCurve>("ParabolaCurve");
     engine::RegisterComponentType<PlaySoundOnEnable>("PlaySoundOnEnable");
     engine::RegisterComponentType<QuarnImage>("QuarnImage");
+    engine::RegisterComponentType<GamePlaySys_Relic>("GamePlaySys_Relic");
+    engine::RegisterComponentType<UI_GachaPage>("UI_GachaPage");
+    engine::RegisterComponentType<UI_GachaRelicPage>("UI_GachaRelicPage");
     ProgressNeighbours::Get().battle = &ProgressBattle();
     // The gain towers' link lines are placed under the battle screen.
     TowerNeighbours::Get().joinLineParent = []() -> engine::Transform* {

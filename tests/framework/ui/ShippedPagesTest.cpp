@@ -42,7 +42,8 @@ const std::map<std::string, std::string> kHigherPages = {
     {"UI_ShopPage", "UI/Pages/Meta/"}, {"UI_DailyTaskPage", "UI/Pages/Meta/"}, {"UI_CarnivalTaskPage", "UI/Pages/Meta/"},
     {"UI_StartPage", "UI/Pages/Meta/"},        {"UI_ProgressPage", "UI/Pages/Meta/"},
     {"UI_QZSettlementPage", "UI/Pages/Battle/"}, {"UI_RevivePage", "UI/Pages/Battle/"},
-    {"UI_PhaseBanner", "UI/Pages/Battle/"}, {"UI_BackGround", "UI/Pages/Battle/"}, {"UI_ScorePage", "UI/Pages/Battle/"}};
+    {"UI_PhaseBanner", "UI/Pages/Battle/"}, {"UI_BackGround", "UI/Pages/Battle/"}, {"UI_ScorePage", "UI/Pages/Battle/"},
+    {"UI_GachaPage", "UI/Pages/Battle/"}, {"UI_GachaRelicPage", "UI/Pages/Battle/"}};
 
 class ShippedPagesTest : public UIKitFixture {
 protected:
