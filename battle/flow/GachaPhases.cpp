@@ -53,19 +53,6 @@ std::string KeyAt(const std::vector<T>& offer, size_t i) {
 
 // ---------------------------------------------------------------- pools and rules
 
-template <class T>
-const T* RandomPool<T>::Random() const {
-    float sum = 0.0f;
-    for (float w : weights) sum += w;
-    float r = engine::Random::Instance().Range(0.0f, sum);
-    for (size_t i = 0; i < keys.size() && i < weights.size(); ++i) {
-        if (weights[i] >= r) return &keys[i];
-        r -= weights[i];
-    }
-    return nullptr;
-}
-template class RandomPool<const cfg::CardConfig*>;
-template class RandomPool<const cfg::RelicConfig*>;
 
 void SpecialCardTypeNum::ApplyRule(RandomPool<const cfg::CardConfig*>& pool) const {
     const TempSaveData* temp = SaveDataModule::TempSave();
@@ -306,6 +293,6 @@ void GamePlaySys_Relic::OnUpdate(float delta) {
     queue.pop_front();
     if (TempSaveData* temp = SaveDataModule::TempSave()) ++temp->relic[relic->Id];
     std::shared_ptr<const ScriptConfig> config;
-    if (!relic->Script.empty() && ScriptConfig::TryGetConfig(relic->Script, config))
+    if (!relic->Script.empty() && ScriptUtil::TryGetConfig(relic->Script, config))
         script.Init(config, GameModule_GlobalVar::Instance());
 }

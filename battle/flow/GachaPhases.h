@@ -14,6 +14,7 @@
 
 #include "battle/flow/GamePlaySys_Phase.h"
 #include "config/records/Enums.h"
+#include "engine/core/Random.h"
 #include "framework/core/IUpdate.h"
 #include "script/GameModule_GlobalVar.h"
 #include "script/QuarnScript.h"
@@ -49,7 +50,16 @@ public:
     // r uniform in [0, sum of weights]; the first key whose weight reaches
     // what is left of r, each passed weight taken off. Nothing when none does.
     // A key of weight 0 comes out only when r is 0 at its turn.
-    const T* Random() const;
+    const T* Random() const {
+        float sum = 0.0f;
+        for (float w : weights) sum += w;
+        float r = engine::Random::Instance().Range(0.0f, sum);
+        for (size_t i = 0; i < keys.size() && i < weights.size(); ++i) {
+            if (weights[i] >= r) return &keys[i];
+            r -= weights[i];
+        }
+        return nullptr;
+    }
 };
 
 template <class T>

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/AudioUtil.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageUtil.h"

@@ -114,7 +114,7 @@ TEST_F(ChainLevelTest, ChapterTwosFirstLevelWithItsChainsIsPlayedToItsEnd) {
     ASSERT_TRUE(mode);
     ASSERT_TRUE(mode->passConfig);
     WorldFrame(3, kStep);
-    const int placed = RingTheWheels("Tower_Archer", 3);
+    const int placed = RingTheWheels("Tower_Archer", 1);
     ASSERT_GE(placed, 8);
     bool sawChainOnRoad = false;
     size_t most = 0;

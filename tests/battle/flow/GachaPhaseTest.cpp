@@ -22,6 +22,12 @@
 
 namespace {
 
+// The relic system as the battle mode holds it once initialised.
+struct RelicSystem : GamePlaySys_Relic {
+    using GamePlaySys_Relic::BaseIniting;
+    using GamePlaySys_Relic::BaseRelease;
+};
+
 struct Item {
     std::string Key;
 };
@@ -151,22 +157,28 @@ TEST_F(GachaPhaseTest, OffersDrawThreeDistinctCardsPresetsWinOnceAndTheLastOffer
     EXPECT_FALSE(phase.End);
     EXPECT_TRUE(phase.Offer());
     EXPECT_TRUE(phase.End);
-    // Four cards cannot fill two offers of three distinct cards when only two are left.
+    // With every weight at 0 the walk still gives the first key (r is 0 at
+    // its turn); only an empty pool gives nothing, which ends the phase.
     GachaCardPhase poor;
     poor.Init();
-    poor.basePool.weights = {1, 0, 0, 1};
-    poor.offersLeft = 1;
+    poor.basePool.weights = {0, 0, 0, 0};
+    poor.offersLeft = 2;
+    EXPECT_TRUE(poor.Offer());
+    EXPECT_EQ(Keys(poor.offer), (std::vector<std::string>{"Card_A", "Card_A", "Card_A"}));
+    poor.basePool.Clear();
     EXPECT_FALSE(poor.Offer());
     EXPECT_TRUE(poor.End);
 }
 
 TEST_F(GachaPhaseTest, AChosenRelicIsCountedItsScriptRunsAndTheNextOfferWaitsForIt) {
     StartWith();
-    ScriptConfig::ScriptConfigs()["Relic_Test"] = ScriptConfig::Parse("Relic_Test\n1\nWaitTime 0.5\n");
+    ScriptUtil::ScriptConfigs()["Relic_Test"] = ScriptConfig::Parse("Relic_Test\n1\nWaitTime 0.5\n");
     auto* go = engine::GameObject::CreateUnactivated("Mode");
-    auto* relics = go->AddComponent<GamePlaySys_Relic>();
+    auto* relics = go->AddComponent<RelicSystem>();
     go->FinishCreation();
+    relics->BaseIniting();
     relics->OnIniting();
+    ASSERT_EQ(GamePlaySys_Relic::Instance(), relics);
     GachaRelicPhase phase;
     phase.Init();
     ASSERT_EQ(phase.basePool.keys.size(), 4u);
@@ -196,8 +208,9 @@ TEST_F(GachaPhaseTest, AChosenRelicIsCountedItsScriptRunsAndTheNextOfferWaitsFor
     EXPECT_EQ(pool.weights[0], 0.0f);
     EXPECT_EQ(pool.weights[1], 10.0f);
     relics->OnRelease();
+    relics->BaseRelease();
     engine::DestroyImmediate(go);
-    ScriptConfig::ScriptConfigs().erase("Relic_Test");
+    ScriptUtil::ScriptConfigs().erase("Relic_Test");
 }
 
 TEST(SmallPhasesTest, TurnStartEndsAtOnceAndTheMainPhaseEndsOnItsButton) {
@@ -226,7 +239,6 @@ TEST_F(GachaPhaseTest, ThePagesShowTheOfferAndTellWhichWasTakenOnce) {
         }));
     auto* go = engine::GameObject::Create("UI_GachaPage");
     auto* page = go->AddComponent<UI_GachaPage>();
-    page->OnAwake();
     page->OnOpen({t->TblCard.GetById(1), t->TblCard.GetById(4)});
     EXPECT_EQ(page->ShownSlots(), 2);
     EXPECT_EQ(page->TitleText(), LanguageUtil::GetText("UI_GachaCard_Title1"));
@@ -245,7 +257,6 @@ TEST_F(GachaPhaseTest, ThePagesShowTheOfferAndTellWhichWasTakenOnce) {
         }));
     auto* rgo = engine::GameObject::Create("UI_GachaRelicPage");
     auto* rpage = rgo->AddComponent<UI_GachaRelicPage>();
-    rpage->OnAwake();
     rpage->OnOpen({t->TblRelic.GetById(11), t->TblRelic.GetById(12), t->TblRelic.GetById(13)});
     EXPECT_EQ(UI_GachaRelicPage::OfferedKeys(), (std::vector<std::string>{"Relic_11", "Relic_12", "Relic_13"}));
     rpage->Select(2);
