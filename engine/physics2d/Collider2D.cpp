@@ -111,7 +111,26 @@ void Physics2D::SyncTransforms() {
     EnsureWorld();
     PhysicsState& s = P();
     PhysicsWorld2D& w = *s.world;
-    for (Collider2D* c : s.enabled) c->SyncWith(w, s.epoch);
+    const std::vector<Collider2D*>& list = s.enabled;  // the syncs below never change it
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        // Colliders, their objects and their transforms lie all over the heap
+        // and each sync is short: fetch them a few colliders ahead, a step of
+        // the chain at a time, so the memory waits overlap.
+        if (i + 12 < n) {
+            const Collider2D* ahead = list[i + 12];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->m_syncedChainVersion);
+        }
+        if (i + 8 < n) __builtin_prefetch(list[i + 8]->gameObject());
+        if (i + 4 < n)
+            if (const GameObject* go = list[i + 4]->gameObject()) {
+                const Transform* t = go->transform();
+                __builtin_prefetch(t);
+                __builtin_prefetch(reinterpret_cast<const char*>(t) + 64);
+            }
+        list[i]->SyncWith(w, s.epoch);
+    }
 }
 
 void Physics2D::Simulate() {

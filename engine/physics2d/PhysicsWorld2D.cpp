@@ -629,7 +629,17 @@ struct PhysicsWorld2D::Impl {
         UpdateCandidates();
         const uint64_t lastStep = stepsDone++;
         size_t keep = 0, c = 0;
-        for (size_t k = 0; k < candidatePairs.size(); ++k) {
+        const size_t pairCount = candidatePairs.size();
+        for (size_t k = 0; k < pairCount; ++k) {
+            // The two slots of a pair are anywhere in the slot array: fetch
+            // those of a pair a few ahead while this one is tested.
+            if (k + 8 < pairCount) {
+                const Pair& ahead = candidatePairs[k + 8];
+                __builtin_prefetch(&slots[ahead.lo]);
+                __builtin_prefetch(&slots[ahead.lo].world);
+                __builtin_prefetch(&slots[ahead.hi]);
+                __builtin_prefetch(&slots[ahead.hi].world);
+            }
             const Pair p = candidatePairs[k];
             const Slot& a = slots[p.lo];
             const Slot& b = slots[p.hi];
