@@ -46,9 +46,10 @@ void TowerNeighbours::Reset() { Get() = TowerDefaults(); }
 namespace {
 float Mod360(float v) { return std::fmod(v, 360.0f); }
 engine::Color* RendererColor(engine::Renderer* r) {
-    if (auto* s = dynamic_cast<engine::SpriteRenderer*>(r)) return &s->color;
-    if (auto* s = dynamic_cast<engine::ShapeRenderer*>(r)) return &s->color;
-    if (auto* s = dynamic_cast<engine::SkeletonAnimation*>(r)) return &s->color;
+    // Remembered per renderer class: the gray state may flip every frame.
+    if (auto* s = engine::ComponentCast<engine::SpriteRenderer>(r)) return &s->color;
+    if (auto* s = engine::ComponentCast<engine::ShapeRenderer>(r)) return &s->color;
+    if (auto* s = engine::ComponentCast<engine::SkeletonAnimation>(r)) return &s->color;
     return nullptr;
 }
 }  // namespace
