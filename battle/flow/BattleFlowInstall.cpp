@@ -1,7 +1,12 @@
 #include "battle/flow/BattleFlowInstall.h"
 
+#include <algorithm>
+
 #include "battle/board/BattleBoardInstall.h"
+#include "battle/buffs/ActorCmpt_Buff.h"
 #include "battle/buffs/BattleBuffsInstall.h"
+#include "battle/buffs/BattleSys_Buff.h"
+#include "config/records/BuffConfig.h"
 #include "battle/combat/BattleCombatInstall.h"
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardCells.h"
@@ -14,6 +19,7 @@
 #include "player/save/SaveDataModule.h"
 #include "services/ads/AdsUtils.h"
 #include "battle/flow/UIRevivePage.h"
+#include "battle/flow/UI_GachaPage_ThreeForOne.h"
 #include "battle/flow/UISettlementPage.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/GamePlayDatabase.h"
@@ -23,9 +29,8 @@
 
 namespace {
 
-// The battle as the progress snapshot reads it: the battle record, the board
-// and the battle screen with its hand cards. Battle-wide buffs are not built
-// yet: the snapshot holds none.
+// The battle as the progress snapshot reads it: the battle record, the board,
+// the battle-wide buffs with their layers and the battle screen with its hand cards.
 class BattleProgress final : public IProgressBattle {
 public:
     int32_t passID() const override { return Db().PassID(); }
@@ -62,7 +67,13 @@ public:
         c.running = u->Runing();
         return c;
     }
-    std::vector<ProgressBuff> RunningBuffs() const override { return {}; }
+    std::vector<ProgressBuff> RunningBuffs() const override {
+        std::vector<ProgressBuff> out;
+        if (const BattleSys_Buff* buffs = BattleSys_Buff::Instance())
+            for (const Buff* b : buffs->Buffs())
+                if (b && b->config) out.push_back(ProgressBuff{b->config->Key, std::max(1, b->curLayer)});
+        return out;
+    }
     bool BattleScreenOpen() const override { return UIGamePlayPage::Current() != nullptr; }
     std::vector<ProgressHandCard> HandCards() const override {
         std::vector<ProgressHandCard> out;
@@ -90,6 +101,8 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<UIGamePlayPage>("UIGamePlayPage");
     engine::RegisterComponentType<UISettlementPage>("UISettlementPage");
     engine::RegisterComponentType<UIRevivePage>("UIRevivePage");
+    engine::RegisterComponentType<UI_GachaPage_ThreeForOne>("UI_GachaPage_ThreeForOne");
+    engine::RegisterComponentType<UI_GachaCard>("UI_GachaCard");
     ProgressNeighbours::Get().battle = &ProgressBattle();
     // The drag checks and taps read the player's towers and open the
     // rewarded advertisements.

@@ -39,6 +39,8 @@
 #include "framework/ui/PageOpenFailure.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
+#include "battle/buffs/BattleSys_Buff.h"
+#include "battle/combat/BattleSys_Gacha.h"
 #include "player/progression/TalentTree.h"
 #include "player/save/ProgressSaveData.h"
 #include "player/save/SaveDataModule.h"
@@ -122,6 +124,8 @@ void GameMode_GamePlay::Awake() {
     GameModeBase<GameMode_GamePlay>::Awake();
     gameObject()->GetOrAddComponent<BattleSys_Unit>();
     gameObject()->GetOrAddComponent<BattleSys_Property>();
+    gameObject()->GetOrAddComponent<BattleSys_Buff>();
+    gameObject()->GetOrAddComponent<BattleSys_Gacha>();
 }
 
 void GameMode_GamePlay::OnInit() {
