@@ -128,6 +128,7 @@ void UI_GachaPage_ThreeForOne::ApplyCard(const cfg::GachaCardConfig& card) {
 }
 
 void UI_GachaPage_ThreeForOne::OnAwake() {
+    if (FilpAnim) return;  // built once
     GameObject* root = gameObject();
     // The burst behind the cards as the page opens.
     GameObject* glow = W::Rect("vfx", root, {1060, 760}, {0, kCardsY})->gameObject();
