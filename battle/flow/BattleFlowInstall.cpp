@@ -6,6 +6,8 @@
 #include "battle/buffs/ActorCmpt_Buff.h"
 #include "battle/buffs/BattleBuffsInstall.h"
 #include "battle/buffs/BattleSys_Buff.h"
+#include "battle/buffs/BuffNeighbours.h"
+#include "engine/core/Engine.h"
 #include "config/records/BuffConfig.h"
 #include "battle/combat/BattleCombatInstall.h"
 #include "battle/board/BattleSys_Map.h"
@@ -104,6 +106,13 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<UI_GachaPage_ThreeForOne>("UI_GachaPage_ThreeForOne");
     engine::RegisterComponentType<UI_GachaCard>("UI_GachaCard");
     ProgressNeighbours::Get().battle = &ProgressBattle();
+    // Cards that grant an extra pick open the pick page with their quality range.
+    BuffNeighbours::Get().openThreeForOne = [](int lo, int hi) { UI_GachaPage_ThreeForOne::RequestOpen(lo, hi); };
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        engine::Engine::AddResetHook("battle_flow_pick", [] { UI_GachaPage_ThreeForOne::ResetForTests(); });
+    }
     // The drag checks and taps read the player's towers and open the
     // rewarded advertisements.
     auto& drag = DragNeighbours::Get();

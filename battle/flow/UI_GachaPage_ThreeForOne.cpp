@@ -7,6 +7,7 @@
 #include "battle/flow/UIBattleResultWidgets.h"
 #include "config/records/GachaCardConfig.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/ClipAnimation.h"
 #include "engine/ui/Graphic.h"
@@ -127,6 +128,23 @@ void UI_GachaPage_ThreeForOne::ApplyCard(const cfg::GachaCardConfig& card) {
     EventModule::BroadCast<E_GameEvent::AddGachaCardTypeCount>(card.CardType);
 }
 
+void UI_GachaPage_ThreeForOne::RequestOpen(int minQ, int maxQ) {
+    if (s_open) {
+        s_pending.emplace_back(minQ, maxQ);
+        return;
+    }
+    OpenNow(minQ, maxQ);
+}
+
+void UI_GachaPage_ThreeForOne::OpenNow(int minQ, int maxQ) {
+    UIModule* ui = UIModule::Instance();
+    if (!ui || !ui->GetUIConfig()) {
+        LogUtil::Info("[UI_GachaPage_ThreeForOne] no page manager: the pick page is not opened");
+        return;
+    }
+    ui->OpenPage<int, int>(E_UIPageType::UI_GachaPage_ThreeForOne, true, minQ, maxQ).Forget();
+}
+
 void UI_GachaPage_ThreeForOne::OnAwake() {
     if (FilpAnim) return;  // built once
     GameObject* root = gameObject();
@@ -187,6 +205,7 @@ void UI_GachaPage_ThreeForOne::OnAwake() {
 }
 
 void UI_GachaPage_ThreeForOne::OnOpen(int minQ, int maxQ) {
+    s_open = m_isOpen = true;
     if (!m_paused)
         if (World* w = World::Current()) {
             w->SetIsPause(true);
@@ -376,10 +395,19 @@ void UI_GachaPage_ThreeForOne::OnClose() {
     ReleasePause();
     minQuality = 0;
     maxQuality = 2147483647;
+    s_open = m_isOpen = false;
     EventModule::BroadCast<E_GameEvent::CloseGachePage>();
+    // A pick asked for meanwhile opens once the page manager has put this one away.
+    if (!s_pending.empty()) {
+        const auto [lo, hi] = s_pending.front();
+        s_pending.pop_front();
+        engine::Scheduler::Delay(0.0f, [lo, hi] { RequestOpen(lo, hi); });
+    }
 }
 
 void UI_GachaPage_ThreeForOne::OnDestroy() {
     ReleasePause();
+    if (m_isOpen) s_open = false;
+    m_isOpen = false;
     UIPageBase<int, int>::OnDestroy();
 }

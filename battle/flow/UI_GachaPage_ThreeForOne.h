@@ -11,7 +11,9 @@
 // ("GachaCard"), made once and refilled on later openings.
 #pragma once
 
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -88,6 +90,17 @@ public:
     // Adds a card's buff battle-wide (one layer) and counts its type; a card
     // without a buff applies nothing.
     static void ApplyCard(const cfg::GachaCardConfig& card);
+    // Opens the page with a quality range (input blocked while it loads, not
+    // awaited). While the page is open (a card that grants an extra pick is
+    // being taken) the request waits and the page opens again the frame after
+    // it closed, so no pick is lost.
+    static void RequestOpen(int minQuality, int maxQuality);
+    static bool IsOpen() { return s_open; }
+    static size_t PendingOpens() { return s_pending.size(); }
+    static void ResetForTests() {
+        s_open = false;
+        s_pending.clear();
+    }
 
     // ---- designer fields ----
     engine::ClipAnimation* FilpAnim = nullptr;
@@ -116,9 +129,13 @@ public:
     bool Choosing() const { return !m_chosen; }
 
 private:
+    static void OpenNow(int minQuality, int maxQuality);
+    static inline bool s_open = false;
+    static inline std::deque<std::pair<int, int>> s_pending;
     void ReleasePause();
     void Close();
     bool m_paused = false;
+    bool m_isOpen = false;
     bool m_chosen = false;
     bool m_watching = false;
 };

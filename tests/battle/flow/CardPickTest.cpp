@@ -9,6 +9,7 @@
 #include "battle/buffs/ActorCmpt_Buff.h"
 #include "battle/buffs/BattleSys_Buff.h"
 #include "battle/buffs/BuffAsset.h"
+#include "battle/buffs/BuffNeighbours.h"
 #include "battle/combat/BattleSys_Gacha.h"
 #include "battle/combat/EmitterConfig.h"
 #include "battle/flow/BattleFlowInstall.h"
@@ -224,6 +225,26 @@ TEST_F(CardPickTest, RedrawAndTakeAllSpendTheirCountersAndGreyWhenSpent) {
     EXPECT_EQ(p->m_GachaCards, views);
     for (UI_GachaCard* v : p->m_GachaCards) EXPECT_TRUE(v->gameObject()->activeSelf());
     EXPECT_FALSE(p->RefreshBtn->interactable());
+}
+
+TEST_F(CardPickTest, AnExtraPickAskedForWhileThePageIsOpenWaitsForItsClose) {
+    ASSERT_TRUE(StartLevel1());
+    BattleLogLines log;
+    UI_GachaPage_ThreeForOne* p = Open();
+    EXPECT_TRUE(UI_GachaPage_ThreeForOne::IsOpen());
+    // A card's effect asks for another pick (the hook its buffs call).
+    BuffNeighbours::Get().openThreeForOne(0, 3);
+    EXPECT_EQ(UI_GachaPage_ThreeForOne::PendingOpens(), 1u);
+    p->m_GachaCards[0]->OnCardBtnClick();
+    ASSERT_TRUE(WaitForClose());
+    EXPECT_FALSE(UI_GachaPage_ThreeForOne::IsOpen());
+    Frame(2);
+    // Asked again once the page has gone (here without a page manager to open it).
+    EXPECT_EQ(UI_GachaPage_ThreeForOne::PendingOpens(), 0u);
+    log.Drain();
+    int asked = 0;
+    for (const auto& l : log.lines) asked += l.text.find("the pick page is not opened") != std::string::npos;
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(CardPickTest, ABattleSavedBetweenWavesComesBackWithItsBuffLayersAndNoOneShotAgain) {
