@@ -120,6 +120,7 @@ void UI_GachaCard::OnCardBtnClick() {
 // ---------------------------------------------------------------- the page
 
 void UI_GachaPage_ThreeForOne::ApplyCard(const cfg::GachaCardConfig& card) {
+    LogUtil::Info("[UI_GachaPage_ThreeForOne] took card " + card.Id + (card.BuffId.empty() ? "" : " (" + card.BuffId + ")"));
     if (card.BuffId.empty()) return;
     if (BattleSys_Buff* buffs = BattleSys_Buff::Instance())
         buffs->AddGlobalBuff(card.BuffId, 1);
