@@ -14,6 +14,7 @@
 #include "battle/combat/EmitterConfig.h"
 #include "battle/flow/BattleFlowInstall.h"
 #include "battle/flow/GameMode_GamePlay.h"
+#include "battle/flow/UIGamePlayPage.h"
 #include "battle/flow/UI_GachaPage_ThreeForOne.h"
 #include "battle/units/TowerModifierTypes.h"
 #include "config/records/BuffConfig.h"
@@ -74,6 +75,7 @@ protected:
     }
     void TearDown() override {
         if (page) engine::DestroyImmediate(page->gameObject());
+        if (screen) engine::DestroyImmediate(screen->gameObject());
         if (world) world->ClearActor();
         GameModeConfig::SetInstance(nullptr);
         ProgressNeighbours::Reset();
@@ -141,6 +143,7 @@ protected:
     }
 
     UI_GachaPage_ThreeForOne* page = nullptr;
+    UIGamePlayPage* screen = nullptr;
     SaveDataModule* saves = nullptr;
     MemoryPrefs prefs;
     int closes = 0;
@@ -245,6 +248,19 @@ TEST_F(CardPickTest, AnExtraPickAskedForWhileThePageIsOpenWaitsForItsClose) {
     int asked = 0;
     for (const auto& l : log.lines) asked += l.text.find("the pick page is not opened") != std::string::npos;
     EXPECT_EQ(asked, 1);
+}
+
+TEST_F(CardPickTest, ACardPricedAboveTheCrystalsLeftTakesWhatThereIs) {
+    ASSERT_TRUE(StartLevel1());
+    screen = engine::GameObject::Create("UIGamePlayPage")->AddComponent<UIGamePlayPage>();
+    screen->OnOpen();
+    screen->SetCrystalNumber(100);
+    Buffs()->AddGlobalBuff("BFHW10026", 1);  // an extra pick of high-level cards for 160 crystals
+    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), 0);
+    EventModule::BroadCast<E_GameEvent::RequestCrystalNumberChange>(30);  // gains as before
+    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), 30);
+    EventModule::BroadCast<E_GameEvent::RequestCrystalNumberChange>(-20);  // a charge that can be paid
+    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), 10);
 }
 
 TEST_F(CardPickTest, ABattleSavedBetweenWavesComesBackWithItsBuffLayersAndNoOneShotAgain) {
