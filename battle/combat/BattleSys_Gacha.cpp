@@ -162,6 +162,12 @@ bool BattleSys_Gacha::Allowed(const cfg::GachaCardConfig& card) const {
     if (card.BuffId == kUpTowerCard && upTowerCount == 0) return false;
     if (card.BuffId == kEarlyCard && !Contains(beforeWaveIndex, db.WaveIndex())) return false;
     if (card.BuffId == kLateCard && Contains(afterWaveIndex, db.WaveIndex())) return false;
+    // A card the battle cannot pay for is not offered: taking it (a lesson may
+    // make a new player take the first card) would leave no crystals to build with.
+    if (crystalPrice && !card.BuffId.empty()) {
+        const int price = crystalPrice(card.BuffId);
+        if (price > 0 && price > db.CrystalNumber()) return false;
+    }
     return true;
 }
 

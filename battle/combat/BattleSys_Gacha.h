@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -62,8 +63,13 @@ public:
     static int LevelForDraw(int minQuality, int maxQuality, int r, int* total = nullptr);
     // A uniformly random allowed card of the list, or none.
     const cfg::GachaCardConfig* RandomGachaCard(const std::vector<const cfg::GachaCardConfig*>& cards) const;
-    // Whether a card may be offered now (use limit and situational rule).
+    // Whether a card may be offered now (use limit, situational rule, and a
+    // crystal price the battle can pay).
     bool Allowed(const cfg::GachaCardConfig& card) const;
+    // The crystals that taking the card with this buff charges (a card that
+    // grants another pick for crystals); bound by the battle flow, which knows
+    // the buff behaviours. Unset: no card has a price.
+    static inline std::function<int(const std::string& buffId)> crystalPrice;
 
     void InitTableConfig();
     void InitData();

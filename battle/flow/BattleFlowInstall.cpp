@@ -6,7 +6,12 @@
 #include "battle/buffs/ActorCmpt_Buff.h"
 #include "battle/buffs/BattleBuffsInstall.h"
 #include "battle/buffs/BattleSys_Buff.h"
+#include "battle/buffs/BuffAsset.h"
 #include "battle/buffs/BuffNeighbours.h"
+#include "battle/buffs/Effects.h"
+#include "battle/combat/BattleSys_Gacha.h"
+#include "config/tables/Tables.h"
+#include "framework/core/DataTableModule.h"
 #include "engine/core/Engine.h"
 #include "config/records/BuffConfig.h"
 #include "battle/combat/BattleCombatInstall.h"
@@ -108,6 +113,19 @@ void BattleFlowInstall::Install() {
     ProgressNeighbours::Get().battle = &ProgressBattle();
     // Cards that grant an extra pick open the pick page with their quality range.
     BuffNeighbours::Get().openThreeForOne = [](int lo, int hi) { UI_GachaPage_ThreeForOne::RequestOpen(lo, hi); };
+    // The crystal price of a card: what its buff's extra-pick effects charge.
+    BattleSys_Gacha::crystalPrice = [](const std::string& buffId) {
+        const cfg::Tables* tables = DataTableModule::Tables();
+        const cfg::BuffConfig* row = tables ? tables->TblBuff.GetByKey(buffId) : nullptr;
+        const BuffConfigSO* so = row ? BuffUtil::GetBuffConfigSO(row->ActionId) : nullptr;
+        int price = 0;
+        if (so)
+            for (const ActionGroup& g : so->actionGroups)
+                for (const auto& e : g.actionList)
+                    if (auto* pick = dynamic_cast<const SignalEffect_RefreshThreeForOneEvent*>(e.get()))
+                        price += pick->crystal;
+        return price;
+    };
     static bool hooked = false;
     if (!hooked) {
         hooked = true;

@@ -160,6 +160,15 @@ TEST_F(GachaDrawTest, TheFourSituationalCardsFollowTheBattle) {
         Gacha()->upTowerCount = c.upTowers;
         EXPECT_EQ(Allowed(c.card), c.offered) << c.card << " lives " << c.lives << " wave " << c.wave;
     }
+    // A card priced above the crystals left is not offered.
+    BattleSys_Gacha::crystalPrice = [](const std::string& buff) { return buff == "BFHW10012" ? 160 : 0; };
+    Db().SetWaveIndex(1);
+    for (auto [crystals, offered] : std::vector<std::pair<int, bool>>{{159, false}, {160, true}}) {
+        Db().SetCrystalNumber(crystals);
+        EXPECT_EQ(Allowed("Early"), offered) << crystals;
+    }
+    EXPECT_TRUE(Allowed("Live"));
+    BattleSys_Gacha::crystalPrice = nullptr;
     // Later waves keep the lists; the next pass's first wave rebuilds them.
     EventModule::BroadCast<E_GameEvent::WaveStart>(2, 3);
     EXPECT_EQ(Gacha()->beforeWaveIndex, (std::vector<int>{1, 2, 4}));
