@@ -3,6 +3,7 @@
 #include "battle/board/BattleBoardInstall.h"
 #include "battle/board/BattleSys_VFX.h"
 #include "battle/buffs/ActorCmpt_Buff.h"
+#include "battle/buffs/BattleSys_Buff.h"
 #include "battle/buffs/BuffAsset.h"
 #include "battle/buffs/BuffNeighbours.h"
 #include "battle/buffs/Effects.h"
@@ -20,6 +21,7 @@ void BattleBuffsInstall::Install() {
         engine::Engine::AddResetHook("battle_buffs", [] { BuffNeighbours::Reset(); });
     }
     engine::RegisterComponentType<ActorCmpt_Buff>("ActorCmpt_Buff");
+    engine::RegisterComponentType<BattleSys_Buff>("BattleSys_Buff");
     BattleActorComponentSlots::Register(E_UnitComponentSlot::ActorCmpt_Buff,
                                         &AttachUnitComponent<ActorCmpt_Buff, &BattleActor::buffCmpt>);
     // The buff effects' visual effects: attached to the unit through the

@@ -6,6 +6,7 @@
 #include "battle/combat/CardGrantSystems.h"
 #include "battle/combat/TowerModifierAccumulators.h"
 #include "battle/combat/BattleSys_GainTower.h"
+#include "battle/combat/BattleSys_Gacha.h"
 #include "battle/combat/BulletActor.h"
 #include "battle/combat/EmitterConfig.h"
 #include "battle/combat/EmitterGroup.h"
@@ -43,6 +44,7 @@ void BattleCombatInstall::Install() {
         if (u.upgradeAndCombineCmpt) u.upgradeAndCombineCmpt->SyncWheelGain();
     };
     RegisterComponentType<BattleSys_GainTower>("BattleSys_GainTower");
+    RegisterComponentType<BattleSys_Gacha>("BattleSys_Gacha");
     BattleUnitsNeighbours::Get().removeAllBullets = [](bool includeMines) { BulletUtil::RemoveAllBullect(includeMines); };
     LoadingNeighbours::Get().prewarmEmitters = [](std::function<void()> done, std::function<void(const std::string&)> failed) {
         EmitterUtil::Prewarm(std::move(done), std::move(failed));

@@ -93,7 +93,8 @@ public:
 
     // ---- game mode ----
     // Adds the battle systems the mode needs that its template does not carry
-    // (the unit registry and the level-wide properties).
+    // (the unit registry, the level-wide properties, the battle-wide buffs and
+    // the three-for-one draw).
     void Awake() override;
     void OnInit() override;
     void OnUpdate(float delta) override;

@@ -350,7 +350,12 @@ void UIGamePlayPage::SetCrystalNumber(int value) {
     GamePlayDatabase::Instance().SetCrystalNumber(value);
 }
 
-void UIGamePlayPage::RequestCrystalNumberChange(int amount) { SetCrystalNumber(crystalNumber + amount); }
+void UIGamePlayPage::RequestCrystalNumberChange(int amount) {
+    // A charge the battle cannot pay in full (a card's crystal price) takes
+    // what there is: the crystals never go below zero.
+    const int next = crystalNumber + amount;
+    SetCrystalNumber(amount < 0 ? std::max(next, std::min(crystalNumber, 0)) : next);
+}
 
 void UIGamePlayPage::PlayerLiveNumberChanged(int delta) { SetPlayerLiveNumber(playerLiveNumber + delta); }
 
