@@ -29,9 +29,10 @@ struct ScriptGameState {
     static void Reset();
 };
 
-// The cells of the last merge that spawned a free tutorial bubble tower:
-// start is the merged tower's cell, end the bubble's. Both start at (0, 0)
-// and keep their last values.
+// The cells of the last merge that spawned a free tutorial tower: start is
+// the merged tower's cell, end the free tower's. Both start at (0, 0) and go
+// back to it when a battle level starts (the towers of an earlier battle are
+// gone); otherwise they keep their last values.
 struct TeachCombineTower {
     static inline engine::Vector2Int start{0, 0};
     static inline engine::Vector2Int end{0, 0};

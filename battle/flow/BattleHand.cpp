@@ -13,6 +13,7 @@
 #include "battle/board/BACmpt_Price.h"
 #include "battle/units/BattleSys_Unit.h"
 #include "battle/units/GamePlayDatabase.h"
+#include "battle/flow/BattleTeach.h"
 #include "config/records/TowerConfig.h"
 #include "config/records/UnitConfig.h"
 #include "engine/core/GameObject.h"
@@ -220,7 +221,9 @@ void UICard::SetBuyPrice(float value) {
 void UICard::RefreshCanBuy() {
     const bool can = CanBuy();
     if (Text* t = costText.Get()) t->SetColor(can ? Color{1, 1, 1, 1} : Color{1, 0, 0, 1});
-    if (GameObject* a = ad.Get()) a->SetActive(!can && !TeachStandIn::GameTeach());
+    const bool teach = BattleTeach::GameTeach();
+    if (GameObject* tip = TeachTipObj.Get()) tip->SetActive(teach);
+    if (GameObject* a = ad.Get()) a->SetActive(!can && !teach);
     m_IsCanBuy = can;
 }
 
@@ -422,6 +425,7 @@ void UICard::DropOnCell(Vector2Int index) {
             TeachReport(true, index);
             SetBuyTowerNumber(buyTowerNumber - 1);
             occupant->hierarchyCmpt->SetHierarchy(1);
+            BattleTeach::OnMerged(*occupant);
         }
         return;
     }
@@ -445,6 +449,7 @@ void UICard::DropOnCell(Vector2Int index) {
                        o->hierarchyCmpt->Hierarchy() == 0 && BACmpt_Duration::CanMerge(o)) {
                 o->hierarchyCmpt->SetHierarchy(1);
                 if (BACmpt_Price* p = BACmpt_Price::Of(o)) p->buyPrice += static_cast<int>(c->buyPrice);
+                BattleTeach::OnMerged(*o);
             }
         });
         return;
@@ -457,6 +462,7 @@ void UICard::DropOnCell(Vector2Int index) {
         occupant->hierarchyCmpt->SetHierarchy(1);
         LogUtil::Info("[UICard] merged a card into " + unitID + " at level 1");
         GainBuyPrice(*occupant);
+        BattleTeach::OnMerged(*occupant);
     } else {
         TeachReport(false, index);
     }

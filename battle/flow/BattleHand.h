@@ -32,14 +32,6 @@ class UnitConfig;
 class TowerConfig;
 }  // namespace cfg
 
-// STAND-IN for the tutorial's battle flag (TeachModule.GameTeach): true while
-// a forced in-battle tutorial is unfinished. The tutorial binds it; unbound,
-// no tutorial runs.
-struct TeachStandIn {
-    static inline std::function<bool()> gameTeach;
-    static bool GameTeach() { return gameTeach && gameTeach(); }
-};
-
 // The ghost: the tower's image under the finger, its range circle and one line
 // from each tower it could merge with.
 class UIDragTower {
@@ -117,6 +109,7 @@ public:
 
     // Widgets (made by the battle screen).
     engine::WeakRef<engine::GameObject> unLock, m_Lock, ad, buyNumberRoot;
+    engine::WeakRef<engine::GameObject> TeachTipObj;  // the tutorial hint
     engine::WeakRef<engine::Image> body;
     engine::WeakRef<engine::Text> buyTowerNumberText, costText, LockText;
 

@@ -1,4 +1,5 @@
 #include "battle/flow/GameMode_GamePlay.h"
+#include "battle/flow/BattleTeach.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,6 +161,7 @@ void GameMode_GamePlay::InitGameMode() {
         ++game->gameTimes;
         SaveGame();
     }
+    BattleTeach::LevelStarted();
     EventModule::BroadCast<E_GameEvent::LevelStart>();
     Manager::battleRunning = [] { return GameMode_GamePlay::Instance() != nullptr; };
     Manager::roomTimeSinceStartup = [] {

@@ -16,6 +16,7 @@
 #include "battle/flow/BattleHand.h"
 #include "battle/flow/FreezingTimeController.h"
 #include "battle/flow/UIDragTool.h"
+#include "battle/flow/BattleTeach.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/units/BattleSys_Property.h"
 #include "config/records/GroupConfig.h"
@@ -122,9 +123,7 @@ void UIGamePlayPage::BuildWidgets() {
     m_waveFill = fill;
     // Pause (left) and speed (right) under the top bar.
     Button* pause = MakeButton("PauseBtn", root, {120, 100}, {80, -195}, Color::FromBytes(70, 80, 100), "||", 48, {0, 1});
-    pause->onClick.AddListener([] {
-        if (UIModule* ui = UIModule::Instance()) ui->OpenPage(E_UIPageType::UI_SettingPage, true).Forget();
-    });
+    pause->onClick.AddListener([] { OpenSettings().Forget(); });
     m_pauseBtn = pause->gameObject();
     Button* speed = MakeButton("TimeSpeedBtn", root, {140, 100}, {-90, -195}, Color::FromBytes(58, 123, 213), "", 44, {1, 1});
     speed->onClick.AddListener([this] { TimeSpeedStep(); });
@@ -170,6 +169,14 @@ void UIGamePlayPage::BuildWidgets() {
         saved->AddComponent<Image>()->SetColor(Color::FromBytes(60, 170, 90));
         card->buyTowerNumberText = Label("Number", saved, {60, 60}, {0, 0}, 32, Color::white());
         card->buyNumberRoot = saved;
+        // The tutorial hint: a gold star over the card while a forced battle
+        // tutorial is unfinished.
+        GameObject* hint = MakeRect("TeachTip", on, {0.5f, 0.5f}, {0.5f, 0.5f}, {56, 44}, {0, 112})->gameObject();
+        hint->AddComponent<Image>()->SetColor(Color::FromBytes(255, 200, 40));
+        Label("Label", hint, {56, 44}, {0, 0}, 30, Color::FromBytes(90, 50, 0))->SetText("★");
+        hint->GetComponent<Image>()->raycastTarget = false;
+        hint->SetActive(false);
+        card->TeachTipObj = hint;
         card->unLock = on;
         GameObject* lock = MakeRect("Lock", c->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {230, 280}, {0, 0})->gameObject();
         lock->AddComponent<Image>()->SetColor(Color{0, 0, 0, 0.6f});
@@ -365,6 +372,19 @@ void UIGamePlayPage::OnSetTeachTargetIndex(Vector2Int index) {
 }
 void UIGamePlayPage::OnCancelTeachTargetIndex() { isTeach = false; }
 
+engine::Task<void> UIGamePlayPage::OpenSettings() {
+    UIModule* ui = UIModule::Instance();
+    if (!ui) co_return;
+    World* paused = nullptr;
+    if (GameMode_GamePlay::Instance()) {
+        GameMode_GamePlay::Pause();
+        paused = World::Current();
+    }
+    co_await ui->OpenPage(E_UIPageType::UI_SettingPage, true);
+    // The same world only: a battle torn down meanwhile took its pauses with it.
+    if (paused && World::Current() == paused) paused->SetIsPause(false);
+}
+
 void UIGamePlayPage::TimeSpeedStep() {
     if (timeSpeedList.empty()) return;
     timeSpeedIndex = (timeSpeedIndex + 1) % static_cast<int>(timeSpeedList.size());
@@ -400,10 +420,10 @@ void UIGamePlayPage::OnWaveStart(int passId, int waveIndex) {
     }
     if (GameObject* b = m_adBtn.Get()) b->SetActive(waveConfig && waveConfig->ADUICrystalNumber > 0);
     UpdateAdButton();
-    // The pause button waits for the first tutorial in pass 1.
+    // The pause button waits for the first lesson in pass 1.
     if (GameObject* p = m_pauseBtn.Get()) {
         const TeachSaveData* teach = SaveDataModule::TeachSave();
-        p->SetActive(passId != 1 || (teach && teach->GetState(0) >= 100) || !TeachStandIn::GameTeach());
+        p->SetActive(BattleTeach::ShowPauseButton(passId, teach ? teach->GetState(BattleTeach::kPauseButtonTeachId) : 0));
     }
 }
 
@@ -576,6 +596,7 @@ void UIGamePlayPage::ResolveTowerDrop(BattleActor& tower, bool canUse, Vector2In
         h->SetHierarchy(h->Hierarchy() + 1);
         LogUtil::Info("[UIGamePlayPage] merged " + (tower.config ? tower.config->Key : std::string()) + " to level " +
                       std::to_string(h->Hierarchy()) + " on cell " + std::to_string(index.x) + "," + std::to_string(index.y));
+        BattleTeach::OnMerged(tower);
         return;
     }
     if (canUse) {

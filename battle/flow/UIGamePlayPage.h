@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Task.h"
 #include "battle/units/BattleActor.h"
 #include "engine/core/Math.h"
 #include "framework/ui/UIPageBase.h"
@@ -53,6 +54,10 @@ public:
 
     // The open battle screen, or none.
     static UIGamePlayPage* Current() { return s_current.Get(); }
+    // The pause button: the battle world holds while the settings page loads
+    // (the open page then keeps its own pause until it closes), and this
+    // pause is lifted once the page is open or could not open.
+    static engine::Task<void> OpenSettings();
     // "胜利 Victory" or "失败 Defeat", with the button back to the main menu.
     void ShowResult(bool success);
     bool ResultShown() const;

@@ -1,6 +1,7 @@
 // The new-tower tip (UI_NewTowerTip, 21300) on the page base: opened with a
-// tower id, shows the tower's name; the continue button closes it. A tower
-// without a row shows nothing.
+// tower id, shows the tower's picture (its unlock icon, else its card icon)
+// on its quality background, and its name; the continue button closes it. A
+// tower without a row shows nothing.
 #pragma once
 
 #include "config/records/TowerConfig.h"
@@ -14,6 +15,8 @@ public:
     UINewTowerTip(const UINewTowerTip& o) : UIPageBase<int>(o) {}
 
     engine::Text* NameText = nullptr;
+    engine::Image* Icon = nullptr;
+    engine::Image* QualityBg = nullptr;
     UITweenButton* CountinueBtn = nullptr;
     const cfg::TowerConfig* m_CurTowerConfig = nullptr;
 

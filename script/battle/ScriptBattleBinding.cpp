@@ -15,6 +15,7 @@
 #include "framework/core/World.h"
 #include "framework/ui/UIModule.h"
 #include "script/ScriptGameState.h"
+#include "script/tutorial/TeachModule.h"
 
 bool GameplayTeachBattle::InBattle() const { return GameModeBase<GameMode_GamePlay>::Instance() != nullptr; }
 
@@ -44,9 +45,20 @@ std::optional<engine::Rect> GameplayTeachBattle::CellRect(CellIndex cell) const 
     return engine::Rect{x0, y0, std::abs(b.x - a.x) / k, std::abs(b.y - a.y) / k};
 }
 
+bool TutorialBattleTeach::GameTeach() const { return TeachModule::GameTeach(); }
+
+void TutorialBattleTeach::OnTeachCombine(engine::Vector2Int start, engine::Vector2Int end) {
+    TeachCombineTower::start = start;
+    TeachCombineTower::end = end;
+}
+
+void TutorialBattleTeach::OnLevelStart() { TeachCombineTower::Reset(); }
+
 void ScriptBattleBinding::Install() {
     static GameplayTeachBattle battle;
     TeachBattle::Bind(&battle);
+    static TutorialBattleTeach teach;
+    BattleTeach::Bind(&teach);
     ScriptGameState& s = ScriptGameState::Get();
     s.battle = []() -> std::optional<ScriptBattleProgress> {
         GameMode_GamePlay* mode = GameModeBase<GameMode_GamePlay>::Instance();

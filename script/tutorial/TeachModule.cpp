@@ -119,6 +119,7 @@ bool TeachModule::TryStart(const cfg::TeachConfig& row) {
     if (!ScriptUtil::TryGetConfig(row.Script, config) || !config) return false;
     if (!config->Condition().GetBool(*static_cast<IVarManager<>*>(this))) return false;
     curTeach = &row;
+    LogUtil::Info("[Teach] tutorial " + row.Key + " started");
     _script.Init(config, this);
     try {
         _script.Update(0.0f);
@@ -155,6 +156,7 @@ void TeachModule::SetTeachState(int32_t state) {
         return;
     }
     save->SetState(curTeach->Id, state);
+    LogUtil::Info("[Teach] tutorial " + curTeach->Key + " state " + std::to_string(state));
     if (saves) saves->teachStrategy.SaveData();
 }
 

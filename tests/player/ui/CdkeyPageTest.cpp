@@ -41,7 +41,9 @@ protected:
         Start({{"tbl_tblcdkeyconfig", Rows("tbl_tblcdkeyconfig", {{{"id", "1"}, {"cdkey", "HELLO"}, {"takeType", 1},
                                                                    {"rewards", {{{"id", "1002"}, {"intValue", 7}}}}}})},
                {"tbl_tbltalenttree", tree},
-               {"tbl_tbltower", Rows("tbl_tbltower", {{{"id", 7}, {"name", "Tower_Name_7"}}})}});
+               {"tbl_tbltower", Rows("tbl_tbltower", {{{"id", 7}, {"name", "Tower_Name_7"}, {"resPath", "TowerCard/Tower_7.png"},
+                                                         {"unlockIcon", "TowerUnlock/Icon_7.png"},
+                                                         {"unlockBg", "TowerUnlock/Bg_Quality2.png"}}})}});
         // The shipped template.
         auto cfg = std::make_shared<UIConfig>();
         UILayerSetting layer;
@@ -321,6 +323,10 @@ TEST_F(CdkeyPageTest, NewTowerTipShowsTheTowerAndClosesOnContinue) {
     ASSERT_NE(tip, nullptr);
     ASSERT_NE(tip->m_CurTowerConfig, nullptr);
     EXPECT_EQ(tip->NameText->text(), "Tower_Name_7");  // no language rows: the key itself
+    // The tower's picture on its quality background, not a plain square.
+    ASSERT_TRUE(tip->Icon && tip->QualityBg);
+    EXPECT_EQ(tip->Icon->sprite, "TowerUnlock/Icon_7.png");
+    EXPECT_EQ(tip->QualityBg->sprite, "TowerUnlock/Bg_Quality2.png");
     tip->CountinueBtn->Click();
     Frames(5, 1.0f / 60.0f);
     EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_NewTowerTip), nullptr);

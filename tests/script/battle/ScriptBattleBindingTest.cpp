@@ -4,8 +4,19 @@
 // battle.
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
+#include "battle/board/BACmpt_Hierarchy.h"
+#include "battle/board/BattleSys_Map.h"
+#include "battle/board/BoardCells.h"
+#include "battle/board/BoardDrag.h"
 #include "battle/flow/BattleFlowInstall.h"
+#include "battle/flow/BattleHand.h"
+#include "battle/flow/BattleTeach.h"
+#include "framework/loading/TextAssetList.h"
+#include "script/GameModule_GlobalVar.h"
+#include "script/ScriptConfig.h"
 #include "framework/core/GameModeConfig.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "engine/render/RenderSystem.h"
@@ -32,6 +43,10 @@ protected:
         ProgressNeighbours::Reset();
         ScriptGameState::Reset();
         TeachBattle::Bind(nullptr);
+        BattleTeach::Bind(nullptr);
+        TeachCombineTower::Reset();
+        for (UICard* c : cards) engine::DestroyImmediate(c->gameObject());
+        DragNeighbours::Reset();
         BattleFixture::TearDown();
     }
     GameMode_GamePlay* StartLevel1() {
@@ -44,7 +59,44 @@ protected:
         ADD_FAILURE() << "the battle did not start";
         return nullptr;
     }
+    UICard* Card(int towerId) {
+        UICard* c = engine::GameObject::Create("Card")->AddComponent<UICard>();
+        TowerData d;
+        d.TowerId = towerId;
+        c->Init(d, 0);
+        cards.push_back(c);
+        return c;
+    }
+    std::vector<UICard*> cards;
 };
+
+// The binding's flag is the tutorial module's: without one, no tutorial.
+class TeachingTutorial : public TutorialBattleTeach {
+public:
+    bool GameTeach() const override { return true; }
+};
+
+// The global variables a shipped script's condition reads, with the saved
+// tutorial states given by the test.
+class LessonVars : public IVarManager<> {
+public:
+    std::map<int32_t, float> states;
+    float GetFloat(const std::string& key) override { return GameModule_GlobalVar::Read(key); }
+    void SetFloat(const std::string&, float) override {}
+    float GetArrFloat(const std::string& key, int32_t index) override {
+        if (key == "TeachState") return states.count(index) ? states[index] : 0.0f;
+        return GameModule_GlobalVar::ReadArr(key, index);
+    }
+    void SetArrFloat(const std::string&, int32_t, float) override {}
+};
+
+std::shared_ptr<const ScriptConfig> ShippedScript(const std::string& name) {
+    std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Scripts" / (name + ".txt"));
+    std::stringstream text;
+    text << in.rdbuf();
+    ScriptUtil::Registry r = ScriptUtil::CompileList({NamedTextAsset{name, text.str()}});
+    return r.count(name) ? r.at(name) : nullptr;
+}
 
 TEST_F(ScriptBattleBindingTest, ALevelGivesItsValuesItsPauseAndItsCellsAndTheMenuNone) {
     ITeachBattle* teach = TeachBattle::Get();
@@ -82,6 +134,49 @@ TEST_F(ScriptBattleBindingTest, ALevelGivesItsValuesItsPauseAndItsCellsAndTheMen
     EXPECT_GT(a->height, 0.0f);
     EXPECT_GT(b->center().x, a->center().x) << "the next column lies to the right";
     EXPECT_FALSE(teach->CellRect({99, 99})) << "off the board";
+}
+
+// The merge lesson waits for a merge the player made in this battle: a first
+// tower placed does not start it, a second equal card dropped on that tower
+// does (the battle gives the free tower beside it and the lesson reads the
+// two cells), and a new level start forgets the cells of the last battle.
+TEST_F(ScriptBattleBindingTest, TheMergeLessonStartsOnARealMergeAndNotOnAPlacement) {
+    EXPECT_FALSE(BattleTeach::GameTeach()) << "the binding asks the tutorial module: none, no tutorial";
+    static TeachingTutorial teaching;
+    BattleTeach::Bind(&teaching);
+    std::shared_ptr<const ScriptConfig> lesson = ShippedScript("Teach_02_Merge");
+    ASSERT_NE(lesson, nullptr);
+    LessonVars vars;
+    vars.states = {{1, 100}, {2, 0}};
+    DragNeighbours::Get().fourthMergeIndex = [](int) { return 0; };
+    DragNeighbours::Get().level5Merge = [](int) { return true; };
+
+    ASSERT_TRUE(StartLevel1());
+    EXPECT_FALSE(lesson->Condition().GetBool(vars)) << "no merge yet";
+    GamePlayDatabase::Instance().SetCrystalNumber(5000);
+    UICard* card = Card(1001);
+    Grid* first = BattleSys_Map::InstanceNoAlloc()->GetGrid(engine::Vector2Int{3, 3});
+    card->DropOnCell({3, 3});
+    for (int i = 0; i < 10 && !first->Battle(); ++i) WorldFrame(1, 0.05f);
+    ASSERT_NE(first->Battle(), nullptr);
+    WorldFrame(3, 0.05f);
+    EXPECT_FALSE(lesson->Condition().GetBool(vars)) << "a placement is no merge";
+
+    card->DropOnCell({3, 3});
+    ASSERT_EQ(first->Battle()->hierarchyCmpt->Hierarchy(), 1);
+    WorldFrame(3, 0.05f);
+    EXPECT_TRUE(lesson->Condition().GetBool(vars)) << "the merge gave the free tower and its cells";
+    EXPECT_EQ(GameModule_GlobalVar::Read("CurDargStartX"), 3.0f);
+    EXPECT_EQ(GameModule_GlobalVar::Read("CurDargStartY"), 3.0f);
+    EXPECT_EQ(GameModule_GlobalVar::Read("CurDargEndX"), 3.0f);
+    EXPECT_EQ(GameModule_GlobalVar::Read("CurDargEndY"), 4.0f);
+    ASSERT_NE(BattleSys_Map::InstanceNoAlloc()->GetGrid(engine::Vector2Int{3, 4})->Battle(), nullptr) << "the free tower stands there";
+
+    vars.states[2] = 100;
+    EXPECT_FALSE(lesson->Condition().GetBool(vars)) << "a finished lesson does not start again";
+    vars.states[2] = 1;
+    BattleTeach::LevelStarted();
+    EXPECT_FALSE(lesson->Condition().GetBool(vars)) << "a new level start forgets the last battle's cells";
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+#!/bin/sh
+# A new player's first battle, guided by the tutorial, headless and with the
+# mouse only. Its first lesson holds the battle while its tip shows and the
+# finger points from the first card to cell 3,3: a tap closes the tip, the
+# card goes there. A second archer card dropped on that tower merges it, which
+# gives a free archer beside it (3,4) and starts the merge lesson: a tap
+# closes its tip and the merged archer goes onto the free one (level 2). The
+# card-pick lesson waits over the first pick between waves; taps close its tip
+# and the pick. More cards round the source wheel win the level. The save then
+# holds every lesson of the first battle as finished, and a second start with
+# that save enters a battle (from the start button) where no lesson of the
+# first battle shows and a merge gives no free tower.
+# Usage: level_one_taught.sh GAME SAVE
+set -e
+game="$1"; save="$2"
+rm -f "$save"
+card="75,875"                      # the first card of the hand (archer)
+cell() { echo "$((150 + 60 * $1)),$((600 - 60 * $2))"; }   # cell X,Y's centre in pixels
+tip="270,740"                      # the lessons' tip panel
+fail() { echo "$out" | grep -v '^build\|^/lib\|^\./build' | grep -E "Teach|UICard|UIGamePlayPage|BattleTeach|GameMode_GamePlay|Error" | tail -40; echo "$1"; exit 1; }
+has() { echo "$out" | grep -q "$1" || fail "no line: $1"; }
+hasnt() { ! echo "$out" | grep -q "$1" || fail "a line that must not be there: $1"; }
+
+# The first lesson, then the merge by a second card and the merge lesson.
+args="--tap $tip@150 --drag $card>$(cell 3 3)@205"
+args="$args --drag $card>$(cell 3 3)@245"
+args="$args --tap $tip@300 --drag $(cell 3 3)>$(cell 3 4)@330"
+# Taps every 25 frames close the card-pick lesson's tip and the pick between
+# waves; card drops fall in between, each trying the next cell of the ring.
+ring="1,3 2,4 2,2 1,2 3,2 1,4 3,3 2,4 1,3 2,2"
+f=900
+i=0
+while [ $f -lt 14000 ]; do
+    args="$args --tap 270,590@$f"
+    if [ $((f % 300)) -eq 0 ]; then
+        n=$(( (i % 10) + 1 ))
+        c=$(echo $ring | cut -d' ' -f$n)
+        x=${c%,*}; y=${c#*,}
+        args="$args --drag $card>$(cell $x $y)@$((f + 5))"
+        i=$((i + 1))
+    fi
+    f=$((f + 25))
+done
+out=$("$game" --headless --seed 1 --save "$save" --frames 14000 $args 2>&1)
+for lesson in Teach_FirstTower Teach_Merge Teach_GachaCard; do
+    has "\[Teach\] tutorial $lesson started"
+    has "\[Teach\] tutorial $lesson state 100"
+done
+has "\[UICard\] merged a card into Tower_Archer at level 1"
+has "\[BattleTeach\] free Tower_Archer at level 1 on cell 3,4 beside 3,3"
+has "\[UIGamePlayPage\] merged Tower_Archer to level 2 on cell 3,4"
+has "\[GameMode_GamePlay\] battle won"
+[ "$(echo "$out" | grep -c '\[BattleTeach\] free')" -eq 1 ] || fail "more than one free tower"
+# The lessons follow one another: the merge lesson starts after the first ends.
+first_end=$(echo "$out" | grep -n "tutorial Teach_FirstTower state 100" | head -1 | cut -d: -f1)
+merge_start=$(echo "$out" | grep -n "tutorial Teach_Merge started" | head -1 | cut -d: -f1)
+[ "$first_end" -lt "$merge_start" ] || fail "the merge lesson started before the first one ended"
+
+# The save file holds the finished lessons.
+if command -v sqlite3 >/dev/null 2>&1; then
+    teach=$(sqlite3 "$save" "select value from kv where key = 'TeachData'")
+    for id in 1 2 3; do
+        echo "$teach" | grep -q "\"$id\":100" || { echo "TeachData: $teach"; echo "lesson $id not saved as finished"; exit 1; }
+    done
+fi
+
+# A second start with the same save: the main menu, then a battle from the
+# start button, where a card merged into a placed archer gives no free tower.
+args2="--tap 270,795@300 --place-tower 1001@3,3 --drag $card>$(cell 3 3)@700"
+out=$("$game" --headless --seed 2 --save "$save" --frames 1500 $args2 2>&1)
+hasnt "\[GameMode_GamePlay\] first battle"
+has "\[UICard\] merged a card into Tower_Archer at level 1"
+hasnt "\[Teach\] tutorial Teach_FirstTower started"
+hasnt "\[Teach\] tutorial Teach_Merge started"
+hasnt "\[Teach\] tutorial Teach_GachaCard started"
+hasnt "\[BattleTeach\] free"
+echo "level 1 taught and won; the second start shows no lesson of it"

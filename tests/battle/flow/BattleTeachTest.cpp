@@ -1,0 +1,290 @@
+// What the battle asks of the tutorial and tells it, on the real level-1 map:
+// the tutorial flag the hand cards show, the pause button's rule, the free
+// tower of the merge lesson (given by a merge, never by a placement, once a
+// battle) and the pause the battle screen's pause button takes while the
+// settings page opens.
+#include "battle/board/BACmpt_Hierarchy.h"
+#include "battle/board/BattleSys_Map.h"
+#include "battle/board/BoardCells.h"
+#include "battle/board/BoardDrag.h"
+#include "battle/combat/EmitterConfig.h"
+#include "battle/flow/BattleFlowInstall.h"
+#include "battle/flow/BattleHand.h"
+#include "battle/flow/BattleTeach.h"
+#include "battle/flow/GameMode_GamePlay.h"
+#include "battle/flow/UIGamePlayPage.h"
+#include "battle/units/BattleSys_Unit.h"
+#include "engine/assets/Template.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Selectable.h"
+#include "framework/core/GameModeConfig.h"
+#include "framework/ui/UIConfig.h"
+#include "framework/ui/UIModule.h"
+#include "player/save/ProgressNeighbours.h"
+#include "tests/battle/BattleFixture.h"
+#include "tests/meta/MenuUiRoot.h"
+
+namespace {
+
+using V = engine::Vector2Int;
+
+class FakeTeach : public IBattleTeach {
+public:
+    bool teach = true;
+    std::vector<std::pair<V, V>> combines;
+    int levelStarts = 0;
+    bool GameTeach() const override { return teach; }
+    void OnTeachCombine(V start, V end) override { combines.emplace_back(start, end); }
+    void OnLevelStart() override { ++levelStarts; }
+};
+
+// A settings page that holds one pause while it is open, as the real one does.
+class PausingSettingsPage : public UIPageBase<> {
+public:
+    PausingSettingsPage() = default;
+    PausingSettingsPage(const PausingSettingsPage& o) : UIPageBase<>(o) {}
+    E_UIPageType PageType() const override { return E_UIPageType::UI_SettingPage; }
+    void OnOpen() override {
+        if (World* w = World::Current()) w->SetIsPause(true);
+    }
+    void OnShow() override {}
+    void OnHide() override {}
+    void OnClose() override {
+        if (World* w = World::Current()) w->SetIsPause(false);
+    }
+};
+
+class BattleTeachTest : public BattleFixture {
+protected:
+    BattleTeachTest() { startMode = false; }
+    void SetUp() override {
+        BattleFixture::SetUp();
+        BattleFlowInstall::Install();
+        std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Config" / "GameModeConfig.json");
+        GameModeConfig::Publish(GameModeConfig::FromJson(nlohmann::json::parse(in), "GameModeConfig"));
+        DragNeighbours::Get().fourthMergeIndex = [](int) { return 0; };
+        DragNeighbours::Get().level5Merge = [](int) { return true; };
+        EmitterUtil::ClearForTests();
+    }
+    void TearDown() override {
+        BattleTeach::Bind(nullptr);
+        if (page) engine::DestroyImmediate(page->gameObject());
+        if (world) world->ClearActor();
+        GameModeConfig::SetInstance(nullptr);
+        ProgressNeighbours::Reset();
+        DragNeighbours::Reset();
+        BACmpt_Drag::s_SsDraging = false;
+        BattleFixture::TearDown();
+        EmitterUtil::ClearForTests();
+    }
+    GameMode_GamePlay* StartLevel1() {
+        GamePlayDatabase::Instance().SetPassID(1);
+        world->ChangeGameMode(EGameModeType::GamePlay, false).Forget();
+        for (int i = 0; i < 30; ++i) {
+            WorldFrame(1, kStep);
+            if (GameMode_GamePlay* m = GameMode_GamePlay::Instance(); m && m->isInit) {
+                WorldFrame(3, kStep);
+                return m;
+            }
+        }
+        ADD_FAILURE() << "the battle did not start";
+        return nullptr;
+    }
+    UIGamePlayPage* OpenPage() {
+        page = engine::GameObject::Create("UIGamePlayPage")->AddComponent<UIGamePlayPage>();
+        page->OnOpen();
+        return page;
+    }
+    // The first card of the page's hand, dealt the archer.
+    UICard* ArcherCard() {
+        UICard* c = page->UiCards().at(0);
+        c->gameObject()->SetActive(true);
+        TowerData d;
+        d.TowerId = 1001;
+        c->Init(d, 0);
+        return c;
+    }
+    engine::GameObject* Child(const std::string& path) const {
+        engine::Transform* t = page->gameObject()->transform()->Find(path);
+        return t ? t->gameObject() : nullptr;
+    }
+    static Grid* Cell(V c) { return BattleSys_Map::InstanceNoAlloc()->GetGrid(c); }
+    static int Level(V c) {
+        BattleActor* t = Cell(c)->Battle();
+        return t && t->hierarchyCmpt ? t->hierarchyCmpt->Hierarchy() : -1;
+    }
+
+    static constexpr float kStep = 0.05f;
+    FakeTeach teach;
+    UIGamePlayPage* page = nullptr;
+};
+
+TEST_F(BattleTeachTest, TheCardsShowTheTutorialFlagTheBoundTutorialGives) {
+    ASSERT_TRUE(StartLevel1());
+    OpenPage()->SetCrystalNumber(0);
+    UICard* card = ArcherCard();
+    ASSERT_FALSE(card->CanBuy());
+    engine::GameObject* hint = card->TeachTipObj.Get();
+    engine::GameObject* badge = card->ad.Get();
+    ASSERT_TRUE(hint && badge);
+
+    // Unbound: no tutorial runs; an unaffordable card offers its advertisement.
+    EXPECT_FALSE(BattleTeach::GameTeach());
+    card->RefreshCanBuy();
+    EXPECT_FALSE(hint->activeSelf());
+    EXPECT_TRUE(badge->activeSelf());
+
+    BattleTeach::Bind(&teach);
+    card->RefreshCanBuy();
+    EXPECT_TRUE(hint->activeSelf()) << "the tutorial hint shows while a forced battle tutorial is unfinished";
+    EXPECT_FALSE(badge->activeSelf()) << "and the advertisement badge never does";
+
+    teach.teach = false;
+    page->SetCrystalNumber(1);  // any crystal change re-evaluates the cards
+    EXPECT_FALSE(hint->activeSelf());
+    EXPECT_TRUE(badge->activeSelf());
+}
+
+TEST_F(BattleTeachTest, ThePauseButtonOfLevelOneWaitsForTheFirstLesson) {
+    BattleTeach::Bind(&teach);
+    struct Case {
+        int pass, firstLessonState;
+        bool teaching, shown;
+    } cases[] = {
+        {1, 0, true, false},    {1, 1, true, false},  {1, 99, true, false}, {1, 100, true, true},
+        {1, 150, true, true},   {2, 0, true, true},   {3, 50, true, true},  {1, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        teach.teach = c.teaching;
+        EXPECT_EQ(BattleTeach::ShowPauseButton(c.pass, c.firstLessonState), c.shown)
+            << "pass " << c.pass << ", first lesson state " << c.firstLessonState << ", teaching " << c.teaching;
+    }
+    EXPECT_EQ(BattleTeach::kPauseButtonTeachId, 1) << "the first row of the tutorial table";
+
+    // The battle screen applies it at each wave start (no save here: state 0).
+    ASSERT_TRUE(StartLevel1());
+    OpenPage();
+    engine::GameObject* pause = Child("PauseBtn");
+    ASSERT_NE(pause, nullptr);
+    teach.teach = true;
+    EventModule::BroadCast<E_GameEvent::WaveStart>(1, 0);
+    EXPECT_FALSE(pause->activeSelf());
+    EventModule::BroadCast<E_GameEvent::WaveStart>(2, 0);
+    EXPECT_TRUE(pause->activeSelf());
+    EventModule::BroadCast<E_GameEvent::WaveStart>(1, 1);
+    EXPECT_FALSE(pause->activeSelf());
+    teach.teach = false;
+    EventModule::BroadCast<E_GameEvent::WaveStart>(1, 2);
+    EXPECT_TRUE(pause->activeSelf()) << "no forced battle tutorial left: nothing to wait for";
+}
+
+// The merge lesson's free tower: the first merge of a battle while a forced
+// battle tutorial runs gives a tower of the merged kind and level beside the
+// merged one and reports both cells once it stands; a placement gives nothing.
+TEST_F(BattleTeachTest, TheFirstMergeGivesTheFreeTowerAndAPlacementNothing) {
+    BattleTeach::Bind(&teach);
+    ASSERT_TRUE(StartLevel1());
+    EXPECT_EQ(teach.levelStarts, 1) << "the level start is told";
+    OpenPage()->SetCrystalNumber(5000);
+    UICard* card = ArcherCard();
+
+    card->DropOnCell({3, 3});  // a placement
+    WorldFrame(4, kStep);
+    ASSERT_EQ(Level({3, 3}), 0);
+    EXPECT_TRUE(teach.combines.empty());
+    EXPECT_FALSE(BattleTeach::GiftGiven());
+    const int towers = static_cast<int>(BattleSys_Unit::Instance()->Camp1.allUnits.size());
+
+    card->DropOnCell({3, 3});  // a merge: level 1
+    ASSERT_EQ(Level({3, 3}), 1);
+    WorldFrame(4, kStep);
+    ASSERT_EQ(teach.combines.size(), 1u);
+    EXPECT_EQ(teach.combines[0].first, (V{3, 3}));
+    EXPECT_EQ(teach.combines[0].second, (V{3, 4})) << "the first free build cell beside it, upwards first";
+    BattleActor* gift = Cell({3, 4})->Battle();
+    ASSERT_NE(gift, nullptr);
+    EXPECT_EQ(gift->config, Cell({3, 3})->Battle()->config);
+    EXPECT_EQ(Level({3, 4}), 1);
+    EXPECT_EQ(static_cast<int>(BattleSys_Unit::Instance()->Camp1.allUnits.size()), towers + 1);
+
+    // A later merge gives nothing more.
+    card->DropOnCell({3, 2});
+    WorldFrame(4, kStep);
+    card->DropOnCell({3, 2});
+    WorldFrame(4, kStep);
+    ASSERT_EQ(Level({3, 2}), 1);
+    EXPECT_EQ(teach.combines.size(), 1u) << "one free tower a battle";
+
+    // A new level start allows one again.
+    BattleTeach::LevelStarted();
+    EXPECT_FALSE(BattleTeach::GiftGiven());
+}
+
+TEST_F(BattleTeachTest, WithoutATutorialAMergeGivesNothing) {
+    teach.teach = false;
+    BattleTeach::Bind(&teach);
+    ASSERT_TRUE(StartLevel1());
+    OpenPage()->SetCrystalNumber(5000);
+    UICard* card = ArcherCard();
+    card->DropOnCell({3, 3});
+    WorldFrame(4, kStep);
+    card->DropOnCell({3, 3});
+    WorldFrame(4, kStep);
+    ASSERT_EQ(Level({3, 3}), 1);
+    EXPECT_TRUE(teach.combines.empty());
+    EXPECT_EQ(Cell({3, 4})->Battle(), nullptr);
+}
+
+// A merge beside no free build cell gives nothing, and the next merge tries again.
+TEST_F(BattleTeachTest, AMergeWithoutAFreeCellBesideItLeavesTheGiftForTheNext) {
+    BattleTeach::Bind(&teach);
+    ASSERT_TRUE(StartLevel1());
+    OpenPage()->SetCrystalNumber(5000);
+    UICard* card = ArcherCard();
+    // (0,0): up (0,1) and right (1,0) are taken first; down and left are off the board.
+    for (V c : {V{0, 1}, V{1, 0}, V{0, 0}}) {
+        card->DropOnCell(c);
+        WorldFrame(4, kStep);
+        ASSERT_EQ(Level(c), 0) << c.x << "," << c.y;
+    }
+    card->DropOnCell({0, 0});
+    WorldFrame(4, kStep);
+    ASSERT_EQ(Level({0, 0}), 1);
+    EXPECT_TRUE(teach.combines.empty());
+    EXPECT_FALSE(BattleTeach::GiftGiven());
+    card->DropOnCell({0, 1});
+    WorldFrame(4, kStep);
+    ASSERT_EQ(teach.combines.size(), 1u);
+    EXPECT_EQ(teach.combines[0].first, (V{0, 1}));
+    EXPECT_EQ(teach.combines[0].second, (V{0, 2}));
+}
+
+TEST_F(BattleTeachTest, ThePauseButtonHoldsTheBattleWhileTheSettingsOpen) {
+    engine::RegisterComponentType<PausingSettingsPage>("BattleTeachTestSettings");
+    engine::Assets::AddCache("Test/Settings", std::make_shared<engine::Template>(
+        "Test/Settings", nlohmann::json{{"name", "Settings"},
+                                        {"components", {{{"type", "BattleTeachTestSettings"}}}}}));
+    std::vector<UIConfigInfo> pages(1);
+    pages[0].m_uiPageType = E_UIPageType::UI_SettingPage;
+    pages[0].m_pageReference = "Test/Settings";
+    pages[0].m_isPage = true;
+    ASSERT_TRUE(StartLevel1());
+    UIModule* ui = StartMenuUi(std::move(pages));
+    OpenPage();
+    engine::GameObject* pause = Child("PauseBtn");
+    ASSERT_NE(pause, nullptr);
+    ASSERT_EQ(world->PauseCount(), 0);
+
+    pause->GetComponent<engine::Button>()->onClick.Invoke();
+    EXPECT_EQ(world->PauseCount(), 1) << "paused at once, before the page has loaded";
+    for (int i = 0; i < 30 && ui->FindOpenedPage(E_UIPageType::UI_SettingPage) == nullptr; ++i) WorldFrame(1, 0.001f);
+    WorldFrame(2, 0.001f);
+    ASSERT_NE(ui->FindOpenedPage(E_UIPageType::UI_SettingPage), nullptr);
+    EXPECT_EQ(world->PauseCount(), 1) << "the button's pause is lifted; the open page holds its own";
+    ui->ClosePage(E_UIPageType::UI_SettingPage);
+    WorldFrame(3, kStep);
+    EXPECT_EQ(world->PauseCount(), 0) << "closing the page resumes the battle";
+}
+
+}  // namespace
