@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/board/ActorCmpt_View.h"
 #include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/BattleDamage.h"
 #include "battle/board/BattleSpawn.h"
@@ -223,7 +224,14 @@ void SignalEffect_SellAllTowerEvent::Execute(ActionExecuteArgs&) const {
         LogUtil::Error("SellAllTowerEvent: no board");
         return;
     }
-    std::vector<BattleActor*> towers = map->GetAllTower();
+    // Only towers are traded: the source wheels and axes that stand on build
+    // cells drive the board and stay.
+    std::vector<BattleActor*> towers;
+    for (BattleActor* t : map->GetAllTower()) {
+        const ActorCmpt_View* v = ActorCmpt_View::Of(t);
+        if (v && (v->IsSourceWheel || v->IsSourceAxis)) continue;
+        towers.push_back(t);
+    }
     if (towers.empty() && !map->GetRandomEmptyBuildGrid()) {
         LogUtil::Error("SellAllTowerEvent: no free cell for the new tower");
         return;

@@ -68,7 +68,10 @@ void BattleTeach::OnMerged(BattleActor& tower) {
             LogUtil::Info("[BattleTeach] free " + key + " at level " + std::to_string(level) + " on cell " +
                           std::to_string(end.x) + "," + std::to_string(end.y) + " beside " + std::to_string(start.x) +
                           "," + std::to_string(start.y));
-            if (s_teach) s_teach->OnTeachCombine(start, end);
+            // The lesson drags the free tower onto the merged one, so the
+            // merge stays on the cell the player chose (beside the wheel in
+            // level 1); the other way round it would land diagonal to it.
+            if (s_teach) s_teach->OnTeachCombine(end, start);
         },
         "teach_get_tower", 0, level + 1);
 }

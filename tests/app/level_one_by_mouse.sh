@@ -2,7 +2,7 @@
 # Plays level 1 with the mouse only, headless: tower cards are dragged from
 # the hand onto the cells round the source wheel (buying archers as the
 # crystals allow), one placed archer is dragged onto another to merge them
-# (and, as the merge lesson asks, onto the free archer that merge gives),
+# (and, as the merge lesson asks, the free archer that merge gives onto it),
 # further card drops merge into level-0 archers, and each pick between waves
 # takes a card by taps (the first one while the card-pick lesson shows it).
 # The run must end with the battle won.
@@ -21,8 +21,8 @@ args="$args --drag $card>$(cell 3 3)@205 --drag $card>$(cell 3 4)@245"
 # The placed archer on 3,4 is dragged onto the one on 3,3: a merge to level 1.
 args="$args --drag $(cell 3 4)>$(cell 3 3)@285"
 # That first merge gives a free archer on 3,4 and the merge lesson: a tap
-# closes its tip, and the merged archer goes onto the free one (level 2).
-args="$args --tap 270,740@340 --drag $(cell 3 3)>$(cell 3 4)@370"
+# closes its tip, and the free archer goes onto the merged one (level 2).
+args="$args --tap 270,740@340 --drag $(cell 3 4)>$(cell 3 3)@370"
 # Taps every 25 frames take a card of a pick (the board cell 2,0 below the
 # middle card, then the first card); card drops fall in
 # between, each trying the next cell of the ring (a cell taken or a card too
@@ -46,7 +46,7 @@ extra=""
 [ -n "$shot" ] && extra="--screenshot $shot --screenshot-frame 9000"
 out=$("$game" --headless --seed 1 --save "$save" --frames 14000 $args $extra 2>&1)
 echo "$out" | grep -q "\[GameMode_GamePlay\] battle won" || { echo "$out" | grep -v '^build\|^/lib' | tail -30; echo "level 1 was not won"; exit 1; }
-for what in "\[UICard\] bought Tower_Archer" "\[UICard\] merged a card" "\[UIGamePlayPage\] merged Tower_Archer to level 1 on cell 3,3" "\[UIGamePlayPage\] merged Tower_Archer to level 2 on cell 3,4"; do
+for what in "\[UICard\] bought Tower_Archer" "\[UICard\] merged a card" "\[UIGamePlayPage\] merged Tower_Archer to level 1 on cell 3,3" "\[UIGamePlayPage\] merged Tower_Archer to level 2 on cell 3,3"; do
     echo "$out" | grep -q "$what" || { echo "no line: $what"; exit 1; }
 done
 echo "level 1 won with the mouse: $(echo "$out" | grep -c '\[UICard\] bought') towers bought, $(echo "$out" | grep -c 'merged') merges"

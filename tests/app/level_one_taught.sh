@@ -4,7 +4,7 @@
 # finger points from the first card to cell 3,3: a tap closes the tip, the
 # card goes there. A second archer card dropped on that tower merges it, which
 # gives a free archer beside it (3,4) and starts the merge lesson: a tap
-# closes its tip and the merged archer goes onto the free one (level 2). The
+# closes its tip and the free archer goes onto the merged one (level 2). The
 # card-pick lesson waits over the first pick between waves; taps close its tip
 # and the pick. More cards round the source wheel win the level. The save then
 # holds every lesson of the first battle as finished, and a second start with
@@ -24,7 +24,7 @@ hasnt() { ! echo "$out" | grep -q "$1" || fail "a line that must not be there: $
 # The first lesson, then the merge by a second card and the merge lesson.
 args="--tap $tip@150 --drag $card>$(cell 3 3)@205"
 args="$args --drag $card>$(cell 3 3)@245"
-args="$args --tap $tip@300 --drag $(cell 3 3)>$(cell 3 4)@330"
+args="$args --tap $tip@300 --drag $(cell 3 4)>$(cell 3 3)@330"
 # Taps every 25 frames close the card-pick lesson's tip and the pick between
 # waves; card drops fall in between, each trying the next cell of the ring.
 ring="1,3 2,4 2,2 1,2 3,2 1,4 3,3 2,4 1,3 2,2"
@@ -48,7 +48,7 @@ for lesson in Teach_FirstTower Teach_Merge Teach_GachaCard; do
 done
 has "\[UICard\] merged a card into Tower_Archer at level 1"
 has "\[BattleTeach\] free Tower_Archer at level 1 on cell 3,4 beside 3,3"
-has "\[UIGamePlayPage\] merged Tower_Archer to level 2 on cell 3,4"
+has "\[UIGamePlayPage\] merged Tower_Archer to level 2 on cell 3,3"
 has "\[GameMode_GamePlay\] battle won"
 [ "$(echo "$out" | grep -c '\[BattleTeach\] free')" -eq 1 ] || fail "more than one free tower"
 # The lessons follow one another: the merge lesson starts after the first ends.

@@ -208,9 +208,9 @@ TEACH_TEXTS = [
     # character map gets some of these words wrong)
     ("Teach_Tip_FirstTower", "把手牌拖到发光的格子上，放下你的第一座防御塔",
      "Drag a hand card onto the glowing cell to place your first tower", "把手牌拖到發光的格子上，放下你的第一座防禦塔"),
-    ("Teach_Tip_Merge", "合成成功！送你一座同样的防御塔，把防御塔拖到它上面再合成一次",
-     "Merged! Here is a free matching tower: drag your tower onto it to merge again",
-     "合成成功！送你一座同樣的防禦塔，把防禦塔拖到它上面再合成一次"),
+    ("Teach_Tip_Merge", "合成成功！送你一座同样的防御塔，把它拖到你的防御塔上再合成一次",
+     "Merged! Here is a free matching tower: drag it onto your tower to merge again",
+     "合成成功！送你一座同樣的防禦塔，把它拖到你的防禦塔上再合成一次"),
     ("Teach_Tip_GachaCard", "三选一：点击一张卡牌加入本局",
      "Pick one of three: tap a card to add it to this run", "三選一：點擊一張卡牌加入本局"),
     ("Teach_Tip_GearWheel", "齿轮转动时会带动相邻的防御塔",

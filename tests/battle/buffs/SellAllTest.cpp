@@ -1,6 +1,7 @@
 // The sell-all card on the level-1 board: every tower traded for one new
 // tower that carries their summed price and attack; checked before any tower
 // goes, so a bad list or a full board costs the player nothing.
+#include "battle/board/ActorCmpt_View.h"
 #include "battle/board/BattleSpawn.h"
 #include "battle/board/BoardNeighbours.h"
 #include "battle/buffs/BattleBuffsInstall.h"
@@ -52,6 +53,22 @@ TEST_F(SellAllTest, EveryTowerBecomesOneWithTheirSummedAttack) {
     EXPECT_FLOAT_EQ(now[0]->propertyCmpt->Entry(cfg::E_PropertyType::AttackRange).baseValue, 4.0f);
     EXPECT_FLOAT_EQ(now[0]->propertyCmpt->Entry(cfg::E_PropertyType::AttackRate).baseValue, 1.5f);
     EXPECT_FLOAT_EQ(now[0]->propertyCmpt->Entry(cfg::E_PropertyType::AttackInterval).baseValue, 0.8f);
+}
+
+TEST_F(SellAllTest, TheSourceWheelOnABuildCellIsNoTowerAndStays) {
+    std::vector<Grid*> cells = map->GetAllEmptyBuildGrid();
+    ASSERT_FALSE(cells.empty());
+    // A unit the board marks as a source wheel, standing on a build cell.
+    BattleActorUnit wheel;
+    BattleUtil::SpawnTower(cells.back(), 1001, [&](BattleActorUnit u) { wheel = u; }, "test", 0, 1);
+    Step(5);
+    ASSERT_TRUE(wheel.IsValid());
+    ASSERT_NE(ActorCmpt_View::Of(wheel.Actor()), nullptr);
+    ActorCmpt_View::Of(wheel.Actor())->IsSourceWheel = true;
+    Sell({1009});
+    EXPECT_TRUE(wheel.IsValid()) << "the wheel drives the board: it is not traded";
+    EXPECT_FALSE(towers[0].IsValid());
+    EXPECT_FALSE(towers[1].IsValid());
 }
 
 TEST_F(SellAllTest, AnEmptyListSellsNothing) {

@@ -200,8 +200,8 @@ TEST_F(BattleTeachTest, TheFirstMergeGivesTheFreeTowerAndAPlacementNothing) {
     ASSERT_EQ(Level({3, 3}), 1);
     WorldFrame(4, kStep);
     ASSERT_EQ(teach.combines.size(), 1u);
-    EXPECT_EQ(teach.combines[0].first, (V{3, 3}));
-    EXPECT_EQ(teach.combines[0].second, (V{3, 4})) << "the first free build cell beside it, upwards first";
+    EXPECT_EQ(teach.combines[0].first, (V{3, 4})) << "from the first free build cell beside it, upwards first";
+    EXPECT_EQ(teach.combines[0].second, (V{3, 3})) << "onto the merged tower";
     BattleActor* gift = Cell({3, 4})->Battle();
     ASSERT_NE(gift, nullptr);
     EXPECT_EQ(gift->config, Cell({3, 3})->Battle()->config);
@@ -256,8 +256,8 @@ TEST_F(BattleTeachTest, AMergeWithoutAFreeCellBesideItLeavesTheGiftForTheNext) {
     card->DropOnCell({0, 1});
     WorldFrame(4, kStep);
     ASSERT_EQ(teach.combines.size(), 1u);
-    EXPECT_EQ(teach.combines[0].first, (V{0, 1}));
-    EXPECT_EQ(teach.combines[0].second, (V{0, 2}));
+    EXPECT_EQ(teach.combines[0].first, (V{0, 2}));
+    EXPECT_EQ(teach.combines[0].second, (V{0, 1}));
 }
 
 TEST_F(BattleTeachTest, ThePauseButtonHoldsTheBattleWhileTheSettingsOpen) {

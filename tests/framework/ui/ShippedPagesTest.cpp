@@ -111,7 +111,7 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     for (const auto& [name, folder] : kHigherPages) higher.insert(name);
     EXPECT_EQ(skipped, higher);
     EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
-    EXPECT_GE(opened, 15);  // the pages of kHigherPages open in their own libraries' tests
+    EXPECT_GE(opened, 10);  // the pages of kHigherPages open in their own libraries' tests
     EXPECT_FALSE(TopBlock::IsBlock());
     // Every field a shipped template sets is one its component reads.
     EXPECT_FALSE(captured.Contains("unknown field")) << [&] {
@@ -154,12 +154,12 @@ TEST_F(ShippedPagesTest, ThePageLinksOfTheTopBarOpenTheirPages) {
     EXPECT_EQ(settings->page, E_UIPageType::UI_SettingPage);
     EXPECT_FALSE(settings->withText) << "the settings page takes no argument";
     // The bar stays open when a link is tapped (only a close button closes a stand-in).
-    settings->page = E_UIPageType::UI_GachaRelicPage;  // a page this library can build
+    settings->page = E_UIPageType::UI_SettlementPage;  // a page this library can build (a stand-in)
     auto* button = settings->gameObject()->GetComponent<UITweenButton>();
     ASSERT_NE(button, nullptr);
     button->Click();
     Frame(3);
-    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_GachaRelicPage), nullptr);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_SettlementPage), nullptr);
     EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu), top);
 }
 

@@ -166,10 +166,11 @@ TEST_F(ScriptBattleBindingTest, TheMergeLessonStartsOnARealMergeAndNotOnAPlaceme
     ASSERT_EQ(first->Battle()->hierarchyCmpt->Hierarchy(), 1);
     WorldFrame(3, 0.05f);
     EXPECT_TRUE(lesson->Condition().GetBool(vars)) << "the merge gave the free tower and its cells";
+    // The finger goes from the free tower onto the merged one.
     EXPECT_EQ(GameModule_GlobalVar::Read("CurDargStartX"), 3.0f);
-    EXPECT_EQ(GameModule_GlobalVar::Read("CurDargStartY"), 3.0f);
+    EXPECT_EQ(GameModule_GlobalVar::Read("CurDargStartY"), 4.0f);
     EXPECT_EQ(GameModule_GlobalVar::Read("CurDargEndX"), 3.0f);
-    EXPECT_EQ(GameModule_GlobalVar::Read("CurDargEndY"), 4.0f);
+    EXPECT_EQ(GameModule_GlobalVar::Read("CurDargEndY"), 3.0f);
     ASSERT_NE(BattleSys_Map::InstanceNoAlloc()->GetGrid(engine::Vector2Int{3, 4})->Battle(), nullptr) << "the free tower stands there";
 
     vars.states[2] = 100;
