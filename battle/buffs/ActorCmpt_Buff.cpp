@@ -224,7 +224,9 @@ void ActorCmpt_Buff::SetBuffLayer(const std::string& buffID, int layer, bool res
 void ActorCmpt_Buff::ActiveTrigger(Buff* buff, E_ActionTriggerType triggerType, Actor* target, Actor* castObj) {
     if (!buff || !buff->actionGroups) return;
     ++_firing;
-    ActionExecuteArgs args{Unit(), buff, target, castObj};
+    // A container on a configuration bullet has no unit: the bullet is the agent.
+    Actor* agent = Unit() ? static_cast<Actor*>(Unit()) : OwnerActor();
+    ActionExecuteArgs args{agent, buff, target, castObj};
     for (const ActionGroup& g : *buff->actionGroups) {
         if (!buff->running) break;
         if (g.triggerType == triggerType) g.Execute(args);

@@ -1,0 +1,272 @@
+// Config bullets: the launch fan, time-outs, auto-aim hits with rebounds,
+// delayed recycling of lasers and missing rows; unit inspection and weapon
+// slots; the pattern preview's bullets and restarts.
+#include <cmath>
+
+#include "battle/buffs/ActorCmpt_Buff.h"
+#include "battle/combat/ConfigBullet.h"
+#include "battle/combat/EmitterInEditor.h"
+#include "battle/combat/UnitInspection.h"
+#include "battle/units/BACmpt_Property.h"
+#include "engine/assets/Template.h"
+#include "foundation/MathUtil.h"
+#include "tests/battle/combat/CombatFixture.h"
+
+namespace {
+
+using engine::Vector3;
+
+class ConfigBulletTest : public CombatFixture {
+protected:
+    static nlohmann::json Row(const std::string& id, int movement, float duration, float speed = 0.0f) {
+        nlohmann::json r = ShippedRows("tbl_tblbullet")[0];
+        r["id"] = id;
+        r["movementType"] = movement;
+        r["moveDuration"] = duration;
+        r["moveSpeed"] = speed;
+        r["resPath"] = "WeaponBullets/Test.prefab";
+        r["fireSound"] = "";
+        r["hitActorFeedBack"] = nlohmann::json::array();
+        r["trajactoryNum"] = 1;
+        r["trajactoryDist"] = 0.0;
+        r["trajactoryAngle"] = 0.0;
+        return r;
+    }
+    void SetUp() override {
+        nlohmann::json fan = Row("T_Fan", 0, -1.0f);
+        fan["trajactoryNum"] = 3;
+        fan["trajactoryDist"] = 1.0;
+        fan["trajactoryAngle"] = 10.0;
+        nlohmann::json rebound = Row("T_Rebound", 4, -1.0f, 20.0f);
+        rebound["reflectTimes"] = 1;
+        rebound["reflectParams"] = {10.0, 360.0};
+        nlohmann::json laser = Row("T_Laser", 0, 0.0f);
+        laser["bulletType"] = 4;
+        nlohmann::json huge = Row("T_Huge", 0, -1.0f);
+        huge["trajactoryNum"] = 100000;
+        tableOverrides["tbl_tblbullet"] = {fan, Row("T_Zero", 1, 0.0f, 1.0f), Row("T_Forever", 1, -1.0f, 1.0f),
+                                           rebound, laser, huge};
+        CombatFixture::SetUp();
+        BattleCombatInstall::InstallConfigBulletHooks();
+        nlohmann::json tpl = {{"name", "Test"}, {"components", {{{"type", "Actor_Bullet"}}}}};
+        engine::Assets::AddCache("WeaponBullets/Test.prefab",
+                                 std::make_shared<engine::Template>("WeaponBullets/Test.prefab", tpl));
+    }
+    void AddModeSystems(engine::GameObject* go) override { go->AddComponent<BattleSys_Bullet>(); }
+    static BattleSys_Bullet* Sys() { return BattleSys_Bullet::Instance(); }
+
+    // Launches and steps until the template has arrived.
+    std::vector<Actor_Bullet*> Launch(BulletLaunchArgs a) {
+        const size_t before = Sys()->_allBullets.size();
+        Sys()->LaunchBullet(a);
+        for (int i = 0; i < 5 && Sys()->_allBullets.size() == before; ++i) Step();
+        return {Sys()->_allBullets.begin() + static_cast<long>(before), Sys()->_allBullets.end()};
+    }
+    static BulletLaunchArgs Args(const std::string& id) {
+        BulletLaunchArgs a;
+        a.Id = id;
+        return a;
+    }
+};
+
+TEST_F(ConfigBulletTest, AFanOfThreeSitsAcrossTheLaunchDirectionAndTurnsBy10Degrees) {
+    auto bullets = Launch(Args("T_Fan"));
+    ASSERT_EQ(bullets.size(), 3u);
+    const float offsets[] = {-1.0f, 0.0f, 1.0f};
+    for (int i = 0; i < 3; ++i) {
+        Vector3 p = bullets[i]->transform()->position();
+        EXPECT_NEAR(p.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(p.y, offsets[i], 1e-4f);
+        EXPECT_NEAR(MathUtil::ClampAngle180(bullets[i]->transform()->eulerAngles().z), 10.0f * offsets[i], 1e-3f);
+    }
+}
+
+TEST_F(ConfigBulletTest, DurationZeroEndsAfterAPhysicsStepANegativeOneOnlyAtTwentySeconds) {
+    auto zero = Launch(Args("T_Zero"));
+    auto forever = Launch(Args("T_Forever"));
+    ASSERT_EQ(zero.size(), 1u);
+    ASSERT_EQ(forever.size(), 1u);
+    EXPECT_TRUE(zero[0]->isActive);
+    Step(2);
+    EXPECT_FALSE(zero[0]->isActive);
+    EXPECT_TRUE(forever[0]->isActive);
+    Step(60, 0.25f);  // 15 s
+    EXPECT_TRUE(forever[0]->isActive);
+    Step(30, 0.25f);  // past 20 s
+    EXPECT_FALSE(forever[0]->isActive);
+    EXPECT_TRUE(Sys()->_allBullets.empty());
+}
+
+TEST_F(ConfigBulletTest, AnAutoAimBulletReboundsOnceToANewTargetThenEnds) {
+    BattleActor* tower = Place("Tower_Archer", {1, 1});
+    BattleActor* first = Monster({3.0f, 0.0f, 0.0f});
+    BattleActor* second = Monster({3.0f, 4.0f, 0.0f});
+    ASSERT_TRUE(tower && first && second);
+    const float hp1 = first->Health(), hp2 = second->Health();
+    BulletLaunchArgs a = Args("T_Rebound");
+    a.Attacker = BattleActorUnit(tower);
+    a.Target = BattleActorUnit(first);
+    a.LaunchPos = {0.0f, 0.0f, 0.0f};
+    auto bullets = Launch(a);
+    ASSERT_EQ(bullets.size(), 1u);
+    Actor_Bullet* b = bullets[0];
+    for (int i = 0; i < 60 && b->Target() == first; ++i) Step();
+    EXPECT_LT(first->Health(), hp1);
+    EXPECT_EQ(b->Target(), second);
+    EXPECT_TRUE(b->isActive);
+    for (int i = 0; i < 60 && b->isActive; ++i) Step();
+    EXPECT_FALSE(b->isActive);
+    EXPECT_LT(second->Health(), hp2);
+}
+
+TEST_F(ConfigBulletTest, LaserBulletsStayOutOfThePoolForPointEightSeconds) {
+    auto bullets = Launch(Args("T_Laser"));
+    ASSERT_EQ(bullets.size(), 1u);
+    engine::GameObject* go = bullets[0]->gameObject();
+    Step(2);
+    EXPECT_FALSE(bullets[0]->isActive);
+    ASSERT_EQ(Sys()->_delayRecycleBullets.size(), 1u);
+    EXPECT_TRUE(go->activeSelf());
+    Step(30);  // 0.5 s
+    EXPECT_TRUE(go->activeSelf());
+    Step(24);  // past 0.8 s
+    EXPECT_TRUE(Sys()->_delayRecycleBullets.empty());
+    EXPECT_FALSE(go->activeSelf());
+}
+
+TEST_F(ConfigBulletTest, BadRowsAndRepeatedDestroysAreLoggedAndHarmless) {
+    BattleLogLines log;
+    Sys()->LaunchBullet(Args("Nope "));
+    EXPECT_TRUE(log.HasError("Bullet config null id=Nope "));
+    auto huge = Launch(Args("T_Huge"));
+    EXPECT_EQ(huge.size(), static_cast<size_t>(BattleSys_Bullet::kMaxBulletsPerLaunch));
+    EXPECT_TRUE(log.HasError("trajectories"));
+    Actor_Bullet* b = huge[0];
+    Sys()->DestroyBullet(b);
+    Sys()->DestroyBullet(b);
+    EXPECT_TRUE(log.HasError("Repeat destroy bullet"));
+    Sys()->DestroyAllBullets();
+    EXPECT_TRUE(Sys()->_allBullets.empty());
+}
+
+// ---- inspection and weapons ----
+
+TEST_F(ConfigBulletTest, InspectionReadsPropertiesAndAddsToOne) {
+    BattleLogLines log;
+    BattleActor* tower = Place("Tower_Archer", {1, 1});
+    ASSERT_TRUE(tower && tower->debugCmpt);
+    auto lines = tower->debugCmpt->PropertyInfo();
+    ASSERT_EQ(lines.size(), 28u);
+    EXPECT_EQ(lines[0].rfind("战斗力:", 0), 0u);
+    EXPECT_EQ(lines[5], "Prop_Attack:" + std::to_string(tower->propertyCmpt->GetInt(cfg::E_PropertyType::Attack)));
+    const float before = tower->propertyCmpt->Get(cfg::E_PropertyType::Attack);
+    tower->debugCmpt->GM_AddLevel(cfg::E_PropertyType::Attack, 10.0f, 0.0f);
+    EXPECT_FLOAT_EQ(tower->propertyCmpt->Get(cfg::E_PropertyType::Attack), before + 10.0f);
+    tower->debugCmpt->GM_AddLevel(static_cast<cfg::E_PropertyType>(99), 10.0f, 0.0f);
+    EXPECT_TRUE(log.HasError("out of range"));
+    EXPECT_TRUE(tower->debugCmpt->DebugBuffList().empty() || !tower->debugCmpt->DebugBuffList()[0].empty());
+}
+
+TEST_F(ConfigBulletTest, AWeaponFiresItsRowFromItsSlot) {
+    BattleLogLines log;
+    BattleActor* tower = Place("Tower_Archer", {1, 1});
+    ASSERT_TRUE(tower);
+    auto* slotGo = engine::GameObject::Create("Slot");
+    slotGo->transform()->SetParent(tower->transform(), false);
+    slotGo->transform()->SetLocalPosition({0.0f, 0.5f, 0.0f});
+    slotGo->AddComponent<WeaponSlot>();
+    auto* weapon = tower->gameObject()->AddComponent<ActorCmpt_Weapon>();
+    weapon->InitWeapon({"T_Fan", "T_Zero"});
+    EXPECT_TRUE(log.HasError("武器槽位少于配置的子弹数量"));
+    ASSERT_EQ(weapon->weapons.size(), 1u);
+    EXPECT_EQ(weapon->GetWeapon(1), nullptr);
+    EXPECT_EQ(weapon->GetWeaponSlot(-1), nullptr);
+    const size_t before = Sys()->_allBullets.size();
+    weapon->SpawnBulletWithWeapon(weapon->GetWeapon(0), nullptr);
+    Step();
+    ASSERT_EQ(Sys()->_allBullets.size(), before + 3);
+    EXPECT_EQ(Sys()->_allBullets.back()->Owner(), tower);
+    weapon->OnRelease();
+    EXPECT_TRUE(weapon->weapons.empty());
+}
+
+// ---- pattern preview ----
+
+class PatternPreviewTest : public CombatFixture {
+protected:
+    void SetUp() override {
+        CombatFixture::SetUp();
+        auto p = [](const char* name, const char* target, const char* track, float life) {
+            return nlohmann::json{{"name", name},      {"targetType", target}, {"trackType", track},
+                                  {"lifeCycle", life}, {"loop", 1}, {"loopInterval", 0.5},
+                                  {"startParam", {{"linearVelocity", 30.0}, {"angularVelocity", 720.0}, {"angular", 5.0}, {"interval", 0.2}}},
+                                  {"paramList",
+                                   {{{"bulletAmount", 1}, {"angular", 10.0}}, {{"bulletAmount", 1}, {"interval", 0.1}}}}};
+        };
+        ASSERT_EQ(EmitterUtil::LoadList({{"emitters",
+                                          {p("P_Neg", "DirectionTarget", "Hold", -1.0f),
+                                           p("P_Line", "PointTarget", "Line", 10.0f)}}},
+                                        "test"),
+                  0);
+        visual = engine::GameObject::CreateUnactivated("Visual");
+        visual->FinishCreation();
+        visual->SetActive(false);
+        point = engine::GameObject::Create("Point");
+        point->transform()->SetPosition({0.0f, 2.0f, 0.0f});
+    }
+    EmitterInEditor* Emitter(const char* pattern) {
+        auto* go = engine::GameObject::CreateUnactivated("Emitter");
+        auto* e = go->AddComponent<EmitterInEditor>();
+        e->patternName = pattern;
+        e->bulletPrefab = visual;
+        e->pointTarget = point->transform();
+        go->FinishCreation();
+        return e;
+    }
+    static int Previews() { return BulletInEditor::Live; }
+    engine::GameObject* visual = nullptr;
+    engine::GameObject* point = nullptr;
+};
+
+TEST_F(PatternPreviewTest, ANegativeLifetimeBulletVanishesAfterOneFrame) {
+    EmitterInEditor* e = Emitter("P_Neg");
+    Frame();
+    EXPECT_EQ(e->launched, 1);
+    Frame();
+    EXPECT_EQ(Previews(), 0);
+}
+
+TEST_F(PatternPreviewTest, APointBulletGoesTheFrameAfterItsTrackEndsAndThePatternLoops) {
+    EmitterInEditor* e = Emitter("P_Line");
+    Frame();
+    ASSERT_EQ(e->launched, 1);
+    ASSERT_EQ(Previews(), 1);
+    // 2 units at 30 a second: on the point within 5 frames, gone on the one after.
+    int frames = 0;
+    while (Previews() == 1 && frames < 20) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(Previews(), 0);
+    EXPECT_LE(frames, 6);
+    Frame(40);  // the endless loop fires again
+    EXPECT_GE(e->launched, 2);
+}
+
+TEST_F(PatternPreviewTest, DisablingAndEnablingRestartsFromTheStartParameters) {
+    EmitterInEditor* e = Emitter("P_Line");
+    Frame();  // the first shot moves the pattern on to its second step
+    EXPECT_NE(e->param, e->config->startParam);
+    e->gameObject()->SetActive(false);
+    e->gameObject()->SetActive(true);
+    EXPECT_EQ(e->param, e->config->startParam);
+    EXPECT_TRUE(e->running);
+    EXPECT_EQ(e->loop, -1);
+}
+
+TEST_F(PatternPreviewTest, OpeningAnUnknownPatternSaysSo) {
+    EXPECT_NE(PatternPreview::Open("Nope").find("unknown emitter pattern"), std::string::npos);
+    EXPECT_EQ(PatternPreview::Open("P_Line"), "");
+}
+
+}  // namespace
