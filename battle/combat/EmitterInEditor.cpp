@@ -324,6 +324,13 @@ std::string PatternPreview::Open(const std::string& pattern) {
     camera->orthographicSize = 8.0f;
     camera->backgroundColor = engine::Color{0.12f, 0.13f, 0.18f, 1.0f};
 
+    auto* caption = engine::GameObject::Create("PreviewCaption");
+    caption->transform()->SetPosition({0.0f, 7.0f, 0.0f});
+    auto* text = caption->AddComponent<engine::TextRenderer>();
+    text->text = "Pattern preview: " + pattern;
+    text->fontSize = 0.5f;
+    text->size = {10.0f, 1.0f};
+
     auto* point = engine::GameObject::Create("PointTarget");
     point->transform()->SetPosition({3.0f, 5.0f, 0.0f});
     shape(point, engine::ShapeRenderer::Shape::Ring, engine::Color{1.0f, 0.85f, 0.2f, 1.0f}, 0.35f);

@@ -166,6 +166,18 @@ def bullet_model(row, arch, laser):
     return name, {"name": name, "components": [shape]}
 
 
+def weapon_bullet(row):
+    """The template of a config bullet (TblBullet): the bullet actor with a
+    plain look; area rows show their reach as a translucent disc."""
+    name = pathlib.Path(row["resPath"]).name.replace(".prefab", "")
+    area = row["bulletType"] in (2, 3)  # AOE, AOE_Interval
+    shape = ({"type": "ShapeRenderer", "shape": "Circle", "radius": 1.0, "color": [1.0, 0.5, 0.2, 0.3],
+              "sortingLayerName": "Unit", "sortingOrder": 19} if area else
+             {"type": "ShapeRenderer", "shape": "Circle", "radius": 0.12, "color": [0.95, 0.9, 0.7, 1],
+              "sortingLayerName": "Unit", "sortingOrder": 20})
+    return name, {"name": name, "layer": BULLET_LAYER, "components": [{"type": "Actor_Bullet"}, shape]}
+
+
 def pattern(name, kind, h=0, variant=0, salvo=False):
     k = KINDS[kind]
     shots = 1 + (1 if h >= 2 else 0) + (1 if h >= 4 else 0)
@@ -221,6 +233,9 @@ def build():
         arch = row["id"].split("_")[1] if row["id"].startswith("BX_") else "Mine"
         name, model = bullet_model(row, arch, row["id"] in laser_bullets)
         out[DATA / "Bullets" / f"{name}.prefab.json"] = model
+    for row in load("tblbullet"):
+        name, t = weapon_bullet(row)
+        out[DATA / "WeaponBullets" / f"{name}.prefab.json"] = t
     names = {}
     for g in groups:
         for e in g["emitters"]:

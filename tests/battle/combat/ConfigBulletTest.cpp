@@ -44,7 +44,9 @@ protected:
         laser["bulletType"] = 4;
         nlohmann::json huge = Row("T_Huge", 0, -1.0f);
         huge["trajactoryNum"] = 100000;
-        tableOverrides["tbl_tblbullet"] = {fan, Row("T_Zero", 1, 0.0f, 1.0f), Row("T_Forever", 1, -1.0f, 1.0f),
+        nlohmann::json rows = ShippedRows("tbl_tblbullet");
+        for (auto& r : rows) r["moveDuration"] = -1.0;  // shipped rows end at once; these fly
+        tableOverrides["tbl_tblbullet"] = {rows[0], rows[1], rows[2], rows[3], fan, Row("T_Zero", 1, 0.0f, 1.0f), Row("T_Forever", 1, -1.0f, 1.0f),
                                            rebound, laser, huge};
         CombatFixture::SetUp();
         BattleCombatInstall::InstallConfigBulletHooks();
@@ -147,6 +149,43 @@ TEST_F(ConfigBulletTest, BadRowsAndRepeatedDestroysAreLoggedAndHarmless) {
     EXPECT_TRUE(log.HasError("Repeat destroy bullet"));
     Sys()->DestroyAllBullets();
     EXPECT_TRUE(Sys()->_allBullets.empty());
+}
+
+TEST_F(ConfigBulletTest, EveryShippedRowHasAGeneratedTemplateWithTheBulletActor) {
+    for (const auto& row : ShippedRows("tbl_tblbullet")) {
+        const std::string path = row["resPath"];
+        std::string error;
+        auto tpl = engine::Assets::LoadNow<engine::Template>(path, &error);
+        ASSERT_TRUE(tpl) << path << ": " << error;
+        engine::GameObject* go = tpl->Instantiate();
+        EXPECT_TRUE(go->GetComponent<Actor_Bullet>()) << path;
+        engine::DestroyImmediate(go);
+    }
+}
+
+TEST_F(ConfigBulletTest, AShippedBombArcsOverLandsAndLeavesItsArea) {
+    BattleActor* tower = Place("Tower_Archer", {1, 1});
+    BattleActor* m = Monster({4.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(tower && m);
+    BulletLaunchArgs a = Args("WB_Bomb");
+    a.Attacker = BattleActorUnit(tower);
+    a.Target = BattleActorUnit(m);
+    a.LaunchPos = {0.0f, 1.0f, 0.0f};
+    auto bullets = Launch(a);
+    ASSERT_EQ(bullets.size(), 1u);
+    Actor_Bullet* bomb = bullets[0];
+    EXPECT_FALSE(bomb->checkCollision);
+    EXPECT_GT(bomb->parabola_Velocity.y, 0.0f);
+    float top = 0.0f;
+    bool area = false;
+    for (int i = 0; i < 300 && !area; ++i) {
+        if (bomb->isActive) top = std::max(top, bomb->transform()->position().y);
+        Step();
+        for (Actor_Bullet* b : Sys()->_allBullets) area |= b->bulletConfig && b->bulletConfig->Id == "WB_BombArea";
+    }
+    EXPECT_FALSE(bomb->isActive);
+    EXPECT_GT(top, 1.5f);
+    EXPECT_TRUE(area);
 }
 
 // ---- inspection and weapons ----
