@@ -139,7 +139,10 @@ void Actor_Bullet::FireOnHit(BattleActor* hitTarget, bool hasHitInfo, Vector3 hi
     }
     const cfg::BulletConfig* row = bulletConfig;
     if (!row) return;
-    if (!row->Aoe.empty()) {
+    if (row->Aoe == row->Id) {
+        // An area that spawns itself on every hit would multiply without end.
+        LogUtil::Error("bullet " + row->Id + ": aoe names the bullet itself; no area spawned");
+    } else if (!row->Aoe.empty()) {
         if (auto* sys = BattleSys_Bullet::Instance()) {
             BulletLaunchArgs a;
             a.Id = row->Aoe;
@@ -188,6 +191,11 @@ void Actor_Bullet::ResetState() {
     autoAim_StartY = autoAim_NearestY = autoAim_AngleX = autoAim_AngleY = 0.0f;
     parabolaParam = {};
     transform()->SetLocalScale({1.0f, 1.0f, 1.0f});
+}
+
+void Actor_Bullet::OnDestroy() {
+    if (auto* sys = BattleSys_Bullet::Instance()) sys->Forget(this);
+    Actor::OnDestroy();
 }
 
 void Actor_Bullet::ReadFields(engine::FieldReader& r) {
@@ -548,6 +556,13 @@ void BattleSys_Bullet::DestroyAllBullets() {
         DestroyBullet(b);
         if (_allBullets.size() == before) _allBullets.pop_back();  // never loop on a bullet that will not go
     }
+}
+
+void BattleSys_Bullet::Forget(Actor_Bullet* bullet) {
+    std::erase(_allBullets, bullet);
+    std::erase_if(_delayRecycleBullets, [bullet](const BulletDelayRecycleData& d) {
+        return d.bullet.Get() == bullet || !d.bullet.Get();
+    });
 }
 
 void BattleSys_Bullet::OnRoomKillFinish() {

@@ -108,6 +108,8 @@ public:
 
     // ---- Actor ----
     bool AutoAddToWorld() const override { return false; }
+    // A bullet object destroyed outside the bullet system leaves its lists.
+    void OnDestroy() override;
 
     // The target's aim position (plus the hit offset) while it is available,
     // else the last one seen.
@@ -247,6 +249,8 @@ public:
 
     void OnIniting() override;
     void OnRelease() override;
+    // Forgets a bullet object that is being destroyed.
+    void Forget(Actor_Bullet* bullet);
 
     // The first unit near the bullet, other than its target, whose direction
     // lies within half the cone of the bullet's heading (XY).

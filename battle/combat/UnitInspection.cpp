@@ -105,11 +105,12 @@ void ActorCmpt_Weapon::InitWeapon(const std::vector<std::string>& bulletIds) {
             w->config = tables ? tables->TblBullet.GetOrDefault(bulletIds[i]) : nullptr;
             if (!w->config) LogUtil::Error("Bullet id not exist:" + bulletIds[i]);
         }
-        go->transform()->SetParent(transform(), false);
         w->weaponIdx = static_cast<int32_t>(i);
         w->weaponSlot = weaponSlots[i];
         weapons.emplace_back(w);
+        // The world takes its actors under its own node: parent to the unit afterwards.
         if (world) world->AddActor(w);
+        go->transform()->SetParent(transform(), false);
     }
 }
 

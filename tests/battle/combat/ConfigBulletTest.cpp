@@ -218,6 +218,7 @@ TEST_F(ConfigBulletTest, AWeaponFiresItsRowFromItsSlot) {
     weapon->InitWeapon({"T_Fan", "T_Zero"});
     EXPECT_TRUE(log.HasError("武器槽位少于配置的子弹数量"));
     ASSERT_EQ(weapon->weapons.size(), 1u);
+    EXPECT_EQ(weapon->GetWeapon(0)->transform()->parent(), tower->transform());
     EXPECT_EQ(weapon->GetWeapon(1), nullptr);
     EXPECT_EQ(weapon->GetWeaponSlot(-1), nullptr);
     const size_t before = Sys()->_allBullets.size();
