@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "battle/buffs/ActorCmpt_Buff.h"
+#include "battle/buffs/BattleBuffsInstall.h"
+#include "battle/buffs/BuffAsset.h"
 #include "battle/combat/ConfigBullet.h"
 #include "battle/combat/EmitterInEditor.h"
 #include "battle/combat/UnitInspection.h"
@@ -42,14 +44,37 @@ protected:
         rebound["reflectParams"] = {10.0, 360.0};
         nlohmann::json laser = Row("T_Laser", 0, 0.0f);
         laser["bulletType"] = 4;
+        nlohmann::json ender = Row("T_Ender", 4, -1.0f, 20.0f);
+        ender["reflectTimes"] = -1;
+        ender["buffList"] = {"T_BulletHitEnds"};
+        nlohmann::json buffs = ShippedRows("tbl_tblbuff");
+        nlohmann::json buff = buffs[0];
+        buff["id"] = 90001;
+        buff["key"] = "T_BulletHitEnds";
+        buff["actionId"] = "Buffs/T_BulletHitEnds.asset";
+        buff["maxLayer"] = 0;
+        buff["duration"] = -1.0;
+        buff["triggerInterval"] = 0.0;
+        buff["allowTargetTag"] = 0;
+        buffs.push_back(buff);
+        tableOverrides["tbl_tblbuff"] = buffs;
         nlohmann::json huge = Row("T_Huge", 0, -1.0f);
         huge["trajactoryNum"] = 100000;
         nlohmann::json rows = ShippedRows("tbl_tblbullet");
         for (auto& r : rows) r["moveDuration"] = -1.0;  // shipped rows end at once; these fly
         tableOverrides["tbl_tblbullet"] = {rows[0], rows[1], rows[2], rows[3], fan, Row("T_Zero", 1, 0.0f, 1.0f), Row("T_Forever", 1, -1.0f, 1.0f),
-                                           rebound, laser, huge};
+                                           rebound, laser, huge, ender};
         CombatFixture::SetUp();
+        BattleBuffsInstall::Install();
         BattleCombatInstall::InstallConfigBulletHooks();
+        // A bullet buff that ends its bullet on a hit and marks its end.
+        BuffUtil::ClearForTests();
+        nlohmann::json asset = {
+            {"name", "Buffs/T_BulletHitEnds.asset"},
+            {"actionGroups",
+             {{{"triggerType", "OnBulletHit"}, {"actionList", {{{"type", "Action_DestroyBullet"}}}}},
+              {{"triggerType", "OnEnd"}, {"actionList", {{{"type", "SignalEffect_AddCrystalEvent"}, {"Crystal", 7}}}}}}}};
+        ASSERT_EQ(BuffUtil::LoadList({{"buffs", {asset}}}, "test"), 0);
         nlohmann::json tpl = {{"name", "Test"}, {"components", {{{"type", "Actor_Bullet"}}}}};
         engine::Assets::AddCache("WeaponBullets/Test.prefab",
                                  std::make_shared<engine::Template>("WeaponBullets/Test.prefab", tpl));
@@ -186,6 +211,31 @@ TEST_F(ConfigBulletTest, AShippedBombArcsOverLandsAndLeavesItsArea) {
     EXPECT_FALSE(bomb->isActive);
     EXPECT_GT(top, 1.5f);
     EXPECT_TRUE(area);
+}
+
+TEST_F(ConfigBulletTest, ABulletsOwnBuffsHearItsHitAndEndAndCanDestroyIt) {
+    BattleActor* tower = Place("Tower_Archer", {1, 1});
+    BattleActor* m = Monster({2.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(tower && m);
+    std::vector<int> marks;
+    auto marker = GameEventDeliver<E_GameEvent::AddCrystalEvent>::FromClosure([&](float, int n) { marks.push_back(n); });
+    EventModule::AddListener<E_GameEvent::AddCrystalEvent>(marker);
+    BattleLogLines log;
+    BulletLaunchArgs a = Args("T_Ender");
+    a.Attacker = BattleActorUnit(tower);
+    a.Target = BattleActorUnit(m);
+    auto bullets = Launch(a);
+    ASSERT_EQ(bullets.size(), 1u);
+    Actor_Bullet* b = bullets[0];
+    ASSERT_TRUE(b->buffCmpt && b->buffCmpt->HasBuff("T_BulletHitEnds"));
+    EXPECT_EQ(b->reboundTimes_Unit, -1);  // unlimited: only the buff ends it
+    for (int i = 0; i < 60 && b->isActive; ++i) Step();
+    EXPECT_FALSE(b->isActive);
+    EXPECT_EQ(marks, std::vector<int>{7});
+    EXPECT_FALSE(log.HasError("动作对象"));
+    EXPECT_FALSE(log.HasError("Repeat destroy bullet"));
+    EXPECT_FALSE(b->buffCmpt->HasBuff("T_BulletHitEnds"));  // cleared with the bullet
+    EventModule::RemoveListener<E_GameEvent::AddCrystalEvent>(marker);
 }
 
 // ---- inspection and weapons ----
