@@ -73,7 +73,8 @@ Vector3 StepToward(Vector3 from, Vector3 aim, float step) {
 
 void HitAndEnd(Actor_Bullet& b) {
     BattleActor* t = b.Target();
-    BattleUtil::Damage(t, BattleUtil::ConfigBulletHit{b.Owner(), b.damage, b.damageFactor, b.critRate, b.critDamgeRate});
+    BattleUtil::Damage(t,
+                       BattleUtil::ConfigBulletHit{b.Owner(), b.damage, b.damageFactor, b.critRate, b.critDamgeRate});
     b.FireOnHit(t);
     if (auto* sys = BattleSys_Bullet::Instance()) sys->DestroyBullet(&b);
 }
@@ -261,7 +262,8 @@ void BulletMovement_AutoAimLinear::InternalMove(Actor_Bullet& b, float dt) {
     if ((tp - to).magnitude() >= step) return;
 
     BattleActor* t = b.Target();
-    BattleUtil::Damage(t, BattleUtil::ConfigBulletHit{b.Owner(), b.damage, b.damageFactor, b.critRate, b.critDamgeRate});
+    BattleUtil::Damage(t,
+                       BattleUtil::ConfigBulletHit{b.Owner(), b.damage, b.damageFactor, b.critRate, b.critDamgeRate});
     b.FireOnHit(t);
     auto* sys = BattleSys_Bullet::Instance();
     if (!sys || !b.isActive) return;  // the hit's buffs may have ended the bullet
@@ -560,9 +562,8 @@ void BattleSys_Bullet::DestroyAllBullets() {
 
 void BattleSys_Bullet::Forget(Actor_Bullet* bullet) {
     std::erase(_allBullets, bullet);
-    std::erase_if(_delayRecycleBullets, [bullet](const BulletDelayRecycleData& d) {
-        return d.bullet.Get() == bullet || !d.bullet.Get();
-    });
+    std::erase_if(_delayRecycleBullets,
+                  [bullet](const BulletDelayRecycleData& d) { return d.bullet.Get() == bullet || !d.bullet.Get(); });
 }
 
 void BattleSys_Bullet::OnRoomKillFinish() {
@@ -571,7 +572,8 @@ void BattleSys_Bullet::OnRoomKillFinish() {
 }
 
 void BattleSys_Bullet::ResetBulletTarget(Actor_Bullet& bullet, BattleActor* newTarget) {
-    BulletMovementBase* m = bullet.bulletConfig ? Movement(static_cast<int>(bullet.bulletConfig->MovementType)) : nullptr;
+    BulletMovementBase* m =
+        bullet.bulletConfig ? Movement(static_cast<int>(bullet.bulletConfig->MovementType)) : nullptr;
     if (!m) return;
     BulletLaunchArgs a;
     a.Id = bullet.bulletConfig->Id;
@@ -591,7 +593,8 @@ void BattleSys_Bullet::Tick(float dt) {
     for (int i = static_cast<int>(_allBullets.size()) - 1; i >= 0; --i) {
         if (i >= static_cast<int>(_allBullets.size())) continue;
         Actor_Bullet* b = _allBullets[i];
-        if (BulletMovementBase* m = b->bulletConfig ? Movement(static_cast<int>(b->bulletConfig->MovementType)) : nullptr)
+        if (BulletMovementBase* m =
+                b->bulletConfig ? Movement(static_cast<int>(b->bulletConfig->MovementType)) : nullptr)
             m->Move(*b, dt);
     }
     const float now = engine::Time::time();

@@ -182,7 +182,8 @@ void BulletInEditor::Init(const EmitterConfig* c, const EmitterParam& p, engine:
     transform()->SetLocalScale({1.0f, 1.0f, 1.0f});
     if (!c) return;
     auto& tm = engine::TweenManager::Instance();
-    auto startCurves = [&](const std::vector<Quarn::SimpleMotionSettings<float>>& list, std::function<void(float)> set) {
+    auto startCurves = [&](const std::vector<Quarn::SimpleMotionSettings<float>>& list,
+                           std::function<void(float)> set) {
         if (list.empty()) return;
         engine::TweenHandle h;
         if (list.size() == 1) {
@@ -204,7 +205,9 @@ void BulletInEditor::Init(const EmitterConfig* c, const EmitterParam& p, engine:
         startCurves(c->scales, [this](float v) { transform()->SetLocalScale({v, v, v}); });
     }
     switch (c->targetType) {
-        case E_BulletTargetType::DirectionTarget: queue.push(std::make_unique<EditorBulletMoveDirectionTargetFsm>()); break;
+        case E_BulletTargetType::DirectionTarget:
+            queue.push(std::make_unique<EditorBulletMoveDirectionTargetFsm>());
+            break;
         // Lasers have no preview track of their own: a unit pattern homes.
         case E_BulletTargetType::UnitTarget: queue.push(std::make_unique<EditorBulletMoveUnitTargetFsm>()); break;
         case E_BulletTargetType::PointTarget:
@@ -345,7 +348,8 @@ std::string PatternPreview::Open(const std::string& pattern) {
 
     auto* emitterGo = engine::GameObject::CreateUnactivated("PreviewEmitter");
     emitterGo->transform()->SetPosition({0.0f, -3.0f, 0.0f});
-    shape(emitterGo, engine::ShapeRenderer::Shape::RoundedRect, engine::Color{0.4f, 0.8f, 0.4f, 1.0f}, 0.1f)->size = {0.6f, 0.6f};
+    shape(emitterGo, engine::ShapeRenderer::Shape::RoundedRect, engine::Color{0.4f, 0.8f, 0.4f, 1.0f}, 0.1f)->size = {
+        0.6f, 0.6f};
     auto* emitter = emitterGo->AddComponent<EmitterInEditor>();
     emitter->patternName = pattern;
     emitter->bulletPrefab = visual;

@@ -81,9 +81,7 @@ void WeaponSlot::Fire(int idx) {
 
 // ---- ActorCmpt_Weapon ----
 
-BattleActor* ActorCmpt_Weapon::Unit() const {
-    return Owner() ? Owner() : gameObject()->GetComponent<BattleActor>();
-}
+BattleActor* ActorCmpt_Weapon::Unit() const { return Owner() ? Owner() : gameObject()->GetComponent<BattleActor>(); }
 
 void ActorCmpt_Weapon::Awake() {
     weaponSlots.clear();
@@ -167,8 +165,10 @@ void ActorCmpt_Weapon::OnRelease() {
     World* world = World::Current();
     for (auto& w : weapons)
         if (Actor_Weapon* a = w.Get()) {
-            if (world) world->DestoryActor(a);
-            else engine::Destroy(a->gameObject());
+            if (world)
+                world->DestoryActor(a);
+            else
+                engine::Destroy(a->gameObject());
         }
     weapons.clear();
 }

@@ -41,7 +41,7 @@ protected:
         fan["trajactoryAngle"] = 10.0;
         nlohmann::json rebound = Row("T_Rebound", 4, -1.0f, 20.0f);
         rebound["reflectTimes"] = 1;
-        rebound["reflectParams"] = {10.0, 360.0};
+        rebound["reflectParams"] = {10.0, 90.0};
         nlohmann::json laser = Row("T_Laser", 0, 0.0f);
         laser["bulletType"] = 4;
         nlohmann::json ender = Row("T_Ender", 4, -1.0f, 20.0f);
@@ -62,8 +62,9 @@ protected:
         huge["trajactoryNum"] = 100000;
         nlohmann::json rows = ShippedRows("tbl_tblbullet");
         for (auto& r : rows) r["moveDuration"] = -1.0;  // shipped rows end at once; these fly
-        tableOverrides["tbl_tblbullet"] = {rows[0], rows[1], rows[2], rows[3], fan, Row("T_Zero", 1, 0.0f, 1.0f), Row("T_Forever", 1, -1.0f, 1.0f),
-                                           rebound, laser, huge, ender};
+        tableOverrides["tbl_tblbullet"] = {
+            rows[0], rows[1], rows[2], rows[3], fan, Row("T_Zero", 1, 0.0f, 1.0f), Row("T_Forever", 1, -1.0f, 1.0f),
+            rebound, laser,   huge,    ender};
         CombatFixture::SetUp();
         BattleBuffsInstall::Install();
         BattleCombatInstall::InstallConfigBulletHooks();
@@ -73,7 +74,8 @@ protected:
             {"name", "Buffs/T_BulletHitEnds.asset"},
             {"actionGroups",
              {{{"triggerType", "OnBulletHit"}, {"actionList", {{{"type", "Action_DestroyBullet"}}}}},
-              {{"triggerType", "OnEnd"}, {"actionList", {{{"type", "SignalEffect_AddCrystalEvent"}, {"Crystal", 7}}}}}}}};
+              {{"triggerType", "OnEnd"},
+               {"actionList", {{{"type", "SignalEffect_AddCrystalEvent"}, {"Crystal", 7}}}}}}}};
         ASSERT_EQ(BuffUtil::LoadList({{"buffs", {asset}}}, "test"), 0);
         nlohmann::json tpl = {{"name", "Test"}, {"components", {{{"type", "Actor_Bullet"}}}}};
         engine::Assets::AddCache("WeaponBullets/Test.prefab",
@@ -126,9 +128,13 @@ TEST_F(ConfigBulletTest, DurationZeroEndsAfterAPhysicsStepANegativeOneOnlyAtTwen
 
 TEST_F(ConfigBulletTest, AnAutoAimBulletReboundsOnceToANewTargetThenEnds) {
     BattleActor* tower = Place("Tower_Archer", {1, 1});
+    // Behind the first hit (outside the 90-degree cone of the bullet's heading)
+    // and ahead of it; the one behind comes first in the camp's list.
+    BattleActor* behind = Monster({0.5f, 1.0f, 0.0f});
     BattleActor* first = Monster({3.0f, 0.0f, 0.0f});
-    BattleActor* second = Monster({3.0f, 4.0f, 0.0f});
-    ASSERT_TRUE(tower && first && second);
+    BattleActor* second = Monster({5.0f, 1.5f, 0.0f});
+    ASSERT_TRUE(tower && behind && first && second);
+    const float hpBehind = behind->Health();
     const float hp1 = first->Health(), hp2 = second->Health();
     BulletLaunchArgs a = Args("T_Rebound");
     a.Attacker = BattleActorUnit(tower);
@@ -144,6 +150,7 @@ TEST_F(ConfigBulletTest, AnAutoAimBulletReboundsOnceToANewTargetThenEnds) {
     for (int i = 0; i < 60 && b->isActive; ++i) Step();
     EXPECT_FALSE(b->isActive);
     EXPECT_LT(second->Health(), hp2);
+    EXPECT_EQ(behind->Health(), hpBehind);
 }
 
 TEST_F(ConfigBulletTest, LaserBulletsStayOutOfThePoolForPointEightSeconds) {
@@ -218,7 +225,8 @@ TEST_F(ConfigBulletTest, ABulletsOwnBuffsHearItsHitAndEndAndCanDestroyIt) {
     BattleActor* m = Monster({2.0f, 0.0f, 0.0f});
     ASSERT_TRUE(tower && m);
     std::vector<int> marks;
-    auto marker = GameEventDeliver<E_GameEvent::AddCrystalEvent>::FromClosure([&](float, int n) { marks.push_back(n); });
+    auto marker =
+        GameEventDeliver<E_GameEvent::AddCrystalEvent>::FromClosure([&](float, int n) { marks.push_back(n); });
     EventModule::AddListener<E_GameEvent::AddCrystalEvent>(marker);
     BattleLogLines log;
     BulletLaunchArgs a = Args("T_Ender");
@@ -287,16 +295,21 @@ protected:
     void SetUp() override {
         CombatFixture::SetUp();
         auto p = [](const char* name, const char* target, const char* track, float life) {
-            return nlohmann::json{{"name", name},      {"targetType", target}, {"trackType", track},
-                                  {"lifeCycle", life}, {"loop", 1}, {"loopInterval", 0.5},
-                                  {"startParam", {{"linearVelocity", 30.0}, {"angularVelocity", 720.0}, {"angular", 5.0}, {"interval", 0.2}}},
-                                  {"paramList",
-                                   {{{"bulletAmount", 1}, {"angular", 10.0}}, {{"bulletAmount", 1}, {"interval", 0.1}}}}};
+            return nlohmann::json{
+                {"name", name},
+                {"targetType", target},
+                {"trackType", track},
+                {"lifeCycle", life},
+                {"loop", 1},
+                {"loopInterval", 0.5},
+                {"startParam",
+                 {{"linearVelocity", 30.0}, {"angularVelocity", 720.0}, {"angular", 5.0}, {"interval", 0.2}}},
+                {"paramList", {{{"bulletAmount", 1}, {"angular", 10.0}}, {{"bulletAmount", 1}, {"interval", 0.1}}}}};
         };
-        ASSERT_EQ(EmitterUtil::LoadList({{"emitters",
-                                          {p("P_Neg", "DirectionTarget", "Hold", -1.0f),
-                                           p("P_Line", "PointTarget", "Line", 10.0f)}}},
-                                        "test"),
+        ASSERT_EQ(EmitterUtil::LoadList(
+                      {{"emitters",
+                        {p("P_Neg", "DirectionTarget", "Hold", -1.0f), p("P_Line", "PointTarget", "Line", 10.0f)}}},
+                      "test"),
                   0);
         visual = engine::GameObject::CreateUnactivated("Visual");
         visual->FinishCreation();

@@ -113,7 +113,7 @@ TEST_F(CarrierTest, TemplateComponentsComeFirstAndACarriedSlotIsNotAddedTwice) {
     // (the board's slots are registered by the battle fixture too).
     const std::vector<std::string> expected{"Transform",       "BattleActor",      "CircleCollider2D", "BACmpt_Property",
                                             "ActorCmpt_Battle", "ActorCmpt_View",   "QXActionComp",     "UnitFsmMgr_cmpt",
-                                            "BACmpt_Hierarchy", "BACmpt_Position", "ActorCmpt_VFX",
+                                            "ActorCmpt_Debug",  "BACmpt_Hierarchy", "BACmpt_Position", "ActorCmpt_VFX",
                                             "BACmpt_Price",     "BACmptGearWheel"};
     EXPECT_EQ(TypeNames(u), expected);
     EXPECT_EQ(u->propertyCmpt, u->gameObject()->components()[3]);
