@@ -402,6 +402,38 @@ void BulletMovement_AutoAim::InternalMove(Actor_Bullet& b, float dt) {
     b.transform()->SetPosition(to);
 }
 
+// ---- state machines ----
+
+void BulletMoveToPointFSM::Init(Actor_Bullet& b, Vector3 aim_) {
+    start = b.transform()->position();
+    aim = aim_;
+    totalDistance = (aim - start).magnitude();
+    moveDistance = 0.0f;
+}
+
+bool BulletMoveToPointFSM::Step(Actor_Bullet& b, float dt) {
+    moveDistance += b.MoveSpeed() * dt;
+    // A point on the start is reached at once (no division by a zero distance).
+    const float t = totalDistance > 1e-6f ? std::clamp(moveDistance / totalDistance, 0.0f, 1.0f) : 1.0f;
+    b.transform()->SetPosition(Vector3::Lerp(start, aim, t));
+    return t >= 1.0f;
+}
+
+bool BulletMoveToPointFSM::Update(ActorFsmMgr_cmpt<Actor_Bullet>& m, float dt) {
+    return m.Owner() ? Step(*m.Owner(), dt) : true;
+}
+
+void BulletMoveDirectionFSM::Init(Vector3 d) { direction = d.magnitude() <= 1e-5f ? Vector3{} : d.normalized(); }
+
+bool BulletMoveDirectionFSM::Step(Actor_Bullet& b, float dt) {
+    b.transform()->SetPosition(b.transform()->position() + direction * (b.MoveSpeed() * dt));
+    return false;
+}
+
+bool BulletMoveDirectionFSM::Update(ActorFsmMgr_cmpt<Actor_Bullet>& m, float dt) {
+    return m.Owner() ? Step(*m.Owner(), dt) : false;
+}
+
 // ---- BattleSys_Bullet ----
 
 BattleSys_Bullet::BattleSys_Bullet() = default;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/units/ActorFsm.h"
 #include "battle/units/BattleActor.h"
 #include "battle/units/BattleSys_Unit.h"
 #include "engine/core/Math.h"
@@ -108,6 +109,7 @@ public:
 
     // ---- Actor ----
     bool AutoAddToWorld() const override { return false; }
+    float MoveSpeed() const override { return moveSpeed; }
     // A bullet object destroyed outside the bullet system leaves its lists.
     void OnDestroy() override;
 
@@ -195,6 +197,26 @@ public:
 
 protected:
     void InternalMove(Actor_Bullet& bullet, float dt) override;
+};
+
+// Two state machines for config bullets that nothing in the battle creates.
+// Straight to a point at the bullet's speed; done on arrival.
+class BulletMoveToPointFSM : public ActorFSM<Actor_Bullet> {
+public:
+    engine::Vector3 start, aim;
+    float totalDistance = 0.0f;
+    float moveDistance = 0.0f;
+    void Init(Actor_Bullet& bullet, engine::Vector3 aim);
+    bool Step(Actor_Bullet& bullet, float dt);
+    bool Update(ActorFsmMgr_cmpt<Actor_Bullet>& mgr, float dt) override;
+};
+// Along a fixed direction at the bullet's speed; never done.
+class BulletMoveDirectionFSM : public ActorFSM<Actor_Bullet> {
+public:
+    engine::Vector3 direction;
+    void Init(engine::Vector3 direction);
+    bool Step(Actor_Bullet& bullet, float dt);
+    bool Update(ActorFsmMgr_cmpt<Actor_Bullet>& mgr, float dt) override;
 };
 
 struct BulletDelayRecycleData {

@@ -246,6 +246,30 @@ TEST_F(ConfigBulletTest, ABulletsOwnBuffsHearItsHitAndEndAndCanDestroyIt) {
     EventModule::RemoveListener<E_GameEvent::AddCrystalEvent>(marker);
 }
 
+TEST_F(ConfigBulletTest, TheSpareStateMachinesMoveByTheBulletsSpeed) {
+    auto bullets = Launch(Args("T_Forever"));
+    ASSERT_EQ(bullets.size(), 1u);
+    Actor_Bullet& b = *bullets[0];
+    b.moveSpeed = 2.0f;
+    b.transform()->SetPosition({0.0f, 0.0f, 0.0f});
+    BulletMoveToPointFSM to;
+    to.Init(b, {3.0f, 4.0f, 0.0f});  // 5 away: 2.5 s
+    EXPECT_FALSE(to.Step(b, 1.0f));
+    EXPECT_NEAR(b.transform()->position().x, 1.2f, 1e-4f);
+    EXPECT_TRUE(to.Step(b, 2.0f));  // never past the point
+    EXPECT_NEAR(b.transform()->position().y, 4.0f, 1e-4f);
+    to.Init(b, b.transform()->position());
+    EXPECT_TRUE(to.Step(b, 0.0f));  // already there
+
+    BulletMoveDirectionFSM along;
+    along.Init({0.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(along.Step(b, 1.0f));
+    EXPECT_NEAR(b.transform()->position().x, 3.0f, 1e-4f);
+    along.Init({0.0f, -10.0f, 0.0f});
+    along.Step(b, 1.0f);
+    EXPECT_NEAR(b.transform()->position().y, 2.0f, 1e-4f);
+}
+
 // ---- inspection and weapons ----
 
 TEST_F(ConfigBulletTest, InspectionReadsPropertiesAndAddsToOne) {
