@@ -67,6 +67,7 @@ const char* kUsage =
     "  --placeholder-addresses  print each placeholder image's address on it (debugging art)\n"
     "  --place-tower ID@X,Y  developer: a tower of unit ID on board cell X,Y when a battle starts; repeatable\n"
     "  --preview-pattern NAME  developer: instead of the game, a test scene with one emitter playing pattern NAME\n"
+    "  --level N             developer: the first new battle plays level N (a TblPass id) instead\n"
     "  --help          show this text\n";
 
 bool ParseNumber(const char* text, long long min, long long& out) {
@@ -158,6 +159,10 @@ int main(int argc, char** argv) {
             const char* v = value("--preview-pattern");
             if (!v || !*v) return Fail("--preview-pattern needs the name of an emitter pattern");
             previewPattern = v;
+        } else if (arg == "--level") {
+            long long n = 0;
+            if (!ParseNumber(value("--level"), 1, n) || n > INT_MAX) return Fail("--level needs a level number, 1 or more");
+            GameMode_GamePlay::debugPassId = static_cast<int>(n);
         } else if (std::string error; ParseEngineOption(argc, argv, i, setup, error)) {
             if (!error.empty()) return Fail(error);
         } else {
@@ -229,7 +234,7 @@ int main(int argc, char** argv) {
                 if (error.empty()) return;
                 engine::Log::Error("pattern preview: " + error);
                 engine::RunStatus::LoadingStopped("pattern preview", error);
-            });
+            }, [](const std::string& what) { engine::RunStatus::LoadingStopped("pattern preview", what); });
             return;
         }
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.

@@ -1,5 +1,7 @@
 #include "battle/board/BACmpt_Hierarchy.h"
 
+#include "battle/board/BACmpt_GainTower.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,20 +24,32 @@
 
 // ---- tower hooks ----
 
-TowerNeighbours& TowerNeighbours::Get() {
-    static TowerNeighbours n;
+namespace {
+TowerNeighbours TowerDefaults() {
+    TowerNeighbours n;
+    n.bulletBuffIDList = [](const BattleActor& u) {
+        const BACmpt_GainTower* g = BACmpt_GainTower::Of(&u);
+        return g ? g->BulletBuffIDList() : std::vector<std::string>{};
+    };
     return n;
 }
-void TowerNeighbours::Reset() { Get() = TowerNeighbours{}; }
+}  // namespace
+
+TowerNeighbours& TowerNeighbours::Get() {
+    static TowerNeighbours n = TowerDefaults();
+    return n;
+}
+void TowerNeighbours::Reset() { Get() = TowerDefaults(); }
 
 // ---- Body ----
 
 namespace {
 float Mod360(float v) { return std::fmod(v, 360.0f); }
 engine::Color* RendererColor(engine::Renderer* r) {
-    if (auto* s = dynamic_cast<engine::SpriteRenderer*>(r)) return &s->color;
-    if (auto* s = dynamic_cast<engine::ShapeRenderer*>(r)) return &s->color;
-    if (auto* s = dynamic_cast<engine::SkeletonAnimation*>(r)) return &s->color;
+    // Remembered per renderer class: the gray state may flip every frame.
+    if (auto* s = engine::ComponentCast<engine::SpriteRenderer>(r)) return &s->color;
+    if (auto* s = engine::ComponentCast<engine::ShapeRenderer>(r)) return &s->color;
+    if (auto* s = engine::ComponentCast<engine::SkeletonAnimation>(r)) return &s->color;
     return nullptr;
 }
 }  // namespace

@@ -1,16 +1,19 @@
 #include "battle/board/BattleBoardInstall.h"
 
+#include "battle/board/BACmpt_GainTower.h"
 #include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/BattleSys_GamePrefabPool.h"
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BattleSys_TowerUpHierarchyView.h"
 #include "battle/board/BattleSys_VFX.h"
 #include "battle/board/BoardDrag.h"
-#include "battle/board/PriceStandIn.h"
+#include "battle/board/BattleHudInstall.h"
 #include "framework/core/GameInstance.h"
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/CameraController.h"
 #include "battle/board/ActorCmpt_View.h"
+#include "battle/board/ZumaGroupFsm.h"
+#include "config/records/GroupConfig.h"
 #include "battle/units/BattleUnitsNeighbours.h"
 #include "battle/board/GearWheel.h"
 #include "battle/board/TowerNeighbours.h"
@@ -56,6 +59,9 @@ void BattleBoardInstall::Install() {
     // The bubble's clips, the merge hints' and effects' tweens.
     RegisterComponentType<engine::ClipAnimation>("ClipAnimation");
     RegisterComponentType<engine::TweenPlayer>("TweenPlayer");
+    RegisterComponentType<BACmpt_GainTower>("BACmpt_GainTower");
+    BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmpt_GainTower,
+                                        &AttachUnitComponent<BACmpt_GainTower, &BattleActor::gainTowerCmpt>);
     RegisterComponentType<ActorCmpt_View>("ActorCmpt_View");
     RegisterComponentType<ActorCmpt_VFX>("ActorCmpt_VFX");
     RegisterComponentType<Actor_VFX>("Actor_VFX");
@@ -65,14 +71,10 @@ void BattleBoardInstall::Install() {
                                         &AttachUnitComponent<ActorCmpt_View, &BattleActor::viewCmpt>);
     BattleActorComponentSlots::Register(E_UnitComponentSlot::ActorCmpt_VFX,
                                         &AttachUnitComponent<ActorCmpt_VFX, &BattleActor::vfxCmpt>);
-    // The price stand-in and the board's touch surface.
-    RegisterComponentType<BACmpt_Price>("BACmpt_Price");
-    BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmpt_Price,
-                                        &AttachUnitComponent<BACmpt_Price, &BattleActor::priceCmpt>);
+    // The board's touch surface.
     RegisterComponentType<Ground>("Ground");
-    BoardNeighbours::Get().setBuyPrice = [](BattleActor& u, int price) {
-        if (u.priceCmpt) u.priceCmpt->SetBuyPrice(price);
-    };
+    // Price, lifetime, health displays and pop-up numbers.
+    BattleHudInstall::Install();
     // The view's flags, as the registry and the board read them.
     auto& n = BattleUnitsNeighbours::Get();
     n.hasView = [](const BattleActor& u) { return u.viewCmpt != nullptr; };
@@ -120,6 +122,12 @@ void BattleBoardInstall::Install() {
     b.setGearWheelMode = [](BattleActor& u, E_GearWhellMode mode) {
         if (u.gearWheelCmpt) u.gearWheelCmpt->SetMode(mode);
     };
+    // Monster chains: installed on a new head; pulled back by the registry's
+    // removal of all monsters and the developer console.
+    b.startZuma = [](BattleActor& head, const cfg::GroupConfig& g) {
+        ZumaUtils::StartZuma(head, g.Path, g.ZumaMonsterList, g.ZumaNumberList, g.Interval);
+    };
+    n.resetZuma = [](BattleActor& head, float rate) { ZumaUtils::ResetZuma(head, rate); };
     // The battle's sorting layers, bottom up: the board, the units, bullets and effects.
     for (const char* layer : {"BackGround", "Unit", "Bullet", "Effect"}) engine::SortingLayers::Instance().Add(layer);
 }

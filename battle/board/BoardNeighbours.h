@@ -33,6 +33,9 @@ struct BoardNeighbours {
     // ZumaGroupFsm installed on a new chain head (priority Always). Default:
     // none; the chain head then only stands at its road's start.
     std::function<void(BattleActor& head, const cfg::GroupConfig& group)> startZuma;
+    // The battle mode's playerLiveNumber, read by a chain at the road's end.
+    // Default: none (lives are taken to be left).
+    std::function<int()> playerLiveNumber;
 
     static BoardNeighbours& Get() {
         static BoardNeighbours n;

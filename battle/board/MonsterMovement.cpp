@@ -53,7 +53,7 @@ bool BattleActorMoveToPointFSM::Step(BattleActor& unit, Vector2 aim, float delta
     if (engine::Collider2D* collider = unit.actorMoveCollider2D.Get()) {
         std::vector<engine::RaycastHit2D>& hits = HitBuffer();
         const Vector2 dir{d.x / L, d.y / L};
-        collider->Cast(dir, engine::ContactFilter2D::Layers(static_cast<uint32_t>(ColliderLayerDefine::UnitMoveFlag())),
+        collider->CastColliders(dir, engine::ContactFilter2D::Layers(static_cast<uint32_t>(ColliderLayerDefine::UnitMoveFlag())),
                        hits, std::min(v * deltaTime, L), kMaxHits);
         BattleSys_Unit* registry = BattleSys_Unit::Instance();
         for (const engine::RaycastHit2D& hit : hits) {

@@ -10,6 +10,9 @@
 #include <vector>
 
 class BattleActor;
+namespace engine {
+class Transform;
+}
 
 struct TowerNeighbours {
     // ActorCmpt_View.PlayCombineAnimation / PlayBirthAnimation. Default: nothing.
@@ -18,8 +21,11 @@ struct TowerNeighbours {
     // ActorCmpt_View.PlayAttackAnimation (a tower fires). Default: nothing.
     std::function<void(BattleActor& unit)> playAttackAnimation;
     // BACmpt_GainTower.bulletBuffIDList: the buffs a tower's bullets carry
-    // from the gain towers beside it. Default: none.
+    // from the gain towers beside it. Default: the unit's gain-tower list.
     std::function<std::vector<std::string>(const BattleActor& unit)> bulletBuffIDList;
+    // The battle page (UIGamePlayPage) under which the gain towers' link
+    // lines are placed. Default: none (the lines stay at the scene's root).
+    std::function<engine::Transform*()> joinLineParent;
     // ActorCmpt_View.IsAD: the unit shows an advertisement bubble. Default:
     // the unit's view flag.
     std::function<bool(const BattleActor& unit)> isAD;

@@ -100,6 +100,12 @@ void ActionGroup::Execute(ActionExecuteArgs& args) const {
             if (effect->condition->executeOnce && args.buff && args.buff->alreadyExecuteActions.count(effect.get()))
                 continue;
         }
+        if (args.restoring && effect->OneShot()) {
+            // Its result is in the save already: it counts as run.
+            if (effect->condition && effect->condition->executeOnce && args.buff)
+                args.buff->alreadyExecuteActions.insert(effect.get());
+            continue;
+        }
         effect->Execute(args);
         if (effect->condition && effect->condition->executeOnce && args.buff)
             args.buff->alreadyExecuteActions.insert(effect.get());

@@ -28,6 +28,8 @@ struct ActionExecuteArgs {
     Buff* buff = nullptr;       // none in the OnBuffAdd and OnBuffRemove hooks
     Actor* target = nullptr;    // the other party of the trigger, or none
     Actor* castObj = nullptr;   // no source passes one
+    // A saved battle's buff being brought back: one-shot effects are skipped.
+    bool restoring = false;
 
     // Self: agent; Other: target; Owner: the owner unit of agent when agent
     // is a configuration bullet; anything else: none.
@@ -64,6 +66,10 @@ public:
     virtual void Execute(ActionExecuteArgs& args) const = 0;
     virtual void OnBuffAdd(ActionExecuteArgs& args) const {}
     virtual void OnBuffRemove(ActionExecuteArgs& args) const {}
+    // Whether the effect acts once on the battle's saved state (lives,
+    // crystals, redraws, towers on the board): a restored battle already holds
+    // its result, so a buff brought back from a save does not run it again.
+    virtual bool OneShot() const { return false; }
     // The display name of the class (the last part of its menu entry).
     virtual std::string_view ActionName() const = 0;
     // The authoring menu entry ("" for a class that has none).

@@ -3,6 +3,7 @@
 #include "battle/board/BattleBoardInstall.h"
 #include "battle/board/BattleSys_VFX.h"
 #include "battle/buffs/ActorCmpt_Buff.h"
+#include "battle/buffs/BattleSys_Buff.h"
 #include "battle/buffs/BuffAsset.h"
 #include "battle/buffs/BuffNeighbours.h"
 #include "battle/buffs/Effects.h"
@@ -20,6 +21,7 @@ void BattleBuffsInstall::Install() {
         engine::Engine::AddResetHook("battle_buffs", [] { BuffNeighbours::Reset(); });
     }
     engine::RegisterComponentType<ActorCmpt_Buff>("ActorCmpt_Buff");
+    engine::RegisterComponentType<BattleSys_Buff>("BattleSys_Buff");
     BattleActorComponentSlots::Register(E_UnitComponentSlot::ActorCmpt_Buff,
                                         &AttachUnitComponent<ActorCmpt_Buff, &BattleActor::buffCmpt>);
     // The buff effects' visual effects: attached to the unit through the
@@ -53,6 +55,9 @@ void BattleBuffsInstall::Install() {
     n.addBuff = [](BattleActor& u, const std::string& id, int layers) {
         if (u.buffCmpt) u.buffCmpt->AddBuff(id, layers, 0);
     };
+    n.removeBuff = [](BattleActor& u, const std::string& id, int layers) {
+        if (u.buffCmpt) u.buffCmpt->RemoveBuff(id, layers);
+    };
     n.addBuffWithDot = [](BattleActor& u, const std::string& id, int layers, int dot) {
         if (u.buffCmpt) u.buffCmpt->AddBuff(id, layers, dot);
     };
@@ -68,5 +73,7 @@ void BattleBuffsInstall::Install() {
         u.buffCmpt->GetTagEffect(tags);
         for (auto* t : tags) out.push_back({t->tag, t->fixedAdditionDamage, t->rateAdditionDamage});
     };
-    LoadingNeighbours::Get().prewarmBuffs = [](std::function<void()> done) { BuffUtil::Prewarm(std::move(done)); };
+    LoadingNeighbours::Get().prewarmBuffs = [](std::function<void()> done, std::function<void(const std::string&)> failed) {
+        BuffUtil::PrewarmBuff(std::move(done), std::move(failed));
+    };
 }

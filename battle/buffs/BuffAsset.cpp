@@ -462,42 +462,86 @@ std::map<std::string, std::shared_ptr<const BuffConfigSO>>& Registry() {
 }
 }  // namespace
 
-int BuffUtil::LoadList(const json& document, const std::string& source) {
+BuffSoList BuffUtil::ReadList(const json& document, const std::string& source, int& errors) {
+    BuffSoList out;
+    errors = 0;
     auto list = document.is_object() ? document.find("buffs") : document.end();
     if (!document.is_object() || list == document.end() || !list->is_array()) {
         LogUtil::Error("buff list " + source + ": field \"buffs\" must be a list");
-        return 1;
+        errors = 1;
+        return out;
     }
-    int errors = 0;
+    std::set<std::string> seen;
     for (size_t i = 0; i < list->size(); ++i) {
         const json& a = (*list)[i];
         std::string name = a.is_object() && a.contains("name") && a["name"].is_string() ? a["name"].get<std::string>()
                                                                                         : "#" + std::to_string(i);
         try {
             auto so = ReadAsset(a);
-            if (Registry().count(so->name)) {
+            if (!seen.insert(so->name).second) {
                 ++errors;
                 LogUtil::Error("buff list " + source + ", asset " + name + ": listed twice, the first is kept");
                 continue;
             }
-            Registry()[so->name] = std::move(so);
+            out.list.push_back(std::move(so));
         } catch (const std::exception& e) {
             ++errors;
             LogUtil::Error("buff list " + source + ", asset " + name + ", " + e.what());
         }
     }
+    return out;
+}
+
+void BuffUtil::Register(const BuffSoList& list) {
+    for (const auto& so : list.list)
+        if (so) Registry()[so->name] = so;
+}
+
+int BuffUtil::LoadList(const json& document, const std::string& source) {
+    int errors = 0;
+    Register(ReadList(document, source, errors));
     return errors;
 }
 
-void BuffUtil::Prewarm(std::function<void()> onComplete) {
+void BuffUtil::PrewarmBuff(std::function<void()> onComplete, std::function<void(const std::string&)> onFailed) {
     engine::Assets::LoadAsync<engine::JsonAsset>(
-        kListAddress, [onComplete](const engine::AssetResult<engine::JsonAsset>& r) {
-            if (r.ok && r.asset)
-                LoadList(r.asset->data(), r.asset->address());
-            else
-                LogUtil::Error(std::string("buff list ") + kListAddress + " not loaded: " + r.error);
-            if (onComplete) onComplete();
+        kListAddress, [onComplete, onFailed](const engine::AssetResult<engine::JsonAsset>& r) {
+            std::string failure;
+            if (!r.ok || !r.asset) {
+                failure = std::string("buff list ") + kListAddress + " not loaded: " + r.error;
+            } else {
+                const nlohmann::json& doc = r.asset->data();
+                const bool isList = doc.is_object() && doc.contains("buffs") && doc["buffs"].is_array();
+                // Bad assets are logged one by one and left out; the others load.
+                LoadList(doc, r.asset->address());
+                if (!isList) failure = std::string("buff list ") + kListAddress + " holds no list \"buffs\"";
+            }
+            if (failure.empty()) {
+                if (onComplete) onComplete();
+                return;
+            }
+            LogUtil::Error(failure);
+            if (onFailed) onFailed(failure);
         });
+}
+
+std::map<cfg::E_PropertyType, engine::Vector2> BuffUtil::GetBuffPropertyAddition(const std::vector<std::string>& buffIds) {
+    std::map<cfg::E_PropertyType, engine::Vector2> out;
+    for (const std::string& id : buffIds) {
+        const BuffConfigSO* so = GetBuffConfigSO(GetBuffResPath(id));
+        if (!so) {
+            LogUtil::Error("buff id not exist:" + id);
+            continue;
+        }
+        for (const ActionGroup& g : so->actionGroups)
+            for (const auto& e : g.actionList)
+                if (auto* p = dynamic_cast<const DynamicProperty_ChangeProperty*>(e.get())) {
+                    engine::Vector2& sum = out[p->propertyType];
+                    sum.x += p->fixedDeltaValue;
+                    sum.y += p->rateDeltaValue / 100.0f;
+                }
+    }
+    return out;
 }
 
 const BuffConfigSO* BuffUtil::GetBuffConfigSO(const std::string& actionId) {

@@ -23,19 +23,52 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/buffs/ActionGroup.h"
+#include "config/records/Enums.h"
+#include "engine/core/Math.h"
+#include "framework/loading/SoCfgList.h"
+
+// The designer list of the buff behaviours.
+class BuffSoList final : public SoCfgList<BuffConfigSO> {
+public:
+    static constexpr const char* kMenuEntry = "QuarnGame/AssetList/BuffSoList";
+    static constexpr const char* kFileName = "BuffSoList";
+    const char* MenuEntry() const override { return kMenuEntry; }
+    const char* FileName() const override { return kFileName; }
+};
 
 struct BuffUtil {
     static constexpr const char* kListAddress = "Buffs/Buffs.json";
 
     // Reads one asset; throws std::runtime_error naming the entry on a bad one.
     static std::shared_ptr<const BuffConfigSO> ReadAsset(const nlohmann::json& asset);
-    // Registers every good asset of the list; returns the number of errors
-    // (each logged with `source`, the asset and the entry).
+    // Reads a list document: every good asset in order; `errors` counts the
+    // bad ones, each logged with `source`, the asset and the entry (an asset
+    // listed twice keeps the first).
+    static BuffSoList ReadList(const nlohmann::json& document, const std::string& source, int& errors);
+    // Registers every asset of the list under its key (a later asset of a
+    // key replaces an earlier one).
+    static void Register(const BuffSoList& list);
+    // ReadList, then Register; returns the number of errors.
     static int LoadList(const nlohmann::json& document, const std::string& source);
-    // Loads the list by address, then `onComplete` (also when it failed).
-    static void Prewarm(std::function<void()> onComplete);
-    // The asset registered under `actionId`, or none.
+    // Loads the list by address and registers its assets, then `onComplete`.
+    // A list that does not load, or is no buff list, calls `onFailed` with
+    // what failed instead (the loading page shows it with its retry).
+    static void PrewarmBuff(std::function<void()> onComplete,
+                            std::function<void(const std::string& what)> onFailed = nullptr);
+    // The key of a buff behaviour: "Buffs/" + id + ".asset".
+    static std::string GetBuffResPath(const std::string& id) { return "Buffs/" + id + ".asset"; }
+    // The asset registered under `actionId` (a key, as a buff row's ActionId
+    // holds it), or none.
     static const BuffConfigSO* GetBuffConfigSO(const std::string& actionId);
+    // The summed fixed and rate deltas (rates as fractions) of the plain
+    // continuous property effects of the named behaviours, by property; only
+    // properties that occur are listed. An unknown id is logged and skipped.
+    static std::map<cfg::E_PropertyType, engine::Vector2> GetBuffPropertyAddition(const std::vector<std::string>& buffIds);
+    // The buffs a character carries by itself: none.
+    static std::vector<std::string> GetCharacterAllBuff(const std::string& characterId) {
+        (void)characterId;
+        return {};
+    }
     static void ClearForTests();
 
     // The vocabulary the reader accepts (the content validator checks names against it).

@@ -93,6 +93,7 @@ public:
     float Delay = 0.0f;
     int32_t Crystal = 0;
     QX_EFFECT(SignalEffect_AddCrystalEvent, "【海外】/【海外】延时增加水晶");
+    bool OneShot() const override { return true; }
     void Execute(ActionExecuteArgs& args) const override;
 };
 class SignalEffect_ChangedHPEvent final : public ReadableEffect {
@@ -120,12 +121,14 @@ class SignalEffect_AddDiamond final : public ReadableEffect {
 public:
     int32_t Count = 0;
     QX_EFFECT(SignalEffect_AddDiamond, "【行为】/【行为】添加晶石");
+    bool OneShot() const override { return true; }
     void Execute(ActionExecuteArgs& args) const override;
 };
 class SignalEffect_AddHP final : public ReadableEffect {
 public:
     int32_t HPCount = 0;
     QX_EFFECT(SignalEffect_AddHP, "【行为】/【行为】添加血量");
+    bool OneShot() const override { return true; }
     void Execute(ActionExecuteArgs& args) const override;
 };
 class SignalEffect_AddVFX final : public ReadableEffect {
@@ -202,6 +205,7 @@ class SignalEffect_PlaySound final : public ReadableEffect {
 public:
     std::string resPath = "log message";
     QX_EFFECT(SignalEffect_PlaySound, "【行为】播放音效");
+    bool OneShot() const override { return true; }
     void Execute(ActionExecuteArgs& args) const override;
 };
 class SignalEffect_RefreshThreeForOneEvent final : public ReadableEffect {
@@ -210,6 +214,7 @@ public:
     int32_t minQuality = 0;
     int32_t maxQuality = 0;
     QX_EFFECT(SignalEffect_RefreshThreeForOneEvent, "【海外】/【海外】刷新三选一");
+    bool OneShot() const override { return true; }
     void Execute(ActionExecuteArgs& args) const override;
 };
 class SignalEffect_OneHierarchyTowerPropertyEvent final : public ReadableEffect {
@@ -227,12 +232,14 @@ public:
     float AttackSpeed = 0.0f;
     float AttackInterval = 0.0f;
     QX_EFFECT(SignalEffect_SellAllTowerEvent, "【海外】/【海外】出售所有防御塔");
+    bool OneShot() const override { return true; }
     void Execute(ActionExecuteArgs& args) const override;
 };
 class SignalEffect_TowerAddHierarchyEvent final : public ReadableEffect {
 public:
     int32_t hierarchy = 0;
     QX_EFFECT(SignalEffect_TowerAddHierarchyEvent, "【海外】/【海外】随机一个防御塔增加层数");
+    bool OneShot() const override { return true; }
     void Execute(ActionExecuteArgs& args) const override;
 };
 class SignalEffect_TowerCombineEvent final : public ReadableEffect {
@@ -274,6 +281,7 @@ public:
     std::vector<float> weights{0.0f, 0.1f, 0.2f, 0.7f, 0.0f};
     std::vector<int32_t> durationList = std::vector<int32_t>(5, 0);
     QX_EFFECT(SignalEffect_TowerRandomAcquireEvent, "【海外】/【海外】获得防御塔");
+    bool OneShot() const override { return true; }
     void Execute(ActionExecuteArgs& args) const override;
 };
 class SignalEffect_WaveEvent final : public ReadableEffect {

@@ -1,6 +1,7 @@
 // Registers the combat component types for templates, binds the combat parts
 // the lower battle libraries and the loading steps call (clearing bullets,
-// prewarming the emitter patterns). Idempotent.
+// prewarming the emitter patterns, the towers' stat synthesis on merge-level
+// and gear-wheel changes). Idempotent.
 #pragma once
 
 struct BattleCombatInstall {

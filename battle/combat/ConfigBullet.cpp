@@ -85,6 +85,12 @@ void HitAndEnd(Actor_Bullet& b) {
 
 bool Actor_Bullet::Flipped() const { return transform()->localScale().x < 0.0f; }
 
+Vector3 Actor_Bullet::Position() const { return transform()->position(); }
+
+void Actor_Bullet::FireTrigger(E_ActionTriggerType t, BattleActor* unit, Actor_Bullet* bullet) {
+    if (buffCmpt) buffCmpt->ActiveTrigger(t, unit, bullet);
+}
+
 Vector3 Actor_Bullet::targetPos() const {
     BattleActor* t = target.Actor();
     if (t && GameUtils::IsAvailable(t)) return t->AimPos() + GameConstants::k_UnitBeHitPosOffset;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/combat/AreaTrigger.h"
 #include "battle/units/ActorFsm.h"
 #include "battle/units/BattleActor.h"
 #include "battle/units/BattleSys_Unit.h"
@@ -66,9 +67,9 @@ public:
     engine::Vector3 Test_spawnPos;
     const cfg::BulletConfig* bulletConfig = nullptr;
     engine::AnimationCurve speedCurve;  // speed over time since launch when MoveSpeed < 0.01
-    // The area contact tracker of area bullets, bound by BattleSys_Bullet's
-    // area hooks (none without them).
-    engine::Component* areaTrigger = nullptr;
+    // The area contact tracker of area bullets, bound at Init by
+    // BattleSys_Bullet's area hook (none without it or on other rows).
+    AreaTrigger* areaTrigger = nullptr;
     ActorCmpt_Buff* buffCmpt = nullptr;
     BattleActorUnit owner, target;
     float critRate = 0.0f;
@@ -106,6 +107,7 @@ public:
     engine::Vector3 parabola_Velocity;
     // Shows a flip: the bullet faces the other way when its x scale is negative.
     bool Flipped() const;
+    engine::Vector3 Position() const;
 
     // ---- Actor ----
     bool AutoAddToWorld() const override { return false; }
@@ -126,6 +128,9 @@ public:
     void FireOnHit(BattleActor* hitTarget, bool hasHitInfo = false, engine::Vector3 hitPos = {},
                    engine::Vector3 hitNormal = {});
     void FireOnMoveEnd();
+    // Fires a trigger of the bullet's buff container with the other unit or
+    // bullet of the moment (either may be none); nothing without buffs.
+    void FireTrigger(E_ActionTriggerType trigger, BattleActor* unit, Actor_Bullet* bullet);
     void AddBindingFx(engine::GameObject* fx) { _bindingFxs.emplace_back(fx); }
     // Writes the hit position (3), the bullet's position (1) and its Euler
     // angles (2) into the buff's blackboard scope.
@@ -252,7 +257,9 @@ public:
     std::vector<Actor_Bullet*> _allBullets;  // live bullets in launch order
     std::array<std::unique_ptr<BulletMovementBase>, 7> _missileMovements;
     std::unique_ptr<ActorSpawnLoader<Actor_Bullet, BulletLaunchArgs>> _loader;
-    int32_t fixedFrameCount = 0;
+    // Physics steps since the system started; one system runs at a time, and
+    // the area hit step reads it without one at hand.
+    static inline int32_t fixedFrameCount = 0;
 
     void LaunchBullet(const BulletLaunchArgs& launchArgs);
     void DestroyBullet(Actor_Bullet* bullet, bool playHitFx = false);

@@ -138,14 +138,16 @@ void EmitterUtil::OnLoaded(const std::vector<std::shared_ptr<const EmitterConfig
         if (c) allEmitters()[c->name] = c;
 }
 
-int EmitterUtil::LoadList(const json& document, const std::string& source) {
+EmitterSoList EmitterUtil::ReadList(const json& document, const std::string& source, int& errors) {
+    EmitterSoList out;
+    errors = 0;
     auto list = document.is_object() ? document.find("emitters") : document.end();
     if (!document.is_object() || list == document.end() || !list->is_array()) {
         LogUtil::Error("emitter list " + source + ": field \"emitters\" must be a list");
-        return 1;
+        errors = 1;
+        return out;
     }
-    int errors = 0;
-    std::vector<std::shared_ptr<const EmitterConfig>> configs;
+    std::vector<std::shared_ptr<const EmitterConfig>>& configs = out.list;
     for (size_t i = 0; i < list->size(); ++i) {
         try {
             configs.push_back(std::make_shared<const EmitterConfig>(EmitterConfig::FromJson((*list)[i])));
@@ -157,7 +159,12 @@ int EmitterUtil::LoadList(const json& document, const std::string& source) {
             LogUtil::Error("emitter list " + source + ", pattern " + name + ": " + e.what());
         }
     }
-    OnLoaded(configs);
+    return out;
+}
+
+int EmitterUtil::LoadList(const json& document, const std::string& source) {
+    int errors = 0;
+    OnLoaded(ReadList(document, source, errors).list);
     return errors;
 }
 
@@ -166,14 +173,24 @@ const EmitterConfig* EmitterUtil::GetConfigSO(const std::string& resPath) {
     return it == allEmitters().end() ? nullptr : it->second.get();
 }
 
-void EmitterUtil::Prewarm(std::function<void()> onComplete) {
+void EmitterUtil::Prewarm(std::function<void()> onComplete, std::function<void(const std::string&)> onFailed) {
     engine::Assets::LoadAsync<engine::JsonAsset>(
-        kListAddress, [onComplete](const engine::AssetResult<engine::JsonAsset>& r) {
-            if (r.ok && r.asset) {
-                LoadList(r.asset->data(), r.asset->address());
+        kListAddress, [onComplete, onFailed](const engine::AssetResult<engine::JsonAsset>& r) {
+            std::string failure;
+            if (!r.ok || !r.asset) {
+                failure = std::string("emitter list ") + kListAddress + " not loaded: " + r.error;
             } else {
-                LogUtil::Error(std::string("emitter list ") + kListAddress + " not loaded: " + r.error);
+                const nlohmann::json& doc = r.asset->data();
+                const bool isList = doc.is_object() && doc.contains("emitters") && doc["emitters"].is_array();
+                // Bad patterns are logged one by one and left out; the others load.
+                LoadList(doc, r.asset->address());
+                if (!isList) failure = std::string("emitter list ") + kListAddress + " holds no list \"emitters\"";
             }
-            if (onComplete) onComplete();
+            if (failure.empty()) {
+                if (onComplete) onComplete();
+                return;
+            }
+            LogUtil::Error(failure);
+            if (onFailed) onFailed(failure);
         });
 }

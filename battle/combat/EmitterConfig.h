@@ -20,6 +20,7 @@
 
 #include "engine/core/Math.h"
 #include "foundation/MotionUtil.h"
+#include "framework/loading/SoCfgList.h"
 
 // The running parameters of a shot. Adding two adds every field.
 struct EmitterParam {
@@ -62,18 +63,31 @@ public:
     static EmitterConfig FromJson(const nlohmann::json& node);
 };
 
+// The designer list of the emitter patterns.
+class EmitterSoList final : public SoCfgList<EmitterConfig> {
+public:
+    static constexpr const char* kMenuEntry = "QuarnGame/AssetList/EmitterSoList";
+    static constexpr const char* kFileName = "EmitterSoList";
+    const char* MenuEntry() const override { return kMenuEntry; }
+    const char* FileName() const override { return kFileName; }
+};
+
 class EmitterUtil {
 public:
     using Map = std::unordered_map<std::string, std::shared_ptr<const EmitterConfig>>;
     static constexpr const char* kListAddress = "Emitters/Emitters";
 
-    // Loads the list "Emitters", registers it, then calls onComplete (also
-    // when the list failed to load: the failure is logged and nothing waits).
-    static void Prewarm(std::function<void()> onComplete);
+    // Loads the list "Emitters", registers it, then calls onComplete. A list
+    // that does not load, or is no pattern list, calls onFailed with what
+    // failed instead (the loading page shows it with its retry).
+    static void Prewarm(std::function<void()> onComplete,
+                        std::function<void(const std::string& what)> onFailed = nullptr);
     // Registers every entry; a later entry of a name replaces an earlier one.
     static void OnLoaded(const std::vector<std::shared_ptr<const EmitterConfig>>& configSO);
-    // Reads a list document; bad patterns are logged (naming `source`) and
-    // left out. Returns the number of errors.
+    // Reads a list document: every good pattern in order; `errors` counts
+    // the bad ones, each logged naming `source`.
+    static EmitterSoList ReadList(const nlohmann::json& document, const std::string& source, int& errors);
+    // ReadList, then OnLoaded with its patterns. Returns the number of errors.
     static int LoadList(const nlohmann::json& document, const std::string& source);
     static const EmitterConfig* GetConfigSO(const std::string& resPath);
     static std::string GetResPath(const std::string& id) { return "Emitters/" + id + ".asset"; }

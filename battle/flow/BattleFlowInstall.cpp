@@ -1,13 +1,27 @@
 #include "battle/flow/BattleFlowInstall.h"
 
+#include <algorithm>
+
 #include "battle/board/BattleBoardInstall.h"
+#include "battle/buffs/ActorCmpt_Buff.h"
 #include "battle/buffs/BattleBuffsInstall.h"
+#include "battle/buffs/BattleSys_Buff.h"
+#include "battle/buffs/BuffAsset.h"
+#include "battle/buffs/BuffNeighbours.h"
+#include "battle/buffs/Effects.h"
+#include "battle/combat/BattleSys_Gacha.h"
+#include "config/tables/Tables.h"
+#include "framework/core/DataTableModule.h"
+#include "engine/core/Engine.h"
+#include "config/records/BuffConfig.h"
 #include "battle/combat/BattleCombatInstall.h"
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardCells.h"
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/ActorCmpt_View.h"
+#include "battle/board/TowerNeighbours.h"
 #include "battle/flow/GameMode_GamePlay.h"
+#include "battle/flow/GameMode_MainMenu.h"
 #include "battle/board/BoardDrag.h"
 #include "battle/flow/BattleHand.h"
 #include "battle/flow/UIGamePlayPage.h"
@@ -16,9 +30,12 @@
 #include "battle/flow/UIRevivePage.h"
 #include "battle/flow/GamePlaySys_Phase.h"
 #include "battle/flow/LevelSkin.h"
+#include "battle/flow/GachaPhases.h"
+#include "battle/flow/UIGachaPages.h"
 #include "battle/flow/BattleWidgets.h"
 #include "battle/flow/UIPhaseBanner.h"
 #include "battle/flow/UIScorePage.h"
+#include "battle/flow/UI_GachaPage_ThreeForOne.h"
 #include "battle/flow/UISettlementPage.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/GamePlayDatabase.h"
@@ -28,9 +45,8 @@
 
 namespace {
 
-// The battle as the progress snapshot reads it: the battle record, the board
-// and the battle screen with its hand cards. Battle-wide buffs are not built
-// yet: the snapshot holds none.
+// The battle as the progress snapshot reads it: the battle record, the board,
+// the battle-wide buffs with their layers and the battle screen with its hand cards.
 class BattleProgress final : public IProgressBattle {
 public:
     int32_t passID() const override { return Db().PassID(); }
@@ -67,7 +83,13 @@ public:
         c.running = u->Runing();
         return c;
     }
-    std::vector<ProgressBuff> RunningBuffs() const override { return {}; }
+    std::vector<ProgressBuff> RunningBuffs() const override {
+        std::vector<ProgressBuff> out;
+        if (const BattleSys_Buff* buffs = BattleSys_Buff::Instance())
+            for (const Buff* b : buffs->Buffs())
+                if (b && b->config) out.push_back(ProgressBuff{b->config->Key, std::max(1, b->curLayer)});
+        return out;
+    }
     bool BattleScreenOpen() const override { return UIGamePlayPage::Current() != nullptr; }
     std::vector<ProgressHandCard> HandCards() const override {
         std::vector<ProgressHandCard> out;
@@ -92,6 +114,7 @@ void BattleFlowInstall::Install() {
     BattleCombatInstall::Install();  // the board and units, emitters and bullets
     BattleBuffsInstall::Install();   // the units' buffs and the designer list "Buffs"
     engine::RegisterComponentType<GameMode_GamePlay>("GameMode_GamePlay");
+    engine::RegisterComponentType<GameMode_MainMenu>("GameMode_MainMenu");
     engine::RegisterComponentType<UIGamePlayPage>("UIGamePlayPage");
     engine::RegisterComponentType<UISettlementPage>("UISettlementPage");
     engine::RegisterComponentType<UIRevivePage>("UIRevivePage");
@@ -114,7 +137,42 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<ParabolaCurve>("ParabolaCurve");
     engine::RegisterComponentType<PlaySoundOnEnable>("PlaySoundOnEnable");
     engine::RegisterComponentType<QuarnImage>("QuarnImage");
+    engine::RegisterComponentType<GamePlaySys_Relic>("GamePlaySys_Relic");
+    engine::RegisterComponentType<UI_GachaPage>("UI_GachaPage");
+    engine::RegisterComponentType<UI_GachaRelicPage>("UI_GachaRelicPage");
     ProgressNeighbours::Get().battle = &ProgressBattle();
+    // The gain towers' link lines are placed under the battle screen.
+    TowerNeighbours::Get().joinLineParent = []() -> engine::Transform* {
+        UIGamePlayPage* page = UIGamePlayPage::Current();
+        return page ? page->transform() : nullptr;
+    };
+    // A chain at the road's end reads the battle mode's lives.
+    BoardNeighbours::Get().playerLiveNumber = [] {
+        GameMode_GamePlay* m = GameMode_GamePlay::Instance();
+        return m ? m->PlayerLiveNumber() : GamePlayDatabase::Instance().PlayerLiveNumber();
+    };
+    engine::RegisterComponentType<UI_GachaPage_ThreeForOne>("UI_GachaPage_ThreeForOne");
+    engine::RegisterComponentType<UI_GachaCard>("UI_GachaCard");
+    // Cards that grant an extra pick open the pick page with their quality range.
+    BuffNeighbours::Get().openThreeForOne = [](int lo, int hi) { UI_GachaPage_ThreeForOne::RequestOpen(lo, hi); };
+    // The crystal price of a card: what its buff's extra-pick effects charge.
+    BattleSys_Gacha::crystalPrice = [](const std::string& buffId) {
+        const cfg::Tables* tables = DataTableModule::Tables();
+        const cfg::BuffConfig* row = tables ? tables->TblBuff.GetByKey(buffId) : nullptr;
+        const BuffConfigSO* so = row ? BuffUtil::GetBuffConfigSO(row->ActionId) : nullptr;
+        int price = 0;
+        if (so)
+            for (const ActionGroup& g : so->actionGroups)
+                for (const auto& e : g.actionList)
+                    if (auto* pick = dynamic_cast<const SignalEffect_RefreshThreeForOneEvent*>(e.get()))
+                        price += pick->crystal;
+        return price;
+    };
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        engine::Engine::AddResetHook("battle_flow_pick", [] { UI_GachaPage_ThreeForOne::ResetForTests(); });
+    }
     // The drag checks and taps read the player's towers and open the
     // rewarded advertisements.
     auto& drag = DragNeighbours::Get();

@@ -8,8 +8,9 @@
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardCells.h"
 #include "battle/board/BoardDrag.h"
-#include "battle/board/PriceStandIn.h"
 #include "battle/board/ActorCmpt_View.h"
+#include "battle/board/BACmpt_Duration.h"
+#include "battle/board/BACmpt_Price.h"
 #include "battle/units/BattleSys_Unit.h"
 #include "battle/units/GamePlayDatabase.h"
 #include "config/records/TowerConfig.h"
@@ -70,6 +71,8 @@ void UIDragTower::Collect() {
     if (!source || !units) return;
     for (BattleActor* u : units->Camp1.allUnits) {
         if (!u || u == source || !u->positionCmpt) continue;
+        // A tower with a lifetime is nobody's partner.
+        if (!BACmpt_Duration::CanMerge(u)) continue;
         if (!BattleUtil::CheckPutIn(*source, u->positionCmpt->Index)) continue;
         // Only a cell actually held by that unit as a partner.
         const auto& held = BattleUtil::CacheBattleList();
@@ -406,8 +409,10 @@ void UICard::DropOnCell(Vector2Int index) {
         return;
     }
     BattleActor* occupant = g->Battle();
+    // A tower with a lifetime never merges.
     const bool sameLevel0 = occupant && occupant->config && occupant->config->Id == data.TowerId &&
-                            occupant->hierarchyCmpt && occupant->hierarchyCmpt->Hierarchy() == 0;
+                            occupant->hierarchyCmpt && occupant->hierarchyCmpt->Hierarchy() == 0 &&
+                            BACmpt_Duration::CanMerge(occupant);
     if (buyTowerNumber > 0) {
         if (!occupant) {
             TeachReport(true, index);
@@ -437,7 +442,7 @@ void UICard::DropOnCell(Vector2Int index) {
             if (!o) {
                 c->SpawnOn(index, "ads_get_tower", false, true);
             } else if (o->config && o->config->Id == c->data.TowerId && o->hierarchyCmpt &&
-                       o->hierarchyCmpt->Hierarchy() == 0) {
+                       o->hierarchyCmpt->Hierarchy() == 0 && BACmpt_Duration::CanMerge(o)) {
                 o->hierarchyCmpt->SetHierarchy(1);
                 if (BACmpt_Price* p = BACmpt_Price::Of(o)) p->buyPrice += static_cast<int>(c->buyPrice);
             }

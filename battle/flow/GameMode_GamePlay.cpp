@@ -39,6 +39,9 @@
 #include "framework/ui/PageOpenFailure.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
+#include "battle/buffs/BattleSys_Buff.h"
+#include "battle/combat/BattleSys_Gacha.h"
+#include "battle/flow/UI_GachaPage_ThreeForOne.h"
 #include "player/progression/TalentTree.h"
 #include "player/save/ProgressSaveData.h"
 #include "player/save/SaveDataModule.h"
@@ -122,6 +125,8 @@ void GameMode_GamePlay::Awake() {
     GameModeBase<GameMode_GamePlay>::Awake();
     gameObject()->GetOrAddComponent<BattleSys_Unit>();
     gameObject()->GetOrAddComponent<BattleSys_Property>();
+    gameObject()->GetOrAddComponent<BattleSys_Buff>();
+    gameObject()->GetOrAddComponent<BattleSys_Gacha>();
 }
 
 void GameMode_GamePlay::OnInit() {
@@ -175,6 +180,10 @@ void GameMode_GamePlay::OnInitGameMode() {
         waveIndex = db.WaveIndex();
     } else {
         ProgressHelper::SaveCarryCards();
+        if (debugPassId > 0) {
+            db.SetPassID(debugPassId);
+            debugPassId = 0;
+        }
     }
     passID = db.PassID();
     db.ADCount = 0;
@@ -762,8 +771,7 @@ void GameMode_GamePlay::ForcedGameWin() {
 
 void GameMode_GamePlay::RespondOpenThreeForOne() {
     if (gameOver) return;
-    if (UIModule* ui = UIModule::Instance(); ui && ui->GetUIConfig())
-        ui->OpenPage<int, int>(E_UIPageType::UI_GachaPage_ThreeForOne, true, 0, 2147483647).Forget();
+    if (UIModule* ui = UIModule::Instance(); ui && ui->GetUIConfig()) UI_GachaPage_ThreeForOne::RequestOpen(0, 2147483647);
 }
 
 // ---------------------------------------------------------------- wave restarts

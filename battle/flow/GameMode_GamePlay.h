@@ -93,7 +93,8 @@ public:
 
     // ---- game mode ----
     // Adds the battle systems the mode needs that its template does not carry
-    // (the unit registry and the level-wide properties).
+    // (the unit registry, the level-wide properties, the battle-wide buffs and
+    // the three-for-one draw).
     void Awake() override;
     void OnInit() override;
     void OnUpdate(float delta) override;
@@ -128,6 +129,9 @@ public:
         engine::Vector2Int cell;
     };
     static inline std::vector<DebugTower> debugTowers;
+    // Developer level (the game's --level option): the first fresh battle
+    // plays this pass instead of the one it was started for (0: none).
+    static inline int debugPassId = 0;
     void SpawnDebugTowers();
 
     // ---- result ----

@@ -8,9 +8,14 @@
 #include "battle/board/BoardCells.h"
 #include "battle/board/BoardDrag.h"
 #include "battle/board/BoardNeighbours.h"
-#include "battle/board/PriceStandIn.h"
+#include "battle/board/BACmpt_Duration.h"
+#include "battle/board/BACmpt_Price.h"
+#include "battle/board/CoolingTime.h"
+#include "battle/board/UnitHUD.h"
 #include "battle/board/TowerNeighbours.h"
 #include "battle/flow/BattleHand.h"
+#include "battle/flow/FreezingTimeController.h"
+#include "battle/flow/UIDragTool.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/units/BattleSys_Property.h"
 #include "config/records/GroupConfig.h"
@@ -98,6 +103,9 @@ void UIGamePlayPage::BuildWidgets() {
     engine::RectTransform* ground = MakeRect("Ground", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     ground->gameObject()->AddComponent<Image>()->SetColor(Color{0, 0, 0, 0});
     m_ground = ground->gameObject()->AddComponent<Ground>();
+    // The cooling bars of timed towers, over the board and under the widgets.
+    engine::RectTransform* durationTips = MakeRect("towerDurationTips", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    m_towerDurationTips = durationTips;
     // The top bar: lives, crystals and wave on a dark strip.
     engine::RectTransform* bar = MakeRect("TopBar", root, {0, 1}, {1, 1}, {0, 120}, {0, -60});
     bar->gameObject()->AddComponent<Image>()->SetColor(Color{0.05f, 0.07f, 0.10f, 0.75f});
@@ -133,6 +141,11 @@ void UIGamePlayPage::BuildWidgets() {
     m_adFill = adFill;
     m_adBtn = adBtn->gameObject();
     adBtn->gameObject()->SetActive(false);
+    // The tool bar in the bottom-left corner above the hand: the mine, dragged
+    // onto a road, and the freeze, whose countdown stands in place of the wave
+    // header.
+    m_mineTool = UIDragTool::Create(root, {80, kHandY + 210}, root->GetComponent<engine::RectTransform>());
+    m_freezeTool = FreezingTimeController::Create(root, {220, kHandY + 210}, {0, -175}, wave->gameObject(), 10.0f);
     // The hand of tower cards.
     engine::RectTransform* hand = MakeRect("Hand", root, {0.5f, 0}, {0.5f, 0}, {1080, 310}, {0, kHandY});
     hand->gameObject()->AddComponent<Image>()->SetColor(Color{0.05f, 0.07f, 0.10f, 0.7f});
@@ -316,6 +329,14 @@ void UIGamePlayPage::Subscribe(bool on) {
     EventModule::SetListener<E_GameEvent::SetTeachTargetIndex, &P::OnSetTeachTargetIndex>(this, on);
     EventModule::SetListener<E_GameEvent::CancelTeachTargetIndex, &P::OnCancelTeachTargetIndex>(this, on);
     EventModule::SetListener<E_GameEvent::OnEndDragTower, &P::OnEndDragTowerAny>(this, on);
+    EventModule::SetListener<E_GameEvent::ShowCooling, &P::OnShowCooling>(this, on);
+}
+
+void UIGamePlayPage::OnShowCooling(CoolingTime* cooling) {
+    engine::RectTransform* tips = m_towerDurationTips.Get();
+    if (!cooling || !tips) return;
+    cooling->transform()->SetParent(tips->transform(), false);
+    cooling->transform()->SetLocalScale({1, 1, 1});
 }
 
 void UIGamePlayPage::SetPlayerLiveNumber(int value) {
@@ -329,7 +350,12 @@ void UIGamePlayPage::SetCrystalNumber(int value) {
     GamePlayDatabase::Instance().SetCrystalNumber(value);
 }
 
-void UIGamePlayPage::RequestCrystalNumberChange(int amount) { SetCrystalNumber(crystalNumber + amount); }
+void UIGamePlayPage::RequestCrystalNumberChange(int amount) {
+    // A charge the battle cannot pay in full (a card's crystal price) takes
+    // what there is: the crystals never go below zero.
+    const int next = crystalNumber + amount;
+    SetCrystalNumber(amount < 0 ? std::max(next, std::min(crystalNumber, 0)) : next);
+}
 
 void UIGamePlayPage::PlayerLiveNumberChanged(int delta) { SetPlayerLiveNumber(playerLiveNumber + delta); }
 
@@ -538,7 +564,8 @@ void UIGamePlayPage::ResolveTowerDrop(BattleActor& tower, bool canUse, Vector2In
         return;
     }
     if (canUse && occupant && h && occupant->config == tower.config && occupant->hierarchyCmpt &&
-        occupant->hierarchyCmpt->Hierarchy() == h->Hierarchy() && h->isValidHierarchy() && !h->isMaxHierarchy()) {
+        occupant->hierarchyCmpt->Hierarchy() == h->Hierarchy() && h->isValidHierarchy() && !h->isMaxHierarchy() &&
+        BACmpt_Duration::CanMerge(&tower) && BACmpt_Duration::CanMerge(occupant)) {
         TeachReport(true, index);
         const BACmpt_Price* op = BACmpt_Price::Of(occupant);
         const int p = op ? op->buyPrice : 0;
@@ -628,54 +655,9 @@ void UIGamePlayPage::Update() {
         const std::string text = HudText();
         if (hud->text() != text) hud->SetText(text);
     }
-    if (BattleSys_Unit* units = BattleSys_Unit::Instance())
-        for (BattleActor* u : units->Camp2.allUnits)
-            if (u && u->config && (u->Tags() & static_cast<int32_t>(cfg::E_TagType::Obstacle)) == 0) UpdateHealthBar(*u);
 }
 
-void UIGamePlayPage::UpdateHealthBar(BattleActor& unit) {
-    constexpr float kWidth = 0.7f, kHeight = 0.09f;
-    Transform* bar = unit.transform()->Find("HpBar");
-    if (!bar) {
-        GameObject* go = GameObject::Create("HpBar", unit.transform());
-        const float h = unit.config ? std::max(0.3f, unit.config->HpBarHeight * 0.4f) : 0.45f;
-        go->transform()->SetLocalPosition({0, h, 0});
-        auto* back = go->AddComponent<ShapeRenderer>();
-        back->shape = ShapeRenderer::Shape::RoundedRect;
-        back->size = {kWidth + 0.04f, kHeight + 0.04f};
-        back->radius = 0.03f;
-        back->color = Color{0.05f, 0.05f, 0.05f, 0.85f};
-        back->sortingLayerName = "Unit";
-        back->sortingOrder = 10;
-        GameObject* fill = GameObject::Create("Fill", go->transform());
-        auto* f = fill->AddComponent<ShapeRenderer>();
-        f->shape = ShapeRenderer::Shape::RoundedRect;
-        f->size = {kWidth, kHeight};
-        f->radius = 0.03f;
-        f->color = Color{0.85f, 0.2f, 0.2f, 1.0f};
-        f->sortingLayerName = "Unit";
-        f->sortingOrder = 11;
-        bar = go->transform();
-    }
-    Transform* fill = bar->Find("Fill");
-    if (!fill || !unit.propertyCmpt) return;
-    const float max = unit.MaxHealth();
-    const float share = max > 0.0f ? std::clamp(unit.Health() / max, 0.0f, 1.0f) : 0.0f;
-    auto* f = fill->gameObject()->GetComponent<ShapeRenderer>();
-    if (!f) return;
-    f->size = {kWidth * share, kHeight};
-    f->color = HealthColor(share);
-    fill->SetLocalPosition({-kWidth * (1.0f - share) * 0.5f, 0, -0.001f});
-}
-
-Color UIGamePlayPage::HealthColor(float share) {
-    const Color green{0.30f, 0.80f, 0.30f, 1.0f}, yellow{0.95f, 0.82f, 0.20f, 1.0f}, red{0.88f, 0.20f, 0.18f, 1.0f};
-    share = std::isfinite(share) ? std::clamp(share, 0.0f, 1.0f) : 0.0f;
-    auto mix = [](const Color& a, const Color& b, float t) {
-        return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1.0f};
-    };
-    return share >= 0.5f ? mix(yellow, green, (share - 0.5f) * 2.0f) : mix(red, yellow, share * 2.0f);
-}
+Color UIGamePlayPage::HealthColor(float share) { return HUD_HealthView::ShareColor(share); }
 
 void UIGamePlayPage::ShowResult(bool success) {
     if (Text* t = m_result.Get()) t->SetText(success ? "胜利 Victory" : "失败 Defeat");

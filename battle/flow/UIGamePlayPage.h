@@ -1,6 +1,7 @@
 // The battle screen (UI_GamePlayPage, 20000): the lives, the crystals, the
 // wave header with its progress bar, the speed and pause buttons, the
-// ad-crystal button, the hand of tower cards with the drag ghost, the sell
+// ad-crystal button, the mine and freeze tools, the hand of tower cards with
+// the drag ghost, the sell
 // area for towers dragged off the board, and the board's touch surface
 // (Ground) behind them. It is the one listener that applies
 // RequestCrystalNumberChange to the battle record, grants the crystals of
@@ -25,8 +26,11 @@ class GameObject;
 }  // namespace engine
 class BattleActor;
 class Ground;
+class CoolingTime;
 class UICard;
 class UIDragTower;
+class UIDragTool;
+class FreezingTimeController;
 namespace cfg {
 class PassConfig;
 class WaveConfig;
@@ -80,6 +84,10 @@ public:
     engine::Vector2 SellAreaScreenPosition() const;
     bool SellAreaContains(engine::Vector3 uiPosition) const;
 
+    // The tool bar's mine and freeze tools.
+    UIDragTool* MineTool() const { return m_mineTool.Get(); }
+    FreezingTimeController* FreezeTool() const { return m_freezeTool.Get(); }
+
     // The speed button's step and the wave header.
     void TimeSpeedStep();
     std::vector<float> timeSpeedList{1.0f, 2.0f};
@@ -111,9 +119,6 @@ public:
     void AnswerSale(bool confirm);
     bool SalePending() const { return m_saleTower.IsValid(); }
 
-    // A simple health bar over a monster (made once per pooled object),
-    // coloured by the share of hit points left.
-    static void UpdateHealthBar(BattleActor& unit);
     // Green at full health, through yellow at half, to red at none; the
     // share is clamped to 0..1.
     static engine::Color HealthColor(float share);
@@ -126,6 +131,8 @@ private:
     void OnSetTeachTargetIndex(engine::Vector2Int index);
     void OnCancelTeachTargetIndex();
     void OnEndDragTowerAny();
+    // Places a timed tower's cooling bar under the tips container.
+    void OnShowCooling(CoolingTime* cooling);
     void OnGetCrystal(engine::Vector3 position, int count, bool show);
     void RefreshWaveBar();
     void TeachReport(bool success, engine::Vector2Int index) const;
@@ -142,11 +149,14 @@ private:
     std::unique_ptr<UIDragTower> m_dragTower;
     std::vector<UICard*> m_cards;
     engine::WeakRef<Ground> m_ground;
+    engine::WeakRef<engine::RectTransform> m_towerDurationTips;
     engine::WeakRef<engine::Text> m_waveText, m_speedText, m_sellText, m_tipText;
     engine::WeakRef<engine::GameObject> m_sellArea, m_pauseBtn, m_handRoot;
     engine::WeakRef<engine::RectTransform> m_waveFill, m_sellRect, m_adFill;
     engine::WeakRef<engine::Text> m_adText;
     engine::WeakRef<engine::GameObject> m_adBtn;
+    engine::WeakRef<UIDragTool> m_mineTool;
+    engine::WeakRef<FreezingTimeController> m_freezeTool;
     void UpdateAdButton();
     void OnResetAdCount() { AdsGetDiamondBuyCount = 0; }
     void OnRestartWave() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/board/BattleSys_GamePrefabPool.h"
 #include "battle/flow/UIBattleResultWidgets.h"
 #include "config/records/GlobalConfig.h"
 #include "engine/core/GameObject.h"
@@ -206,6 +207,8 @@ void UISettlementPage::ReleasePause() {
 void UISettlementPage::OnClose() {
     // Rewards never lost: a close before the show step credits them.
     SettlementRewards::CreditPending();
+    // The battle's template pools go with the battle.
+    if (BattleSys_GamePrefabPool* pools = BattleSys_GamePrefabPool::Instance()) pools->Clear();
     ReleasePause();
     if (SaveDataModule* m = SaveDataModule::Instance()) m->gameStrategy.SaveData();
 }

@@ -21,6 +21,8 @@ class BattleActor;
 struct BattleUnitsNeighbours {
     // ActorCmpt_Buff.AddBuff(buffId, layers, 0) on the unit. Default: nothing.
     std::function<void(BattleActor& unit, const std::string& buffId, int layers)> addBuff;
+    // ActorCmpt_Buff.RemoveBuff(buffId, layers) on the unit. Default: nothing.
+    std::function<void(BattleActor& unit, const std::string& buffId, int layers)> removeBuff;
     // ActorCmpt_Buff.HasBuff(buffId): a running buff of that key. Default: false.
     std::function<bool(const BattleActor& unit, const std::string& buffId)> hasBuff;
     // Fires OnSkillRelease into the unit's buff container. Default: nothing.

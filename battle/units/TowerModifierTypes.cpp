@@ -8,9 +8,11 @@ void BattleSys_AddIntensifyBulletEvent::OnIniting() {
                              &BattleSys_AddIntensifyBulletEvent::OnAddIntensifyBulletEvent>(this);
     EventModule::AddListener<E_GameEvent::BulletDamageCDEvent, &BattleSys_AddIntensifyBulletEvent::OnBulletDamageCDEvent>(
         this);
+    IPassComponentExtensions::RegisterEvent(this);
 }
 
 void BattleSys_AddIntensifyBulletEvent::OnRelease() {
+    IPassComponentExtensions::UnRegisterEvent(this);
     EventModule::RemoveListener<E_GameEvent::AddIntensifyBulletEvent,
                                 &BattleSys_AddIntensifyBulletEvent::OnAddIntensifyBulletEvent>(this);
     EventModule::RemoveListener<E_GameEvent::BulletDamageCDEvent,
@@ -45,4 +47,8 @@ float BattleSys_AddIntensifyBulletEvent::LaserDamageCD() {
 float BattleSys_AddIntensifyBulletEvent::CircleDamageCD() {
     auto* s = Instance();
     return s ? s->circleDamageCD.DamageCD : 0.0f;
+}
+float BattleSys_AddIntensifyBulletEvent::BuffDamageCD() {
+    auto* s = Instance();
+    return s ? s->buffDamageCD.DamageCD : 0.0f;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "battle/units/BattleSys_Unit.h"
+#include "battle/units/IPassComponent.h"
 
 // A battle-wide bullet upgrade.
 struct AddIntensifyBullet {
@@ -33,8 +34,9 @@ struct AddIntensifyBullet {
     bool operator==(const AddIntensifyBullet& o) const = default;
 };
 
-// Which damage a cooldown reduction shortens.
-enum class ECDMode : int32_t { Buff = 0, Laser = 1, Circle = 2 };
+// Which damage a cooldown reduction shortens. The numbers are those the
+// designer data and the cards' tables use.
+enum class ECDMode : int32_t { Circle = 0, Laser = 1, Buff = 2 };
 
 struct BulletDamageCD {
     ECDMode target = ECDMode::Buff;
@@ -45,7 +47,9 @@ struct BulletDamageCD {
 // Sums the bullet upgrades and cooldown reductions of the picked cards. A
 // battle system on the battle mode; it subscribes when the mode initialises
 // it, before any tower, so towers that hear the same event read the new sum.
-class BattleSys_AddIntensifyBulletEvent : public BattleSystemBase<BattleSys_AddIntensifyBulletEvent> {
+// A level jump or restart sets every sum back to zero.
+class BattleSys_AddIntensifyBulletEvent : public BattleSystemBase<BattleSys_AddIntensifyBulletEvent>,
+                                          public IPassComponent {
 public:
     BattleSys_AddIntensifyBulletEvent() = default;
     BattleSys_AddIntensifyBulletEvent(const BattleSys_AddIntensifyBulletEvent& o)
@@ -62,11 +66,14 @@ public:
     void OnBulletDamageCDEvent(BulletDamageCD value);
     // The per-level reset: every sum back to zero.
     void ResetData();
+    void OnJumpToLevel(int) override { ResetData(); }
+    void RestartLevel() override { ResetData(); }
 
     // The current sums, zero while no battle system exists.
     static AddIntensifyBullet Current();
     static float LaserDamageCD();
     static float CircleDamageCD();
+    static float BuffDamageCD();
 };
 
 // ---- The payloads of the tower-modifier events that card effects send ----

@@ -128,8 +128,6 @@ Component::Component(const Component& other) : Object(), m_enabled(other.m_enabl
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return m_gameObject ? m_gameObject->transform() : nullptr; }
-
 const std::string& Component::tag() const {
     static const std::string kNone;
     return m_gameObject ? m_gameObject->tag() : kNone;

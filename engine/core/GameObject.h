@@ -4,10 +4,13 @@
 // (end of frame) or DestroyImmediate; hold them across frames with WeakRef.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -19,6 +22,8 @@ namespace engine {
 
 class Scene;
 class Transform;
+template <class T>
+T* ComponentCast(Component* c);
 
 class GameObject final : public Object {
 public:
@@ -71,12 +76,18 @@ public:
     // (the component registry uses this). Returns it.
     Component* AddComponent(std::unique_ptr<Component> component, const ComponentType& type);
 
+    // `c` as a T, or null: dynamic_cast's answer (see ComponentCast).
+    template <class T>
+    static T* As(Component* c) {
+        return ComponentCast<T>(c);
+    }
+
     // The first component that is a T (or derives from T), destroyed ones excluded.
     template <class T>
     T* GetComponent() const {
         for (Component* c : m_componentList) {
             if (!c->IsDestroyed())
-                if (T* t = dynamic_cast<T*>(c)) return t;
+                if (T* t = As<T>(c)) return t;
         }
         return nullptr;
     }
@@ -94,7 +105,7 @@ public:
     void GetComponents(std::vector<T*>& out) const {
         for (Component* c : m_componentList)
             if (!c->IsDestroyed())
-                if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+                if (T* t = As<T>(c)) out.push_back(t);
     }
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -105,21 +116,23 @@ public:
     // Depth first from this object (children in order); inactive objects only when asked.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        return dynamic_cast<T*>(FindInTree(includeInactive, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }));
+        Component* c = FindInTree(includeInactive, [](Component* x) { return As<T>(x) != nullptr; });
+        return c ? As<T>(c) : nullptr;
     }
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<Component*> found;
-        CollectInTree(includeInactive, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }, found);
+        CollectInTree(includeInactive, [](Component* x) { return As<T>(x) != nullptr; }, found);
         std::vector<T*> out;
         out.reserve(found.size());
-        for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
+        for (Component* c : found) out.push_back(As<T>(c));
         return out;
     }
     // This object, then its ancestors.
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const {
-        return dynamic_cast<T*>(FindInParents(includeInactive, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }));
+        Component* c = FindInParents(includeInactive, [](Component* x) { return As<T>(x) != nullptr; });
+        return c ? As<T>(c) : nullptr;
     }
 
     // Finds by name, or by "a/b/c" path from a root, among active objects of loaded scenes.
@@ -188,6 +201,41 @@ private:
 
 // Same as GameObject::DontDestroyOnLoad for the component's or object's scene object.
 void DontDestroyOnLoad(Object* object);
+
+// `c` as a T (or null), exactly as dynamic_cast<T*>(c) answers, remembered
+// per run-time type: a component of a given class always sits at the same
+// distance from its T part (or has none), so after the first cast of a class
+// the answer is one table look-up instead of a walk of the class graph with
+// its name comparisons. The last few classes met are kept per T, per thread.
+template <class T>
+T* ComponentCast(Component* c) {
+    if (!c) return nullptr;
+    constexpr std::ptrdiff_t kNotAT = PTRDIFF_MIN;
+    struct Entry {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t fromTop = 0;  // where `c` sits in its complete object
+        std::ptrdiff_t offset = 0;   // from `c` to its T, or kNotAT
+    };
+    constexpr unsigned kEntries = 8;
+    static thread_local Entry cache[kEntries];
+    static thread_local unsigned next = 0;  // the entry replaced next
+    const std::type_info* type = &typeid(*c);
+    char* self = reinterpret_cast<char*>(c);
+    const std::ptrdiff_t fromTop = self - static_cast<char*>(dynamic_cast<void*>(c));
+    for (const Entry& e : cache)
+        if (e.type == type && e.fromTop == fromTop)
+            return e.offset == kNotAT ? nullptr : reinterpret_cast<T*>(self + e.offset);
+    T* t = dynamic_cast<T*>(c);
+    Entry& e = cache[next];
+    next = (next + 1) % kEntries;
+    e.type = type;
+    e.fromTop = fromTop;
+    e.offset = t ? reinterpret_cast<char*>(t) - self : kNotAT;
+    return t;
+}
+
+// Inline: asked for by every collider sync and every move, each frame.
+inline Transform* Component::transform() const { return m_gameObject ? m_gameObject->transform() : nullptr; }
 
 template <class T>
 T* Component::GetComponent() const {

@@ -21,6 +21,7 @@ struct PhysicsState {
     uint64_t epoch = 0;
     std::vector<Collider2D*> enabled;  // registered colliders, swap-removed
     bool installed = false;
+    std::vector<CastHit2D> castHits;  // scratch of the casts (they call nothing outside)
 };
 
 PhysicsState& P() {
@@ -107,7 +108,29 @@ void Physics2D::Unregister(Collider2D* c) {
 }
 
 void Physics2D::SyncTransforms() {
-    for (Collider2D* c : P().enabled) c->SyncNow();
+    EnsureWorld();
+    PhysicsState& s = P();
+    PhysicsWorld2D& w = *s.world;
+    const std::vector<Collider2D*>& list = s.enabled;  // the syncs below never change it
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        // Colliders, their objects and their transforms lie all over the heap
+        // and each sync is short: fetch them a few colliders ahead, a step of
+        // the chain at a time, so the memory waits overlap.
+        if (i + 12 < n) {
+            const Collider2D* ahead = list[i + 12];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->m_syncedChainVersion);
+        }
+        if (i + 8 < n) __builtin_prefetch(list[i + 8]->gameObject());
+        if (i + 4 < n)
+            if (const GameObject* go = list[i + 4]->gameObject()) {
+                const Transform* t = go->transform();
+                __builtin_prefetch(t);
+                __builtin_prefetch(reinterpret_cast<const char*>(t) + 64);
+            }
+        list[i]->SyncWith(w, s.epoch);
+    }
 }
 
 void Physics2D::Simulate() {
@@ -248,7 +271,7 @@ const std::vector<Collider2D::Receiver>& Collider2D::Receivers() {
     if (go != m_receiversOwner || go->componentsVersion() != m_receiversVersion) {
         m_receivers.clear();
         for (Component* c : go->components())
-            if (auto* r = dynamic_cast<ITriggerReceiver2D*>(c)) m_receivers.push_back({c, r});
+            if (auto* r = ComponentCast<ITriggerReceiver2D>(c)) m_receivers.push_back({c, r});
         m_receiversOwner = go;
         m_receiversVersion = go->componentsVersion();
     }
@@ -292,8 +315,12 @@ void Collider2D::OnDestroy() {
 }
 
 void Collider2D::SyncNow() {
-    if (!m_id.valid() || m_worldEpoch != Physics2D::epoch()) return;
-    PhysicsWorld2D& w = Physics2D::world();
+    EnsureWorld();
+    SyncWith(*P().world, P().epoch);
+}
+
+void Collider2D::SyncWith(PhysicsWorld2D& w, uint64_t epoch) {
+    if (!m_id.valid() || m_worldEpoch != epoch) return;
     Transform* t = transform();
     const uint64_t chain = t ? t->chainVersion() : 0;
     if (t != m_syncedTransform || chain != m_syncedChainVersion) {
@@ -352,16 +379,28 @@ bool Collider2D::IsTouching(const Collider2D* other) const {
 
 int Collider2D::Cast(Vector2 direction, const ContactFilter2D& filter, std::vector<RaycastHit2D>& results,
                      float distance, int maxHits) const {
+    return CastImpl(direction, filter, results, distance, maxHits, true);
+}
+
+int Collider2D::CastColliders(Vector2 direction, const ContactFilter2D& filter, std::vector<RaycastHit2D>& results,
+                              float distance, int maxHits) const {
+    return CastImpl(direction, filter, results, distance, maxHits, false);
+}
+
+int Collider2D::CastImpl(Vector2 direction, const ContactFilter2D& filter, std::vector<RaycastHit2D>& results,
+                         float distance, int maxHits, bool details) const {
     results.clear();
     if (!m_id.valid() || m_worldEpoch != Physics2D::epoch()) return 0;
     if (Physics2D::autoSyncTransforms) Physics2D::SyncTransforms();
     const_cast<Collider2D*>(this)->SyncNow();
-    std::vector<CastHit2D> hits;
-    Physics2D::world().Cast(m_id, direction, distance, filter.ToQuery(), hits, maxHits);
+    std::vector<CastHit2D>& hits = P().castHits;
+    if (details) Physics2D::world().Cast(m_id, direction, distance, filter.ToQuery(), hits, maxHits);
+    else Physics2D::world().CastColliders(m_id, direction, distance, filter.ToQuery(), hits, maxHits);
     for (auto& h : hits) {
         results.push_back({static_cast<Collider2D*>(h.userData), h.point, h.normal, h.centroid, h.distance,
                            h.fraction});
     }
+    hits.clear();
     return static_cast<int>(results.size());
 }
 

@@ -69,6 +69,10 @@ public:
     // sorted by distance, at most maxHits, never itself. Returns the count.
     int Cast(Vector2 direction, const ContactFilter2D& filter, std::vector<RaycastHit2D>& results,
              float distance = PhysicsWorld2D::kMaxCastDistance, int maxHits = PhysicsWorld2D::kNoLimit) const;
+    // The same hits as Cast, carrying only the collider, distance and
+    // fraction (point, normal and centroid zero): cheaper, for every frame.
+    int CastColliders(Vector2 direction, const ContactFilter2D& filter, std::vector<RaycastHit2D>& results,
+                      float distance = PhysicsWorld2D::kMaxCastDistance, int maxHits = PhysicsWorld2D::kNoLimit) const;
     Aabb2D bounds() const;
 
     // The world's handle while enabled.
@@ -93,6 +97,10 @@ protected:
 private:
     friend class Physics2D;
     Pose2D CurrentPose();
+    // SyncNow with the shared world and its epoch already at hand.
+    void SyncWith(PhysicsWorld2D& world, uint64_t epoch);
+    int CastImpl(Vector2 direction, const ContactFilter2D& filter, std::vector<RaycastHit2D>& results, float distance,
+                 int maxHits, bool details) const;
 
     bool m_isTrigger = false;
     bool m_reportStay = false;

@@ -198,11 +198,14 @@ WorldShape Translated(const WorldShape& s, b2Vec2 by) {
 // Casts `moving` along `translation` against `target`. Returns false when it
 // does not touch within the translation; otherwise the fraction travelled and
 // the contact on the target. Initial overlap is a hit at 0.
+// Without `details` only the fraction is worked out (point and normal stay
+// as they were).
 bool CastAgainst(const WorldShape& moving, b2Vec2 translation, const WorldShape& target, float& fraction,
-                 b2Vec2& point, b2Vec2& normal) {
-    b2Vec2 dir = Normalized(translation, b2Vec2(0.0f, 1.0f));
+                 b2Vec2& point, b2Vec2& normal, bool details = true) {
     if (ShapesOverlap(moving, target)) {
         fraction = 0.0f;
+        if (!details) return true;
+        b2Vec2 dir = Normalized(translation, b2Vec2(0.0f, 1.0f));
         b2DistanceOutput d = DistanceBetween(target, moving, true);
         point = d.pointA;
         normal = -dir;
@@ -224,6 +227,8 @@ bool CastAgainst(const WorldShape& moving, b2Vec2 translation, const WorldShape&
         const float lambda = std::max(0.0f, c / q);
         if (lambda > 1.0f) return false;
         fraction = lambda;
+        if (!details) return true;
+        const b2Vec2 dir = Normalized(translation, b2Vec2(0.0f, 1.0f));
         const b2Vec2 at = moving.verts[0] + lambda * translation;
         normal = Normalized(at - target.verts[0], -dir);
         point = target.verts[0] + target.radius * normal;
@@ -233,6 +238,7 @@ bool CastAgainst(const WorldShape& moving, b2Vec2 translation, const WorldShape&
     // of its own around thin shapes; putting both radii on the target makes
     // sigma the true sum wherever the radii allow, and the refinement below
     // closes any remaining gap (two boxes) exactly.
+    const b2Vec2 dir = Normalized(translation, b2Vec2(0.0f, 1.0f));
     float radiusSum = moving.radius + target.radius;
     b2ShapeCastInput in;
     WorldShape inflated = target;
@@ -257,6 +263,7 @@ bool CastAgainst(const WorldShape& moving, b2Vec2 translation, const WorldShape&
         if (lambda > 1.0f) return false;
     }
     fraction = lambda;
+    if (!details) return true;
     WorldShape at = Translated(moving, lambda * translation);
     b2DistanceOutput cores = DistanceBetween(target, at, false);
     normal = Normalized(cores.pointB - cores.pointA, -dir);
@@ -520,9 +527,11 @@ struct PhysicsWorld2D::Impl {
         return std::binary_search(contacts.begin(), contacts.end(), key);
     }
 
+    // Without `details` the hits carry the collider, fraction and distance
+    // only (point, normal and centroid zero).
     int CastWorldShape(const WorldShape& moving, Vector2 direction, float distance,
                        const QueryFilter2D& filter, uint32_t selfIndex, bool hasSelf, std::vector<CastHit2D>& out,
-                       int maxHits) const {
+                       int maxHits, bool details = true) const {
         const Impl& m = *this;
         out.clear();
         if (maxHits <= 0) return 0;
@@ -543,22 +552,23 @@ struct PhysicsWorld2D::Impl {
             const auto& s = m.slots[j];
             if (!m.Passes(s, filter, j)) continue;
             float fraction = 0.0f;
-            b2Vec2 point, normal;
+            b2Vec2 point(0.0f, 0.0f), normal(0.0f, 0.0f);
             if (distance <= 0.0f) {
                 if (!ShapesOverlap(moving, s.world)) continue;
-                point = DistanceBetween(s.world, moving, true).pointA;
-                normal = b2Vec2(0.0f, 0.0f);
-            } else if (!CastAgainst(moving, translation, s.world, fraction, point, normal)) {
+                if (details) point = DistanceBetween(s.world, moving, true).pointA;
+            } else if (!CastAgainst(moving, translation, s.world, fraction, point, normal, details)) {
                 continue;
             }
             CastHit2D h;
             h.collider = m.IdOf(j);
             h.userData = s.desc.userData;
-            h.point = ToV(point);
-            h.normal = ToV(normal);
             h.fraction = fraction;
             h.distance = fraction * distance;
-            h.centroid = ToV(moving.center + fraction * translation);
+            if (details) {
+                h.point = ToV(point);
+                h.normal = ToV(normal);
+                h.centroid = ToV(moving.center + fraction * translation);
+            }
             found.push_back({fraction, s.serial, h});
         }
         std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
@@ -619,7 +629,17 @@ struct PhysicsWorld2D::Impl {
         UpdateCandidates();
         const uint64_t lastStep = stepsDone++;
         size_t keep = 0, c = 0;
-        for (size_t k = 0; k < candidatePairs.size(); ++k) {
+        const size_t pairCount = candidatePairs.size();
+        for (size_t k = 0; k < pairCount; ++k) {
+            // The two slots of a pair are anywhere in the slot array: fetch
+            // those of a pair a few ahead while this one is tested.
+            if (k + 8 < pairCount) {
+                const Pair& ahead = candidatePairs[k + 8];
+                __builtin_prefetch(&slots[ahead.lo]);
+                __builtin_prefetch(&slots[ahead.lo].world);
+                __builtin_prefetch(&slots[ahead.hi]);
+                __builtin_prefetch(&slots[ahead.hi].world);
+            }
             const Pair p = candidatePairs[k];
             const Slot& a = slots[p.lo];
             const Slot& b = slots[p.hi];
@@ -857,6 +877,16 @@ int PhysicsWorld2D::Cast(ColliderId self, Vector2 direction, float distance, con
         return 0;
     }
     return m_->CastWorldShape(s->world, direction, distance, filter, self.index, true, out, maxHits);
+}
+
+int PhysicsWorld2D::CastColliders(ColliderId self, Vector2 direction, float distance, const QueryFilter2D& filter,
+                                  std::vector<CastHit2D>& out, int maxHits) const {
+    const Impl::Slot* s = m_->Get(self);
+    if (!s) {
+        out.clear();
+        return 0;
+    }
+    return m_->CastWorldShape(s->world, direction, distance, filter, self.index, true, out, maxHits, false);
 }
 
 bool PhysicsWorld2D::OverlapPoint(ColliderId id, Vector2 point) const {

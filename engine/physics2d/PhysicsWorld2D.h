@@ -178,6 +178,11 @@ public:
     // Casts a registered collider's own shape; it never hits itself.
     int Cast(ColliderId self, Vector2 direction, float distance, const QueryFilter2D& filter,
              std::vector<CastHit2D>& out, int maxHits = kNoLimit) const;
+    // The same hits in the same order as Cast, carrying only the collider,
+    // distance and fraction (point, normal and centroid zero): for callers
+    // that only need what lies ahead, every frame.
+    int CastColliders(ColliderId self, Vector2 direction, float distance, const QueryFilter2D& filter,
+                      std::vector<CastHit2D>& out, int maxHits = kNoLimit) const;
 
     // Per-collider tests (false / the point itself for an invalid id).
     bool OverlapPoint(ColliderId id, Vector2 point) const;

@@ -110,20 +110,44 @@ void RenderSystem::RemoveOverlayPass(int id) {
     std::erase_if(passes_, [id](const PassEntry& p) { return p.id == id; });
 }
 
-void RenderSystem::Register(Renderer* r) {
-    if (std::find(renderers_.begin(), renderers_.end(), r) == renderers_.end()) renderers_.push_back(r);
+bool RenderSystem::Holds(const Renderer* r) const {
+    return r->renderSlot_ >= 0 && static_cast<size_t>(r->renderSlot_) < renderers_.size() &&
+           renderers_[static_cast<size_t>(r->renderSlot_)] == r;
 }
-void RenderSystem::Unregister(Renderer* r) { std::erase(renderers_, r); }
+void RenderSystem::Register(Renderer* r) {
+    if (!r || Holds(r)) return;
+    r->renderSlot_ = static_cast<int32_t>(renderers_.size());
+    renderers_.push_back(r);
+}
+void RenderSystem::Unregister(Renderer* r) {
+    if (!r || !Holds(r)) return;
+    renderers_[static_cast<size_t>(r->renderSlot_)] = nullptr;
+    r->renderSlot_ = -1;
+    ++rendererHoles_;
+    if (rendererHoles_ > 256 && rendererHoles_ * 2 > renderers_.size()) CloseRendererHoles();
+}
+void RenderSystem::CloseRendererHoles() {
+    if (rendererHoles_ == 0) return;
+    size_t keep = 0;
+    for (Renderer* r : renderers_) {
+        if (!r) continue;
+        r->renderSlot_ = static_cast<int32_t>(keep);
+        renderers_[keep++] = r;
+    }
+    renderers_.resize(keep);
+    rendererHoles_ = 0;
+}
 void RenderSystem::Register(Camera* c) {
     if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
 }
 void RenderSystem::Unregister(Camera* c) { std::erase(cameras_, c); }
-size_t RenderSystem::rendererCount() const { return renderers_.size(); }
+size_t RenderSystem::rendererCount() const { return renderers_.size() - rendererHoles_; }
 
 void RenderSystem::DrawWorld(RenderBackend& target) {
     std::vector<Camera*> cams = cameras_;
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     // Renderers may be disabled while drawing (a draw never does, but be safe): draw a copy.
+    CloseRendererHoles();
     std::vector<Renderer*> rs = renderers_;
     for (Camera* cam : cams) {
         const Camera2D& view = cam->view();

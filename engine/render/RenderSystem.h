@@ -101,7 +101,13 @@ private:
     struct PassEntry { int id; int order; Pass fn; };
     std::vector<PassEntry> passes_;
     int nextPassId_ = 1;
+    // Registration order, which is the drawing order among equal sort keys.
+    // A renderer knows its slot, so leaving is O(1): its slot is emptied and
+    // the holes are closed (order kept) before drawing or when they pile up.
     std::vector<Renderer*> renderers_;
+    size_t rendererHoles_ = 0;
+    bool Holds(const Renderer* r) const;
+    void CloseRendererHoles();
     std::vector<Camera*> cameras_;
     DrawList list_;
     std::optional<std::filesystem::path> screenshotFile_;

@@ -25,6 +25,10 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void ReadFields(FieldReader& reader) override;
+
+private:
+    friend class RenderSystem;
+    int32_t renderSlot_ = -1;  // place in the render system's list (checked there before use)
 };
 
 // A sprite by address, sized by the image's pixels / pixels-per-unit times the

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "framework/core/IUpdate.h"
 #include "framework/core/SafeList.h"
 
@@ -89,6 +90,8 @@ private:
     template <class I, class T>
     static I* As(T* comp) {
         if constexpr (std::is_base_of_v<I, T>) return static_cast<I*>(comp);
+        else if constexpr (std::is_base_of_v<engine::Component, T>)
+            return engine::ComponentCast<I>(static_cast<engine::Component*>(comp));  // remembered per class
         else if constexpr (std::is_polymorphic_v<T>) return dynamic_cast<I*>(comp);
         else return nullptr;
     }

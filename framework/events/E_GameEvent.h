@@ -164,8 +164,7 @@ using EventAction = std::function<void()>;
     X(PlayerLiveChangedEvent, 135, EPlayerLiveChangedEventMode, int, int)                  \
     X(ShowCooling, 136, CoolingTime*)                                                      \
     X(TowerPropertyEvent, 137, std::vector<TowerProperty>)                                 \
-    /* The tower-count system also sends this id with (int, TowerProperty); */             \
-    /* that signature is not this one, so such a send reaches no listener.  */             \
+    /* The tower-count system sends (Greater, 0, zero) when its count changes. */          \
     X(TowerNumberEvent, 138, ETowerNumberMode, int, TowerProperty)                         \
     X(TowerHierarchyNumberEvent, 139, TowerHierarchyNumber)                                \
     X(TowerDistanceEvent, 140, ETowerDistanceMode, TowerProperty)                          \

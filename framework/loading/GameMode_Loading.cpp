@@ -326,7 +326,10 @@ void GameMode_Loading::RunStep(Node& node) {
             else finish();
             break;
         case Step::PrewarmBuffs:
-            if (n.prewarmBuffs) n.prewarmBuffs(finish);
+            if (n.prewarmBuffs)
+                n.prewarmBuffs(finish, [this, &node, alive = m_alive](const std::string& what) {
+                    if (*alive) FailStep(node, what);
+                });
             else finish();
             break;
         case Step::PrewarmScripts:
@@ -337,7 +340,10 @@ void GameMode_Loading::RunStep(Node& node) {
             else finish();
             break;
         case Step::PrewarmEmitterConfig:
-            if (n.prewarmEmitters) n.prewarmEmitters(finish);
+            if (n.prewarmEmitters)
+                n.prewarmEmitters(finish, [this, &node, alive = m_alive](const std::string& what) {
+                    if (*alive) FailStep(node, what);
+                });
             else finish();
             break;
         case Step::LoadTowerData: WaitDocument(node, static_cast<int>(LoadingDocument::Tower), true); break;

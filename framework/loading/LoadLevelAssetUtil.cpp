@@ -67,11 +67,18 @@ const std::vector<std::string>& LoadLevelAssetUtil::PreloadTemplates() {
 
 // The one place where a catalogue address is stored at another address of
 // the data folder: the page templates live where the page configuration
-// (data/UI/UIConfig.json) names them.
+// (data/UI/UIConfig.json) names them, and the mine ("Bomb") is its bullet's
+// template. The content validator checks that every preloaded address resolves.
 const std::vector<std::pair<std::string, std::string>>& LoadLevelAssetUtil::DataAddresses() {
     static const std::vector<std::pair<std::string, std::string>> map = {
         {"Assets/UI/MainMenu/Page/UIMainMenuBottomPage.prefab", "UI/Pages/UIMainBottomMenuPage"},
         {"Assets/GameRes/UI/UICommonConfirmPage.prefab", "UI/Pages/UICommonConfirmPage"},
+        {"Assets/GameRes/UI/RevivePage/RevivePage.prefab", "UI/Pages/Battle/UI_RevivePage"},
+        {"Assets/GameRes/UI/Settlement/SettlementPage.prefab", "UI/Pages/Battle/UI_QZSettlementPage"},
+        {"Assets/GameRes/Prefabs/UIPrefab/Setting/UISettingPage.prefab", "UI/Pages/Meta/UI_SettingPage"},
+        {"Assets/UIGachapage/GachaPre/UIGachaPage.prefab", "UI/Pages/Battle/UI_GachaPage"},
+        {"Assets/GameRes/UI/Comon/UICommonTipPage.prefab", "UI/Pages/StandIn/UI_CommonTipPage"},
+        {"Bomb", "Bullets/Bullet_Bomb_dilei.prefab"},
     };
     return map;
 }
@@ -181,8 +188,10 @@ LoadLevelAssetUtil::Loader& LoadLevelAssetUtil::AssetLoader() {
     return loader;
 }
 
-void LoadLevelAssetUtil::Load(const std::string& address, std::function<void(bool ok)> done) {
-    if (AssetLoader()) return AssetLoader()(address, std::move(done));
+void LoadLevelAssetUtil::Load(const std::string& catalogueAddress, std::function<void(bool ok)> done) {
+    if (AssetLoader()) return AssetLoader()(catalogueAddress, std::move(done));
+    // Loaded where the data folder keeps it, so later loads there complete at once.
+    const std::string& address = DataAddress(catalogueAddress);
     static const std::string kSceneSuffix = ".scene";
     if (address.size() > kSceneSuffix.size() &&
         address.compare(address.size() - kSceneSuffix.size(), kSceneSuffix.size(), kSceneSuffix) == 0) {

@@ -18,10 +18,6 @@ const char* LoadingDocumentName(LoadingDocument doc) {
 }
 
 namespace {
-void StandIn(const std::string& what, const std::function<void()>& done) {
-    LogUtil::Info("[Loading] " + what + " (stand-in: the subsystem is not built yet)");
-    if (done) done();
-}
 // A slot whose owner binds it at start, left unbound (a test of the loading tree alone).
 void Unbound(const std::string& what, const std::function<void()>& done) {
     LogUtil::Info("[Loading] " + what + " (nothing bound)");
@@ -51,11 +47,15 @@ LoadingNeighbours Defaults() {
     n.prewarmSkills = [](std::function<void()> done, std::function<void(const std::string&)>) {
         Unbound("action data and their assets", done);
     };
-    n.prewarmBuffs = [](std::function<void()> done) { StandIn("buff configurations", done); };
+    n.prewarmBuffs = [](std::function<void()> done, std::function<void(const std::string&)>) {
+        Unbound("buff configurations", done);
+    };
     n.prewarmScripts = [](std::function<void()> done, std::function<void(const std::string&)>) {
         Unbound("instruction scripts", done);
     };
-    n.prewarmEmitters = [](std::function<void()> done) { Unbound("emitter configurations", done); };
+    n.prewarmEmitters = [](std::function<void()> done, std::function<void(const std::string&)>) {
+        Unbound("emitter configurations", done);
+    };
     n.addTeachModule = [](bool enabled) {
         Unbound(std::string("tutorial module, enabled ") + (enabled ? "true" : "false"), nullptr);
     };

@@ -5,14 +5,11 @@
 //
 // Each slot is bound at start by the library that owns it: the player data
 // (player/startup) the document slots, stamina and run record; the action
-// runtime (ActionsStartup) the action preload; combat the emitter preload;
-// the script library the script preload and the tutorial library the
-// tutorial module. Unbound (this library's own tests), the defaults hold
-// fresh in-memory records that count as loaded and each preload logs that
-// nothing is bound and completes.
-//
-// STAND-IN, in this one place: the buff preload, whose buff subsystem is not
-// built yet; its default logs and completes.
+// runtime (ActionsStartup) the action preload; the battle's buffs the buff
+// preload and combat the emitter preload; the script library the script
+// preload and the tutorial library the tutorial module. Unbound (this
+// library's own tests), the defaults hold fresh in-memory records that count
+// as loaded and each preload logs that nothing is bound and completes.
 #pragma once
 
 #include <functional>
@@ -54,12 +51,14 @@ struct LoadingNeighbours {
     // the save or its list is absent.
     std::function<std::optional<std::vector<int>>()> carriedTowerIds;
 
-    // Preloads: each calls done once when finished (never on failure).
-    // The action data's load also reports a failure, naming what failed, so
-    // the loading page shows it and offers a retry instead of waiting.
-    std::function<void(std::function<void()> done, std::function<void(const std::string& what)> failed)> prewarmSkills;
-    std::function<void(std::function<void()> done)> prewarmBuffs;
-    std::function<void(std::function<void()> done)> prewarmEmitters;
+    // Preloads: each calls done once when finished (never on failure). The
+    // action data's, the buff list's and the emitter list's loads also report
+    // a failure, naming what failed, so the loading page shows it and offers
+    // a retry instead of waiting.
+    using Prewarm = std::function<void(std::function<void()> done, std::function<void(const std::string& what)> failed)>;
+    Prewarm prewarmSkills;
+    Prewarm prewarmBuffs;
+    Prewarm prewarmEmitters;
     // The compiling of the instruction scripts (bound by the script
     // library): done once they are all compiled, or fail with a text naming
     // what failed (the script and line), which the loading page shows with

@@ -48,14 +48,6 @@ Text* MakeText(const std::string& name, GameObject* parent, Vector2 size, Vector
     return t;
 }
 
-WeakRef<GameObject>& TitleScreen() {
-    static WeakRef<GameObject> screen;
-    return screen;
-}
-std::string& TitleText() {
-    static std::string t;
-    return t;
-}
 }  // namespace
 
 LoadingPageView* LoadingPageView::Create(Transform* parent, std::function<void()> onRetry) {
@@ -89,29 +81,4 @@ void LoadingPageView::Show(const LoadingPage& page) {
     if (Text* t = m_percent.Get(); t && t->text() != page.progressText) t->SetText(page.progressText);
     if (Text* e = m_error.Get(); e && e->text() != page.errorText) e->SetText(page.errorText);
     if (GameObject* r = m_retry.Get(); r && r->activeSelf() != page.retryOffered) r->SetActive(page.retryOffered);
-}
-
-void LoadingPageView::ShowTitle(const std::string& title, const std::string& actionLabel,
-                                std::function<void()> action) {
-    TitleText() = title;
-    if (GameObject* old = TitleScreen().Get()) Destroy(old);
-    TitleScreen() = WeakRef<GameObject>();
-    if (title.empty()) return;
-    GameObject* canvas = MakeCanvas("StandInScreen", nullptr, 50);
-    canvas->DontDestroyOnLoad();
-    RectTransform* bg = MakeRect("Background", canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    bg->gameObject()->AddComponent<Image>()->SetColor(Color::FromBytes(30, 60, 40));
-    MakeText("Title", canvas, {1000, 240}, {0, 300}, title, 80, Color::FromBytes(255, 230, 120));
-    MakeText("Note", canvas, {1000, 200}, {0, 0}, "占位界面 Stand-in screen", 48);
-    if (action) {
-        Image* img = MakeImage("Action", canvas, {520, 120}, {0, -400}, Color::FromBytes(58, 123, 213));
-        MakeText("Label", img->gameObject(), {520, 120}, {0, 0}, actionLabel, 44);
-        img->gameObject()->AddComponent<Button>()->onClick.AddListener(std::move(action));
-    }
-    TitleScreen() = canvas;
-}
-
-std::string LoadingPageView::CurrentTitle() {
-    // The screen may have gone with its scene objects (a reset, a destroy).
-    return TitleScreen().Get() != nullptr ? TitleText() : std::string();
 }

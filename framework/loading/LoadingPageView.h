@@ -1,12 +1,10 @@
 // Draws the loading page with the engine's UI: a full-screen canvas with the
 // game's title, the bar with its percentage, and, when a step failed, the
-// error with a retry button. Also the titled stand-in screens of the modes
-// that are not built yet.
+// error with a retry button.
 //
 // The loading page's fallback: the mode shows this view until the UI root has
 // given the page manager its layers (or when the UI kit's page cannot be
-// opened, so a failed LoadUI step still shows its error and retry). The titled
-// screens are STAND-INs for the main-menu and battle pages.
+// opened, so a failed LoadUI step still shows its error and retry).
 #pragma once
 
 #include <functional>
@@ -27,11 +25,6 @@ public:
     static LoadingPageView* Create(engine::Transform* parent, std::function<void()> onRetry);
     void Show(const LoadingPage& page);
 
-    // The stand-in screen: a persistent canvas with `title`; empty removes it.
-    // With an action, a button labelled `actionLabel` runs it.
-    static void ShowTitle(const std::string& title, const std::string& actionLabel = {},
-                          std::function<void()> action = {});
-    static std::string CurrentTitle();
 
 private:
     engine::WeakRef<engine::Image> m_fill;

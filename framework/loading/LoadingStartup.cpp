@@ -6,7 +6,6 @@
 #include "framework/ui/UIKit.h"
 #include "framework/loading/GameMode_Loading.h"
 #include "framework/loading/LoadingPageView.h"
-#include "framework/loading/StandInModes.h"
 #include "framework/loading/TextAssetList.h"
 #include "framework/platform/PlatformStartup.h"
 
@@ -18,6 +17,5 @@ void LoadingStartup::Install() {
     PlatformStartup::Install();
     TextAssetList::RegisterLoader();
     engine::RegisterComponentType<GameMode_Loading>("GameMode_Loading");
-    engine::RegisterComponentType<GameMode_MainMenu>("GameMode_MainMenu");
     engine::RegisterComponentType<Logo_Switch>("Logo_Switch");
 }

@@ -1,10 +1,10 @@
 // What the battle progress snapshot reads of the battle and its neighbours.
 //
 // The battle implements IProgressBattle over its own classes (the battle
-// record, the board and its units, the battle screen; battle/flow installs
-// it). The battle-wide buffs and the hand cards are not built yet: the battle
-// reports none. The tutorial's ForceTeach and the task system's progress
-// update are hooks their libraries set; unset, they do nothing.
+// record, the board and its units, the battle-wide buffs, the battle screen
+// with its hand cards; battle/flow installs it). The tutorial's ForceTeach
+// and the task system's progress update are hooks their libraries set;
+// unset, they do nothing.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "battle/buffs/BattleSys_Buff.h"
 #include "battle/combat/BulletActor.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
@@ -40,8 +41,10 @@ GMNeighbours& GMNeighbours::Get() {
             else ui->OpenPage(page).Forget();
         };
         d.addGlobalBuff = [](const std::string& buffId, int layers) {
-            LogUtil::Info("[GM] battle-wide buff \"" + buffId + "\" x" + std::to_string(layers) +
-                             " not added: the battle has no battle-wide buffs yet");
+            if (BattleSys_Buff* buffs = BattleSys_Buff::Instance())
+                buffs->AddGlobalBuff(buffId, layers);
+            else
+                LogUtil::Info("[GM] battle-wide buff \"" + buffId + "\" not added: no battle is running");
         };
         return d;
     }();

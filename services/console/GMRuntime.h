@@ -31,8 +31,8 @@ struct GMNeighbours {
     std::function<void(const std::string& key, float seconds)> showDictTips;
     // Opens a page with up to two int arguments (the page manager by default).
     std::function<void(E_UIPageType page, std::vector<int> args)> openPage;
-    // BattleSys_Buff.AddGlobalBuff(id, layers). STAND-IN: the battle-wide buff
-    // system is not built; by default the request is logged and dropped.
+    // BattleSys_Buff.AddGlobalBuff(id, layers) of the running battle; with no
+    // battle the request is logged and dropped.
     std::function<void(const std::string& buffId, int layers)> addGlobalBuff;
     static GMNeighbours& Get();
     static void Reset();

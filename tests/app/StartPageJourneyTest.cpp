@@ -232,9 +232,10 @@ TEST_F(StartPageJourney, AReturningPlayerStartsLevel2ForStaminaAndBothSurviveARe
 // in the shop. Every grant is in the ledger, the save holds exactly what the
 // ledger says, and a restart changes none of it.
 TEST_F(StartPageJourney, AReturningPlayersRoundOfLevel2TasksBoxAndShopSurvivesARestart) {
-    // Eight archers round a wheel; the pick placeholder between waves is
-    // closed by taps (seed 1: level 1 is won before frame 10000, level 2,
-    // started at frame 200, before 10500).
+    // Eight archers round a wheel; each pick between waves takes a card by
+    // taps, the middle one or, while the card-pick lesson shows it, the first
+    // (seed 1: level 1 is won before frame 10000, level 2, started at frame
+    // 200, before 10500).
     auto towers = [](std::initializer_list<const char*> cells) {
         std::vector<std::string> args;
         for (const char* c : cells) {
@@ -245,7 +246,10 @@ TEST_F(StartPageJourney, AReturningPlayersRoundOfLevel2TasksBoxAndShopSurvivesAR
     };
     auto pickTaps = [](int from, int to) {
         std::vector<std::string> taps;
-        for (int f = from; f < to; f += 25) taps.push_back("270,590@" + std::to_string(f));
+        for (int f = from; f < to; f += 25) {
+            taps.push_back("270,590@" + std::to_string(f));
+            taps.push_back("97,460@" + std::to_string(f + 12));
+        }
         return taps;
     };
     const std::string coins = "IN00001", stamina = "IA00003";

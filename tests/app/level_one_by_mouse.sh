@@ -2,8 +2,9 @@
 # Plays level 1 with the mouse only, headless: tower cards are dragged from
 # the hand onto the cells round the source wheel (buying archers as the
 # crystals allow), one placed archer is dragged onto another to merge them,
-# further card drops merge into level-0 archers, and the pick placeholder
-# between waves is closed by taps. The run must end with the battle won.
+# further card drops merge into level-0 archers, and each pick between waves
+# takes a card by taps (the first one while the card-pick lesson shows it).
+# The run must end with the battle won.
 # Usage: level_one_by_mouse.sh GAME SAVE [SCREENSHOT]
 set -e
 game="$1"; save="$2"; shot="$3"
@@ -18,14 +19,15 @@ args="--tap 270,740@150"
 args="$args --drag $card>$(cell 3 3)@205 --drag $card>$(cell 3 4)@245"
 # The placed archer on 3,4 is dragged onto the one on 3,3: a merge to level 1.
 args="$args --drag $(cell 3 4)>$(cell 3 3)@285"
-# The pick placeholder is closed by taps every 25 frames; card drops fall in
+# Taps every 25 frames take a card of a pick (the board cell 2,0 below the
+# middle card, then the first card); card drops fall in
 # between, each trying the next cell of the ring (a cell taken or a card too
 # dear changes nothing but the price of failure: none).
 ring="1,3 2,4 2,2 1,2 3,2 1,4 3,4 2,4 1,3 2,2"
 f=900
 i=0
 while [ $f -lt 14000 ]; do
-    args="$args --tap 270,590@$f"
+    args="$args --tap 270,590@$f --tap 150,460@$((f + 12))"
     if [ $((f % 300)) -eq 0 ]; then
         set -- $ring
         n=$(( (i % 10) + 1 ))

@@ -19,6 +19,9 @@
 #include "battle/buffs/BuffAsset.h"
 #include "battle/buffs/Effects.h"
 #include "config/records/Schema.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/Template.h"
+#include "framework/loading/LoadLevelAssetUtil.h"
 #include "tests/content/ContentFixture.h"
 
 using namespace cfg;
@@ -504,6 +507,68 @@ TEST_P(ContentTest, TablesNameDesignerAssetsThatExist) {
         }
     }
     EXPECT_LINKS_OK(l);
+}
+
+// Gain towers hand out buffs that exist, one entry per merge level; no other
+// tower template carries a gain.
+TEST_P(ContentTest, GainTowersHandOutBuffsThatExist) {
+    const auto& t = T();
+    Links l = MakeLinks();
+    namespace fs = std::filesystem;
+    for (const auto& tw : t.TblTower.DataList()) {
+        const UnitConfig* u = t.TblUnit.GetById(tw.Id);
+        if (!u) continue;  // reported by the tower check
+        const std::string w = "TblTower " + S(tw.Id) + " template " + u->ResPath;
+        std::ifstream in(fs::path(content::DataRoot()) / (u->ResPath + ".json"));
+        const nlohmann::json tpl = nlohmann::json::parse(in, nullptr, false);
+        if (tpl.is_discarded()) {
+            l.Need(false, w + ": missing or unreadable");
+            continue;
+        }
+        const nlohmann::json* gains = nullptr;
+        if (tpl.contains("components"))
+            for (const auto& c : tpl["components"])
+                if (c.value("type", "") == "BACmpt_GainTower" && c.contains("gainBuff")) gains = &c["gainBuff"];
+        if (!tw.IsGainTower) {
+            bool gives = false;
+            if (gains)
+                for (const auto& g : *gains) gives |= g.is_object() && g.value("targe", "None") != "None";
+            l.Need(!gives, w + ": an ordinary tower hands out a gain");
+            continue;
+        }
+        l.Need(gains && gains->is_array() && gains->size() == std::size_t(kMergeLevels),
+               w + ": a gain tower needs a gain for each of the 5 merge levels");
+        if (!gains || !gains->is_array()) continue;
+        for (std::size_t i = 0; i < gains->size(); ++i) {
+            const auto& g = (*gains)[i];
+            const std::string e = w + " gainBuff[" + std::to_string(i) + "]";
+            const std::string targe = g.is_object() ? g.value("targe", "None") : "None";
+            l.Need(targe == "Tower" || targe == "Bullet", e + ": targe '" + targe + "' gives nothing");
+            const std::string id = g.is_object() ? g.value("Config", "") : "";
+            const BuffConfig* row = t.TblBuff.GetByKey(id);
+            l.Need(row != nullptr, e + ": buff '" + id + "' not in TblBuff");
+            if (row) l.Need(row->ActionId == BuffUtil::GetBuffResPath(id), e + ": buff '" + id + "' has no behaviour of its name");
+        }
+    }
+    EXPECT_LINKS_OK(l);
+}
+
+// Every address the battle's asset preload and the start-up preload ask for
+// resolves to a template of the data folder (else the preload retries it for
+// ever, logging it each time).
+TEST(ContentPreload, EveryPreloadedAddressResolves) {
+    engine::Assets::SetRoot(content::DataRoot());
+    std::vector<std::string> missing;
+    for (const auto* list : {&LoadLevelAssetUtil::NecessaryList(), &LoadLevelAssetUtil::PreloadTemplates()})
+        for (const std::string& a : *list) {
+            const std::string& data = LoadLevelAssetUtil::DataAddress(a);
+            if (!engine::Assets::Resolve<engine::Template>(data)) missing.push_back(a + " (at " + data + ")");
+        }
+    for (const auto& [catalogue, data] : LoadLevelAssetUtil::DataAddresses())
+        if (!engine::Assets::Resolve<engine::Template>(data)) missing.push_back(catalogue + " (at " + data + ")");
+    std::string report;
+    for (const auto& m : missing) report += "\n  " + m;
+    EXPECT_TRUE(missing.empty()) << "addresses that do not resolve:" << report;
 }
 
 // Every buff row names a behaviour of the list "Buffs" that the buff reader

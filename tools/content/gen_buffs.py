@@ -3,9 +3,10 @@
 every buff the buff table names, as action groups with their trigger and
 effects by kind. The layout is in data/Buffs/FORMAT.md.
 
-Card buffs (BFHW100xx) run once when the card is taken (OnStart) and send the
-tower-modifier events, crystals or lives of their card; unit buffs act on the
-unit that carries them. Designer property deltas are in hundredths.
+Card buffs (BFHW100xx) act on every pick of their card (OnRefresh: a
+battle-wide buff gets one refresh per card taken, its start only on the first)
+and send the tower-modifier events, crystals or lives of their card; unit
+buffs act on the unit that carries them. Designer property deltas are in hundredths.
 
     python3 tools/content/gen_buffs.py          # write
     python3 tools/content/gen_buffs.py --check  # fail when the file differs
@@ -47,7 +48,8 @@ def asset(key, *groups):
 
 
 def cards():
-    start = lambda *e: on("OnStart", *e)  # noqa: E731
+    # Every pick of a card acts, the first included.
+    start = lambda *e: on("OnRefresh", *e)  # noqa: E731
     tower_property = lambda props: fx("SignalEffect_TowerPropertyEvent", property=props)  # noqa: E731
     return [
         asset("BFHW10001", start(tower_property(every_level(tp(attack=0.10))))),

@@ -362,7 +362,7 @@ class Gen:
             units.append(self.unit(uid, key, tag, en, atk=1, hp=hp, speed=speed, coin=coin,
                                    level_add=[[PROP["HPMax"], hp * 0.1]], buffs=buffs, skills=skills,
                                    action="Boss_Common" if boss else "Monster_Common",
-                                   res=f"Units/{key}.prefab", hp_bar=2.4 if boss else 1.2))
+                                   res=f"Units/{key}.prefab", hp_bar=0.85 if boss else 1.2))
             if boss:
                 rewards.append({"ObstacleID": uid, "BirthORDeath": False, "CleanMode": 2,
                                 "WeightList": [0.0, 0.0, 1.0], "CrystalNumber": [0, 0], "TowerIDWeight": []})
@@ -378,7 +378,7 @@ class Gen:
         for uid, key, zh, en, hp, mode, birth, weights, crystals in self.OBSTACLES:
             t.add(f"Unit_Name_{uid}", zh, en)
             units.append(self.unit(uid, key, TAG["Obstacle"], en, hp=hp, speed=0.0, coin=0, action="Obstacle_Common",
-                                   res=f"Units/{key}.prefab", hp_bar=1.0))
+                                   res=f"Units/{key}.prefab", hp_bar=0.62))
             rewards.append({"ObstacleID": uid, "BirthORDeath": birth, "CleanMode": mode,
                             "WeightList": weights, "CrystalNumber": [int(c * self.p["crystals"]) for c in crystals],
                             "TowerIDWeight": [1.0, 1.0, 1.0]})
@@ -1141,7 +1141,7 @@ class Gen:
             "id": "Bullet_Circle_300", "name": "Mine blast", "hitTimes": 0, "DeathCreateBullet": "",
             "CreateBulletEmitterConfig": "", "HitBuff": [], "AllowTargetTag": NORMAL_BULLET_TARGET, "radius": 3.0,
             "width": 3.0, "height": 3.0, "ModelScale": 1.0, "damageFactor": 1.0, "damageCD": 10.0,
-            "resPath": "Bullets/Mine_Circle_300.prefab", "BirthVFX": "Effects/Mine_Birth.prefab", "HitVFX": "VFX_Mine",
+            "resPath": "Bullets/Bullet_Bomb_dilei.prefab", "BirthVFX": "Effects/Mine_Birth.prefab", "HitVFX": "VFX_Mine",
             "OpenVFX": "", "DeathVFX": "Effects/Mine_Explosion.prefab", "FireSound": "SFX/SFX_Mine.mp3",
             "HitSound": "SFX/SFX_Explosion.mp3", "DamageType": 2}]
         (tb["TblPass"], tb["TblWave"], tb["TblGroup"], tb["TblLevel"], tb["TblLevelWave"],

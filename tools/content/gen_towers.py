@@ -5,7 +5,10 @@
                                       layers (one per merge level), the capsule
                                       bullets touch, the gun with its barrel
                                       variants, two emitter groups (six slots and
-                                      one) and the gear-wheel part
+                                      one) and the gear-wheel part; a gain
+                                      tower of the tower table carries, instead
+                                      of emitter groups, the five gains it hands
+                                      to its neighbours (one per merge level)
   data/Bullets/*.prefab.json          the two bullet templates of the bullet
                                       system and every bullet model a bullet row names
   data/Emitters/Emitters.json         the designer list "Emitters": every emitter
@@ -13,7 +16,8 @@
   data/GameModes/GameMode_GamePlay.prefab.json
                                       the battle game mode with the battle systems
                                       that travel with it (units, properties, the
-                                      bullet upgrades, gear wheels, bullets)
+                                      bullet upgrades, the tower modifier systems,
+                                      gear wheels, bullets, the pop-up view with its canvas)
 
 The layouts are in data/Maps/FORMAT.md and data/Emitters/FORMAT.md.
 
@@ -88,6 +92,16 @@ def emitter_group(index, slots):
                           "components": [{"type": "Emitter", "playFireAnim": k == 0}]} for k in range(slots)]}
 
 
+# What each gain tower hands to the towers beside it, at every merge level:
+# the banner raises their attack, the totem's bullets set monsters burning.
+GAINS = {"Banner": ("Tower", "Buff_GainAttack"), "Totem": ("Bullet", "Buff_GainBulletBurn")}
+
+
+def gain_part(arch):
+    targe, buff = GAINS[arch]
+    return {"type": "BACmpt_GainTower", "gainBuff": [{"targe": targe, "Config": buff} for _ in range(LEVELS)]}
+
+
 def tower(unit, arch, variants, gain):
     colour = RACE_COLOUR.get(unit["tag"] & 224, [0.6, 0.6, 0.6, 1])
     glyph = GLYPH.get(arch, "塔")
@@ -109,7 +123,7 @@ def tower(unit, arch, variants, gain):
             wheel,
             unit_view.view("Top"),
             unit_view.animator(unit_view.TOWER_STATES, "Idle"),
-        ],
+        ] + ([gain_part(arch)] if gain else []),
         "children": [
             {"name": "Move", "layer": MOVE_LAYER,
              "components": [{"type": "CircleCollider2D", "isTrigger": True, "radius": 0.35}]},
@@ -143,12 +157,30 @@ def battle_mode(circle, none):
         {"type": "BattleSys_Unit"},
         {"type": "BattleSys_Property"},
         {"type": "BattleSys_AddIntensifyBulletEvent"},
+        {"type": "BattleSys_TowerPropertyEvent"},
+        {"type": "BattleSys_TowerNumberEvent"},
+        {"type": "BattleSys_TowerDistanceEvent"},
+        {"type": "BattleSys_TowerHierarchyNumberEvent"},
+        {"type": "BattleSys_WaveEvent"},
+        {"type": "BattleSys_TowerCombineEvent"},
+        {"type": "BattleSys_AddCrystalEvent"},
+        {"type": "BattleSys_PlayerLiveEvent"},
         {"type": "BattleSys_GearWheel", "RotationAngle": 45.0,
          "sourceWheelAudioClip1": "SFX/SFX_Click.mp3", "sourceWheelAudioClip2": "SFX/SFX_Place.mp3"},
         {"type": "BattleSys_BulletActor", "pfCircle": f"Bullets/{circle}", "pfNone": f"Bullets/{none}"},
         {"type": "BattleSys_VFX"},
         {"type": "BattleSys_TowerUpHierarchyView"},
         {"type": "GamePlaySys_Phase"},
+        {"type": "BattleSys_GainTower"},
+        {"type": "BattleSys_GameView", "container": "PopupCanvas", "config": "Config/CombatFeedbackConfig"},
+    ], "children": [
+        # The pop-up numbers and health displays: over the board, under the pages (sorted at 10).
+        {"name": "PopupCanvas", "components": [
+            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+            {"type": "Canvas", "renderMode": "ScreenSpaceOverlay", "sortingOrder": 5},
+            {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1080, 1920],
+             "matchWidthOrHeight": 0.5},
+        ]},
     ]}
 
 
@@ -168,14 +200,35 @@ def bullet_model(row, arch, laser):
 
 def weapon_bullet(row):
     """The template of a config bullet (TblBullet): the bullet actor with a
-    plain look; area rows show their reach as a translucent disc."""
+    plain look; area rows show their reach as a translucent disc and carry
+    the trigger disc and contact tracker of their hits."""
     name = pathlib.Path(row["resPath"]).name.replace(".prefab", "")
     area = row["bulletType"] in (2, 3)  # AOE, AOE_Interval
     shape = ({"type": "ShapeRenderer", "shape": "Circle", "radius": 1.0, "color": [1.0, 0.5, 0.2, 0.3],
               "sortingLayerName": "Unit", "sortingOrder": 19} if area else
              {"type": "ShapeRenderer", "shape": "Circle", "radius": 0.12, "color": [0.95, 0.9, 0.7, 1],
               "sortingLayerName": "Unit", "sortingOrder": 20})
-    return name, {"name": name, "layer": BULLET_LAYER, "components": [{"type": "Actor_Bullet"}, shape]}
+    components = [{"type": "Actor_Bullet"}, shape]
+    if area:
+        # The reach: a trigger disc whose contacts the area's tracker keeps.
+        components += [{"type": "CircleCollider2D", "isTrigger": True, "radius": 1.0}, {"type": "AreaTrigger"}]
+    return name, {"name": name, "layer": BULLET_LAYER, "components": components}
+
+
+def mine_model(name, radius):
+    """A laid mine: a dark spiked ball with its red fuse light, inside the
+    faint ring of its blast area."""
+    def part(child, **fields):
+        return {"name": child, "components": [dict({"type": "ShapeRenderer", "sortingLayerName": "Unit"}, **fields)]}
+    return {"name": name, "components": [
+        {"type": "ShapeRenderer", "shape": "Circle", "radius": radius, "color": [1, 0.55, 0.35, 0.12],
+         "sortingLayerName": "Unit", "sortingOrder": 18}], "children": [
+        part("Range", shape="Ring", radius=radius, lineWidth=0.05, color=[1, 0.55, 0.35, 0.45], sortingOrder=19),
+        part("Spikes", shape="Ring", radius=0.36, lineWidth=0.08, color=[0.35, 0.35, 0.4, 1], sortingOrder=20),
+        part("Mine", shape="Circle", radius=0.3, color=[0.16, 0.16, 0.19, 1], sortingOrder=20),
+        dict(part("Fuse", shape="Circle", radius=0.09, color=[1, 0.25, 0.2, 1], sortingOrder=21),
+             position=[0.1, 0.12, 0]),
+    ]}
 
 
 def pattern(name, kind, h=0, variant=0, salvo=False):
@@ -217,14 +270,13 @@ def build():
     groups = load("tblemittergroup")
     bullets = load("tblbulletx")
     fourth = load("tblfourthmerge")
-    combine = load("tblcombine")
-    with_groups = {r["TowerId"] for r in combine if r["EmitterGroupList"]}
+    gain_towers = {r["id"] for r in load("tbltower") if r["IsGainTower"]}
     out = {}
     for u in towers:
         arch = u["key"][len("Tower_"):]
         variants = max(1, sum(1 for f in fourth if f["towerId"] == u["id"]))
         out[DATA / "Units" / (pathlib.Path(u["resPath"]).name + ".json")] = tower(
-            u, arch, variants, u["id"] not in with_groups)
+            u, arch, variants, u["id"] in gain_towers)
     for name, t in bullet_templates().items():
         out[DATA / "Bullets" / f"{name}.prefab.json"] = t
     out[DATA / "GameModes" / "GameMode_GamePlay.prefab.json"] = battle_mode("BulletActor_Circle", "BulletActor_None")
@@ -232,6 +284,8 @@ def build():
     for row in bullets:
         arch = row["id"].split("_")[1] if row["id"].startswith("BX_") else "Mine"
         name, model = bullet_model(row, arch, row["id"] in laser_bullets)
+        if arch == "Mine":
+            model = mine_model(name, row["radius"])
         out[DATA / "Bullets" / f"{name}.prefab.json"] = model
     for row in load("tblbullet"):
         name, t = weapon_bullet(row)

@@ -56,8 +56,43 @@ def label(glyph, size):
          "size": [1, 1], "sortingLayerName": "Unit", "sortingOrder": 2}]}]
 
 
+def hp_root(r):
+    """The health shown on a little monster itself: a bar just above its body
+    and the number above the bar, each on a dark backing so they read on the
+    sand of the road."""
+    bar_w, bar_h, y = 0.72, 0.1, round(r + 0.12, 3)
+    return {"name": "HPRoot", "children": [
+        {"name": "Bar", "position": [0, y, -0.02], "children": [
+            {"name": "Back", "components": [{"type": "ShapeRenderer", "shape": "RoundedRect",
+                                             "size": [bar_w + 0.05, bar_h + 0.05], "radius": 0.035,
+                                             "color": [0.05, 0.05, 0.05, 0.9], "sortingLayerName": "Unit",
+                                             "sortingOrder": 10}]},
+            {"name": "Fill", "position": [0, 0, -0.001], "components": [
+                {"type": "ShapeRenderer", "shape": "RoundedRect", "size": [bar_w, bar_h], "radius": 0.03,
+                 "color": [0.3, 0.8, 0.3, 1], "sortingLayerName": "Unit", "sortingOrder": 11}]}]},
+        {"name": "HPBack", "position": [0, round(y + 0.2, 3), -0.02], "components": [
+            {"type": "ShapeRenderer", "shape": "RoundedRect", "size": [0.5, 0.26], "radius": 0.08,
+             "color": [0.05, 0.06, 0.08, 0.7], "sortingLayerName": "Unit", "sortingOrder": 10}]},
+        {"name": "HP", "position": [0, round(y + 0.2, 3), -0.03], "components": [
+            {"type": "TextRenderer", "text": "", "fontSize": 0.22, "color": [1, 1, 1, 1], "size": [1.2, 0.3],
+             "sortingLayerName": "Unit", "sortingOrder": 12}]},
+    ]}
+
+
+def chain_link():
+    """The line from a chain body to the member ahead of it; the chain sets
+    its end every frame, so the chain reads as one row along the road."""
+    return [{"name": "Link", "components": [
+        {"type": "ShapeRenderer", "shape": "Line", "lineEnd": [0, 0], "lineWidth": 0.12,
+         "color": [0.35, 0.22, 0.12, 1], "sortingLayerName": "Unit", "sortingOrder": -1}]}]
+
+
 def monster(name, look):
+    """A monster of the enemy side. Little monsters and chain segments (whose
+    tags are exactly Little or ZumaLittle) show their health on their own
+    "HPRoot"; bosses and chain heads get a display of the battle view."""
     _, r, colour, glyph = look
+    little = not (name.startswith("Boss_") or name.startswith("Zuma_Head"))
     return {
         "name": name,
         "layer": UNIT_LAYER,
@@ -67,6 +102,7 @@ def monster(name, look):
             {"type": "Collision2DBattleActor"},
             unit_view.view("Top", unit_view.FX_BEHIT, "Body", unit_view.FX_DEATH, "Body"),
             unit_view.animator(unit_view.MONSTER_STATES, "Walk"),
+            {"type": "BACmpt_HUD"},
         ],
         "children": [
             {"name": "Move", "layer": MOVE_LAYER,
@@ -75,7 +111,7 @@ def monster(name, look):
             {"name": "Body", "children": [{"name": "L0", "components": [
                 {"type": "ShapeRenderer", "shape": "Circle", "radius": r, "color": colour,
                  "sortingLayerName": "Unit"}], "children": label(glyph, round(r * 1.2, 3))}]},
-        ],
+        ] + ([hp_root(r)] if little else []) + (chain_link() if name.startswith("Zuma_Body") else []),
     }
 
 
@@ -95,8 +131,12 @@ def piece(name, body, glyph):
 
 
 def obstacle(name, colour, glyph):
-    return piece(name, [{"type": "ShapeRenderer", "shape": "RoundedRect", "size": [0.8, 0.8], "radius": 0.12,
+    """A crate or rock on the board; the battle view's display shows its
+    health bar once it is hit."""
+    tree = piece(name, [{"type": "ShapeRenderer", "shape": "RoundedRect", "size": [0.8, 0.8], "radius": 0.12,
                          "color": colour, "sortingLayerName": "Unit"}], glyph)
+    tree["components"].append({"type": "BACmpt_HUD"})
+    return tree
 
 
 def gear_piece(name, mode, body, glyph, glyph_size):

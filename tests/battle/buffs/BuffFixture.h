@@ -6,6 +6,7 @@
 
 #include "battle/buffs/ActorCmpt_Buff.h"
 #include "battle/buffs/BattleBuffsInstall.h"
+#include "battle/buffs/BattleSys_Buff.h"
 #include "battle/buffs/BuffAsset.h"
 #include "battle/buffs/BuffNeighbours.h"
 #include "battle/buffs/Effects.h"
@@ -56,6 +57,7 @@ protected:
             {"T_Tag", "T_Tag", 0, -1.0f, 0.0f, 0},       {"T_Owner", "T_Owner", 0, -1.0f, 0.0f, 0},
             {"T_Chain", "T_Chain", 0, -1.0f, 0.0f, 0},   {"T_SelfRemove", "T_SelfRemove", 0, -1.0f, 0.0f, 0},
             {"T_Level", "T_Level", 0, -1.0f, 0.0f, 0},   {"T_Skill", "T_Skill", 0, -1.0f, 0.0f, 0},
+            {"T_Card", "T_Card", 0, -1.0f, 0.0f, 0},
         };
     }
 
@@ -103,6 +105,10 @@ protected:
             Asset("T_SelfRemove", {Group("BeAttack", {{{"type", "SignalEffect_RemoveBuff"}, {"bufffId", "T_SelfRemove"}},
                                                       Mark(9)})}),
             Asset("T_Skill", {Group("OnSkillRelease", {Mark(103)})}),
+            // A card: a one-shot marker at its start and on each pick, and a
+            // tower-modifier broadcast on each pick.
+            Asset("T_Card", {Group("OnStart", {Mark(1)}),
+                             Group("OnRefresh", {Mark(101), {{"type", "SignalEffect_TowerPropertyEvent"}}})}),
             Asset("T_Level", {Group("OnStart", {{{"type", "SignalEffect_ChangeLevelProperty"},
                                                  {"propertyType", "DiscountPercent"}, {"rateDeltaValue", 10}},
                                                 {{"type", "SignalEffect_ChangeLevelProperty"},
@@ -119,6 +125,7 @@ protected:
         go->AddComponent<BattleSys_Unit>();
         go->AddComponent<BattleSys_Property>();
         go->AddComponent<BattleSys_AddIntensifyBulletEvent>();
+        go->AddComponent<BattleSys_Buff>();
         go->FinishCreation();
         world->AddActor(mode);
         BattleBuffsInstall::Install();

@@ -62,9 +62,12 @@ protected:
         huge["trajactoryNum"] = 100000;
         nlohmann::json rows = ShippedRows("tbl_tblbullet");
         for (auto& r : rows) r["moveDuration"] = -1.0;  // shipped rows end at once; these fly
+        nlohmann::json once = rows[2];                      // the bomb's area as shipped: one physics step
+        once["id"] = "T_AreaOnce";
+        once["moveDuration"] = 0.0;
         tableOverrides["tbl_tblbullet"] = {
             rows[0], rows[1], rows[2], rows[3], fan, Row("T_Zero", 1, 0.0f, 1.0f), Row("T_Forever", 1, -1.0f, 1.0f),
-            rebound, laser,   huge,    ender};
+            rebound, laser,   huge,    ender,   once};
         CombatFixture::SetUp();
         BattleBuffsInstall::Install();
         BattleCombatInstall::InstallConfigBulletHooks();
@@ -218,6 +221,44 @@ TEST_F(ConfigBulletTest, AShippedBombArcsOverLandsAndLeavesItsArea) {
     EXPECT_FALSE(bomb->isActive);
     EXPECT_GT(top, 1.5f);
     EXPECT_TRUE(area);
+}
+
+TEST_F(ConfigBulletTest, AreaBulletsDamageTheUnitsInsideTheirReachOnly) {
+    BattleActor* tower = Place("Tower_Archer", {1, 1});
+    BattleActor* near = Monster({4.5f, 0.0f, 0.0f});
+    BattleActor* side = Monster({3.6f, 0.4f, 0.0f});
+    BattleActor* far = Monster({7.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(tower && near && side && far);
+    const float hp = near->Health();
+    // A one-step area: it hits what its disc covers in its first physics
+    // step, then ends.
+    BulletLaunchArgs a = Args("T_AreaOnce");
+    a.Attacker = BattleActorUnit(tower);
+    a.LaunchPos = {4.0f, 0.0f, 0.0f};
+    auto bullets = Launch(a);
+    ASSERT_EQ(bullets.size(), 1u);
+    Actor_Bullet* area = bullets[0];
+    ASSERT_NE(area->areaTrigger, nullptr) << "the area template carries its contact tracker";
+    for (int i = 0; i < 10 && area->isActive; ++i) Step();
+    EXPECT_FALSE(area->isActive);
+    EXPECT_LT(near->Health(), hp);
+    EXPECT_LT(side->Health(), hp);
+    EXPECT_FLOAT_EQ(far->Health(), hp) << "outside the area";
+    EXPECT_EQ(tower->Health(), tower->MaxHealth()) << "its own camp";
+
+    // An interval area (every 0.5 s) hits again while the unit stays inside.
+    BulletLaunchArgs f = Args("WB_FireField");
+    f.Attacker = BattleActorUnit(tower);
+    f.LaunchPos = far->transform()->position();
+    bullets = Launch(f);
+    ASSERT_EQ(bullets.size(), 1u);
+    Step(6);
+    const float afterFirst = far->Health();
+    EXPECT_LT(afterFirst, hp);
+    Step(70);  // past the next pulse
+    EXPECT_LT(far->Health(), afterFirst) << "a second pulse";
+    EXPECT_EQ(bullets[0]->areaTrigger->stayActors.size(), 1u) << "entering again lists the unit once";
+    EXPECT_TRUE(bullets[0]->isActive);
 }
 
 TEST_F(ConfigBulletTest, ABulletsOwnBuffsHearItsHitAndEndAndCanDestroyIt) {

@@ -7,8 +7,8 @@
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardCells.h"
 #include "battle/board/BoardDrag.h"
-#include "battle/board/PriceStandIn.h"
 #include "battle/board/ActorCmpt_View.h"
+#include "battle/board/BACmpt_Price.h"
 #include "battle/combat/EmitterConfig.h"
 #include "battle/flow/BattleFlowInstall.h"
 #include "battle/flow/BattleHand.h"
@@ -18,6 +18,11 @@
 #include "engine/render/Renderers.h"
 #include "framework/core/GameModeConfig.h"
 #include "player/save/ProgressNeighbours.h"
+#include "battle/board/AtkPopText.h"
+#include "battle/board/BACmpt_Duration.h"
+#include "battle/board/CoolingTime.h"
+#include "battle/board/BattleSys_GameView.h"
+#include "battle/board/BoardNeighbours.h"
 #include "tests/battle/BattleFixture.h"
 
 namespace {
@@ -409,6 +414,72 @@ TEST_F(HandDragTest, DropResolutionPlacesMergesSwapsSellsAndReturns) {
     EXPECT_EQ(Cell({4, 0})->Battle(), nullptr);
     p->AnswerSale(true);
     EXPECT_EQ(Crystals(), 20) << "nothing pending: nothing paid";
+}
+
+// A tower with a lifetime never merges, whatever its level: a card dropped
+// on it, a board tower dropped on it and the ghost all pass it by. A sale
+// pays the recycle share of the discounted price paid and pops it as
+// crystals on the battle view.
+TEST_F(HandDragTest, TimedTowersNeverMergeAndASalePopsItsRefund) {
+    ASSERT_TRUE(StartLevel1());
+    UIGamePlayPage* p = OpenPage();
+    p->SetCrystalNumber(1000);
+    BattleActor* timed = Tower(1001, {0, 0});
+    BattleActor* other = Tower(1001, {4, 0});
+    ASSERT_TRUE(timed && other);
+    BoardNeighbours::Get().setDuration(*timed, 30.0f);
+    timed->SetRuning(true);
+    WorldFrame(1, kStep);
+    // Its cooling bar is announced and placed under the screen's tips.
+    CoolingTime* bar = timed->durationCmpt->coolingUI.Get();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(bar->transform()->parent());
+    EXPECT_EQ(bar->transform()->parent()->gameObject()->name(), "towerDurationTips");
+    EXPECT_EQ(bar->transform()->parent()->parent(), p->transform());
+    UICard* card = Card(1001);
+    const int before = Crystals();
+    card->DropOnCell({0, 0});
+    EXPECT_EQ(timed->hierarchyCmpt->Hierarchy(), 0) << "a card does not merge into it";
+    EXPECT_EQ(Crystals(), before) << "nor charges";
+    // Dragged onto its equal, or its equal dragged onto it: no merge.
+    auto lift = [](BattleActor* t) { Cell(t->positionCmpt->Index)->SetBattle(nullptr); };
+    lift(timed);
+    p->ResolveTowerDrop(*timed, true, {4, 0});
+    EXPECT_TRUE(BattleActorUnit(other).IsValid());
+    EXPECT_EQ(other->hierarchyCmpt->Hierarchy(), 0);
+    EXPECT_EQ(timed->hierarchyCmpt->Hierarchy(), 0);
+    UIDragTower& ghost = p->DragTower();
+    ghost.sourceUnit = BattleActorUnit(other);
+    ghost.Show();
+    EXPECT_TRUE(std::find(ghost.canCombineTower.begin(), ghost.canCombineTower.end(), timed) ==
+                ghost.canCombineTower.end());
+    ghost.Hide();
+
+    // A discounted purchase, then its sale: half of what was paid comes back.
+    EventModule::BroadCast<E_GameEvent::DiscountPercent>(50.0f);
+    const int price = static_cast<int>(card->buyPrice);
+    const int paid0 = Crystals();
+    card->DropOnCell({1, 5});
+    WorldFrame(3, kStep);
+    BattleActor* bought = Cell({1, 5})->Battle();
+    ASSERT_TRUE(bought);
+    EXPECT_EQ(paid0 - Crystals(), price);
+    EXPECT_EQ(BACmpt_Price::Of(bought)->buyPrice, price);
+    const int refund = BACmpt_Price::Of(bought)->RecyclePrice();
+    EXPECT_EQ(refund, price / 2);
+    BattleSys_GameView* view = BattleSys_GameView::Instance();
+    ASSERT_TRUE(view) << "the battle mode carries the view";
+    const int sold0 = Crystals();
+    lift(bought);
+    p->BeginSale(*bought);
+    p->AnswerSale(true);
+    EXPECT_EQ(Crystals() - sold0, refund);
+    bool popped = false;
+    if (const auto* e = view->Entry(E_PopupTextType::CommonTips))
+        for (const auto& w : e->CachedPopTexts)
+            if (AtkPopText* t = w.Get(); t && t->Timing() && t->AtkText()->text() == "+" + std::to_string(refund))
+                popped = true;
+    EXPECT_TRUE(popped) << "the refund pops over the board";
 }
 
 // Taps: a monster becomes the focus target and is cleared by a second tap;

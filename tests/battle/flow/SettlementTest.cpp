@@ -4,6 +4,7 @@
 // the game quits first.
 #include <gtest/gtest.h>
 
+#include "battle/board/BattleSys_GamePrefabPool.h"
 #include "battle/flow/BattleSettlement.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "config/records/PassConfig.h"
@@ -122,6 +123,23 @@ TEST_F(HeldRewardsTest, HeldRewardsAreCreditedOnceWhicheverStepComesFirst) {
     SettlementRewards::Hold({{"IN00001", 2}});
     EXPECT_EQ(credited, (std::vector<ItemData>{{"IN00001/level_settle", 1}}));
     EXPECT_EQ(SettlementRewards::Pending(), (std::vector<ItemData>{{"IN00001", 2}}));
+}
+
+// Closing the settlement empties the battle's template pools.
+TEST_F(HeldRewardsTest, ClosingThePageEmptiesTheBattlesTemplatePools) {
+    BattleSys_GamePrefabPool& pools = BattleSys_GamePrefabPool::Shared();
+    ASSERT_EQ(BattleSys_GamePrefabPool::Instance(), &pools);
+    engine::GameObject* model = engine::GameObject::Create("Model");
+    pools.CreatePool<engine::Transform>("Bullets/Model", model->transform());
+    ASSERT_TRUE(pools.Contains("Bullets/Model"));
+    engine::GameObject* go = engine::GameObject::Create("UI_QZSettlementPage");
+    auto* page = go->AddComponent<UISettlementPage>();
+    page->OnAwake();
+    page->OnClose();
+    EXPECT_FALSE(pools.Contains("Bullets/Model"));
+    engine::DestroyImmediate(go);
+    engine::DestroyImmediate(pools.gameObject());
+    engine::DestroyImmediate(model);
 }
 
 TEST_F(HeldRewardsTest, ThePageCreditsOnShowCloseOrQuitAndDoublesOnce) {

@@ -355,6 +355,62 @@ TEST_F(LookupTest, GetAddGetOrAddAndInChildren) {
     EXPECT_EQ(child->components().size(), 2u);
 }
 
+// Interfaces reached by a cross cast, a virtual base, and a class whose
+// interface part sits at a different offset than its sibling's.
+struct Talker {
+    virtual ~Talker() = default;
+    virtual int Say() const = 0;
+};
+struct Padding {
+    virtual ~Padding() = default;
+    double pad[3] = {};
+};
+struct Shared {
+    virtual ~Shared() = default;
+    int shared = 7;
+};
+struct TalkerA : Component, Talker {
+    int Say() const override { return 1; }
+};
+struct TalkerB : Component, Padding, Talker {
+    int Say() const override { return 2; }
+};
+struct VirtualA : Component, virtual Shared {};
+struct VirtualB : Component, Padding, virtual Shared {};
+
+TEST_F(LookupTest, RememberedCastsAnswerAsDynamicCastDoes) {
+    auto* go = GameObject::Create("Mixed");
+    std::vector<Component*> all = {go->transform(),
+                                   go->AddComponent<TalkerA>(),
+                                   go->AddComponent<TalkerB>(),
+                                   go->AddComponent<Derived>(),
+                                   go->AddComponent<Base>(),
+                                   go->AddComponent<VirtualA>(),
+                                   go->AddComponent<VirtualB>(),
+                                   go->AddComponent<Other>(),
+                                   go->AddComponent<TalkerA>()};
+    // Twice over, so the second round answers from what the first remembered.
+    for (int round = 0; round < 2; ++round) {
+        for (Component* c : all) {
+            EXPECT_EQ(ComponentCast<Talker>(c), dynamic_cast<Talker*>(c)) << c->typeName();
+            EXPECT_EQ(ComponentCast<Base>(c), dynamic_cast<Base*>(c)) << c->typeName();
+            EXPECT_EQ(ComponentCast<Derived>(c), dynamic_cast<Derived*>(c)) << c->typeName();
+            EXPECT_EQ(ComponentCast<Shared>(c), dynamic_cast<Shared*>(c)) << c->typeName();
+            EXPECT_EQ(ComponentCast<Transform>(c), dynamic_cast<Transform*>(c)) << c->typeName();
+        }
+    }
+    EXPECT_EQ(ComponentCast<Talker>(all[2])->Say(), 2);
+    EXPECT_EQ(ComponentCast<Shared>(all[6])->shared, 7);
+    EXPECT_EQ(ComponentCast<Talker>(nullptr), nullptr);
+    // Lookups go through the same casts: the first of each kind, in order.
+    EXPECT_EQ(go->GetComponent<Talker>(), dynamic_cast<Talker*>(all[1]));
+    EXPECT_EQ(go->GetComponents<Talker>().size(), 3u);
+    EXPECT_EQ(go->GetComponent<Base>(), all[3]);
+    EXPECT_EQ(go->GetComponents<Base>().size(), 2u);
+    EXPECT_EQ(go->GetComponent<Shared>(), dynamic_cast<Shared*>(all[5]));
+    EXPECT_EQ(go->GetComponents<Shared>().size(), 2u);
+}
+
 TEST_F(LookupTest, FindByNameAndPathAmongActiveObjects) {
     auto* ui = GameObject::Create("UI");
     auto* page = GameObject::Create("Page", ui->transform());

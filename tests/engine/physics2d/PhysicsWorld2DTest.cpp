@@ -191,6 +191,42 @@ TEST(PhysicsWorld2DQueries, ShapeCastSortsLimitsAndMeasuresHits) {
     EXPECT_EQ(w.Cast(self, {0, 0}, 10.0f, mask, hits), 1);
 }
 
+TEST(PhysicsWorld2DQueries, CastCollidersFindsTheHitsOfCastInItsOrder) {
+    PhysicsWorld2D w;
+    int move = LayerMask::NameToLayer("UnitMove");
+    ColliderId self = w.Create(Desc(kUnitCircle, {0, 0}, 0, move));
+    w.Create(Desc(kUnitCircle, {6, 0}, 0, move));
+    w.Create(Desc(kUnitCircle, {2, 0}, 0, move));
+    w.Create(Desc(kUnitCircle, {0.5f, 0.5f}, 0, move));
+    w.Create(Desc(kUnitCircle, {-0.5f, -0.5f}, 0, move));  // overlapping too: order by creation at 0
+    w.Create(Desc(ShapeDef2D::Box({1, 1}), {4, 0.8f}, 0, move));
+    w.Create(Desc(ShapeDef2D::Capsule({1, 3}), {3, -1.5f}, 0, move));
+    w.Create(Desc(kUnitCircle, {3, 0}, 0, 0));
+    QueryFilter2D mask = QueryFilter2D::Mask(LayerMask::MaskOf(move));
+    struct Case {
+        Vector2 direction;
+        float distance;
+        int maxHits;
+    };
+    const Case cases[] = {{{1, 0}, 10.0f, PhysicsWorld2D::kNoLimit}, {{1, 0}, 10.0f, 3}, {{1, 0}, 0.9f, 10},
+                          {{-1, 0}, 10.0f, 10}, {{0, 0}, 10.0f, 10}, {{1, 1}, 0.0f, 10}};
+    std::vector<CastHit2D> full, lean;
+    for (const Case& c : cases) {
+        const int n = w.Cast(self, c.direction, c.distance, mask, full, c.maxHits);
+        ASSERT_EQ(w.CastColliders(self, c.direction, c.distance, mask, lean, c.maxHits), n)
+            << c.direction.x << "," << c.direction.y << " over " << c.distance;
+        ASSERT_GT(n, 0);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(lean[i].collider, full[i].collider) << "hit " << i;
+            EXPECT_EQ(lean[i].userData, full[i].userData);
+            EXPECT_EQ(lean[i].fraction, full[i].fraction);
+            EXPECT_EQ(lean[i].distance, full[i].distance);
+        }
+    }
+    EXPECT_EQ(w.CastColliders(ColliderId{}, {1, 0}, 10.0f, mask, lean), 0);
+    EXPECT_TRUE(lean.empty());
+}
+
 TEST(PhysicsWorld2DQueries, BoxCastAgainstBoxIsExact) {
     PhysicsWorld2D w;
     ColliderId wall = w.Create(Desc(ShapeDef2D::Box({1, 4}), {5, 0}));

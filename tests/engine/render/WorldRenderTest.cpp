@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -83,6 +85,36 @@ TEST_F(WorldRenderTest, RenderersDrawByLayerAndOrderThroughTheCamera) {
     label->gameObject()->SetActive(false);
     Engine::Tick(1.0f / 60);
     EXPECT_EQ(rec.Lines().size(), 5u);
+}
+
+TEST_F(WorldRenderTest, RenderersOfOneSortKeyDrawInTheOrderTheyCameInAfterManyLeave) {
+    // Enough to leave many holes in the list, so it is closed while running.
+    constexpr int kCount = 600;
+    const size_t before = RenderSystem::Instance().rendererCount();
+    std::vector<ShapeRenderer*> rs;
+    for (int i = 0; i < kCount; ++i) {
+        auto* r = GameObject::Create("Dot")->AddComponent<ShapeRenderer>();
+        r->radius = 0.01f * static_cast<float>(i + 1);  // r = i + 1 pixels
+        rs.push_back(r);
+    }
+    for (int i = 0; i < kCount; ++i)
+        if (i % 3 != 0) rs[static_cast<size_t>(i)]->SetEnabled(false);
+    rs[1]->SetEnabled(true);                   // back in: drawn last
+    rs[3]->gameObject()->SetActive(false);     // out
+    rs[3]->gameObject()->SetActive(true);      // back in after rs[1]
+    EXPECT_EQ(RenderSystem::Instance().rendererCount(), before + kCount / 3 + 1);
+    Engine::Tick(1.0f / 60);
+    std::vector<int> drawn;
+    for (const std::string& line : rec.Lines()) {
+        const size_t at = line.find(" r=");
+        if (line.rfind("circle", 0) == 0 && at != std::string::npos) drawn.push_back(std::stoi(line.substr(at + 3)) - 1);
+    }
+    std::vector<int> expected;
+    for (int i = 0; i < kCount; i += 3)
+        if (i != 3) expected.push_back(i);
+    expected.push_back(1);
+    expected.push_back(3);
+    EXPECT_EQ(drawn, expected);
 }
 
 TEST_F(WorldRenderTest, MainCameraConversionsAndShake) {

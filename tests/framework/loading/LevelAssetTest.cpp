@@ -214,13 +214,33 @@ TEST_F(LevelAssetTest, StartUpPreloadCachesTheFourTemplates) {
     LoadLevelAssetUtil::PreloadNecessaryAsset();
     Frame(3);
     for (const std::string& a : catalogue) EXPECT_TRUE(assets->IsCached(a)) << a;
-    for (const auto& [from, to] : LoadLevelAssetUtil::DataAddresses()) EXPECT_TRUE(assets->IsCached(to)) << to;
+    for (const std::string& a : catalogue)
+        EXPECT_TRUE(assets->IsCached(LoadLevelAssetUtil::DataAddress(a))) << LoadLevelAssetUtil::DataAddress(a);
     // A later load of a preloaded address is answered at once.
     bool answered = false;
     assets->LoadGameObject(catalogue[3], [&](const std::string&, std::shared_ptr<engine::Template> t) {
         answered = t != nullptr;
     });
     EXPECT_TRUE(answered);
+}
+
+}  // namespace
+
+namespace {
+
+// The real loader loads an address where the data folder keeps it (the mine
+// "Bomb" is its bullet's template); an address that exists nowhere fails its
+// load instead of hanging. (Every address of the battle's list is checked to
+// resolve by the content validator; its page templates need the upper layers.)
+TEST_F(LevelAssetTest, TheRealLoaderLoadsWhereTheDataFolderKeepsAnAddress) {
+    LoadLevelAssetUtil::AssetLoader() = nullptr;
+    std::map<std::string, int> result;  // 1 loaded, 0 failed
+    const std::vector<std::string> asked = {"Bomb", "Bullets/Bullet_Bomb_dilei.prefab", "Bullets/NoSuchBullet.prefab"};
+    for (const std::string& a : asked) LoadLevelAssetUtil::Load(a, [&result, a](bool ok) { result[a] = ok ? 1 : 0; });
+    for (int i = 0; i < 20 && result.size() < asked.size(); ++i) Frame();
+    EXPECT_EQ(result, (std::map<std::string, int>{{"Bomb", 1}, {"Bullets/Bullet_Bomb_dilei.prefab", 1},
+                                                  {"Bullets/NoSuchBullet.prefab", 0}}));
+    EXPECT_EQ(LoadLevelAssetUtil::DataAddress("Bomb"), "Bullets/Bullet_Bomb_dilei.prefab");
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "framework/loading/LoadingPageView.h"
 #include "engine/core/ComponentRegistry.h"
 #include "framework/assets/GameModule_Asset.h"
-#include "framework/loading/StandInModes.h"
 #include "framework/loading/TextAssetList.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/UIModule.h"
@@ -135,8 +134,8 @@ TEST_F(LoadingTreeTest, BarStaysBetweenFinishedAndStartedWeights) {
         later.push_back(std::move(cb));
         return true;
     };
-    n.prewarmBuffs = n.prewarmEmitters = [&](std::function<void()> done) { later.push_back(std::move(done)); };
-    n.prewarmSkills = [&](std::function<void()> done, std::function<void(const std::string&)>) {
+    n.prewarmBuffs = n.prewarmEmitters = n.prewarmSkills = [&](std::function<void()> done,
+                                                               std::function<void(const std::string&)>) {
         later.push_back(std::move(done));
     };
     StartMode();
@@ -251,8 +250,8 @@ TEST_F(LoadingPageTest, TheLoadingPageOpensThroughUIModuleAndShowsTheBar) {
         later.push_back(std::move(cb));
         return true;
     };
-    n.prewarmBuffs = n.prewarmEmitters = [&](std::function<void()> done) { later.push_back(std::move(done)); };
-    n.prewarmSkills = [&](std::function<void()> done, std::function<void(const std::string&)>) {
+    n.prewarmBuffs = n.prewarmEmitters = n.prewarmSkills = [&](std::function<void()> done,
+                                                               std::function<void(const std::string&)>) {
         later.push_back(std::move(done));
     };
     StartMode();
@@ -414,7 +413,6 @@ TEST_F(HandOverTest, NewPlayerGetsStaminaAndTheFirstBattleOthersTheMainMenu) {
             ASSERT_NE(UIModule::Instance(), nullptr);
             EXPECT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_MainTopMenu), nullptr);
             EXPECT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_MainBottomMenu), nullptr);
-            EXPECT_EQ(LoadingPageView::CurrentTitle(), "") << "no stand-in screen covers the menus";
             // The UI root brings the floating tips.
             ASSERT_NE(UITipsModule::Instance(), nullptr);
             UITipsModule::ShowDictTips("网络已连接", 1.0f);
@@ -448,33 +446,6 @@ TEST_F(HandOverTest, NewPlayerGetsStaminaAndTheFirstBattleOthersTheMainMenu) {
         EventModule::RemoveListener<E_GameEvent::LoadingFinish>(finish);
         EventModule::RemoveListener<E_GameEvent::ChangeGameMode>(change);
     }
-}
-
-// A main menu entered again after a battle shows its start tab again (the
-// bottom bar, left open by the first menu, never selected its tab).
-TEST_F(HandOverTest, AMainMenuEnteredAgainShowsItsStartTab) {
-    LoadingNeighbours::Get().playerUnlockedLv = []() -> std::optional<int> { return 2; };
-    FrameworkStartup::Boot();
-    auto reach = [](EGameModeType type) {
-        for (int i = 0; i < 60; ++i) {
-            Frame();
-            World* w = World::Current();
-            if (w && w->CurGameMode() && w->CurGameMode()->GameModeType() == type) break;
-        }
-        Frame(5);
-    };
-    reach(EGameModeType::MainMenu);
-    ASSERT_NE(UIModule::Instance(), nullptr);
-    ASSERT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_StartPage), nullptr);
-    World::Current()->ChangeGameMode(EGameModeType::GamePlay, false).Forget();
-    reach(EGameModeType::GamePlay);
-    EXPECT_EQ(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_StartPage), nullptr);
-    EXPECT_EQ(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_MainBottomMenu), nullptr)
-        << "the battle has no menu bars";
-    World::Current()->ChangeGameMode(EGameModeType::MainMenu, false).Forget();
-    reach(EGameModeType::MainMenu);
-    EXPECT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_MainBottomMenu), nullptr);
-    EXPECT_NE(UIModule::Instance()->FindOpenedPage(E_UIPageType::UI_StartPage), nullptr);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "framework/platform/ChannelConfig.h"
 #include "framework/platform/Platform.h"
 #include "framework/platform/PlatformServicesStandIn.h"
+#include "framework/ui/UIModule.h"
 #include "engine/assets/Template.h"
 #include <nlohmann/json.hpp>
 
@@ -51,6 +52,31 @@ public:
     E_UIPageType PageType() const override { return static_cast<E_UIPageType>(6020); }
     void InitGameMode() override {
         if (GameModule_Asset* a = GameModule_Asset::Instance()) a->LoadSceneAndUnloadCurSceneWithBlock("GamePlay", [] {});
+    }
+};
+
+// The main-menu mode of these tests (the real one lives in the battle flow):
+// it opens the two menu bars and shows the menu scene, and closes the bars
+// and the base layer's pages when it ends, as the real one does.
+class MainMenuModeDouble : public GameModeBase<MainMenuModeDouble> {
+public:
+    MainMenuModeDouble() = default;
+    MainMenuModeDouble(const MainMenuModeDouble& o) : GameModeBase<MainMenuModeDouble>(o) {}
+    EGameModeType GameModeType() const override { return EGameModeType::MainMenu; }
+    E_UIPageType PageType() const override { return E_UIPageType::UI_GameMode_MainMenu; }
+    void InitGameMode() override {
+        if (UIModule* ui = UIModule::Instance(); ui && ui->GetUIConfig()) {
+            ui->OpenPage(E_UIPageType::UI_MainTopMenu, true).Forget();
+            ui->OpenPage(E_UIPageType::UI_MainBottomMenu, true).Forget();
+        }
+        if (GameModule_Asset* a = GameModule_Asset::Instance()) a->LoadSceneAndUnloadCurSceneWithBlock("MainMenu", [] {});
+    }
+    void ReleaseGameMode() override {
+        UIModule* ui = UIModule::Instance();
+        if (!ui || !ui->GetUIConfig()) return;
+        ui->ClosePage(E_UIPageType::UI_MainTopMenu);
+        ui->ClosePage(E_UIPageType::UI_MainBottomMenu);
+        if (int base = ui->GetUIConfig()->GetLayerByName("BaseLayer"); base >= 0) ui->CloseAndDestroyLayerAllPage(base);
     }
 };
 
@@ -89,9 +115,10 @@ protected:
         FrameworkStartup::RegisterComponents();
         UIKit::RegisterComponents();
         LoadingStartup::Install();
-        // The battle mode lives above the framework: a double that shows the
-        // battle scene, as the real one does.
+        // The battle and main-menu modes live above the framework: doubles
+        // that show their scenes and pages, as the real ones do.
         engine::RegisterComponentType<BattleModeDouble>("GameMode_GamePlay");
+        engine::RegisterComponentType<MainMenuModeDouble>("GameMode_MainMenu");
         // The shipped battle mode's template carries the battle's systems,
         // unknown here: the double's template holds the mode alone.
         engine::Assets::AddCache(

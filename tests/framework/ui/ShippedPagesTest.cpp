@@ -42,7 +42,9 @@ const std::map<std::string, std::string> kHigherPages = {
     {"UI_ShopPage", "UI/Pages/Meta/"}, {"UI_DailyTaskPage", "UI/Pages/Meta/"}, {"UI_CarnivalTaskPage", "UI/Pages/Meta/"},
     {"UI_StartPage", "UI/Pages/Meta/"},        {"UI_ProgressPage", "UI/Pages/Meta/"},
     {"UI_QZSettlementPage", "UI/Pages/Battle/"}, {"UI_RevivePage", "UI/Pages/Battle/"},
-    {"UI_PhaseBanner", "UI/Pages/Battle/"}, {"UI_BackGround", "UI/Pages/Battle/"}, {"UI_ScorePage", "UI/Pages/Battle/"}};
+    {"UI_PhaseBanner", "UI/Pages/Battle/"}, {"UI_BackGround", "UI/Pages/Battle/"}, {"UI_ScorePage", "UI/Pages/Battle/"},
+    {"UI_GachaPage", "UI/Pages/Battle/"}, {"UI_GachaRelicPage", "UI/Pages/Battle/"},
+    {"UI_GachaPage_ThreeForOne", "UI/Pages/Battle/"}};
 
 class ShippedPagesTest : public UIKitFixture {
 protected:
@@ -109,7 +111,7 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     for (const auto& [name, folder] : kHigherPages) higher.insert(name);
     EXPECT_EQ(skipped, higher);
     EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
-    EXPECT_GE(opened, 16);  // the pages of kHigherPages open in their own libraries' tests
+    EXPECT_GE(opened, 15);  // the pages of kHigherPages open in their own libraries' tests
     EXPECT_FALSE(TopBlock::IsBlock());
     // Every field a shipped template sets is one its component reads.
     EXPECT_FALSE(captured.Contains("unknown field")) << [&] {
@@ -121,9 +123,9 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
 
 TEST_F(ShippedPagesTest, AStandInPageTakesTypedArgumentsAndShowsItsTitle) {
     UIModule* ui = StartWithShippedData();
-    auto task = ui->OpenPage<int, int>(E_UIPageType::UI_GachaPage_ThreeForOne, true, 0, 2147483647);
+    auto task = ui->OpenPage<int, int>(E_UIPageType::UI_SettlementPage, true, 0, 2147483647);
     EXPECT_EQ(Await(task), nullptr);  // not a page of that argument list
-    auto* page = dynamic_cast<UIStandInPage*>(ui->FindOpenedPage(E_UIPageType::UI_GachaPage_ThreeForOne));
+    auto* page = dynamic_cast<UIStandInPage*>(ui->FindOpenedPage(E_UIPageType::UI_SettlementPage));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->opens, 1);
     EXPECT_EQ(page->shows, 1);
@@ -137,7 +139,7 @@ TEST_F(ShippedPagesTest, AStandInPageTakesTypedArgumentsAndShowsItsTitle) {
     auto* close = page->gameObject()->GetComponentInChildren<UITweenButton>(true);
     ASSERT_NE(close, nullptr);
     close->Click();
-    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_GachaPage_ThreeForOne), nullptr);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_SettlementPage), nullptr);
 }
 
 TEST_F(ShippedPagesTest, ThePageLinksOfTheTopBarOpenTheirPages) {

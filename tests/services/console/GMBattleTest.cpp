@@ -1,6 +1,8 @@
 // The console's battle commands on a running level 1 of the shipped data.
 #include <fstream>
 
+#include "battle/buffs/BattleSys_Buff.h"
+#include "battle/buffs/BuffAsset.h"
 #include "battle/flow/BattleFlowInstall.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "framework/core/GameModeConfig.h"
@@ -66,6 +68,19 @@ TEST_F(GMBattleTest, SpawnGroupJumpToWaveAndWinActOnTheRunningBattle) {
     ASSERT_TRUE(RunGMCommand(*gm, "Game Win"));
     WorldFrame(2, 0.05f);
     EXPECT_TRUE(mode->gameOver);
+}
+
+TEST_F(GMBattleTest, AddBuffGivesTheRunningBattleABattleWideBuff) {
+    BuffUtil::ClearForTests();
+    std::ifstream list(std::string(GAME_DATA_DIR) + "/" + BuffUtil::kListAddress);
+    ASSERT_EQ(BuffUtil::LoadList(nlohmann::json::parse(list), BuffUtil::kListAddress), 0);
+    ASSERT_NE(StartLevel1(), nullptr);
+    ASSERT_TRUE(RunGMCommand(*gm, "Click Add Buff", {"BFHW10002"}));
+    ASSERT_TRUE(RunGMCommand(*gm, "Click Add Buff", {"BFHW10002"}));
+    Buff* buff = BattleSys_Buff::Instance()->GetBuff("BFHW10002");
+    ASSERT_NE(buff, nullptr);
+    EXPECT_EQ(buff->curLayer, 2);
+    BuffUtil::ClearForTests();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// STAND-IN for the price component (BACmpt_Price), which a later issue builds
-// with the lifetime and health-display components. It keeps what the hand
-// and the tower drops need: the crystals a tower cost and its selling price.
-// The real component replaces this file and keeps these names.
+// What a tower cost in crystals and what it sells for. The spawner sets the
+// price (the card's price, a saved cell's crystals, a spawn helper's
+// argument); a merge adds the consumed tower's price to the survivor's. The
+// selling share comes from the tower's row (1 for a unit without one).
 #pragma once
 
 #include "battle/units/BattleActor.h"
@@ -12,6 +12,7 @@ public:
     BACmpt_Price() = default;
     BACmpt_Price(const BACmpt_Price& o) : ActorComponent<BattleActor>(o) {}
 
+    // Crystals paid; 0 after release.
     int buyPrice = 0;
     // Share of the price returned on selling: the tower row's RecycleFactor,
     // 1 for a unit without a tower row.
@@ -23,6 +24,7 @@ public:
     int RecyclePrice() const { return static_cast<int>(recycleFactor * static_cast<float>(buyPrice)); }
 
     void OnInitEnd() override;
+    // A pooled unit starts its next life unpaid.
     void OnRelease() override { buyPrice = 0; }
 
     static BACmpt_Price* Of(const BattleActor* unit) { return unit ? unit->priceCmpt : nullptr; }

@@ -1,4 +1,4 @@
-#include "battle/board/PriceStandIn.h"
+#include "battle/board/BACmpt_Price.h"
 
 #include "config/records/TowerConfig.h"
 #include "config/records/UnitConfig.h"

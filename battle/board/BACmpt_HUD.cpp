@@ -1,0 +1,97 @@
+#include "battle/board/BACmpt_HUD.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/board/BACmpt_Hierarchy.h"
+#include "battle/board/BattleSys_GameView.h"
+#include "battle/board/UnitHUD.h"
+#include "battle/units/UnitFsm.h"
+#include "config/records/Enums.h"
+#include "foundation/GameObjectPool.h"
+#include "foundation/SimplePool.h"
+#include "framework/localisation/LanguageUtil.h"
+#include "framework/ui/GameHelpers.h"
+
+namespace {
+constexpr int32_t Tag(cfg::E_TagType t) { return static_cast<int32_t>(t); }
+}  // namespace
+
+void BACmpt_HUD::OnIniting() {
+    BattleActor* unit = Owner();
+    if (!unit) return;
+    const int32_t tags = unit->Tags();
+    const int32_t little = Tag(cfg::E_TagType::Little), zumaLittle = Tag(cfg::E_TagType::ZumaLittle);
+    if (!unit->IsPlayer() && tags != little && tags != zumaLittle) {
+        BattleSys_GameView* view = BattleSys_GameView::Instance();
+        UnitHUD* prototype = view ? view->MonsterHPBarPrefab() : nullptr;
+        UnitHUD* display = prototype ? QuarnCommon::GameObjectPoolUtility::GetFromPool(prototype) : nullptr;
+        if (display) {
+            UnitHUD::E_Mode mode = UnitHUD::E_Mode::None;
+            if (TagHelper::Any(tags, little | zumaLittle)) {
+                mode = UnitHUD::E_Mode::Text;
+            } else if (tags == Tag(cfg::E_TagType::Boss)) {
+                mode = UnitHUD::E_Mode::Bar;
+            } else if (tags == Tag(cfg::E_TagType::Obstacle)) {
+                mode = UnitHUD::E_Mode::Bar;
+                if (unit->fsmMgrCmpt)
+                    unit->fsmMgrCmpt->ChangeFSM(Quarn::StaticSimplePool::GetPool<UnitNoneFSM>().Get(),
+                                                E_FsmInterruptPriority::Force);
+            }
+            display->Init(unit, mode);
+            hud = display;
+        }
+    } else {
+        FindHPRoot();
+    }
+}
+
+void BACmpt_HUD::FindHPRoot() {
+    if (m_searched) return;
+    m_searched = true;
+    engine::Transform* root = transform()->Find("HPRoot");
+    HPRoot = root;
+    if (!root) return;
+    if (engine::Transform* hp = root->Find("HP")) HPText = hp->gameObject()->GetComponent<engine::TextRenderer>();
+    if (engine::Transform* fill = root->Find("Bar/Fill")) {
+        auto* shape = fill->gameObject()->GetComponent<engine::ShapeRenderer>();
+        m_barFill = shape;
+        if (shape) m_barWidth = shape->size.x;
+    }
+}
+
+void BACmpt_HUD::UpdateHPRootBar(float share) {
+    engine::ShapeRenderer* fill = m_barFill.Get();
+    if (!fill) return;
+    share = std::isfinite(share) ? std::clamp(share, 0.0f, 1.0f) : 0.0f;
+    fill->size = {m_barWidth * share, fill->size.y};
+    fill->color = HUD_HealthView::ShareColor(share);
+    // Anchored on its left end.
+    engine::Transform* t = fill->transform();
+    const engine::Vector3 p = t->localPosition();
+    t->SetLocalPosition({-m_barWidth * (1.0f - share) * 0.5f, p.y, p.z});
+}
+
+void BACmpt_HUD::OnLateUpdate(float) {
+    BattleActor* unit = Owner();
+    if (!unit) return;
+    if (UnitHUD* display = hud.Get())
+        if (!unit->hierarchyCmpt || unit->hierarchyCmpt->isValidHierarchy()) display->UpdateHPValueAndPosition();
+    engine::Transform* root = HPRoot.Get();
+    engine::TextRenderer* text = HPText.Get();
+    if (root && text) {
+        const std::string s = LanguageUtil::GetFormatNum(static_cast<int>(std::ceil(unit->Health())));
+        if (text->text != s) text->text = s;
+        root->SetPosition(unit->hierarchyCmpt ? unit->hierarchyCmpt->TopHierarchyWorldPosition() : unit->Position());
+        const float max = unit->MaxHealth();
+        UpdateHPRootBar(max > 0.0f ? unit->Health() / max : 0.0f);
+    }
+}
+
+void BACmpt_HUD::OnRelease() {
+    if (UnitHUD* display = hud.Get()) {
+        display->OnRelease();
+        QuarnCommon::GameObjectPoolUtility::ReleaseToPool(display);
+    }
+    hud.Reset();
+}
