@@ -29,6 +29,7 @@
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
 #include "battle/flow/GameMode_GamePlay.h"
+#include "battle/combat/EmitterInEditor.h"
 #include "meta/start/UIStamina.h"
 #include "meta/widgets/ItemWidgets.h"
 #include "player/ui/PlayerPages.h"
@@ -65,6 +66,7 @@ const char* kUsage =
     "  --drag X1,Y1>X2,Y2@FRAME  press at X1,Y1 in frame FRAME, drag to X2,Y2, release 10 frames later; repeatable\n"
     "  --placeholder-addresses  print each placeholder image's address on it (debugging art)\n"
     "  --place-tower ID@X,Y  developer: a tower of unit ID on board cell X,Y when a battle starts; repeatable\n"
+    "  --preview-pattern NAME  developer: instead of the game, a test scene with one emitter playing pattern NAME\n"
     "  --level N             developer: the first new battle plays level N (a TblPass id) instead\n"
     "  --help          show this text\n";
 
@@ -113,6 +115,7 @@ int main(int argc, char** argv) {
     settings.savePath = engine::UserPaths::FromEnvironment().DefaultSavePath();
     settings.logPath = engine::UserPaths::FromEnvironment().DefaultLogPath();
     AppSetupOptions setup;
+    std::string previewPattern;  // --preview-pattern: the developer test scene instead of the game
     settings.dataRoot = DefaultDataRoot();
 
     for (int i = 1; i < argc; ++i) {
@@ -152,6 +155,10 @@ int main(int argc, char** argv) {
             if (!v || std::sscanf(v, "%d@%d,%d%c", &id, &x, &y, &end) != 3 || id <= 0 || x < 0 || y < 0)
                 return Fail("--place-tower needs ID@X,Y: a unit id and a board cell, counted from 0");
             GameMode_GamePlay::debugTowers.push_back({id, {x, y}});
+        } else if (arg == "--preview-pattern") {
+            const char* v = value("--preview-pattern");
+            if (!v || !*v) return Fail("--preview-pattern needs the name of an emitter pattern");
+            previewPattern = v;
         } else if (arg == "--level") {
             long long n = 0;
             if (!ParseNumber(value("--level"), 1, n) || n > INT_MAX) return Fail("--level needs a level number, 1 or more");
@@ -174,7 +181,7 @@ int main(int argc, char** argv) {
     engine::AppOptions options;
     options.headless = settings.headless;
     options.frames = settings.frames;
-    int code = engine::App::Run(options, [] {
+    int code = engine::App::Run(options, [previewPattern] {
         StartEngineOutput();  // sound and drawing, now that the window is open (or not)
         // The game's component types, so the scenes can name them.
         FrameworkStartup::RegisterComponents();
@@ -219,6 +226,17 @@ int main(int argc, char** argv) {
         Quarn::Telvane::SideBarStartup::InstallEntries();
         TeachStartup::Install();   // the tutorial pages and module
         ScriptBattleBinding::Install();  // the battle values scripts read; the battle the tutorial pauses and marks
+        // Developer: the pattern preview replaces the game.
+        if (!previewPattern.empty()) {
+            engine::SceneManager::SetActiveScene(engine::SceneManager::CreateScene("PatternPreview"));
+            EmitterUtil::Prewarm([previewPattern] {
+                std::string error = PatternPreview::Open(previewPattern);
+                if (error.empty()) return;
+                engine::Log::Error("pattern preview: " + error);
+                engine::RunStatus::LoadingStopped("pattern preview", error);
+            }, [](const std::string& what) { engine::RunStatus::LoadingStopped("pattern preview", what); });
+            return;
+        }
         // The start scene: data/Scenes/Start.scene.json. Without it nothing starts.
         if (engine::Assets::Resolve<engine::JsonAsset>(kStartSceneAddress)) {
             engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, [](const engine::SceneLoadResult& r) {

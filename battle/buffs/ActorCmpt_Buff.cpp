@@ -9,6 +9,7 @@
 #include "battle/buffs/Effects.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/BattleDigest.h"
+#include "battle/units/BattleUnitsNeighbours.h"
 #include "battle/units/TowerModifierTypes.h"
 #include "config/records/BuffConfig.h"
 #include "config/tables/Tables.h"
@@ -224,7 +225,14 @@ void ActorCmpt_Buff::SetBuffLayer(const std::string& buffID, int layer, bool res
 void ActorCmpt_Buff::ActiveTrigger(Buff* buff, E_ActionTriggerType triggerType, Actor* target, Actor* castObj) {
     if (!buff || !buff->actionGroups) return;
     ++_firing;
-    ActionExecuteArgs args{Unit(), buff, target, castObj};
+    // A container on a configuration bullet has no unit: the bullet is the
+    // agent. Any other carrier without a unit (a battle-wide container) has none.
+    Actor* agent = Unit();
+    if (!agent && OwnerActor()) {
+        const auto& placement = BattleUnitsNeighbours::Get().bulletPlacement;
+        if (placement && placement(*OwnerActor())) agent = OwnerActor();
+    }
+    ActionExecuteArgs args{agent, buff, target, castObj};
     for (const ActionGroup& g : *buff->actionGroups) {
         if (!buff->running) break;
         if (g.triggerType == triggerType) g.Execute(args);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+class Actor;
 class BattleActor;
 namespace engine {
 class Object;
@@ -27,6 +28,9 @@ struct BuffNeighbours {
     std::function<void(int minQuality, int maxQuality)> openThreeForOne;
     // BACmpt_Price.buyPrice of a tower. Default: 0.
     std::function<int(const BattleActor& unit)> buyPrice;
+    // Destroys `actor` when it is a configuration bullet; false for any other
+    // kind. Default: false.
+    std::function<bool(Actor& actor)> destroyBullet;
 
     static BuffNeighbours& Get() {
         static BuffNeighbours n;

@@ -306,7 +306,7 @@ void Action_DestroyBullet::Execute(ActionExecuteArgs& args) const {
         LogUtil::Error("动作对象为空：" + std::string(ActionName()) + " " + std::string(EnumName(targetType)));
         return;
     }
-    // Configuration bullets are not part of the battle yet: every object is of the wrong kind.
+    if (auto& destroy = BuffNeighbours::Get().destroyBullet; destroy && destroy(*o)) return;
     LogUtil::Error("动作对象类型不匹配，需要【子弹】类型，实际" + ClassNameOf(o));
 }
 

@@ -1,6 +1,7 @@
 #include "battle/combat/BattleCombatInstall.h"
 
 #include "battle/board/BattleBoardInstall.h"
+#include "battle/buffs/BuffNeighbours.h"
 #include "battle/board/TowerNeighbours.h"
 #include "battle/combat/BACmpt_UpgradeAndCombine.h"
 #include "battle/combat/CardGrantSystems.h"
@@ -8,11 +9,38 @@
 #include "battle/combat/BattleSys_GainTower.h"
 #include "battle/combat/BattleSys_Gacha.h"
 #include "battle/combat/BulletActor.h"
+#include "battle/combat/BulletUtil.h"
+#include "battle/combat/ConfigBullet.h"
 #include "battle/combat/EmitterConfig.h"
 #include "battle/combat/EmitterGroup.h"
+#include "battle/combat/EmitterInEditor.h"
+#include "battle/combat/UnitInspection.h"
 #include "battle/units/BattleUnitsNeighbours.h"
 #include "engine/core/ComponentRegistry.h"
 #include "framework/loading/LoadingNeighbours.h"
+
+void BattleCombatInstall::InstallConfigBulletHooks() {
+    // Blackboard vectors and the Owner object of a buff on a config bullet.
+    BattleUnitsNeighbours::Get().bulletPlacement =
+        [](const Actor& a) -> std::optional<BattleUnitsNeighbours::BulletPlacement> {
+        auto* b = dynamic_cast<const Actor_Bullet*>(&a);
+        if (!b) return std::nullopt;
+        return BattleUnitsNeighbours::BulletPlacement{b->transform()->position(), b->transform()->eulerAngles(),
+                                                      b->Owner()};
+    };
+    BuffNeighbours::Get().destroyBullet = [](Actor& a) {
+        auto* b = dynamic_cast<Actor_Bullet*>(&a);
+        if (!b) return false;
+        if (BattleSys_Bullet* sys = BattleSys_Bullet::Instance()) sys->DestroyBullet(b);
+        return true;
+    };
+    // Area bullets: the contact tracker bound at launch, the hit step every
+    // frame, the exits at the end.
+    auto& rules = BattleSys_Bullet::rules();
+    rules.initArea = [](Actor_Bullet& b) { BulletUtil::InitArea(b); };
+    rules.checkCollision = [](Actor_Bullet& b) { BulletUtil::CheckCollision(b); };
+    rules.endArea = [](Actor_Bullet& b) { BulletUtil::EndArea(b); };
+}
 
 void BattleCombatInstall::Install() {
     BattleBoardInstall::Install();
@@ -23,6 +51,17 @@ void BattleCombatInstall::Install() {
     RegisterComponentType<BulletFsmMgr_cmpt>("BulletFsmMgr_cmpt");
     RegisterComponentType<Trigger2DBullet>("Trigger2DBullet");
     RegisterComponentType<BattleSys_BulletActor>("BattleSys_BulletActor");
+    RegisterComponentType<Actor_Bullet>("Actor_Bullet");
+    RegisterComponentType<AreaTrigger>("AreaTrigger");
+    RegisterComponentType<BattleSys_Bullet>("BattleSys_Bullet");
+    RegisterComponentType<ActorCmpt_Debug>("ActorCmpt_Debug");
+    RegisterComponentType<ActorCmpt_Weapon>("ActorCmpt_Weapon");
+    RegisterComponentType<WeaponSlot>("WeaponSlot");
+    RegisterComponentType<EmitterInEditor>("EmitterInEditor");
+    RegisterComponentType<BulletInEditor>("BulletInEditor");
+    BattleActorComponentSlots::Register(E_UnitComponentSlot::ActorCmpt_Debug,
+                                        &AttachUnitComponent<ActorCmpt_Debug, &BattleActor::debugCmpt>);
+    InstallConfigBulletHooks();
     // The tower modifier systems of the battle mode and the towers' stat synthesis.
     RegisterComponentType<BattleSys_TowerPropertyEvent>("BattleSys_TowerPropertyEvent");
     RegisterComponentType<BattleSys_TowerNumberEvent>("BattleSys_TowerNumberEvent");

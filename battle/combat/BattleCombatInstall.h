@@ -6,4 +6,7 @@
 
 struct BattleCombatInstall {
     static void Install();
+    // The hooks through which the buffs see config bullets (their placement
+    // and owner, the destroy-bullet action); part of Install.
+    static void InstallConfigBulletHooks();
 };

@@ -82,8 +82,9 @@ void BulletUtil::CheckCollision(Actor_Bullet& bullet) {
         if (unit->campId == bullet.camp) continue;
         if ((row->HitTimes == -1 || bullet.hitTimes >= 1) && GameUtils::IsAvailable(unit)) {
             BattleUtil::Damage(unit, hit);
-            if (!self) return;  // the hit's triggers ended the bullet
+            if (!self || !bullet.isActive) return;  // the hit's triggers ended the bullet
             bullet.FireOnHit(u.Actor());  // none when the hit killed it
+            if (!self || !bullet.isActive) return;  // its own buffs ended it
             if (row->BulletType == cfg::E_BulletType::AOE) area->SetColliderEnabled(false);
         }
         if (row->HitTimes != -1) {
@@ -95,9 +96,10 @@ void BulletUtil::CheckCollision(Actor_Bullet& bullet) {
         }
     }
     FireTriggerEvent(bullet);
-    if (outOfHits && self) {
+    if (outOfHits && self && bullet.isActive) {
         bullet.FireOnHit(nullptr);
-        BattleSys_Bullet::DestroyBullet(bullet);
+        if (self && bullet.isActive)
+            if (BattleSys_Bullet* sys = BattleSys_Bullet::Instance()) sys->DestroyBullet(&bullet);
     }
 }
 
@@ -111,7 +113,9 @@ void BulletUtil::FireTriggerEvent(Actor_Bullet& bullet) {
     for (const BattleActorUnit& u : units) {
         if (!u.IsValid()) continue;
         bullet.FireTrigger(E_ActionTriggerType::OnUnitEnter, u.Actor(), nullptr);
-        area->stayActors.push_back(u);
+        // An interval area's pulse lets a unit that stayed inside enter again.
+        if (std::find(area->stayActors.begin(), area->stayActors.end(), u) == area->stayActors.end())
+            area->stayActors.push_back(u);
     }
     units = std::move(area->exitActors);
     area->exitActors.clear();
@@ -124,7 +128,9 @@ void BulletUtil::FireTriggerEvent(Actor_Bullet& bullet) {
     for (const auto& b : bullets) {
         if (!b) continue;
         bullet.FireTrigger(E_ActionTriggerType::OnBulletEnter, nullptr, b.Get());
-        area->stayBullets.push_back(b);
+        if (std::none_of(area->stayBullets.begin(), area->stayBullets.end(),
+                         [&b](const engine::WeakRef<Actor_Bullet>& s) { return s.Get() == b.Get(); }))
+            area->stayBullets.push_back(b);
     }
     bullets = std::move(area->exitBullets);
     area->exitBullets.clear();
@@ -158,64 +164,32 @@ BattleActor* BulletUtil::GetReflectTarget(const Actor_Bullet& bullet, float radi
     return nullptr;
 }
 
-// ---------------------------------------------------------------- stand-in
+// ---------------------------------------------------------------- area life
 
-void AreaTrigger::Init(const cfg::BulletConfig& config) {
-    if (!collider) collider = gameObject()->GetComponent<engine::Collider2D>();
-    SetColliderEnabled(true);
-    _targetTags = static_cast<int32_t>(config.AllowTargetTag);
-    stayActors.clear();
-    enterActors.clear();
-    exitActors.clear();
-    stayBullets.clear();
-    enterBullets.clear();
-    exitBullets.clear();
+void BulletUtil::InitArea(Actor_Bullet& bullet) {
+    bullet.areaTrigger = nullptr;
+    const cfg::BulletConfig* row = bullet.bulletConfig;
+    if (!row || !IsAOE(row->BulletType)) return;
+    AreaTrigger* area = bullet.gameObject()->GetComponent<AreaTrigger>();
+    if (!area) return;
+    bullet.areaTrigger = area;
+    bullet.lastActiveTime = 0.0f;
+    bullet.activeFixedFrameCount = 0.0f;
+    bullet.bDelaySetInactive = false;
+    area->Init(*row);
 }
 
-void AreaTrigger::SetColliderEnabled(bool on) {
-    if (engine::Collider2D* c = collider.Get()) c->SetEnabled(on);
-}
-
-bool AreaTrigger::ColliderEnabled() const {
-    const engine::Collider2D* c = collider.Get();
-    return c && c->enabled();
-}
-
-namespace {
-template <class T>
-T* OwnerOf(engine::Collider2D* other) {
-    for (engine::Transform* t = other ? other->transform() : nullptr; t; t = t->parent())
-        if (T* found = t->gameObject()->GetComponent<T>()) return found;
-    return nullptr;
-}
-}  // namespace
-
-void AreaTrigger::OnTriggerEnter2D(engine::Collider2D* other) {
-    if (BattleActor* u = OwnerOf<BattleActor>(other)) enterActors.emplace_back(u);
-    else if (Actor_Bullet* b = OwnerOf<Actor_Bullet>(other)) enterBullets.emplace_back(b);
-}
-
-void AreaTrigger::OnTriggerExit2D(engine::Collider2D* other) {
-    if (BattleActor* u = OwnerOf<BattleActor>(other)) exitActors.emplace_back(u);
-    else if (Actor_Bullet* b = OwnerOf<Actor_Bullet>(other)) exitBullets.emplace_back(b);
-}
-
-Vector3 Actor_Bullet::Position() const { return transform()->position(); }
-
-void BattleSys_Bullet::DestroyBullet(Actor_Bullet& bullet) {
-    if (!bullet.isActive) {
-        LogUtil::Error("Repeat destroy bullet");
-        return;
-    }
-    bullet.isActive = false;
-    if (AreaTrigger* area = bullet.areaTrigger) {
-        const std::vector<BattleActorUnit> units = std::move(area->stayActors);
-        const std::vector<engine::WeakRef<Actor_Bullet>> bullets = std::move(area->stayBullets);
-        area->stayActors.clear();
-        area->stayBullets.clear();
-        for (const BattleActorUnit& u : units) bullet.FireTrigger(E_ActionTriggerType::OnUnitExit, u.Actor(), nullptr);
-        for (const auto& b : bullets) bullet.FireTrigger(E_ActionTriggerType::OnBulletExit, nullptr, b.Get());
-    }
-    bullet.FireTrigger(E_ActionTriggerType::OnEnd, nullptr, nullptr);
-    if (World* w = World::Current(); w && w->IsEnable(bullet.GUID())) w->RemoveActor(&bullet);
+void BulletUtil::EndArea(Actor_Bullet& bullet) {
+    AreaTrigger* area = bullet.areaTrigger;
+    if (!area) return;
+    const std::vector<BattleActorUnit> units = std::move(area->stayActors);
+    const std::vector<engine::WeakRef<Actor_Bullet>> bullets = std::move(area->stayBullets);
+    area->stayActors.clear();
+    area->stayBullets.clear();
+    area->enterActors.clear();
+    area->exitActors.clear();
+    area->enterBullets.clear();
+    area->exitBullets.clear();
+    for (const BattleActorUnit& u : units) bullet.FireTrigger(E_ActionTriggerType::OnUnitExit, u.Actor(), nullptr);
+    for (const auto& b : bullets) bullet.FireTrigger(E_ActionTriggerType::OnBulletExit, nullptr, b.Get());
 }

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "battle/combat/BulletActor.h"
-#include "battle/combat/ConfigBulletStandIn.h"
+#include "battle/combat/AreaTrigger.h"
+#include "battle/combat/ConfigBullet.h"
 #include "config/records/Enums.h"
 #include "engine/core/Math.h"
 
@@ -36,6 +37,13 @@ bool RayCastDamage(const Actor_Bullet& bullet, engine::Vector3 prevPos, engine::
 // that entered are hit up to the row's HitTimes (-1 never runs out), then the
 // contact triggers fire; a bullet out of hits is destroyed.
 void CheckCollision(Actor_Bullet& bullet);
+// At a bullet's launch: an area row whose object carries an AreaTrigger binds
+// it to the bullet and resets it (its collider on, the lists empty); any other
+// bullet has no area.
+void InitArea(Actor_Bullet& bullet);
+// At a bullet's end: what is still inside gets its OnUnitExit / OnBulletExit
+// and the lists are emptied.
+void EndArea(Actor_Bullet& bullet);
 // OnUnitEnter / OnUnitExit / OnBulletEnter / OnBulletExit for what entered
 // or left, moving it into or out of the stay lists.
 void FireTriggerEvent(Actor_Bullet& bullet);

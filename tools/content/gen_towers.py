@@ -198,6 +198,23 @@ def bullet_model(row, arch, laser):
     return name, {"name": name, "components": [shape]}
 
 
+def weapon_bullet(row):
+    """The template of a config bullet (TblBullet): the bullet actor with a
+    plain look; area rows show their reach as a translucent disc and carry
+    the trigger disc and contact tracker of their hits."""
+    name = pathlib.Path(row["resPath"]).name.replace(".prefab", "")
+    area = row["bulletType"] in (2, 3)  # AOE, AOE_Interval
+    shape = ({"type": "ShapeRenderer", "shape": "Circle", "radius": 1.0, "color": [1.0, 0.5, 0.2, 0.3],
+              "sortingLayerName": "Unit", "sortingOrder": 19} if area else
+             {"type": "ShapeRenderer", "shape": "Circle", "radius": 0.12, "color": [0.95, 0.9, 0.7, 1],
+              "sortingLayerName": "Unit", "sortingOrder": 20})
+    components = [{"type": "Actor_Bullet"}, shape]
+    if area:
+        # The reach: a trigger disc whose contacts the area's tracker keeps.
+        components += [{"type": "CircleCollider2D", "isTrigger": True, "radius": 1.0}, {"type": "AreaTrigger"}]
+    return name, {"name": name, "layer": BULLET_LAYER, "components": components}
+
+
 def mine_model(name, radius):
     """A laid mine: a dark spiked ball with its red fuse light, inside the
     faint ring of its blast area."""
@@ -270,6 +287,9 @@ def build():
         if arch == "Mine":
             model = mine_model(name, row["radius"])
         out[DATA / "Bullets" / f"{name}.prefab.json"] = model
+    for row in load("tblbullet"):
+        name, t = weapon_bullet(row)
+        out[DATA / "WeaponBullets" / f"{name}.prefab.json"] = t
     names = {}
     for g in groups:
         for e in g["emitters"]:

@@ -2,6 +2,9 @@
 // the hit step of area bullets (a hit limit that ends the bullet in the same
 // check, an endless one, camps and tags that do not qualify, the contact
 // triggers, the interval pulse), and the rebound search inside its cone.
+#include "battle/buffs/ActorCmpt_Buff.h"
+#include "battle/buffs/BattleBuffsInstall.h"
+#include "battle/buffs/BuffAsset.h"
 #include "battle/combat/BulletUtil.h"
 #include "config/records/BulletConfig.h"
 #include "engine/core/Transform.h"
@@ -55,9 +58,47 @@ TEST(BulletFilterTest, CampFilterThenEveryFilterBitInTheSource) {
     EXPECT_EQ(hit, (V3{0, 0, 0}));
 }
 
+// Area bullets under the config bullets' system; their buffs mark each
+// trigger with a crystal event (enter 1, exit 2, hit 3, end 4).
 class BulletRulesTest : public CombatFixture {
 protected:
-    // An active area bullet of the player's side at `pos`.
+    void SetUp() override {
+        nlohmann::json buffs = ShippedRows("tbl_tblbuff");
+        nlohmann::json buff = buffs[0];
+        buff["id"] = 90002;
+        buff["key"] = "T_AreaMarks";
+        buff["actionId"] = "Buffs/T_AreaMarks.asset";
+        buff["maxLayer"] = 0;
+        buff["duration"] = -1.0;
+        buff["triggerInterval"] = 0.0;
+        buff["allowTargetTag"] = 0;
+        buffs.push_back(buff);
+        tableOverrides["tbl_tblbuff"] = buffs;
+        CombatFixture::SetUp();
+        BattleBuffsInstall::Install();
+        BattleCombatInstall::InstallConfigBulletHooks();
+        BuffUtil::ClearForTests();
+        auto mark = [](const char* trigger, int n) {
+            return nlohmann::json{{"triggerType", trigger},
+                                  {"actionList", {{{"type", "SignalEffect_AddCrystalEvent"}, {"Crystal", n}}}}};
+        };
+        nlohmann::json asset = {{"name", "Buffs/T_AreaMarks.asset"},
+                                {"actionGroups",
+                                 {mark("OnUnitEnter", 1), mark("OnUnitExit", 2), mark("OnBulletHit", 3),
+                                  mark("OnEnd", 4)}}};
+        ASSERT_EQ(BuffUtil::LoadList({{"buffs", {asset}}}, "test"), 0);
+        marker = GameEventDeliver<E_GameEvent::AddCrystalEvent>::FromClosure(
+            [this](float, int n) { marks.push_back(n); });
+        EventModule::AddListener<E_GameEvent::AddCrystalEvent>(marker);
+    }
+    void TearDown() override {
+        EventModule::RemoveListener<E_GameEvent::AddCrystalEvent>(marker);
+        CombatFixture::TearDown();
+    }
+    void AddModeSystems(engine::GameObject* go) override { go->AddComponent<BattleSys_Bullet>(); }
+    static BattleSys_Bullet* Sys() { return BattleSys_Bullet::Instance(); }
+
+    // An active area bullet of the player's side at `pos`, with the marking buff.
     Actor_Bullet* Area(const cfg::BulletConfig& row, V3 pos, int hits) {
         engine::GameObject* go = engine::GameObject::CreateUnactivated("Area");
         auto* circle = go->AddComponent<engine::CircleCollider2D>();
@@ -74,15 +115,13 @@ protected:
         b->isActive = true;
         area->Init(row);
         world->AddActor(b);
-        b->buffTrigger = [this](E_ActionTriggerType t, BattleActor* u, Actor_Bullet*) {
-            triggers.push_back({t, u ? u->GUID() : 0});
-        };
+        b->buffCmpt = go->AddComponent<ActorCmpt_Buff>();
+        b->buffCmpt->AddBuff("T_AreaMarks", 1, 0);
         return b;
     }
-    std::vector<std::pair<E_ActionTriggerType, int>> triggers;
-    int Count(E_ActionTriggerType t) const {
-        return static_cast<int>(std::count_if(triggers.begin(), triggers.end(), [t](auto& p) { return p.first == t; }));
-    }
+    std::vector<int> marks;
+    GameEventDeliver<E_GameEvent::AddCrystalEvent> marker;
+    int Count(int mark) const { return static_cast<int>(std::count(marks.begin(), marks.end(), mark)); }
 };
 
 TEST_F(BulletRulesTest, AnAreaHitsUpToItsHitTimesAndIsDestroyedInTheSameCheck) {
@@ -105,15 +144,11 @@ TEST_F(BulletRulesTest, AnAreaHitsUpToItsHitTimesAndIsDestroyedInTheSameCheck) {
     EXPECT_EQ(tower->Health(), tower->MaxHealth());
     EXPECT_FALSE(bullet->isActive) << "destroyed in the same check";
     EXPECT_FALSE(world->IsEnable(bullet->GUID()));
-    // Two unit hits and the final hit without a unit; every entered unit got
-    // its enter trigger and then its exit when the bullet ended; then OnEnd.
-    EXPECT_EQ(Count(E_ActionTriggerType::OnBulletHit), 3);
-    EXPECT_EQ(triggers[2], std::make_pair(E_ActionTriggerType::OnUnitEnter, tower->GUID()));
-    EXPECT_EQ(Count(E_ActionTriggerType::OnUnitEnter), 4);
-    EXPECT_EQ(Count(E_ActionTriggerType::OnUnitExit), 4);
-    EXPECT_EQ(triggers.back().first, E_ActionTriggerType::OnEnd);
+    // Two unit hits, every entered unit's enter trigger, the final hit
+    // without a unit, the exits of all four when the bullet ended, then OnEnd.
+    EXPECT_EQ(marks, (std::vector<int>{3, 3, 1, 1, 1, 1, 3, 2, 2, 2, 2, 4}));
     BattleLogLines log;
-    BattleSys_Bullet::DestroyBullet(*bullet);
+    Sys()->DestroyBullet(bullet);
     EXPECT_TRUE(log.HasError("Repeat destroy bullet"));
 }
 
@@ -155,7 +190,7 @@ TEST_F(BulletRulesTest, AnIntervalAreaIsLiveForOnePhysicsStepPerInterval) {
     Actor_Bullet* b = Area(row, {0, 0, 0}, 0);
     b->areaTrigger->SetColliderEnabled(false);
     b->lastActiveTime = engine::Time::time() - 2.0f;
-    BattleSys_Bullet::fixedFrameCount = 7;
+    BattleSys_Bullet::fixedFrameCount = 7;  // the system's physics-step count
     BulletUtil::CheckCollision(*b);
     EXPECT_TRUE(b->areaTrigger->ColliderEnabled());
     EXPECT_TRUE(b->bDelaySetInactive);
@@ -165,7 +200,6 @@ TEST_F(BulletRulesTest, AnIntervalAreaIsLiveForOnePhysicsStepPerInterval) {
     BulletUtil::CheckCollision(*b);
     EXPECT_FALSE(b->areaTrigger->ColliderEnabled());
     EXPECT_FALSE(b->bDelaySetInactive);
-    BattleSys_Bullet::fixedFrameCount = 0;
 }
 
 TEST_F(BulletRulesTest, TheReboundTargetIsTheFirstEnemyInsideTheConeOtherThanTheTarget) {

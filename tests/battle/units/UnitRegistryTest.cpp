@@ -111,10 +111,11 @@ TEST_F(CarrierTest, TemplateComponentsComeFirstAndACarriedSlotIsNotAddedTwice) {
     BattleActor* u = h.Actor();
     // The template's components, then every registered slot in its fixed order
     // (the board's and the combat's slots are registered by the battle fixture too).
-    const std::vector<std::string> expected{"Transform",        "BattleActor",      "CircleCollider2D", "BACmpt_Property",
+    const std::vector<std::string> expected{"Transform",       "BattleActor",      "CircleCollider2D", "BACmpt_Property",
                                             "ActorCmpt_Battle", "ActorCmpt_View",   "QXActionComp",     "UnitFsmMgr_cmpt",
-                                            "BACmpt_Hierarchy", "BACmpt_Duration",  "BACmpt_Position",  "BACmpt_UpgradeAndCombine",
-                                            "ActorCmpt_VFX",    "BACmpt_Price",     "BACmpt_GainTower", "BACmptGearWheel"};
+                                            "ActorCmpt_Debug",  "BACmpt_Hierarchy", "BACmpt_Duration", "BACmpt_Position",
+                                            "BACmpt_UpgradeAndCombine", "ActorCmpt_VFX", "BACmpt_Price", "BACmpt_GainTower",
+                                            "BACmptGearWheel"};
     EXPECT_EQ(TypeNames(u), expected);
     EXPECT_EQ(u->propertyCmpt, u->gameObject()->components()[3]);
     EXPECT_EQ(u->gameObject()->GetComponents<BACmpt_Property>().size(), 1u);
