@@ -12,6 +12,7 @@
 #include "battle/combat/BattleSys_Gacha.h"
 #include "config/tables/Tables.h"
 #include "framework/core/DataTableModule.h"
+#include "framework/core/World.h"
 #include "engine/core/Engine.h"
 #include "config/records/BuffConfig.h"
 #include "battle/combat/BattleCombatInstall.h"

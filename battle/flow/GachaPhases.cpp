@@ -11,6 +11,7 @@
 #include "foundation/LogSystem.h"
 #include "framework/assets/BlockerDoor.h"
 #include "framework/core/DataTableModule.h"
+#include "framework/core/World.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/GameHelpers.h"

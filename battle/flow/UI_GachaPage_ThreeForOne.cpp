@@ -400,7 +400,7 @@ void UI_GachaPage_ThreeForOne::OnClose() {
     EventModule::BroadCast<E_GameEvent::CloseGachePage>();
     // A pick asked for meanwhile opens once the page manager has put this one away.
     if (!s_pending.empty()) {
-        const auto [lo, hi] = s_pending.front();
+        const int lo = s_pending.front().first, hi = s_pending.front().second;
         s_pending.pop_front();
         engine::Scheduler::Delay(0.0f, [lo, hi] { RequestOpen(lo, hi); });
     }
