@@ -325,18 +325,26 @@ void ActorCmpt_Buff::CalculateBuffEffect() {
                               (dynamicProperty.rateValue[i] - preDynamicProperty.rateValue[i]) * percent);
 }
 
-void ActorCmpt_Buff::Retire(std::unique_ptr<Buff> buff) {
-    if (_firing > 0)
-        _retired.push_back(std::move(buff));
+void RetireBuff(std::unique_ptr<Buff> buff, int firing, std::vector<std::unique_ptr<Buff>>& retired) {
+    if (firing > 0)
+        retired.push_back(std::move(buff));
     else
         Buff::Return(std::move(buff));
 }
 
+void FlushRetiredBuffs(int firing, std::vector<std::unique_ptr<Buff>>& retired) {
+    if (firing > 0 || retired.empty()) return;
+    auto list = std::move(retired);
+    retired.clear();
+    for (auto& b : list) Buff::Return(std::move(b));
+}
+
+void ActorCmpt_Buff::Retire(std::unique_ptr<Buff> buff) {
+    RetireBuff(std::move(buff), _firing, _retired);
+}
+
 void ActorCmpt_Buff::FlushRetired() {
-    if (_firing > 0 || _retired.empty()) return;
-    auto retired = std::move(_retired);
-    _retired.clear();
-    for (auto& b : retired) Buff::Return(std::move(b));
+    FlushRetiredBuffs(_firing, _retired);
 }
 
 void ActorCmpt_Buff::ClearBuff() {

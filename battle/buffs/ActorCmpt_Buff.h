@@ -166,3 +166,9 @@ private:
     std::vector<std::unique_ptr<Buff>> _retired;
     int _firing = 0;
 };
+
+// Shared by the unit's and the battle-wide buff containers: a buff that ends
+// while a trigger fires waits in `retired` (effects of that trigger may still
+// hold it) and goes back to its pool once no trigger of the container fires.
+void RetireBuff(std::unique_ptr<Buff> buff, int firing, std::vector<std::unique_ptr<Buff>>& retired);
+void FlushRetiredBuffs(int firing, std::vector<std::unique_ptr<Buff>>& retired);

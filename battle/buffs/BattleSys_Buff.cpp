@@ -246,17 +246,11 @@ void BattleSys_Buff::Tick(float dt) {
 }
 
 void BattleSys_Buff::Retire(std::unique_ptr<Buff> buff) {
-    if (_firing > 0)
-        _retired.push_back(std::move(buff));
-    else
-        Buff::Return(std::move(buff));
+    RetireBuff(std::move(buff), _firing, _retired);
 }
 
 void BattleSys_Buff::FlushRetired() {
-    if (_firing > 0 || _retired.empty()) return;
-    auto retired = std::move(_retired);
-    _retired.clear();
-    for (auto& b : retired) Buff::Return(std::move(b));
+    FlushRetiredBuffs(_firing, _retired);
 }
 
 void BattleSys_Buff::ClearBuff() {
