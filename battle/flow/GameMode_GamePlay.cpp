@@ -143,6 +143,9 @@ void GameMode_GamePlay::OnInit() {
 
 void GameMode_GamePlay::InitGameMode() {
     GameSaveData* game = SaveDataModule::GameSave();
+    // The developer's --level: the first new battle plays that level as if the
+    // player had selected it, so its level row, loading and settlement agree.
+    if (debugPassId > 0 && game && !ProgressHelper::IsValid()) game->playerSelectedLv = debugPassId;
     const int level = game ? game->playerSelectedLv : 1;
     levelConfig = T() ? T()->TblLevel.GetOrDefault(level) : nullptr;
     if (!levelConfig) {
