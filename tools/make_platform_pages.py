@@ -73,18 +73,21 @@ def tip_page():
     anywhere closes it."""
     w, h = 680, 300
     return {"name": "UI_CommonTipPage",
-            "components": [rect(size=(w, h)), {"type": "Image", "color": "#1B2631F4", "raycastTarget": False},
+            "components": [rect(size=(w, h)), {"type": "Image", "color": "#C9A227FF", "raycastTarget": False},
                            {"type": "UICommonTipPage"}],
             "children": [
                 {"name": "CloseMask", "components": [rect(size=(6000, 8000)),
                                                      {"type": "Image", "color": "#00000000"},
                                                      {"type": "UITweenButton"}, {"type": "UIPageClose"}]},
-                image("Frame", rect(*FULL, size=(-12, -12)), "#2E4053FF", [
+                image("Frame", rect(*FULL, size=(-10, -10)), "#1B2631F8", [
                     text("NameTxt", "", 44, rect((0, 1), (1, 1), (-40, 70), (0, -50)), color="#F5D76EFF", bold=True),
                     text("DesTxt", "", 32, rect((0, 0), (1, 1), (-60, -120), (0, -40)), color="#FFFFFFFF"),
                 ]),
-                {"name": "PinPoint", "components": [rect(size=(60, 44), pos=(0, -h / 2 - 16))],
-                 "children": [text("Arrow", "▼", 48, rect(*FULL), color="#1B2631F4")]},
+                # The arrow: a stepped wedge hanging from the box whose point is
+                # the PinPoint's own position (the spot the page puts on the item).
+                {"name": "PinPoint", "components": [rect(size=(60, 36), pos=(0, -h / 2 - 36))],
+                 "children": [image(f"Step{i}", rect(size=(w_, 12), pos=(0, y)), "#C9A227FF")
+                              for i, (w_, y) in enumerate([(52, 30), (34, 18), (16, 6)])]},
             ]}
 
 def main():
