@@ -16,6 +16,7 @@ BASE, MENU, POP, TIPS, TOP = range(5)
 # Folders under data/UI/Pages holding pages' own templates (kept by hand);
 # a page found there is configured with it instead of a stand-in.
 REAL_TEMPLATE_DIRS = ["Player", "Tutorial", "Meta", "Battle", "Publisher"]
+REAL_TEMPLATE_DIRS += ["Platform"]  # the debug advertisement and share pages
 
 # (id name, layer, multi, cache, isPage, zIndex, title zh, title en)
 PAGES = [

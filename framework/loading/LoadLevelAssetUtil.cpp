@@ -77,7 +77,7 @@ const std::vector<std::pair<std::string, std::string>>& LoadLevelAssetUtil::Data
         {"Assets/GameRes/UI/Settlement/SettlementPage.prefab", "UI/Pages/Battle/UI_QZSettlementPage"},
         {"Assets/GameRes/Prefabs/UIPrefab/Setting/UISettingPage.prefab", "UI/Pages/Meta/UI_SettingPage"},
         {"Assets/UIGachapage/GachaPre/UIGachaPage.prefab", "UI/Pages/Battle/UI_GachaPage"},
-        {"Assets/GameRes/UI/Comon/UICommonTipPage.prefab", "UI/Pages/StandIn/UI_CommonTipPage"},
+        {"Assets/GameRes/UI/Comon/UICommonTipPage.prefab", "UI/Pages/Meta/UI_CommonTipPage"},
         {"Bomb", "Bullets/Bullet_Bomb_dilei.prefab"},
     };
     return map;

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "foundation/LogSystem.h"
 #include "framework/platform/PlatformServicesStandIn.h"
+#include "framework/ui/PageLookup.h"
 #include "framework/ui/UIModule.h"
 
 namespace Quarn::Channel {
@@ -34,9 +35,9 @@ engine::Task<bool> OpenThroughUIModule(UIModule* ui, E_UIPageType type, bool blo
     engine::GameObject* go = page ? page->gameObject() : nullptr;
     if (!go) co_return false;
     if (static_cast<int>(type) == UIDebugRewardAdPage::kPageType) {
-        auto* r = go->GetComponent<UIDebugRewardAdPage>();
-        if (!r) r = go->AddComponent<UIDebugRewardAdPage>();
-        r->OnShow();
+        // The page's template carries it (its open step started the
+        // countdown); a template without it gets it here.
+        if (!go->GetComponent<UIDebugRewardAdPage>()) go->AddComponent<UIDebugRewardAdPage>()->StartCountdown();
     } else if (!go->GetComponent<UIDebugInsertAdPage>()) {
         go->AddComponent<UIDebugInsertAdPage>();
     }
@@ -55,7 +56,7 @@ PlatformPageServices Defaults() {
                                                                                   : "UIDebugInsertAdPage");
         go->DontDestroyOnLoad();
         OpenPages(type).push_back(go);
-        if (id == UIDebugRewardAdPage::kPageType) go->AddComponent<UIDebugRewardAdPage>()->OnShow();
+        if (id == UIDebugRewardAdPage::kPageType) go->AddComponent<UIDebugRewardAdPage>()->StartCountdown();
         else go->AddComponent<UIDebugInsertAdPage>();
         EventModule::BroadCast<E_GameEvent::OpenPage>(type);
         return engine::Task<bool>::FromResult(true);
@@ -244,51 +245,39 @@ void OsprindleRewardAdAdapter::ShowRewardAd(const std::string&) {
 
 // ---- debug pages ---------------------------------------------------------
 
-void UIDebugRewardAdPage::OnShow() {
-    m_counting = true;
-    m_counter = 3;
-    m_wait = 1.0f;
-    textTips = "Debug RewardAd Playing\nAuto Success After " + std::to_string(m_counter) + "s";
+std::string UIDebugRewardAdPage::TipsFor(int seconds) const {
+    return "Debug RewardAd Playing\nAuto Success After " + std::to_string(seconds) + "s";
 }
 
-void UIDebugRewardAdPage::OnHide() { m_counting = false; }
+std::string UIDebugRewardAdPage::HeadlineFor(int seconds) const {
+    return "广告播放中… " + std::to_string(seconds) + " 秒后自动获得奖励";
+}
+
+void UIDebugRewardAdPage::OnHide() {
+    if (StopCountdown()) EventModule::BroadCast<E_GameEvent::ShowDebugRewardAdFail>();
+}
 
 void UIDebugRewardAdPage::OnDisable() {
-    // Closed another way (the page's own close button) while counting: the
-    // show ends as a failure, so the advertisement still finishes once.
-    if (!m_counting) return;
-    m_counting = false;
-    EventModule::BroadCast<E_GameEvent::ShowDebugRewardAdFail>();
+    // Switched off without its hide step (destroyed with its layer, a plain
+    // page destroyed) while counting: the show ends as a failure.
+    if (StopCountdown()) EventModule::BroadCast<E_GameEvent::ShowDebugRewardAdFail>();
 }
 
-void UIDebugRewardAdPage::Update() {
-    if (!m_counting) return;
-    m_wait -= engine::Time::deltaTime();
-    if (m_wait > 0.0f) return;
-    --m_counter;
-    if (m_counter > 0) {
-        m_wait += 1.0f;
-        textTips = "Debug RewardAd Playing\nAuto Success After " + std::to_string(m_counter) + "s";
-        return;
-    }
-    m_counting = false;
-    CloseSelf();
-    EventModule::BroadCast<E_GameEvent::ShowDebugRewardAdSuccess>();
-}
-
-void UIDebugRewardAdPage::CloseSelf() {
+void UIDebugRewardAdPage::ClosePage() {
     auto& close = PlatformPageServices::Get().closePage;
     if (close) close(static_cast<E_UIPageType>(kPageType));
 }
 
-void UIDebugRewardAdPage::OnSuccessButton() {
-    CloseSelf();
-    EventModule::BroadCast<E_GameEvent::ShowDebugRewardAdSuccess>();
+UIDebugCountdownPage::ReportFn UIDebugRewardAdPage::Reporter() const {
+    return [](bool success) {
+        if (success) EventModule::BroadCast<E_GameEvent::ShowDebugRewardAdSuccess>();
+        else EventModule::BroadCast<E_GameEvent::ShowDebugRewardAdFail>();
+    };
 }
 
-void UIDebugRewardAdPage::OnFailButton() {
-    CloseSelf();
-    EventModule::BroadCast<E_GameEvent::ShowDebugRewardAdFail>();
+void UIDebugInsertAdPage::OnAwake() {
+    if (!btnClose) btnClose = pagelookup::Find<UITweenButton>(gameObject(), "btnClose");
+    pagelookup::Bind(btnClose, [this] { OnCloseButton(); });
 }
 
 void UIDebugInsertAdPage::OnCloseButton() {

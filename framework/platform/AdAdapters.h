@@ -20,6 +20,9 @@
 #include "foundation/MotionUtil.h"
 #include "foundation/Singleton.h"
 #include "framework/events/EventModule.h"
+#include "framework/platform/DebugCountdownPage.h"
+
+class UITweenButton;
 
 namespace Quarn::Channel {
 
@@ -210,32 +213,41 @@ private:
 };
 
 // The debug reward page (4000): success and fail buttons, and a countdown
-// that grants the reward after 3 seconds of scaled time.
-class UIDebugRewardAdPage : public engine::Component {
+// that grants the reward after 3 seconds of scaled time. Closed any other way
+// while it counts (its layer cleared, the page closed by type), the show
+// fails, so the advertisement still finishes exactly once.
+class UIDebugRewardAdPage : public UIDebugCountdownPage {
 public:
     static constexpr int kPageType = 4000;
-    std::string textTips;
+    UIDebugRewardAdPage() = default;
+    UIDebugRewardAdPage(const UIDebugRewardAdPage& o) : UIDebugCountdownPage(o) {}
 
-    void OnShow();   // starts the countdown from 3
-    void OnHide();   // stops it
-    void OnSuccessButton();
-    void OnFailButton();
-    void Update() override;
+    E_UIPageType PageType() const override { return E_UIPageType::UI_DebugRewardAdPage; }
+    void OnHide() override;
     void OnDisable() override;
-    int Counter() const { return m_counter; }
 
-private:
-    void CloseSelf();
-    bool m_counting = false;
-    int m_counter = 0;
-    float m_wait = 0.0f;
+protected:
+    std::string TipsFor(int seconds) const override;
+    std::string HeadlineFor(int seconds) const override;
+    void ClosePage() override;
+    ReportFn Reporter() const override;
 };
 
 // The debug interstitial page (4010): its close button closes every open
 // page of its type.
-class UIDebugInsertAdPage : public engine::Component {
+class UIDebugInsertAdPage : public UIPageBase<> {
 public:
     static constexpr int kPageType = 4010;
+    UIDebugInsertAdPage() = default;
+    UIDebugInsertAdPage(const UIDebugInsertAdPage& o) : UIPageBase<>(o) {}
+    UITweenButton* btnClose = nullptr;  // child "btnClose" unless set
+
+    E_UIPageType PageType() const override { return E_UIPageType::UI_DebugInsertAdPage; }
+    void OnAwake() override;
+    void OnOpen() override {}
+    void OnShow() override {}
+    void OnHide() override {}
+    void OnClose() override {}
     void OnCloseButton();
 };
 

@@ -30,9 +30,9 @@ engine::Task<bool> OpenThroughUIModule(UIModule* ui) {
     UIModule::Page* page = co_await ui->OpenPage(kShareType, true);
     engine::GameObject* go = page ? page->gameObject() : nullptr;
     if (!go) co_return false;
-    auto* p = go->GetComponent<UIDebugSharePage>();
-    if (!p) p = go->AddComponent<UIDebugSharePage>();
-    p->OnShow();
+    // The page's template carries it (its open step started the countdown);
+    // a template without it gets it here.
+    if (!go->GetComponent<UIDebugSharePage>()) go->AddComponent<UIDebugSharePage>()->StartCountdown();
     co_return true;
 }
 
@@ -61,7 +61,7 @@ void UIDebugSharePage::Open() {
     auto* go = engine::GameObject::Create("UIDebugSharePage");
     go->DontDestroyOnLoad();
     PlainPages().push_back(go);
-    go->AddComponent<UIDebugSharePage>()->OnShow();
+    go->AddComponent<UIDebugSharePage>()->StartCountdown();
     EventModule::BroadCast<E_GameEvent::OpenPage>(kShareType);
 }
 
@@ -84,38 +84,19 @@ void UIDebugSharePage::Close() {
     }
 }
 
-void UIDebugSharePage::OnShow() {
-    m_counting = true;
-    m_counter = 3;
-    m_wait = 1.0f;
-    textTips = "Debug Sharing\nAuto Success After " + std::to_string(m_counter) + "s";
+std::string UIDebugSharePage::TipsFor(int seconds) const {
+    return "Debug Sharing\nAuto Success After " + std::to_string(seconds) + "s";
 }
 
-void UIDebugSharePage::OnHide() { m_counting = false; }
-
-void UIDebugSharePage::Update() {
-    if (!m_counting) return;
-    m_wait -= engine::Time::deltaTime();
-    if (m_wait > 0.0f) return;
-    --m_counter;
-    if (m_counter > 0) {
-        m_wait += 1.0f;
-        textTips = "Debug Sharing\nAuto Success After " + std::to_string(m_counter) + "s";
-        return;
-    }
-    m_counting = false;
-    Close();
-    BroadcastSuccess();
+std::string UIDebugSharePage::HeadlineFor(int seconds) const {
+    return "分享中… " + std::to_string(seconds) + " 秒后自动成功";
 }
 
-void UIDebugSharePage::OnSuccessButton() {
-    Close();
-    BroadcastSuccess();
-}
-
-void UIDebugSharePage::OnFailButton() {
-    Close();
-    BroadcastFail();
+UIDebugCountdownPage::ReportFn UIDebugSharePage::Reporter() const {
+    return [](bool success) {
+        if (success) BroadcastSuccess();
+        else BroadcastFail();
+    };
 }
 
 }  // namespace Quarn::Channel

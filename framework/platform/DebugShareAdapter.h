@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/core/Component.h"
+#include "framework/platform/DebugCountdownPage.h"
 #include "foundation_extras/patterns/ShareAdapter.h"
 
 namespace Quarn::Channel {
@@ -22,28 +22,24 @@ protected:
     void ShareNoServer() override;
 };
 
-class UIDebugSharePage : public engine::Component {
+class UIDebugSharePage : public UIDebugCountdownPage {
 public:
     static constexpr int kPageType = 4900;
-    std::string textTips;
+    UIDebugSharePage() = default;
+    UIDebugSharePage(const UIDebugSharePage& o) : UIDebugCountdownPage(o) {}
+
+    E_UIPageType PageType() const override { return E_UIPageType::UI_DebugSharePage; }
 
     // Opens the page (through the page manager once the UI root is there,
     // else as a plain object) and starts its countdown.
     static void Open();
     static void Close();
 
-    void OnShow();  // starts the countdown from 3
-    void OnHide();  // stops it
-    void OnSuccessButton();
-    void OnFailButton();
-    void Update() override;
-    int Counter() const { return m_counter; }
-    bool Counting() const { return m_counting; }
-
-private:
-    bool m_counting = false;
-    int m_counter = 0;
-    float m_wait = 0.0f;
+protected:
+    std::string TipsFor(int seconds) const override;
+    std::string HeadlineFor(int seconds) const override;
+    void ClosePage() override { Close(); }
+    ReportFn Reporter() const override;
 };
 
 }  // namespace Quarn::Channel

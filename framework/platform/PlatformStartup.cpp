@@ -4,6 +4,8 @@
 #include "foundation/FoundationServices.h"
 #include "framework/core/GameInstanceServices.h"
 #include "framework/core/NetworkCheck.h"
+#include "framework/platform/AdAdapters.h"
+#include "framework/platform/DebugShareAdapter.h"
 #include "framework/platform/Platform.h"
 
 void PlatformStartup::Install() {
@@ -15,4 +17,7 @@ void PlatformStartup::Install() {
             if (VibrationSystem* v = p->Vibration()) v->Vibrate(isLong);
     };
     engine::RegisterComponentType<ChannelShowOnEnable>("ChannelShowOnEnable");
+    engine::RegisterComponentType<UIDebugRewardAdPage>("UIDebugRewardAdPage");
+    engine::RegisterComponentType<UIDebugInsertAdPage>("UIDebugInsertAdPage");
+    engine::RegisterComponentType<UIDebugSharePage>("UIDebugSharePage");
 }

@@ -6,6 +6,13 @@
 
 #include "engine/core/Time.h"
 #include "engine/assets/Template.h"
+#include "framework/platform/DebugShareAdapter.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/ui/UIButtons.h"
+#include "framework/ui/UIClickBlock.h"
 #include "framework/ui/UIModule.h"
 
 using namespace Quarn::Channel;
@@ -52,7 +59,7 @@ TEST_F(AdAdapterTest, DebugPageCountsDownAndGrantsOnceAfterThreeSeconds) {
     UIDebugRewardAdPage* page = RewardPage();
     ASSERT_NE(page, nullptr);
     std::vector<int> shown{page->Counter()};
-    EXPECT_EQ(page->textTips, "Debug RewardAd Playing\nAuto Success After 3s");
+    EXPECT_EQ(page->TipsText(), "Debug RewardAd Playing\nAuto Success After 3s");
     for (int f = 0; f < 60 * 4 && RewardPage(); ++f) {
         Frame();
         if (UIDebugRewardAdPage* p = RewardPage(); p && p->Counter() != shown.back()) shown.push_back(p->Counter());
@@ -209,6 +216,139 @@ TEST_F(AdPagesThroughUIModuleTest, TheRewardPageCountsDownOnItsUIPageAndFinishes
     Frame(60 * 4);
     EXPECT_EQ(OpenedRewardPage(), nullptr) << "the page closed itself";
     EXPECT_EQ(journal, (std::vector<std::string>{"reward", "finish"}));
+}
+
+TEST_F(AdPagesThroughUIModuleTest, TheRewardPageShowsItsCountdownAndItsButtonsDecideOnce) {
+    struct Case {
+        const char* name;
+        const char* button;  // "" lets the countdown run out
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {{"success button", "btnSuccess", {"reward", "finish"}},
+                          {"fail button", "btnFail", {"fail", "finish"}},
+                          {"countdown", "", {"reward", "finish"}}};
+    Use(E_PlatformType::Debug);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.clear();
+        Show();
+        Frame(3);
+        UIDebugRewardAdPage* page = OpenedRewardPage();
+        ASSERT_NE(page, nullptr);
+        // The template's controls, the tip readable in both languages.
+        ASSERT_NE(page->btnSuccess, nullptr);
+        ASSERT_NE(page->btnFail, nullptr);
+        ASSERT_NE(page->textTips, nullptr);
+        ASSERT_NE(page->counterText, nullptr);
+        EXPECT_EQ(page->textTips->text(),
+                  "广告播放中… 3 秒后自动获得奖励\nDebug RewardAd Playing\nAuto Success After 3s");
+        EXPECT_EQ(page->counterText->text(), "3");
+        Frame(70);
+        ASSERT_EQ(OpenedRewardPage(), page);
+        EXPECT_EQ(page->counterText->text(), "2");
+        EXPECT_NE(page->textTips->text().find("2 秒"), std::string::npos);
+        EXPECT_TRUE(journal.empty());
+        if (*c.button) {
+            auto* button = c.button == std::string("btnSuccess") ? page->btnSuccess : page->btnFail;
+            button->Click();
+            button->Click();  // a second press in the same frame decides nothing more
+            EXPECT_EQ(journal, c.expected);
+        }
+        Frame(60 * 4);
+        EXPECT_EQ(OpenedRewardPage(), nullptr);
+        EXPECT_EQ(journal, c.expected);
+    }
+}
+
+TEST_F(AdPagesThroughUIModuleTest, TheDebugPagesButtonsAreAboveTheBlockersAnAdvertisementHolds) {
+    // The advertisement facade blocks the game's clicks while it plays: the
+    // rewarded one with the loading blocker, the interstitial with the top one.
+    if (!engine::EventSystem::current()) engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+    Use(E_PlatformType::Debug);
+    LoadingBlock::AddBlock("ad");
+    TopBlock::AddBlock("ad");
+    auto reachable = [](UITweenButton* b) {
+        if (!b) return false;
+        engine::Canvas::ForceUpdateCanvases();
+        auto* rt = b->gameObject()->GetComponent<engine::RectTransform>();
+        engine::Canvas* canvas = b->GetComponent<engine::Image>()->canvas();
+        const engine::Vector2 at = canvas->WorldToScreenPoint(rt->TransformPoint({0, 0, 0}));
+        return engine::EventSystem::current()->RaycastTop(at) == b->gameObject();
+    };
+    Show();
+    Frame(3);
+    ASSERT_TRUE(LoadingBlock::Instance()->gameObject()->activeInHierarchy());
+    UIDebugRewardAdPage* reward = OpenedRewardPage();
+    ASSERT_NE(reward, nullptr);
+    EXPECT_TRUE(reachable(reward->btnSuccess));
+    EXPECT_TRUE(reachable(reward->btnFail));
+    reward->btnFail->Click();
+    Frame(3);
+    Platform::Current()->InsertAd()->ShowInsertAd();
+    Frame(3);
+    auto* insert = dynamic_cast<UIDebugInsertAdPage*>(
+        ui->FindOpenedPage(static_cast<E_UIPageType>(UIDebugInsertAdPage::kPageType)));
+    ASSERT_NE(insert, nullptr);
+    EXPECT_TRUE(reachable(insert->btnClose));
+    LoadingBlock::RemoveBlock("ad");
+    TopBlock::RemoveBlock("ad");
+}
+
+TEST_F(AdPagesThroughUIModuleTest, TheRewardPageDestroyedWithItsLayerFailsTheShowOnce) {
+    Use(E_PlatformType::Debug);
+    Show();
+    Frame(3);
+    ASSERT_NE(OpenedRewardPage(), nullptr);
+    const int layer = ui->GetUIConfig()->Find(static_cast<E_UIPageType>(UIDebugRewardAdPage::kPageType))->m_layer;
+    ui->CloseAndDestroyLayerAllPage(layer);
+    Frame(60 * 4);
+    EXPECT_EQ(OpenedRewardPage(), nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"fail", "finish"}));
+}
+
+TEST_F(AdPagesThroughUIModuleTest, TheSharePageCountsDownOnItsTemplateAndItsButtonsReportOnce) {
+    DebugShareAdapter share;
+    const auto type = static_cast<E_UIPageType>(UIDebugSharePage::kPageType);
+    auto opened = [&] {
+        UIModule::Page* p = ui->FindOpenedPage(type);
+        return p ? p->gameObject()->GetComponent<UIDebugSharePage>() : nullptr;
+    };
+    for (const bool success : {true, false}) {
+        SCOPED_TRACE(success ? "success" : "fail");
+        journal.clear();
+        share.ShareNoServer([this] { journal.push_back("ok"); }, [this] { journal.push_back("fail"); });
+        Frame(3);
+        UIDebugSharePage* page = opened();
+        ASSERT_NE(page, nullptr) << "opened by UIModule on its layer";
+        ASSERT_NE(page->textTips, nullptr);
+        EXPECT_EQ(page->textTips->text(), "分享中… 3 秒后自动成功\nDebug Sharing\nAuto Success After 3s");
+        ASSERT_NE(success ? page->btnSuccess : page->btnFail, nullptr);
+        (success ? page->btnSuccess : page->btnFail)->Click();
+        Frame(60 * 4);
+        EXPECT_EQ(opened(), nullptr);
+        EXPECT_EQ(journal, std::vector<std::string>{success ? "ok" : "fail"});
+    }
+}
+
+TEST_F(AdPagesThroughUIModuleTest, TheInterstitialPagesCloseButtonEndsTheInterstitial) {
+    Use(E_PlatformType::Debug);
+    InsertAdAdapter* ad = Platform::Current()->InsertAd();
+    int opened = 0, closed = 0;
+    ad->onOpen.Add([&] { ++opened; });
+    ad->onClose.Add([&] { ++closed; });
+    ad->ShowInsertAd();
+    Frame(3);
+    EXPECT_EQ(opened, 1);
+    UIModule::Page* page = ui->FindOpenedPage(static_cast<E_UIPageType>(UIDebugInsertAdPage::kPageType));
+    ASSERT_NE(page, nullptr);
+    auto* insert = dynamic_cast<UIDebugInsertAdPage*>(page);
+    ASSERT_NE(insert, nullptr) << "the page class of its template";
+    ASSERT_NE(insert->btnClose, nullptr);
+    insert->btnClose->Click();
+    Frame(3);
+    EXPECT_EQ(ui->FindOpenedPage(static_cast<E_UIPageType>(UIDebugInsertAdPage::kPageType)), nullptr);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(ad->CheckInsertAd());
 }
 
 TEST_F(AdPagesThroughUIModuleTest, ClosingTheRewardPageEarlyFailsTheShowOnce) {

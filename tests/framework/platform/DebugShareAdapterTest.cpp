@@ -35,10 +35,10 @@ TEST_F(DebugShareTest, CountdownSucceedsAfterThreeSeconds) {
     Share();
     UIDebugSharePage* page = Page();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->textTips, "Debug Sharing\nAuto Success After 3s");
+    EXPECT_EQ(page->TipsText(), "Debug Sharing\nAuto Success After 3s");
     Frame(70, 1.0f / 30.0f);  // a little over two seconds
     ASSERT_NE(Page(), nullptr);
-    EXPECT_EQ(Page()->textTips, "Debug Sharing\nAuto Success After 1s");
+    EXPECT_EQ(Page()->TipsText(), "Debug Sharing\nAuto Success After 1s");
     EXPECT_TRUE(journal.empty());
     Frame(40, 1.0f / 30.0f);
     EXPECT_EQ(Page(), nullptr);

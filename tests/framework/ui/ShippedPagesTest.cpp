@@ -44,7 +44,9 @@ const std::map<std::string, std::string> kHigherPages = {
     {"UI_QZSettlementPage", "UI/Pages/Battle/"}, {"UI_RevivePage", "UI/Pages/Battle/"},
     {"UI_PhaseBanner", "UI/Pages/Battle/"}, {"UI_BackGround", "UI/Pages/Battle/"}, {"UI_ScorePage", "UI/Pages/Battle/"},
     {"UI_GachaPage", "UI/Pages/Battle/"}, {"UI_GachaRelicPage", "UI/Pages/Battle/"},
-    {"UI_GachaPage_ThreeForOne", "UI/Pages/Battle/"}};
+    {"UI_GachaPage_ThreeForOne", "UI/Pages/Battle/"},
+    {"UI_DebugRewardAdPage", "UI/Pages/Platform/"}, {"UI_DebugInsertAdPage", "UI/Pages/Platform/"},
+    {"UI_DebugSharePage", "UI/Pages/Platform/"}, {"UI_CommonTipPage", "UI/Pages/Meta/"}};
 
 class ShippedPagesTest : public UIKitFixture {
 protected:
@@ -111,7 +113,9 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     for (const auto& [name, folder] : kHigherPages) higher.insert(name);
     EXPECT_EQ(skipped, higher);
     EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
-    EXPECT_GE(opened, 10);  // the pages of kHigherPages open in their own libraries' tests
+    // The framework's own pages (the confirm dialogs, the bottom menu, the loading page) at least; the
+    // pages of kHigherPages open in their own libraries' tests.
+    EXPECT_GE(opened, 4);
     EXPECT_FALSE(TopBlock::IsBlock());
     // Every field a shipped template sets is one its component reads.
     EXPECT_FALSE(captured.Contains("unknown field")) << [&] {

@@ -97,7 +97,7 @@ protected:
         EventModule::BroadCast<E_GameEvent::GameDataLoaded>();
         StartUI(E_UIPageType::UI_DailyTaskPage, "UI/Pages/Meta/UI_DailyTaskPage", cache,
                 {{E_UIPageType::UI_CarnivalTaskPage, "UI/Pages/Meta/UI_CarnivalTaskPage"},
-                 {E_UIPageType::UI_CommonTipPage, "UI/Pages/StandIn/UI_CommonTipPage"}});
+                 {E_UIPageType::UI_CommonTipPage, "UI/Pages/Meta/UI_CommonTipPage"}});
     }
 
     BaseRuntimeTaskInfo* Task(const std::string& id) { return tasks->FindTask(id); }
