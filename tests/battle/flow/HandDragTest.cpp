@@ -41,7 +41,6 @@ protected:
         };
     }
     void TearDown() override {
-        for (UICard* c : cards) engine::DestroyImmediate(c->gameObject());
         FlowFixture::TearDown();
     }
 
@@ -68,21 +67,12 @@ protected:
         h->preHierarchy = h->hierarchy = level;
         h->subHierarchy = sub;
     }
-    UICard* Card(int towerId) {
-        UICard* c = engine::GameObject::Create("Card")->AddComponent<UICard>();
-        TowerData d;
-        d.TowerId = towerId;
-        c->Init(d, 0);
-        cards.push_back(c);
-        return c;
-    }
     static int Crystals() { return GamePlayDatabase::Instance().CrystalNumber(); }
 
     int fourthMerge = 0;
     bool level5 = true;
     std::vector<std::string> ads;
     std::function<void(bool)> adAnswer;
-    std::vector<UICard*> cards;
 };
 
 // The wheel of level 1 stands on 2,3 and the rock on 1,1.
