@@ -34,6 +34,13 @@ float Buff::TickInterval() const {
     return std::max(TriggerInterval(), SignalEffect_DamagedTotalDot::kMinInterval);
 }
 
+int Buff::CapLayers(int layers) const {
+    return config && config->MaxLayer > 0 ? std::min(layers, config->MaxLayer) : layers;
+}
+
+bool Buff::HasInterval() const { return config && config->TriggerInterval > 0.0f; }
+bool Buff::HasDuration() const { return config && config->Duration >= 0.0f; }
+
 void Buff::OnRelease() {
     auto& recycle = BuffNeighbours::Get().recycleFx;
     for (auto& fx : AttachVFXObj)
@@ -56,13 +63,132 @@ void Buff::OnRelease() {
 std::unique_ptr<Buff> Buff::Take() { return Quarn::StaticSimplePool::GetPool<Buff>().Get(); }
 void Buff::Return(std::unique_ptr<Buff> buff) { Quarn::StaticSimplePool::GetPool<Buff>().Release(std::move(buff)); }
 
-ActorCmpt_Buff::ActorCmpt_Buff() = default;
-ActorCmpt_Buff::ActorCmpt_Buff(const ActorCmpt_Buff& o) : ActorComponent<BattleActor>(o) {}
-ActorCmpt_Buff::~ActorCmpt_Buff() {
+// ---------------------------------------------------------------- BuffList
+
+BuffList::~BuffList() {
     _firing = 0;
-    for (auto& b : _runningBuffs) Buff::Return(std::move(b));
+    for (auto& b : _running) Buff::Return(std::move(b));
     for (auto& b : _retired) Buff::Return(std::move(b));
 }
+
+const cfg::BuffConfig* BuffList::Row(const std::string& buffId) {
+    const cfg::Tables* tables = DataTableModule::Tables();
+    const cfg::BuffConfig* row = tables ? tables->TblBuff.GetByKey(buffId) : nullptr;
+    if (!row) LogUtil::Error("buff config is null: " + buffId);
+    return row;
+}
+
+std::vector<Buff*> BuffList::Running() const {
+    std::vector<Buff*> out;
+    out.reserve(_running.size());
+    for (auto& b : _running) out.push_back(b.get());
+    return out;
+}
+
+Buff* BuffList::Find(const std::string& buffId) const {
+    for (auto& b : _running)
+        if (b->config && b->config->Key == buffId) return b.get();
+    return nullptr;
+}
+
+Buff* BuffList::Start(const cfg::BuffConfig& row, const BuffConfigSO& asset, BattleActor* owner, int originLayer,
+                      int dotDamage, float lastDamageTime, Actor* hookAgent) {
+    std::unique_ptr<Buff> owned = Buff::Take();
+    Buff* buff = owned.get();
+    buff->owner = owner;
+    buff->ResetFromPool();
+    buff->blackboardScopeId = Buff::BlackboardScopeIdCounter++;
+    buff->alreadyExecuteActions.clear();
+    buff->actionGroups = &asset.actionGroups;
+    buff->config = &row;
+    buff->curLayer = buff->CapLayers(originLayer);
+    buff->totalDamage = dotDamage;
+    buff->durationTimer = row.Duration;
+    buff->intervalTimer = row.TriggerInterval;
+    buff->lastDamageTime = lastDamageTime;
+    buff->running = true;
+    buff->cooldownDot = asset.hasCooldownDot;
+    _running.push_back(std::move(owned));
+
+    ActionExecuteArgs hookArgs{hookAgent, nullptr, nullptr, nullptr};
+    for (const ActionGroup& g : asset.actionGroups)
+        for (const auto& e : g.actionList) {
+            e->OnBuffAdd(hookArgs);
+            if (auto* tag = dynamic_cast<const TagEffectBase*>(e.get())) _tagEffects.push_back(tag);
+            if (auto* d = dynamic_cast<const DynamicPropertyEffectBase*>(e.get())) _dynamicEffects.emplace_back(buff, d);
+        }
+    return buff;
+}
+
+void BuffList::Unhook(Buff* buff, Actor* hookAgent) {
+    ActionExecuteArgs hookArgs{hookAgent, nullptr, nullptr, nullptr};
+    if (buff->actionGroups)
+        for (const ActionGroup& g : *buff->actionGroups)
+            for (const auto& e : g.actionList) {
+                e->OnBuffRemove(hookArgs);
+                if (auto* tag = dynamic_cast<const TagEffectBase*>(e.get())) {
+                    auto it = std::find(_tagEffects.begin(), _tagEffects.end(), tag);
+                    if (it != _tagEffects.end()) _tagEffects.erase(it);
+                }
+            }
+    for (int i = static_cast<int>(_dynamicEffects.size()) - 1; i >= 0; --i) {
+        const Buff* b = _dynamicEffects[i].first;
+        if (b->config && buff->config && b->config->Id == buff->config->Id)
+            _dynamicEffects.erase(_dynamicEffects.begin() + i);
+    }
+}
+
+std::unique_ptr<Buff> BuffList::Unlist(Buff* buff) {
+    auto it = std::find_if(_running.begin(), _running.end(), [&](auto& b) { return b.get() == buff; });
+    if (it == _running.end()) return nullptr;
+    std::unique_ptr<Buff> owned = std::move(*it);
+    _running.erase(it);
+    owned->running = false;
+    return owned;
+}
+
+void BuffList::Retire(std::unique_ptr<Buff> buff) {
+    const int scope = buff->blackboardScopeId;
+    if (_firing > 0)
+        _retired.push_back(std::move(buff));
+    else
+        Buff::Return(std::move(buff));
+    GlobalBlackBoard::Instance().RemoveScope(scope);
+}
+
+void BuffList::FlushRetired() {
+    if (_firing > 0 || _retired.empty()) return;
+    auto list = std::move(_retired);
+    _retired.clear();
+    for (auto& b : list) Buff::Return(std::move(b));
+}
+
+void BuffList::Clear() {
+    auto running = std::move(_running);
+    _running.clear();
+    for (auto& b : running) {
+        b->running = false;
+        // The variables of a dropped buff go with it.
+        Retire(std::move(b));
+    }
+    _dynamicEffects.clear();
+    _tagEffects.clear();
+}
+
+void BuffList::Fire(Buff* buff, E_ActionTriggerType triggerType, ActionExecuteArgs args) {
+    if (!buff || !buff->actionGroups) return;
+    Firing hold(*this);
+    for (const ActionGroup& g : *buff->actionGroups) {
+        if (!buff->running) break;
+        if (g.triggerType == triggerType) g.Execute(args);
+    }
+}
+
+// ---------------------------------------------------------------- ActorCmpt_Buff
+
+ActorCmpt_Buff::ActorCmpt_Buff() = default;
+ActorCmpt_Buff::ActorCmpt_Buff(const ActorCmpt_Buff& o) : ActorComponent<BattleActor>(o) {}
+ActorCmpt_Buff::~ActorCmpt_Buff() = default;
 
 BattleActor* ActorCmpt_Buff::Unit() const { return Owner(); }
 
@@ -79,27 +205,12 @@ void ActorCmpt_Buff::EnsureTables() {
     }
 }
 
-std::vector<Buff*> ActorCmpt_Buff::RunningBuffs() const {
-    std::vector<Buff*> out;
-    out.reserve(_runningBuffs.size());
-    for (auto& b : _runningBuffs) out.push_back(b.get());
-    return out;
-}
-
-Buff* ActorCmpt_Buff::GetBuff(const std::string& buffId) const {
-    for (auto& b : _runningBuffs)
-        if (b->config && b->config->Key == buffId) return b.get();
-    return nullptr;
-}
+Buff* ActorCmpt_Buff::GetBuff(const std::string& buffId) const { return _buffs.Find(buffId); }
 
 Buff* ActorCmpt_Buff::CreateBuff(const std::string& buffId, int originLayer, int dotDamage, Buff*& running) {
     running = nullptr;
-    const cfg::Tables* tables = DataTableModule::Tables();
-    const cfg::BuffConfig* row = tables ? tables->TblBuff.GetByKey(buffId) : nullptr;
-    if (!row) {
-        LogUtil::Error("buff config is null: " + buffId);
-        return nullptr;
-    }
+    const cfg::BuffConfig* row = BuffList::Row(buffId);
+    if (!row) return nullptr;
     BattleActor* unit = Unit();
     if (unit && !TagHelper::All(unit->Tags(), static_cast<int32_t>(row->AllowTargetTag))) return nullptr;
     if ((running = GetBuff(buffId))) return nullptr;
@@ -107,30 +218,8 @@ Buff* ActorCmpt_Buff::CreateBuff(const std::string& buffId, int originLayer, int
     if (!so) return nullptr;
     EnsureTables();
 
-    std::unique_ptr<Buff> owned = Buff::Take();
-    Buff* buff = owned.get();
-    buff->owner = unit;
-    buff->ResetFromPool();
-    buff->blackboardScopeId = Buff::BlackboardScopeIdCounter++;
-    buff->alreadyExecuteActions.clear();
-    buff->actionGroups = &so->actionGroups;
-    buff->config = row;
-    buff->curLayer = row->MaxLayer > 0 ? std::min(originLayer, row->MaxLayer) : originLayer;
-    buff->totalDamage = dotDamage;
-    buff->durationTimer = row->Duration;
-    buff->intervalTimer = row->TriggerInterval;
-    buff->lastDamageTime = row->Duration;
-    buff->running = true;
-    buff->cooldownDot = so->hasCooldownDot;
-    _runningBuffs.push_back(std::move(owned));
-
-    ActionExecuteArgs hookArgs{unit, nullptr, nullptr, nullptr};
-    for (const ActionGroup& g : so->actionGroups)
-        for (const auto& e : g.actionList) {
-            e->OnBuffAdd(hookArgs);
-            if (auto* tag = dynamic_cast<const TagEffectBase*>(e.get())) _tagEffects.push_back(tag);
-        }
-    AddDynamicPropertyEffects(buff);
+    Buff* buff = _buffs.Start(*row, *so, unit, originLayer, dotDamage, row->Duration, unit);
+    CalculateBuffEffect();
     EventModule::BroadCast<E_GameEvent::AddBuff>(unit, buff);
     return buff;
 }
@@ -153,15 +242,14 @@ void ActorCmpt_Buff::RestoreBuff(const std::string& buffId, int layers) {
     Buff* running = nullptr;
     CreateBuff(buffId, layers, 0, running);
     if (!running || !running->config) return;
-    running->curLayer = running->config->MaxLayer > 0 ? std::min(layers, running->config->MaxLayer) : layers;
+    running->curLayer = running->CapLayers(layers);
 }
 
 void ActorCmpt_Buff::AddBuff(Buff* buff, int originLayer, int dotDamage) {
     if (!buff || !buff->config) return;
     const cfg::BuffConfig& c = *buff->config;
     buff->durationTimer = c.Duration;
-    buff->curLayer += originLayer;
-    if (c.MaxLayer > 0) buff->curLayer = std::min(buff->curLayer, c.MaxLayer);
+    buff->curLayer = buff->CapLayers(buff->curLayer + originLayer);
     buff->lastDamageTime = c.Duration;
     buff->totalDamage += dotDamage;
     ActiveTrigger(buff, E_ActionTriggerType::OnRefresh, nullptr, nullptr);
@@ -183,26 +271,12 @@ void ActorCmpt_Buff::RemoveBuff(Buff* buff, int removeLayer) {
     // OnEnd may itself have ended the buff (an effect removing it again).
     if (!buff->running) return;
     BattleActor* unit = Unit();
-    ActionExecuteArgs hookArgs{unit, nullptr, nullptr, nullptr};
-    if (buff->actionGroups)
-        for (const ActionGroup& g : *buff->actionGroups)
-            for (const auto& e : g.actionList) {
-                e->OnBuffRemove(hookArgs);
-                if (auto* tag = dynamic_cast<const TagEffectBase*>(e.get())) {
-                    auto it = std::find(_tagEffects.begin(), _tagEffects.end(), tag);
-                    if (it != _tagEffects.end()) _tagEffects.erase(it);
-                }
-            }
-    RemoveDynamicPropertyEffects(buff);
-    auto it = std::find_if(_runningBuffs.begin(), _runningBuffs.end(), [&](auto& b) { return b.get() == buff; });
-    if (it == _runningBuffs.end()) return;  // cleared meanwhile (the unit was released)
-    std::unique_ptr<Buff> owned = std::move(*it);
-    _runningBuffs.erase(it);
-    owned->running = false;
+    _buffs.Unhook(buff, unit);
+    CalculateBuffEffect();
+    std::unique_ptr<Buff> owned = _buffs.Unlist(buff);
+    if (!owned) return;  // cleared meanwhile (the unit was released)
     EventModule::BroadCast<E_GameEvent::RemoveBuff>(unit, buff);
-    const int scope = owned->blackboardScopeId;
-    Retire(std::move(owned));
-    GlobalBlackBoard::Instance().RemoveScope(scope);
+    _buffs.Retire(std::move(owned));
 }
 
 void ActorCmpt_Buff::SetBuffLayer(const std::string& buffID, int layer, bool resetDurationTimer) {
@@ -224,7 +298,6 @@ void ActorCmpt_Buff::SetBuffLayer(const std::string& buffID, int layer, bool res
 
 void ActorCmpt_Buff::ActiveTrigger(Buff* buff, E_ActionTriggerType triggerType, Actor* target, Actor* castObj) {
     if (!buff || !buff->actionGroups) return;
-    ++_firing;
     // A container on a configuration bullet has no unit: the bullet is the
     // agent. Any other carrier without a unit (a battle-wide container) has none.
     Actor* agent = Unit();
@@ -232,72 +305,26 @@ void ActorCmpt_Buff::ActiveTrigger(Buff* buff, E_ActionTriggerType triggerType, 
         const auto& placement = BattleUnitsNeighbours::Get().bulletPlacement;
         if (placement && placement(*OwnerActor())) agent = OwnerActor();
     }
-    ActionExecuteArgs args{agent, buff, target, castObj};
-    for (const ActionGroup& g : *buff->actionGroups) {
-        if (!buff->running) break;
-        if (g.triggerType == triggerType) g.Execute(args);
-    }
-    --_firing;
-    FlushRetired();
+    _buffs.Fire(buff, triggerType, ActionExecuteArgs{agent, buff, target, castObj});
 }
 
 void ActorCmpt_Buff::ActiveTrigger(E_ActionTriggerType triggerType, Actor* target, Actor* castObj) {
     // A snapshot: effects may add or remove buffs of this container. A buff
     // that ended meanwhile is skipped; one added meanwhile waits for the next trigger.
     std::vector<std::pair<Buff*, int>> snapshot;
-    snapshot.reserve(_runningBuffs.size());
-    for (auto& b : _runningBuffs) snapshot.emplace_back(b.get(), b->blackboardScopeId);
-    ++_firing;
+    snapshot.reserve(_buffs.Owned().size());
+    for (auto& b : _buffs.Owned()) snapshot.emplace_back(b.get(), b->blackboardScopeId);
+    BuffList::Firing hold(_buffs);
     for (auto [buff, scope] : snapshot)
         if (buff->running && buff->blackboardScopeId == scope) ActiveTrigger(buff, triggerType, target, castObj);
-    --_firing;
-    FlushRetired();
 }
 
 void ActorCmpt_Buff::Update() { Tick(engine::Time::deltaTime()); }
 
 void ActorCmpt_Buff::Tick(float dt) {
-    ++_firing;
-    for (int i = static_cast<int>(_runningBuffs.size()) - 1; i >= 0; --i) {
-        if (i >= static_cast<int>(_runningBuffs.size())) break;
-        Buff* buff = _runningBuffs[i].get();
-        buff->frameDelta = dt;
-        ActiveTrigger(buff, E_ActionTriggerType::OnFrameUpdate, nullptr, nullptr);
-        if (!buff->running) continue;
-        const cfg::BuffConfig& c = *buff->config;
-        if (c.TriggerInterval > 0.0f) {
-            buff->intervalTimer -= dt;
-            if (buff->intervalTimer <= 0.0f) {
-                ActiveTrigger(buff, E_ActionTriggerType::OnInterval, nullptr, nullptr);
-                buff->intervalTimer += buff->TickInterval();
-            }
-        }
-        if (!buff->running) continue;
-        if (c.Duration >= 0.0f) {
-            buff->durationTimer -= dt;
-            if (buff->durationTimer <= 0.0f) RemoveBuff(buff, 1);
-        }
-        if (buff->running) buff->frameDelta = 0.0f;
-    }
-    --_firing;
-    FlushRetired();
-}
-
-void ActorCmpt_Buff::AddDynamicPropertyEffects(Buff* buff) {
-    for (const ActionGroup& g : *buff->actionGroups)
-        for (const auto& e : g.actionList)
-            if (auto* d = dynamic_cast<const DynamicPropertyEffectBase*>(e.get()))
-                _dynamicPropertyEffects.emplace_back(buff, d);
-    CalculateBuffEffect();
-}
-
-void ActorCmpt_Buff::RemoveDynamicPropertyEffects(Buff* buff) {
-    for (int i = static_cast<int>(_dynamicPropertyEffects.size()) - 1; i >= 0; --i) {
-        const Buff* b = _dynamicPropertyEffects[i].first;
-        if (b->config && buff->config && b->config->Id == buff->config->Id)
-            _dynamicPropertyEffects.erase(_dynamicPropertyEffects.begin() + i);
-    }
-    CalculateBuffEffect();
+    _buffs.Tick(
+        dt, [&](Buff* buff, E_ActionTriggerType trigger) { ActiveTrigger(buff, trigger, nullptr, nullptr); },
+        [&](Buff* buff) { RemoveBuff(buff, 1); });
 }
 
 void ActorCmpt_Buff::CalculateBuffEffect() {
@@ -309,7 +336,7 @@ void ActorCmpt_Buff::CalculateBuffEffect() {
         dynamicProperty.rateValue[i] = 0.0f;
     }
     BattleActor* unit = Unit();
-    for (auto& [buff, effect] : _dynamicPropertyEffects) {
+    for (auto& [buff, effect] : _buffs.DynamicPropertyEffects()) {
         float fixed = 0.0f, rate = 0.0f;
         if (unit) effect->GetPropertyAddition(*unit, fixed, rate);
         const int at = static_cast<int>(effect->propertyType);
@@ -325,44 +352,11 @@ void ActorCmpt_Buff::CalculateBuffEffect() {
                               (dynamicProperty.rateValue[i] - preDynamicProperty.rateValue[i]) * percent);
 }
 
-void RetireBuff(std::unique_ptr<Buff> buff, int firing, std::vector<std::unique_ptr<Buff>>& retired) {
-    if (firing > 0)
-        retired.push_back(std::move(buff));
-    else
-        Buff::Return(std::move(buff));
-}
-
-void FlushRetiredBuffs(int firing, std::vector<std::unique_ptr<Buff>>& retired) {
-    if (firing > 0 || retired.empty()) return;
-    auto list = std::move(retired);
-    retired.clear();
-    for (auto& b : list) Buff::Return(std::move(b));
-}
-
-void ActorCmpt_Buff::Retire(std::unique_ptr<Buff> buff) {
-    RetireBuff(std::move(buff), _firing, _retired);
-}
-
-void ActorCmpt_Buff::FlushRetired() {
-    FlushRetiredBuffs(_firing, _retired);
-}
-
-void ActorCmpt_Buff::ClearBuff() {
-    auto running = std::move(_runningBuffs);
-    _runningBuffs.clear();
-    for (auto& b : running) {
-        b->running = false;
-        // The variables of a dropped buff go with it.
-        GlobalBlackBoard::Instance().RemoveScope(b->blackboardScopeId);
-        Retire(std::move(b));
-    }
-    _dynamicPropertyEffects.clear();
-    _tagEffects.clear();
-}
+void ActorCmpt_Buff::ClearBuff() { _buffs.Clear(); }
 
 void ActorCmpt_Buff::AddToDigest(BattleDigestHasher& hasher) const {
-    hasher.AddInt(static_cast<int64_t>(_runningBuffs.size()));
-    for (const auto& b : _runningBuffs) {
+    hasher.AddInt(static_cast<int64_t>(_buffs.Owned().size()));
+    for (const auto& b : _buffs.Owned()) {
         hasher.AddText(b->config ? b->config->Key : std::string());
         hasher.AddInt(b->curLayer);
         hasher.AddFloat(b->durationTimer);

@@ -61,6 +61,12 @@ public:
     // The time between two interval ticks: config.TriggerInterval, or for a
     // cooldown dot the shortened interval, never below a positive minimum.
     float TickInterval() const;
+    // `layers` held to the config's MaxLayer (no cap when it is 0 or less).
+    int CapLayers(int layers) const;
+    // The config runs interval triggers (a positive interval) / has a duration
+    // (none below 0: the buff lasts until removed).
+    bool HasInterval() const;
+    bool HasDuration() const;
     void RegisitVFX(engine::Object* vfxOjb) { AttachVFXObj.emplace_back(vfxOjb); }
     // Recycles the attached effects; layers, dot total and time left to 0;
     // every other field back to its start too, so a reused buff keeps nothing.
@@ -69,6 +75,80 @@ public:
 
     static std::unique_ptr<Buff> Take();
     static void Return(std::unique_ptr<Buff> buff);
+};
+
+// The running buffs of one container, shared by the unit's and the
+// battle-wide containers: the list, the markers and continuous additions
+// their effects carry, the triggers and the timers. A buff that ends while a
+// trigger of the list fires waits (effects of that trigger may still hold it)
+// and goes back to the pool once no trigger of the list fires.
+class BuffList {
+public:
+    using DynamicEffects = std::vector<std::pair<Buff*, const DynamicPropertyEffectBase*>>;
+
+    BuffList() = default;
+    BuffList(const BuffList&) = delete;
+    BuffList& operator=(const BuffList&) = delete;
+    ~BuffList();
+
+    // The row of a buff key, or none with an error naming the key.
+    static const cfg::BuffConfig* Row(const std::string& buffId);
+
+    std::vector<Buff*> Running() const;
+    const std::vector<std::unique_ptr<Buff>>& Owned() const { return _running; }
+    Buff* Find(const std::string& buffId) const;
+    const std::vector<const TagEffectBase*>& TagEffects() const { return _tagEffects; }
+    const DynamicEffects& DynamicPropertyEffects() const { return _dynamicEffects; }
+
+    // A new running buff of `row` made from `asset` with its layers capped and
+    // its timers full; its add hooks run with `hookAgent` as the agent, and
+    // its markers and continuous additions are listed.
+    Buff* Start(const cfg::BuffConfig& row, const BuffConfigSO& asset, BattleActor* owner, int originLayer,
+                int dotDamage, float lastDamageTime, Actor* hookAgent);
+    // The remove hooks of an ending buff (with `hookAgent`); its markers and
+    // continuous additions leave the lists.
+    void Unhook(Buff* buff, Actor* hookAgent);
+    // Takes an ended buff out of the running list (marked not running); none
+    // when it is no longer listed (the list was cleared meanwhile).
+    std::unique_ptr<Buff> Unlist(Buff* buff);
+    // Drops the variables of an unlisted buff and retires it.
+    void Retire(std::unique_ptr<Buff> buff);
+    // Drops every buff without triggers.
+    void Clear();
+
+    // Runs the groups of `buff` bound to `triggerType`, stopping once the buff ends.
+    void Fire(Buff* buff, E_ActionTriggerType triggerType, ActionExecuteArgs args);
+
+    // Holds retired buffs back from the pool while it lives (a trigger in progress).
+    class Firing {
+    public:
+        explicit Firing(BuffList& list) : _list(list) { ++_list._firing; }
+        ~Firing() {
+            --_list._firing;
+            _list.FlushRetired();
+        }
+        Firing(const Firing&) = delete;
+        Firing& operator=(const Firing&) = delete;
+
+    private:
+        BuffList& _list;
+    };
+
+    // One frame of every running buff, last first: the frame trigger, then
+    // the interval timer and trigger, then the duration timer; `fire(buff,
+    // trigger)` runs a trigger and `expire(buff)` ends a layer of a buff whose
+    // time ran out.
+    template <class FireFn, class ExpireFn>
+    void Tick(float dt, FireFn&& fire, ExpireFn&& expire);
+
+private:
+    void FlushRetired();
+
+    std::vector<std::unique_ptr<Buff>> _running;
+    std::vector<const TagEffectBase*> _tagEffects;
+    DynamicEffects _dynamicEffects;
+    std::vector<std::unique_ptr<Buff>> _retired;
+    int _firing = 0;
 };
 
 // One entry per E_PropertyType (positions equal values).
@@ -116,7 +196,7 @@ public:
     template <class T>
     void GetTagEffect(std::vector<const T*>& outList) const {
         outList.clear();
-        for (const TagEffectBase* e : _tagEffects)
+        for (const TagEffectBase* e : _buffs.TagEffects())
             if (auto* t = dynamic_cast<const T*>(e)) outList.push_back(t);
     }
     void RegisterVariable(const std::function<void(Buff*, engine::Vector3)>& cb, engine::Vector3 pos) {
@@ -129,8 +209,8 @@ public:
     void AddToDigest(BattleDigestHasher& hasher) const;
 
     // Read-only views.
-    std::vector<Buff*> RunningBuffs() const;
-    const std::vector<const TagEffectBase*>& TagEffects() const { return _tagEffects; }
+    std::vector<Buff*> RunningBuffs() const { return _buffs.Running(); }
+    const std::vector<const TagEffectBase*>& TagEffects() const { return _buffs.TagEffects(); }
     const DynamicPropertyAddition& DynamicProperty() const { return dynamicProperty; }
 
     // The engine's per-frame call: triggers and timers of every running buff.
@@ -148,27 +228,35 @@ private:
     // add stops or goes to a running buff (`running` is set to it then).
     Buff* CreateBuff(const std::string& buffId, int originLayer, int dotDamage, Buff*& running);
     void EnsureTables();
-    void AddDynamicPropertyEffects(Buff* buff);
-    void RemoveDynamicPropertyEffects(Buff* buff);
     void CalculateBuffEffect();
-    // Takes the buff out of the running list and returns it to the pool, or
-    // keeps it until the outermost trigger returns when one is running.
-    void Retire(std::unique_ptr<Buff> buff);
-    void FlushRetired();
 
-    std::vector<std::unique_ptr<Buff>> _runningBuffs;
-    std::vector<const TagEffectBase*> _tagEffects;
-    std::vector<std::pair<Buff*, const DynamicPropertyEffectBase*>> _dynamicPropertyEffects;
+    BuffList _buffs;
     DynamicPropertyAddition preDynamicProperty{kPropertyTypeCount};
     DynamicPropertyAddition dynamicProperty{kPropertyTypeCount};
-    // Buffs that ended while a trigger of this container ran: effects of that
-    // trigger may still hold them, so they go back to the pool afterwards.
-    std::vector<std::unique_ptr<Buff>> _retired;
-    int _firing = 0;
 };
 
-// Shared by the unit's and the battle-wide buff containers: a buff that ends
-// while a trigger fires waits in `retired` (effects of that trigger may still
-// hold it) and goes back to its pool once no trigger of the container fires.
-void RetireBuff(std::unique_ptr<Buff> buff, int firing, std::vector<std::unique_ptr<Buff>>& retired);
-void FlushRetiredBuffs(int firing, std::vector<std::unique_ptr<Buff>>& retired);
+
+template <class FireFn, class ExpireFn>
+void BuffList::Tick(float dt, FireFn&& fire, ExpireFn&& expire) {
+    Firing hold(*this);
+    for (int i = static_cast<int>(_running.size()) - 1; i >= 0; --i) {
+        if (i >= static_cast<int>(_running.size())) break;
+        Buff* buff = _running[i].get();
+        buff->frameDelta = dt;
+        fire(buff, E_ActionTriggerType::OnFrameUpdate);
+        if (!buff->running) continue;
+        if (buff->HasInterval()) {
+            buff->intervalTimer -= dt;
+            if (buff->intervalTimer <= 0.0f) {
+                fire(buff, E_ActionTriggerType::OnInterval);
+                buff->intervalTimer += buff->TickInterval();
+            }
+        }
+        if (!buff->running) continue;
+        if (buff->HasDuration()) {
+            buff->durationTimer -= dt;
+            if (buff->durationTimer <= 0.0f) expire(buff);
+        }
+        if (buff->running) buff->frameDelta = 0.0f;
+    }
+}

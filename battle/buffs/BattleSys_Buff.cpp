@@ -27,12 +27,6 @@ std::vector<BattleActorUnit> Handles(const BattleSys_Unit& units) {
 }
 }  // namespace
 
-BattleSys_Buff::~BattleSys_Buff() {
-    _firing = 0;
-    for (auto& b : _runningBuffs) Buff::Return(std::move(b));
-    for (auto& b : _retired) Buff::Return(std::move(b));
-}
-
 Actor* BattleSys_Buff::Agent() const { return Owner(); }
 
 // ---------------------------------------------------------------- life cycle
@@ -67,57 +61,18 @@ void BattleSys_Buff::Subscribe(bool on) {
 
 // ---------------------------------------------------------------- battle buffs
 
-std::vector<Buff*> BattleSys_Buff::Buffs() const {
-    std::vector<Buff*> out;
-    out.reserve(_runningBuffs.size());
-    for (auto& b : _runningBuffs) out.push_back(b.get());
-    return out;
-}
+std::vector<Buff*> BattleSys_Buff::Buffs() const { return _buffs.Running(); }
 
-Buff* BattleSys_Buff::GetBuff(const std::string& buffId) const {
-    for (auto& b : _runningBuffs)
-        if (b->config && b->config->Key == buffId) return b.get();
-    return nullptr;
-}
+Buff* BattleSys_Buff::GetBuff(const std::string& buffId) const { return _buffs.Find(buffId); }
 
 Buff* BattleSys_Buff::CreateBuff(const std::string& buffId, int originLayer, Buff*& running) {
     running = nullptr;
-    const cfg::Tables* tables = DataTableModule::Tables();
-    const cfg::BuffConfig* row = tables ? tables->TblBuff.GetByKey(buffId) : nullptr;
-    if (!row) {
-        LogUtil::Error("buff config is null: " + buffId);
-        return nullptr;
-    }
+    const cfg::BuffConfig* row = BuffList::Row(buffId);
+    if (!row) return nullptr;
     if ((running = GetBuff(buffId))) return nullptr;
     const BuffConfigSO* so = BuffUtil::GetBuffConfigSO(row->ActionId);
     if (!so) return nullptr;
-
-    std::unique_ptr<Buff> owned = Buff::Take();
-    Buff* buff = owned.get();
-    buff->owner = nullptr;
-    buff->ResetFromPool();
-    buff->blackboardScopeId = Buff::BlackboardScopeIdCounter++;
-    buff->alreadyExecuteActions.clear();
-    buff->actionGroups = &so->actionGroups;
-    buff->config = row;
-    buff->curLayer = row->MaxLayer > 0 ? std::min(originLayer, row->MaxLayer) : originLayer;
-    buff->totalDamage = 0;
-    buff->durationTimer = row->Duration;
-    buff->intervalTimer = row->TriggerInterval;
-    buff->lastDamageTime = 0.0f;
-    buff->running = true;
-    buff->cooldownDot = so->hasCooldownDot;
-    _runningBuffs.push_back(std::move(owned));
-
-    ActionExecuteArgs hookArgs{Agent(), nullptr, nullptr, nullptr};
-    for (const ActionGroup& g : so->actionGroups)
-        for (const auto& e : g.actionList) {
-            e->OnBuffAdd(hookArgs);
-            if (auto* tag = dynamic_cast<const TagEffectBase*>(e.get())) _tagEffects.push_back(tag);
-            if (auto* d = dynamic_cast<const DynamicPropertyEffectBase*>(e.get()))
-                _dynamicPropertyEffects.emplace_back(buff, d);
-        }
-    return buff;
+    return _buffs.Start(*row, *so, nullptr, originLayer, 0, 0.0f, Agent());
 }
 
 void BattleSys_Buff::AddGlobalBuff(const std::string& buffId, int originLayer) {
@@ -138,8 +93,7 @@ void BattleSys_Buff::RestoreGlobalBuff(const std::string& buffId, int layers) {
     Buff* buff = CreateBuff(buffId, layers, running);
     if (running) {
         // The same key twice in a save: its layers add up, nothing runs again.
-        running->curLayer += layers;
-        if (running->config->MaxLayer > 0) running->curLayer = std::min(running->curLayer, running->config->MaxLayer);
+        running->curLayer = running->CapLayers(running->curLayer + layers);
         return;
     }
     if (!buff) return;
@@ -151,8 +105,7 @@ void BattleSys_Buff::AddBuff(Buff* buff, int originLayer) {
     if (!buff || !buff->config || !buff->running) return;
     const cfg::BuffConfig& c = *buff->config;
     buff->durationTimer = c.Duration;
-    buff->curLayer += originLayer;
-    if (c.MaxLayer > 0) buff->curLayer = std::min(buff->curLayer, c.MaxLayer);
+    buff->curLayer = buff->CapLayers(buff->curLayer + originLayer);
     ActiveTrigger(buff, E_ActionTriggerType::OnRefresh, false);
 }
 
@@ -166,104 +119,29 @@ void BattleSys_Buff::RemoveBuff(Buff* buff, int removeLayer) {
     }
     ActiveTrigger(buff, E_ActionTriggerType::OnEnd, false);
     if (!buff->running) return;  // OnEnd ended it already
-    ActionExecuteArgs hookArgs{Agent(), nullptr, nullptr, nullptr};
-    if (buff->actionGroups)
-        for (const ActionGroup& g : *buff->actionGroups)
-            for (const auto& e : g.actionList) {
-                e->OnBuffRemove(hookArgs);
-                if (auto* tag = dynamic_cast<const TagEffectBase*>(e.get())) {
-                    auto it = std::find(_tagEffects.begin(), _tagEffects.end(), tag);
-                    if (it != _tagEffects.end()) _tagEffects.erase(it);
-                }
-            }
-    for (int i = static_cast<int>(_dynamicPropertyEffects.size()) - 1; i >= 0; --i) {
-        const Buff* b = _dynamicPropertyEffects[i].first;
-        if (b->config && buff->config && b->config->Id == buff->config->Id)
-            _dynamicPropertyEffects.erase(_dynamicPropertyEffects.begin() + i);
-    }
-    auto it = std::find_if(_runningBuffs.begin(), _runningBuffs.end(), [&](auto& b) { return b.get() == buff; });
-    if (it == _runningBuffs.end()) return;
-    std::unique_ptr<Buff> owned = std::move(*it);
-    _runningBuffs.erase(it);
-    owned->running = false;
-    const int scope = owned->blackboardScopeId;
-    Retire(std::move(owned));
-    GlobalBlackBoard::Instance().RemoveScope(scope);
+    _buffs.Unhook(buff, Agent());
+    if (std::unique_ptr<Buff> owned = _buffs.Unlist(buff)) _buffs.Retire(std::move(owned));
 }
 
 void BattleSys_Buff::ActiveTrigger(Buff* buff, E_ActionTriggerType triggerType, Actor* target, Actor* castObj) {
-    if (!buff || !buff->actionGroups) return;
-    ++_firing;
-    ActionExecuteArgs args{Agent(), buff, target, castObj};
-    for (const ActionGroup& g : *buff->actionGroups) {
-        if (!buff->running) break;
-        if (g.triggerType == triggerType) g.Execute(args);
-    }
-    --_firing;
-    FlushRetired();
+    _buffs.Fire(buff, triggerType, ActionExecuteArgs{Agent(), buff, target, castObj});
 }
 
 void BattleSys_Buff::ActiveTrigger(Buff* buff, E_ActionTriggerType triggerType, bool restoring) {
-    if (!buff || !buff->actionGroups) return;
-    ++_firing;
     ActionExecuteArgs args{Agent(), buff, nullptr, nullptr};
     args.restoring = restoring;
-    for (const ActionGroup& g : *buff->actionGroups) {
-        if (!buff->running) break;
-        if (g.triggerType == triggerType) g.Execute(args);
-    }
-    --_firing;
-    FlushRetired();
+    _buffs.Fire(buff, triggerType, args);
 }
 
 void BattleSys_Buff::Update() { Tick(engine::Time::deltaTime()); }
 
 void BattleSys_Buff::Tick(float dt) {
-    ++_firing;
-    for (int i = static_cast<int>(_runningBuffs.size()) - 1; i >= 0; --i) {
-        if (i >= static_cast<int>(_runningBuffs.size())) break;
-        Buff* buff = _runningBuffs[i].get();
-        buff->frameDelta = dt;
-        ActiveTrigger(buff, E_ActionTriggerType::OnFrameUpdate, false);
-        if (!buff->running) continue;
-        const cfg::BuffConfig& c = *buff->config;
-        if (c.TriggerInterval > 0.0f) {
-            buff->intervalTimer -= dt;
-            if (buff->intervalTimer <= 0.0f) {
-                ActiveTrigger(buff, E_ActionTriggerType::OnInterval, false);
-                buff->intervalTimer += buff->TickInterval();
-            }
-        }
-        if (!buff->running) continue;
-        if (c.Duration >= 0.0f) {
-            buff->durationTimer -= dt;
-            if (buff->durationTimer <= 0.0f) RemoveBuff(buff, 1);
-        }
-        if (buff->running) buff->frameDelta = 0.0f;
-    }
-    --_firing;
-    FlushRetired();
+    _buffs.Tick(
+        dt, [&](Buff* buff, E_ActionTriggerType trigger) { ActiveTrigger(buff, trigger, false); },
+        [&](Buff* buff) { RemoveBuff(buff, 1); });
 }
 
-void BattleSys_Buff::Retire(std::unique_ptr<Buff> buff) {
-    RetireBuff(std::move(buff), _firing, _retired);
-}
-
-void BattleSys_Buff::FlushRetired() {
-    FlushRetiredBuffs(_firing, _retired);
-}
-
-void BattleSys_Buff::ClearBuff() {
-    auto running = std::move(_runningBuffs);
-    _runningBuffs.clear();
-    for (auto& b : running) {
-        b->running = false;
-        GlobalBlackBoard::Instance().RemoveScope(b->blackboardScopeId);
-        Retire(std::move(b));
-    }
-    _dynamicPropertyEffects.clear();
-    _tagEffects.clear();
-}
+void BattleSys_Buff::ClearBuff() { _buffs.Clear(); }
 
 // ---------------------------------------------------------------- registry
 

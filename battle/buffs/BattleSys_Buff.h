@@ -39,7 +39,7 @@ public:
 
     BattleSys_Buff() = default;
     BattleSys_Buff(const BattleSys_Buff& o) : GameModeComponentBase<BattleSys_Buff>(o) {}
-    ~BattleSys_Buff() override;
+    ~BattleSys_Buff() override = default;
 
     // The registry, in the order its entries were made.
     std::vector<GainInfo> GlobalBuff;
@@ -64,7 +64,7 @@ public:
     const GainInfo* FindGain(const std::string& buffId) const;
 
     std::vector<Buff*> Buffs() const;
-    const std::vector<const TagEffectBase*>& TagEffects() const { return _tagEffects; }
+    const std::vector<const TagEffectBase*>& TagEffects() const { return _buffs.TagEffects(); }
 
     // The engine's per-frame call (also while the world is paused).
     void Update() override;
@@ -85,14 +85,8 @@ private:
     Actor* Agent() const;
     Buff* CreateBuff(const std::string& buffId, int originLayer, Buff*& running);
     void ActiveTrigger(Buff* buff, E_ActionTriggerType triggerType, bool restoring);
-    void Retire(std::unique_ptr<Buff> buff);
-    void FlushRetired();
     void Subscribe(bool on);
 
-    std::vector<std::unique_ptr<Buff>> _runningBuffs;
-    std::vector<const TagEffectBase*> _tagEffects;
-    std::vector<std::pair<Buff*, const DynamicPropertyEffectBase*>> _dynamicPropertyEffects;
-    std::vector<std::unique_ptr<Buff>> _retired;
-    int _firing = 0;
+    BuffList _buffs;
     bool m_subscribed = false;
 };

@@ -10,6 +10,7 @@
 #include "battle/buffs/Effects.h"
 #include "engine/assets/Assets.h"
 #include "foundation/LogSystem.h"
+#include "framework/loading/DesignerListLoad.h"
 
 using nlohmann::json;
 
@@ -504,25 +505,10 @@ int BuffUtil::LoadList(const json& document, const std::string& source) {
 }
 
 void BuffUtil::PrewarmBuff(std::function<void()> onComplete, std::function<void(const std::string&)> onFailed) {
-    engine::Assets::LoadAsync<engine::JsonAsset>(
-        kListAddress, [onComplete, onFailed](const engine::AssetResult<engine::JsonAsset>& r) {
-            std::string failure;
-            if (!r.ok || !r.asset) {
-                failure = std::string("buff list ") + kListAddress + " not loaded: " + r.error;
-            } else {
-                const nlohmann::json& doc = r.asset->data();
-                const bool isList = doc.is_object() && doc.contains("buffs") && doc["buffs"].is_array();
-                // Bad assets are logged one by one and left out; the others load.
-                LoadList(doc, r.asset->address());
-                if (!isList) failure = std::string("buff list ") + kListAddress + " holds no list \"buffs\"";
-            }
-            if (failure.empty()) {
-                if (onComplete) onComplete();
-                return;
-            }
-            LogUtil::Error(failure);
-            if (onFailed) onFailed(failure);
-        });
+    // Bad assets are logged one by one and left out; the others load.
+    PrewarmDesignerList(
+        kListAddress, "buff list", "buffs", [](const json& doc, const std::string& address) { LoadList(doc, address); },
+        std::move(onComplete), std::move(onFailed));
 }
 
 std::map<cfg::E_PropertyType, engine::Vector2> BuffUtil::GetBuffPropertyAddition(const std::vector<std::string>& buffIds) {

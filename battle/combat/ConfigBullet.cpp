@@ -79,6 +79,17 @@ void HitAndEnd(Actor_Bullet& b) {
     if (auto* sys = BattleSys_Bullet::Instance()) sys->DestroyBullet(&b);
 }
 
+// The start of a homing flight: the distance to the target (at least 1),
+// the launch height and, for the aimed strategies, the straight direction to
+// the target. Gives the target position.
+Vector3 StartAutoAim(Actor_Bullet& b, bool aimDirection) {
+    const Vector3 p = b.transform()->position();
+    const Vector3 tp = b.targetPos();
+    b.autoAim_StartDistance = std::max(MathUtil::Distance(p, tp), 1.0f);
+    b.autoAim_StartY = p.y;
+    if (aimDirection) b.launchDir = (tp - p).normalized();
+    return tp;
+}
 }  // namespace
 
 // ---- Actor_Bullet ----
@@ -250,13 +261,7 @@ void BulletMovement_FollowSelf::InternalMove(Actor_Bullet& b, float) {
         b.transform()->SetPositionAndRotation(o->transform()->position(), o->transform()->rotation());
 }
 
-void BulletMovement_AutoAimLinear::Init(Actor_Bullet& b, const BulletLaunchArgs&) {
-    const Vector3 p = b.transform()->position();
-    const Vector3 tp = b.targetPos();
-    b.autoAim_StartDistance = std::max(MathUtil::Distance(p, tp), 1.0f);
-    b.autoAim_StartY = p.y;
-    b.launchDir = (tp - p).normalized();
-}
+void BulletMovement_AutoAimLinear::Init(Actor_Bullet& b, const BulletLaunchArgs&) { StartAutoAim(b, true); }
 
 void BulletMovement_AutoAimLinear::InternalMove(Actor_Bullet& b, float dt) {
     const float step = b.bulletConfig->MoveSpeed * dt;
@@ -296,11 +301,8 @@ void BulletMovement_AutoAimLinear::InternalMove(Actor_Bullet& b, float dt) {
 
 void BulletMovement_AutoAimParabola::Init(Actor_Bullet& b, const BulletLaunchArgs&) {
     const Vector3 p = b.transform()->position();
-    const Vector3 tp = b.targetPos();
-    b.autoAim_StartDistance = std::max(MathUtil::Distance(p, tp), 1.0f);
+    const Vector3 tp = StartAutoAim(b, true);
     b.autoAim_StartDistanceH = std::max(std::abs(tp.x - p.x), 1.0f);
-    b.autoAim_StartY = p.y;
-    b.launchDir = (tp - p).normalized();
     b.autoAim_LinearPos = p;
     // The signed angle from the y axis to the launch direction.
     Vector3 e = b.transform()->eulerAngles();
@@ -386,9 +388,7 @@ void BulletMovement_Parabola::InternalMove(Actor_Bullet& b, float dt) {
 }
 
 void BulletMovement_AutoAim::Init(Actor_Bullet& b, const BulletLaunchArgs&) {
-    const Vector3 p = b.transform()->position();
-    b.autoAim_StartDistance = std::max(MathUtil::Distance(p, b.targetPos()), 1.0f);
-    b.autoAim_StartY = p.y;
+    StartAutoAim(b, false);
     b.autoAim_NearestY = std::numeric_limits<float>::max();
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/assets/Assets.h"
 #include "foundation/LogSystem.h"
+#include "framework/loading/DesignerListLoad.h"
 
 namespace {
 
@@ -174,23 +175,9 @@ const EmitterConfig* EmitterUtil::GetConfigSO(const std::string& resPath) {
 }
 
 void EmitterUtil::Prewarm(std::function<void()> onComplete, std::function<void(const std::string&)> onFailed) {
-    engine::Assets::LoadAsync<engine::JsonAsset>(
-        kListAddress, [onComplete, onFailed](const engine::AssetResult<engine::JsonAsset>& r) {
-            std::string failure;
-            if (!r.ok || !r.asset) {
-                failure = std::string("emitter list ") + kListAddress + " not loaded: " + r.error;
-            } else {
-                const nlohmann::json& doc = r.asset->data();
-                const bool isList = doc.is_object() && doc.contains("emitters") && doc["emitters"].is_array();
-                // Bad patterns are logged one by one and left out; the others load.
-                LoadList(doc, r.asset->address());
-                if (!isList) failure = std::string("emitter list ") + kListAddress + " holds no list \"emitters\"";
-            }
-            if (failure.empty()) {
-                if (onComplete) onComplete();
-                return;
-            }
-            LogUtil::Error(failure);
-            if (onFailed) onFailed(failure);
-        });
+    // Bad patterns are logged one by one and left out; the others load.
+    PrewarmDesignerList(
+        kListAddress, "emitter list", "emitters",
+        [](const nlohmann::json& doc, const std::string& address) { LoadList(doc, address); }, std::move(onComplete),
+        std::move(onFailed));
 }

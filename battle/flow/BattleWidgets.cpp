@@ -18,6 +18,7 @@
 #include "framework/core/DataTableModule.h"
 #include "framework/events/EventModule.h"
 #include "framework/ui/GameHelpers.h"
+#include "framework/ui/PageLookup.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/ViewModels.h"
 #include "player/save/SaveDataModule.h"
@@ -25,11 +26,7 @@
 using namespace engine;
 
 namespace {
-template <class T>
-T* ChildComponent(Transform* root, const std::string& path) {
-    Transform* t = path.empty() ? root : root->Find(path);
-    return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
+using pagelookup::AtPath;
 GameObject* ChildObject(Transform* root, const std::string& path) {
     Transform* t = path.empty() ? nullptr : root->Find(path);
     return t ? t->gameObject() : nullptr;
@@ -55,7 +52,7 @@ void UIEyeBtn::ReadFields(FieldReader& reader) {
 void UIEyeBtn::Awake() {
     TweenButtonBase::Awake();
     hide = ChildObject(transform(), hidePath);
-    eye = ChildComponent<Image>(transform(), eyePath);
+    eye = AtPath<Image>(transform(), eyePath);
 }
 
 void UIEyeBtn::Click() {
@@ -79,8 +76,8 @@ UIBuffInfo::UIBuffInfo(const UIBuffInfo& o) : engine::Component(o) {}
 UIBuffInfo::~UIBuffInfo() = default;
 
 void UIBuffInfo::Awake() {
-    icon = ChildComponent<Image>(transform(), "Icon");
-    stack = ChildComponent<Text>(transform(), "Stack");
+    icon = AtPath<Image>(transform(), "Icon");
+    stack = AtPath<Text>(transform(), "Stack");
 }
 
 void UIBuffInfo::Init(const std::string& iconAddress, int stackCount) {
@@ -93,8 +90,8 @@ void UIBuffInfo::Init(const std::string& iconAddress, int stackCount) {
 // ---------------------------------------------------------------- card-use arrow
 
 void UIUseCardArrow::Awake() {
-    line = ChildComponent<RectTransform>(transform(), "Line");
-    arrow = ChildComponent<RectTransform>(transform(), "Line/Arrow");
+    line = AtPath<RectTransform>(transform(), "Line");
+    arrow = AtPath<RectTransform>(transform(), "Line/Arrow");
 }
 
 void UIUseCardArrow::Start() {
@@ -135,9 +132,9 @@ void WaveInfoPre::ReadFields(FieldReader& reader) {
 }
 
 void WaveInfoPre::Awake() {
-    waveIcon = ChildComponent<Image>(transform(), "WaveIcon");
-    wavePress = ChildComponent<Image>(transform(), "WavePress");
-    waveNum = ChildComponent<Text>(transform(), "WaveNum");
+    waveIcon = AtPath<Image>(transform(), "WaveIcon");
+    wavePress = AtPath<Image>(transform(), "WavePress");
+    waveNum = AtPath<Text>(transform(), "WaveNum");
     lastWave = ChildObject(transform(), "LastWave");
 }
 
@@ -179,8 +176,8 @@ void WaveInfoPre::AnimPLay(std::function<void()> endAction) {
 
 void AddWaveNum::Awake() {
     wavePos = transform()->Find("WavePos");
-    waveInfoPre = ChildComponent<WaveInfoPre>(transform(), "WaveInfoPre");
-    waveInfoPanel = ChildComponent<RectTransform>(transform(), "WavePos");
+    waveInfoPre = AtPath<WaveInfoPre>(transform(), "WaveInfoPre");
+    waveInfoPanel = AtPath<RectTransform>(transform(), "WavePos");
 }
 
 void AddWaveNum::Start() {
@@ -278,9 +275,9 @@ DamegePre::DamegePre(const DamegePre& o) : engine::Component(o) {}
 DamegePre::~DamegePre() = default;
 
 void DamegePre::Awake() {
-    charaIcon = ChildComponent<Image>(transform(), "CharaIcon");
-    damagePress = ChildComponent<Image>(transform(), "DamagePress");
-    damegeText = ChildComponent<Text>(transform(), "DamegeText");
+    charaIcon = AtPath<Image>(transform(), "CharaIcon");
+    damagePress = AtPath<Image>(transform(), "DamagePress");
+    damegeText = AtPath<Text>(transform(), "DamegeText");
 }
 
 void DamegePre::Init(const std::string& icon, float damege, float maxDamege) {
@@ -305,7 +302,7 @@ void EffectBall::Awake() {
     if (Transform* r = transform()->Find("Renderer")) {
         rendererRoot = r;
         ballRenderer = r->gameObject()->GetComponent<Renderer>();
-        trailRenderer = ChildComponent<Renderer>(r, "Trail");
+        trailRenderer = AtPath<Renderer>(r, "Trail");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "battle/flow/FreezingTimeController.h"
 
+#include "battle/flow/ToolButton.h"
+
 #include <cstdio>
 
 #include "engine/core/GameObject.h"
@@ -20,26 +22,8 @@ using namespace engine;
 
 namespace {
 
-RectTransform* MakeToolRect(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 pos) {
-    GameObject* go = GameObject::Create(name, parent->transform());
-    auto* rt = go->AddComponent<RectTransform>();
-    rt->SetAnchors(anchor, anchor);
-    rt->SetPivot({0.5f, 0.5f});
-    rt->SetSizeDelta(size);
-    rt->SetAnchoredPosition(pos);
-    return rt;
-}
-
-Text* Caption(GameObject* parent, const std::string& name, Vector2 size, Vector2 pos, int fontSize, Color c,
-              const std::string& s) {
-    auto* t = MakeToolRect(name, parent, {0.5f, 0.5f}, size, pos)->gameObject()->AddComponent<Text>();
-    t->fontSize = fontSize;
-    t->alignment = TextAnchor::MiddleCenter;
-    t->SetColor(c);
-    t->raycastTarget = false;
-    t->SetText(s);
-    return t;
-}
+using toolbutton::Caption;
+using toolbutton::ToolRect;
 
 AnimationClip PanelClip(const char* name, float from, float to) {
     AnimationClip c;
@@ -89,37 +73,30 @@ std::string FreezingTimeView::FormatSeconds(float seconds) {
 
 FreezingTimeController* FreezingTimeController::Create(GameObject* parent, Vector2 pos, Vector2 panelPos,
                                                        GameObject* waveObj, float seconds) {
-    RectTransform* btn = MakeToolRect("FreezingTimeBtn", parent, {0, 0}, {130, 110}, pos);
+    RectTransform* btn = ToolRect("FreezingTimeBtn", parent, {0, 0}, {130, 110}, pos);
     Image* back = btn->gameObject()->AddComponent<Image>();
     back->SetColor(Color::FromBytes(60, 130, 200));
     Caption(btn->gameObject(), "Glyph", {70, 64}, {0, 12}, 44, Color::FromBytes(225, 245, 255), "冰");
     Caption(btn->gameObject(), "Name", {130, 34}, {0, -36}, 24, Color::white(), "冰冻 Freeze");
     // The mask over the button: its fill shows the time left.
-    Image* mask = MakeToolRect("Mask", btn->gameObject(), {0.5f, 0.5f}, {130, 110}, {0, 0})->gameObject()->AddComponent<Image>();
+    Image* mask = ToolRect("Mask", btn->gameObject(), {0.5f, 0.5f}, {130, 110}, {0, 0})->gameObject()->AddComponent<Image>();
     mask->SetColor(Color{0.0f, 0.0f, 0.0f, 0.55f});
     mask->type = Image::Type::Filled;
     mask->fillMethod = FillMethod::Radial360;
     mask->raycastTarget = false;
     mask->gameObject()->SetActive(false);
-    GameObject* count = MakeToolRect("Count", btn->gameObject(), {0.5f, 0.5f}, {50, 40}, {44, 38})->gameObject();
-    count->AddComponent<Image>()->SetColor(Color::FromBytes(60, 170, 90));
-    count->GetComponent<Image>()->raycastTarget = false;
-    Text* countText = Caption(count, "Text", {50, 40}, {0, 0}, 26, Color::white(), "0");
-    GameObject* adBadge = MakeToolRect("AD", btn->gameObject(), {0.5f, 0.5f}, {58, 36}, {40, 38})->gameObject();
-    adBadge->AddComponent<Image>()->SetColor(Color::FromBytes(230, 160, 40));
-    adBadge->GetComponent<Image>()->raycastTarget = false;
-    Caption(adBadge, "Text", {58, 36}, {0, 0}, 24, Color::white(), "AD");
+    const toolbutton::Badges badges = toolbutton::AddBadges(btn->gameObject(), "Count");
     auto* button = btn->gameObject()->AddComponent<UITweenButton>();
 
     // The countdown panel where the wave display stands.
-    RectTransform* panel = MakeToolRect("FreezingTimeView", parent, {0.5f, 1}, {620, 90}, panelPos);
+    RectTransform* panel = ToolRect("FreezingTimeView", parent, {0.5f, 1}, {620, 90}, panelPos);
     panel->gameObject()->AddComponent<Image>()->SetColor(Color{0.10f, 0.30f, 0.50f, 0.85f});
     panel->gameObject()->GetComponent<Image>()->raycastTarget = false;
     Caption(panel->gameObject(), "Title", {300, 50}, {-140, 14}, 34, Color::FromBytes(200, 240, 255), "冰冻中 Frozen");
     Text* time = Caption(panel->gameObject(), "Time", {200, 50}, {190, 14}, 36, Color::white(), "");
-    RectTransform* barBack = MakeToolRect("Progress", panel->gameObject(), {0.5f, 0.5f}, {560, 16}, {0, -26});
+    RectTransform* barBack = ToolRect("Progress", panel->gameObject(), {0.5f, 0.5f}, {560, 16}, {0, -26});
     barBack->gameObject()->AddComponent<Image>()->SetColor(Color{0.05f, 0.1f, 0.2f, 1});
-    Image* fill = MakeToolRect("Fill", barBack->gameObject(), {0.5f, 0.5f}, {560, 16}, {0, 0})->gameObject()->AddComponent<Image>();
+    Image* fill = ToolRect("Fill", barBack->gameObject(), {0.5f, 0.5f}, {560, 16}, {0, 0})->gameObject()->AddComponent<Image>();
     fill->SetColor(Color::FromBytes(150, 220, 255));
     fill->type = Image::Type::Filled;
     fill->fillMethod = FillMethod::Horizontal;
@@ -136,9 +113,9 @@ FreezingTimeController* FreezingTimeController::Create(GameObject* parent, Vecto
     c->freezingTimeBtn = button;
     c->view = v;
     c->MaskImage = mask;
-    c->AdsTip = adBadge;
-    c->CountObj = count;
-    c->CountText = countText;
+    c->AdsTip = badges.ad;
+    c->CountObj = badges.count;
+    c->CountText = badges.countText;
     c->SetTotalFreezingTime(seconds);
     return c;
 }
@@ -149,10 +126,7 @@ float FreezingTimeController::FreezingTimePercent() const {
 }
 
 void FreezingTimeController::RefreshCount() {
-    const int n = AccountUtil::GetAccountItemCountById(kItemId);
-    if (Text* t = CountText.Get()) t->SetText(std::to_string(n));
-    if (GameObject* o = CountObj.Get()) o->SetActive(n > 0);
-    if (GameObject* a = AdsTip.Get()) a->SetActive(n <= 0);
+    toolbutton::ShowStock(CountText.Get(), CountObj.Get(), AdsTip.Get(), AccountUtil::GetAccountItemCountById(kItemId));
 }
 
 void FreezingTimeController::Start() {

@@ -8,17 +8,12 @@
 #include "foundation/LogSystem.h"
 #include "framework/assets/AssetsUtil.h"
 #include "framework/core/DataTableModule.h"
+#include "framework/ui/PageLookup.h"
 #include "player/save/SaveDataModule.h"
 
 using namespace engine;
 
-namespace {
-template <class T>
-T* ChildComponent(Transform* root, const std::string& path) {
-    Transform* t = path.empty() ? root : root->Find(path);
-    return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
-}  // namespace
+using pagelookup::AtPath;
 
 // ---------------------------------------------------------------- LevelSkin
 
@@ -28,8 +23,8 @@ void LevelSkin::ReadFields(FieldReader& reader) {
 }
 
 void LevelSkin::Awake() {
-    bg = ChildComponent<SpriteRenderer>(transform(), bgPath);
-    nineSliced = ChildComponent<SpriteRenderer>(transform(), nineSlicedPath);
+    bg = AtPath<SpriteRenderer>(transform(), bgPath);
+    nineSliced = AtPath<SpriteRenderer>(transform(), nineSlicedPath);
 }
 
 bool LevelSkin::Apply() {

@@ -1,5 +1,7 @@
 #include "battle/flow/UIDragTool.h"
 
+#include "battle/flow/ToolButton.h"
+
 #include <cmath>
 #include <limits>
 
@@ -22,46 +24,26 @@ using namespace engine;
 
 namespace {
 
-RectTransform* MakeToolRect(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 pos) {
-    GameObject* go = GameObject::Create(name, parent->transform());
-    auto* rt = go->AddComponent<RectTransform>();
-    rt->SetAnchors(anchor, anchor);
-    rt->SetPivot({0.5f, 0.5f});
-    rt->SetSizeDelta(size);
-    rt->SetAnchoredPosition(pos);
-    return rt;
-}
+using toolbutton::ToolRect;
 
+// A white caption.
 Text* Caption(GameObject* parent, const std::string& name, Vector2 size, Vector2 pos, int fontSize, const std::string& s) {
-    auto* t = MakeToolRect(name, parent, {0.5f, 0.5f}, size, pos)->gameObject()->AddComponent<Text>();
-    t->fontSize = fontSize;
-    t->alignment = TextAnchor::MiddleCenter;
-    t->SetColor(Color::white());
-    t->raycastTarget = false;
-    t->SetText(s);
-    return t;
+    return toolbutton::Caption(parent, name, size, pos, fontSize, Color::white(), s);
 }
 
 }  // namespace
 
 UIDragTool* UIDragTool::Create(GameObject* parent, Vector2 pos, RectTransform* dragRoot) {
-    RectTransform* btn = MakeToolRect("MinesTool", parent, {0, 0}, {130, 110}, pos);
+    RectTransform* btn = ToolRect("MinesTool", parent, {0, 0}, {130, 110}, pos);
     Image* icon = btn->gameObject()->AddComponent<Image>();
     icon->SetColor(Color::FromBytes(120, 72, 40));
     // The mine: a dark ball with a red fuse light, drawn in the button.
-    Image* ball = MakeToolRect("Icon", btn->gameObject(), {0.5f, 0.5f}, {64, 64}, {0, 12})->gameObject()->AddComponent<Image>();
+    Image* ball = ToolRect("Icon", btn->gameObject(), {0.5f, 0.5f}, {64, 64}, {0, 12})->gameObject()->AddComponent<Image>();
     ball->SetColor(Color::FromBytes(40, 40, 46));
     ball->raycastTarget = false;
     Caption(ball->gameObject(), "Glyph", {64, 64}, {0, 0}, 34, "雷");
     Caption(btn->gameObject(), "Name", {130, 34}, {0, -36}, 24, "地雷 Mine");
-    GameObject* count = MakeToolRect("Number", btn->gameObject(), {0.5f, 0.5f}, {50, 40}, {44, 38})->gameObject();
-    count->AddComponent<Image>()->SetColor(Color::FromBytes(60, 170, 90));
-    count->GetComponent<Image>()->raycastTarget = false;
-    Text* number = Caption(count, "Text", {50, 40}, {0, 0}, 26, "0");
-    GameObject* adBadge = MakeToolRect("AD", btn->gameObject(), {0.5f, 0.5f}, {58, 36}, {40, 38})->gameObject();
-    adBadge->AddComponent<Image>()->SetColor(Color::FromBytes(230, 160, 40));
-    adBadge->GetComponent<Image>()->raycastTarget = false;
-    Caption(adBadge, "Text", {58, 36}, {0, 0}, 24, "AD");
+    const toolbutton::Badges badges = toolbutton::AddBadges(btn->gameObject(), "Number");
     // The icon under the finger while dragging.
     RectTransform* root = dragRoot ? dragRoot : btn;
     GameObject* drag = GameObject::Create("MinesDrag", root->transform());
@@ -77,9 +59,9 @@ UIDragTool* UIDragTool::Create(GameObject* parent, Vector2 pos, RectTransform* d
     tool->rootRectTransform = root;
     tool->toolImage = icon;
     tool->dragImage = dragImg;
-    tool->numberRoot = count;
-    tool->numberText = number;
-    tool->ad = adBadge;
+    tool->numberRoot = badges.count;
+    tool->numberText = badges.countText;
+    tool->ad = badges.ad;
     tool->Setup();
     return tool;
 }
@@ -112,9 +94,7 @@ void UIDragTool::SetMinesNumber(int value) {
 }
 
 void UIDragTool::Refresh() {
-    if (Text* t = numberText.Get()) t->SetText(std::to_string(minesNumber));
-    if (GameObject* n = numberRoot.Get()) n->SetActive(minesNumber > 0);
-    if (GameObject* a = ad.Get()) a->SetActive(minesNumber <= 0);
+    toolbutton::ShowStock(numberText.Get(), numberRoot.Get(), ad.Get(), minesNumber);
 }
 
 void UIDragTool::OnPointerClick(PointerEventData& e) {

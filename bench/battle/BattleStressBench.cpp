@@ -19,6 +19,7 @@
 // Whole level: level 1 run by the battle game mode from its first wave to its
 // result, eight towers placed round its source wheel, as fast as it goes; the
 // counters tell the simulated seconds, the wall seconds and their ratio.
+#include "bench/battle/BattleBenchSetup.h"
 #include "bench/common/CollisionFloor.h"
 #include "bench/common/RatioReporter.h"
 #include <benchmark/benchmark.h>
@@ -81,13 +82,10 @@ constexpr float kSpeed = 2.0f, kTurn = 180.0f;  // a circle of radius 0.64 every
 constexpr float kBulletRadius = 0.25f;           // the row's radius
 constexpr float kCapsuleRadius = 0.3f;           // the slime's 0.6 x 0.6 capsule
 
-class BenchMode : public GameModeBase<BenchMode> {
-public:
-    BenchMode() = default;
-    BenchMode(const BenchMode& o) : GameModeBase<BenchMode>(o) {}
-    EGameModeType GameModeType() const override { return EGameModeType::GamePlay; }
-    E_UIPageType PageType() const override { return static_cast<E_UIPageType>(20000); }
-};
+using battlebench::BenchMode;
+using battlebench::DataDir;
+using battlebench::LoadShippedEmitters;
+using battlebench::LoadShippedTables;
 
 struct Layout {
     std::vector<engine::Vector2> monsters, bullets;
@@ -103,38 +101,11 @@ struct Layout {
     }
 };
 
-// The designer data: the checkout's, or the folder GAME_DATA_DIR names.
-std::string DataDir() {
-    const char* env = std::getenv("GAME_DATA_DIR");
-    return env && *env ? std::string(env) : std::string(GAME_DATA_DIR);
-}
-
 // A clean engine, framework and battle state with the shipped tables.
 void ResetBattleState() {
-    Quarn::QuarnLogging::ResetForTests(false);
-    FrameworkStartup::RegisterComponents();
-    engine::ResetForTests();
-    engine::Assets::ResetForTests();
-    engine::Assets::SetRoot(DataDir());
-    EventModule::Reset();
-    BattleUnitsNeighbours::Reset();
-    GamePlayDatabase::ResetInstance();
-    GlobalBlackBoard::ResetInstance();
-    Quarn::StaticSimplePool::ClearAllForTests();
+    battlebench::ResetEngineAndBattle();
     RemoteConfig::ReviewMode = false;
     DataTableModule::SetTables(nullptr);
-}
-
-void LoadShippedTables() {
-    auto texts = cfg::ReadTableFolder(DataDir() + "/Tables");
-    cfg::TablesLoadResult r = cfg::LoadTablesFromTexts(*texts);
-    DataTableModule::SetTables(std::shared_ptr<const cfg::Tables>(std::move(r.tables)));
-}
-
-void LoadShippedEmitters() {
-    EmitterUtil::ClearForTests();
-    std::ifstream in(DataDir() + "/Emitters/Emitters.json");
-    EmitterUtil::LoadList(nlohmann::json::parse(in), "Emitters/Emitters");
 }
 
 // A battle with its systems and the shipped data, torn down with the engine.

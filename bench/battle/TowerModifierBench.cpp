@@ -7,6 +7,7 @@
 // broadcast of the next update); the tower leaves again outside the
 // measurement. Card pick: one level bonus broadcast, which every tower
 // re-sums. The counter frame_share is the measured time over 1/60 s.
+#include "bench/battle/BattleBenchSetup.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -51,19 +52,6 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kTowers = 40;
 
-class ModifierBenchMode : public GameModeBase<ModifierBenchMode> {
-public:
-    ModifierBenchMode() = default;
-    ModifierBenchMode(const ModifierBenchMode& o) : GameModeBase<ModifierBenchMode>(o) {}
-    EGameModeType GameModeType() const override { return EGameModeType::GamePlay; }
-    E_UIPageType PageType() const override { return static_cast<E_UIPageType>(20000); }
-};
-
-std::string DataDir() {
-    const char* env = std::getenv("GAME_DATA_DIR");
-    return env && *env ? std::string(env) : std::string(GAME_DATA_DIR);
-}
-
 // 40 towers on the first two-road board, every modifier system on the mode.
 struct ModifierBattle {
     World* world = nullptr;
@@ -73,28 +61,15 @@ struct ModifierBattle {
     bool ok = false;
 
     ModifierBattle() {
-        Quarn::QuarnLogging::ResetForTests(false);
-        FrameworkStartup::RegisterComponents();
-        engine::ResetForTests();
-        engine::Assets::ResetForTests();
-        engine::Assets::SetRoot(DataDir());
-        EventModule::Reset();
-        BattleUnitsNeighbours::Reset();
-        GamePlayDatabase::ResetInstance();
-        GlobalBlackBoard::ResetInstance();
-        Quarn::StaticSimplePool::ClearAllForTests();
+        battlebench::ResetEngineAndBattle();
         BattleCombatInstall::Install();
-        auto texts = cfg::ReadTableFolder(DataDir() + "/Tables");
-        cfg::TablesLoadResult r = cfg::LoadTablesFromTexts(*texts);
-        DataTableModule::SetTables(std::shared_ptr<const cfg::Tables>(std::move(r.tables)));
+        battlebench::LoadShippedTables();
         engine::Time::SetFixedDeltaTime(kDt);
         world = engine::GameObject::Create("World")->AddComponent<World>();
         engine::GameObject::Create("GameModule_Asset")->AddComponent<GameModule_Asset>();
-        EmitterUtil::ClearForTests();
-        std::ifstream in(DataDir() + "/Emitters/Emitters.json");
-        EmitterUtil::LoadList(nlohmann::json::parse(in), "Emitters/Emitters");
+        battlebench::LoadShippedEmitters();
         auto* go = engine::GameObject::CreateUnactivated("BattleMode");
-        auto* mode = go->AddComponent<ModifierBenchMode>();
+        auto* mode = go->AddComponent<battlebench::BenchMode>();
         go->AddComponent<BattleSys_Unit>();
         go->AddComponent<BattleSys_Property>();
         go->AddComponent<BattleSys_AddIntensifyBulletEvent>();

@@ -24,6 +24,14 @@ T* Find(engine::GameObject* root, const std::string& name) {
     return nullptr;
 }
 
+// The component of type T on the object at the path `path` below `root`
+// (the root itself for ""); null when there is no such object or component.
+template <class T>
+T* AtPath(engine::Transform* root, const std::string& path) {
+    engine::Transform* t = path.empty() ? root : root->Find(path);
+    return t ? t->gameObject()->GetComponent<T>() : nullptr;
+}
+
 inline engine::GameObject* FindObject(engine::GameObject* root, const std::string& name) {
     engine::Transform* t = Find<engine::Transform>(root, name);
     return t ? t->gameObject() : nullptr;

@@ -543,6 +543,21 @@ int FreeLeft(const cfg::ShopBoxConfig* box) {
     const ShopSaveData* shop = SaveDataModule::ShopSave();
     return box && shop ? shop->GetFreeOpenCount(box->Id) : 0;
 }
+// The charge of a free opening of box `boxId`: one of its free openings, when
+// one is left.
+std::function<bool()> UseFreeOpening(const std::string& boxId) {
+    return [boxId] {
+        ShopSaveData* shop = SaveDataModule::ShopSave();
+        if (shop == nullptr || shop->GetFreeOpenCount(boxId) <= 0) return false;
+        shop->SetFreeOpenCount(boxId, shop->GetFreeOpenCount(boxId) - 1);
+        return true;
+    };
+}
+// Takes `count` diamonds when the account holds them (ledger reason `reason`).
+bool PayDiamonds(int count, const std::string& reason) {
+    if (AccountUtil::GetAccountItemCount(cfg::E_ItemType::Diamond) < count) return false;
+    return AccountUtil::ModifyAccountItemCount(cfg::E_ItemType::Diamond, -count, reason, false);
+}
 void ShowTimeText(engine::Text* t) {
     if (t) t->SetText(FormatText(Text("R2006"), {TimeToReset()}));
 }
@@ -684,13 +699,7 @@ void ShopExpBoxItem::StartOpening(const std::string& buyType, std::function<bool
 
 void ShopExpBoxItem::OnFree() {
     if (m_ShopBoxConfig == nullptr || FreeLeft(m_ShopBoxConfig) <= 0) return;
-    const std::string id = m_ShopBoxConfig->Id;
-    StartOpening("free", [id] {
-        ShopSaveData* shop = SaveDataModule::ShopSave();
-        if (shop == nullptr || shop->GetFreeOpenCount(id) <= 0) return false;
-        shop->SetFreeOpenCount(id, shop->GetFreeOpenCount(id) - 1);
-        return true;
-    });
+    StartOpening("free", UseFreeOpening(m_ShopBoxConfig->Id));
 }
 
 void ShopExpBoxItem::OnSingle() {
@@ -704,8 +713,7 @@ void ShopExpBoxItem::OnSingle() {
             if (AccountUtil::GetAccountItemCountById(item) < count) return false;
             return AccountUtil::ModifyAccountItemCount(item, -count, "shopbox");
         }
-        if (AccountUtil::GetAccountItemCount(cfg::E_ItemType::Diamond) < count) return false;
-        return AccountUtil::ModifyAccountItemCount(cfg::E_ItemType::Diamond, -count, "shopbox", false);
+        return PayDiamonds(count, "shopbox");
     });
 }
 
@@ -839,17 +847,8 @@ void ShopBoxItem::StartOpening(int count, std::function<bool()> pay, std::functi
 
 void ShopBoxItem::OnFree() {
     if (m_ShopBoxConfig == nullptr || FreeLeft(m_ShopBoxConfig) <= 0) return;
-    const std::string id = m_ShopBoxConfig->Id;
     // The free opening is used up with the grant.
-    StartOpening(
-        1,
-        [id] {
-            ShopSaveData* shop = SaveDataModule::ShopSave();
-            if (shop == nullptr || shop->GetFreeOpenCount(id) <= 0) return false;
-            shop->SetFreeOpenCount(id, shop->GetFreeOpenCount(id) - 1);
-            return true;
-        },
-        {});
+    StartOpening(1, UseFreeOpening(m_ShopBoxConfig->Id), {});
 }
 
 void ShopBoxItem::OnSingle() {
@@ -859,14 +858,7 @@ void ShopBoxItem::OnSingle() {
         Tip("SHOPW1001");
         return;
     }
-    StartOpening(
-        1,
-        [cost] {
-            if (cost <= 0) return true;
-            if (AccountUtil::GetAccountItemCount(cfg::E_ItemType::Diamond) < cost) return false;
-            return AccountUtil::ModifyAccountItemCount(cfg::E_ItemType::Diamond, -cost, "gacha", false);
-        },
-        {});
+    StartOpening(1, [cost] { return cost <= 0 || PayDiamonds(cost, "gacha"); }, {});
 }
 
 void ShopBoxInfo::Awake() {

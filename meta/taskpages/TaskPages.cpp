@@ -122,6 +122,18 @@ void ShowTaskProgress(const BaseRuntimeTaskInfo& t, Text* progressTxt, Bar* prog
     pagelookup::SetActive(rewarded, done);
     pagelookup::SetActive(rewardedMask, done);
 }
+// A task row's buttons: while the task is open, the advertisement button for
+// a task finished by watching one, else the go-to button (where `gotoAllowed`);
+// the claim button once the target is reached and nothing was claimed yet.
+template <class Info>
+void ShowTaskButtons(const Info& t, UITweenButton* gotoBtn, UITweenButton* adsBtn, UITweenButton* claimBtn,
+                     bool gotoAllowed) {
+    const bool uncomplete = t.TaskState() == E_TaskState::Uncomplete;
+    const bool ads = t.config && t.config->AdsFinish;
+    pagelookup::ShowComponent(gotoBtn, !ads && uncomplete && gotoAllowed);
+    pagelookup::ShowComponent(adsBtn, ads && uncomplete);
+    pagelookup::ShowComponent(claimBtn, !t.rewarded && t.CurrentProgress() >= t.TargetProgress());
+}
 template <class Info>
 void GotoTask(Info* info, E_UIPageType page) {
     const int target = info && info->config ? info->config->Goto : 0;
@@ -223,16 +235,7 @@ void UIDailyTaskElement::RefreshTaskView() {
     RuntimeDailyTaskInfo* t = m_dailyRuntimeInfo;
     if (t == nullptr) return;
     ShowTaskProgress(*t, progressTxt, progressBar, objRewarded, objRewardedMask);
-    const bool uncomplete = t->TaskState() == E_TaskState::Uncomplete;
-    const bool ads = t->config && t->config->AdsFinish;
-    if (ads) {
-        pagelookup::ShowComponent(btnGoto, false);
-        pagelookup::ShowComponent(btnAds, uncomplete);
-    } else {
-        pagelookup::ShowComponent(btnAds, false);
-        pagelookup::ShowComponent(btnGoto, uncomplete && t->TaskType != cfg::E_AllTaskType::DailyPlayTime);
-    }
-    pagelookup::ShowComponent(btnReward, !t->rewarded && t->CurrentProgress() >= t->TargetProgress());
+    ShowTaskButtons(*t, btnGoto, btnAds, btnReward, t->TaskType != cfg::E_AllTaskType::DailyPlayTime);
 }
 
 void UIDailyTaskElement::OnReward() { ClaimTask(this, m_dailyRuntimeInfo); }
@@ -614,11 +617,7 @@ void UICarnivalTaskElement::RefreshTaskView() {
     RuntimeCarnivalDailyTaskInfo* t = m_TaskInfo;
     if (t == nullptr) return;
     ShowTaskProgress(*t, progressTxt, progressBar, objRewarded, objRewardedMask);
-    const bool uncomplete = t->TaskState() == E_TaskState::Uncomplete;
-    const bool ads = t->config && t->config->AdsFinish;
-    pagelookup::ShowComponent(GotoBtn, !ads && uncomplete);
-    pagelookup::ShowComponent(AdsBtn, ads && uncomplete);
-    pagelookup::ShowComponent(RewardBtn, !t->rewarded && t->CurrentProgress() >= t->TargetProgress());
+    ShowTaskButtons(*t, GotoBtn, AdsBtn, RewardBtn, true);
 }
 
 void UICarnivalTaskElement::OnReward() { ClaimTask(this, m_TaskInfo); }

@@ -9,10 +9,10 @@ the battle canvas's units (a 1080 x 1920 reference, half a pixel each on the
     python3 tools/content/gen_battle_view.py          # write
     python3 tools/content/gen_battle_view.py --check  # fail when a file differs
 """
-import json
 import pathlib
 import sys
 
+import generated
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 VIEW = ROOT / "data" / "UI" / "BattleView"
 CONFIG = ROOT / "data" / "Config" / "CombatFeedbackConfig.json"
@@ -152,20 +152,7 @@ def outputs():
 
 
 def main():
-    check = "--check" in sys.argv
-    VIEW.mkdir(parents=True, exist_ok=True)
-    bad = []
-    for path, tree in sorted(outputs().items()):
-        text_ = json.dumps(tree, indent=1, ensure_ascii=False) + "\n"
-        if check:
-            if not path.exists() or path.read_text(encoding="utf-8") != text_:
-                bad.append(str(path))
-        else:
-            path.write_text(text_, encoding="utf-8")
-    if bad:
-        print("out of date (run tools/content/gen_battle_view.py):", *bad, sep="\n  ")
-        return 1
-    return 0
+    return generated.write_or_check(sorted(outputs().items()), "gen_battle_view.py")
 
 
 if __name__ == "__main__":

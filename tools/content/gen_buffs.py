@@ -11,10 +11,10 @@ buffs act on the unit that carries them. Designer property deltas are in hundred
     python3 tools/content/gen_buffs.py          # write
     python3 tools/content/gen_buffs.py --check  # fail when the file differs
 """
-import json
 import pathlib
 import sys
 
+import generated
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 DATA = ROOT / "data"
 OUT = DATA / "Buffs" / "Buffs.json"
@@ -131,20 +131,7 @@ def build():
 
 
 def main():
-    check = "--check" in sys.argv
-    bad = []
-    for path, doc in build().items():
-        text_out = json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
-        if check:
-            if not path.exists() or path.read_text(encoding="utf-8") != text_out:
-                bad.append(str(path))
-        else:
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(text_out, encoding="utf-8")
-    if bad:
-        print("out of date (run tools/content/gen_buffs.py):", *bad, sep="\n  ")
-        return 1
-    return 0
+    return generated.write_or_check(build().items(), "gen_buffs.py")
 
 
 if __name__ == "__main__":

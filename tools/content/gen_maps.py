@@ -5,10 +5,10 @@ descriptions below. The layout of a map template is in data/Maps/FORMAT.md.
     python3 tools/content/gen_maps.py          # write
     python3 tools/content/gen_maps.py --check  # fail when a file differs
 """
-import json
 import pathlib
 import sys
 
+import generated
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 MAPS = ROOT / "data" / "Maps"
 
@@ -115,21 +115,8 @@ def build(name, desc):
 
 
 def main():
-    check = "--check" in sys.argv
-    MAPS.mkdir(parents=True, exist_ok=True)
-    bad = []
-    for name, desc in LEVELS.items():
-        text = json.dumps(build(name, desc), indent=1, ensure_ascii=False) + "\n"
-        path = MAPS / (name + ".prefab.json")
-        if check:
-            if not path.exists() or path.read_text(encoding="utf-8") != text:
-                bad.append(str(path))
-        else:
-            path.write_text(text, encoding="utf-8")
-    if bad:
-        print("out of date (run tools/content/gen_maps.py):", *bad, sep="\n  ")
-        return 1
-    return 0
+    files = ((MAPS / (name + ".prefab.json"), build(name, desc)) for name, desc in LEVELS.items())
+    return generated.write_or_check(files, "gen_maps.py")
 
 
 if __name__ == "__main__":

@@ -28,6 +28,7 @@ import json
 import pathlib
 import sys
 
+import generated
 import unit_view
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
@@ -320,20 +321,7 @@ def build():
 
 
 def main():
-    check = "--check" in sys.argv
-    bad = []
-    for path, doc in build().items():
-        text_out = json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
-        if check:
-            if not path.exists() or path.read_text(encoding="utf-8") != text_out:
-                bad.append(str(path))
-        else:
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(text_out, encoding="utf-8")
-    if bad:
-        print("out of date (run tools/content/gen_towers.py):", *bad, sep="\n  ")
-        return 1
-    return 0
+    return generated.write_or_check(build().items(), "gen_towers.py")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ import math
 import pathlib
 import sys
 
+import generated
 import unit_view
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
@@ -214,23 +215,9 @@ def templates():
 
 
 def main():
-    check = "--check" in sys.argv
-    UNITS.mkdir(parents=True, exist_ok=True)
-    bad = []
-    EFFECTS.mkdir(parents=True, exist_ok=True)
     files = [(UNITS / (name + ".prefab.json"), tree) for name, tree in sorted(templates().items())]
     files += [(EFFECTS / (name + ".prefab.json"), tree) for name, tree in sorted(unit_view.effects().items())]
-    for path, tree in files:
-        text = json.dumps(tree, indent=1, ensure_ascii=False) + "\n"
-        if check:
-            if not path.exists() or path.read_text(encoding="utf-8") != text:
-                bad.append(str(path))
-        else:
-            path.write_text(text, encoding="utf-8")
-    if bad:
-        print("out of date (run tools/content/gen_units.py):", *bad, sep="\n  ")
-        return 1
-    return 0
+    return generated.write_or_check(files, "gen_units.py")
 
 
 if __name__ == "__main__":

@@ -25,36 +25,13 @@
 #include "engine/tween/Tween.h"
 #include "framework/events/EventModule.h"
 #include "tests/battle/BattleFixture.h"
+#include "tests/battle/board/BoardTestMaps.h"
 
 namespace {
 
 using V2 = engine::Vector2Int;
 
 constexpr int32_t Tag(cfg::E_TagType t) { return static_cast<int32_t>(t); }
-
-// A board of 3 x 3 build cells one unit apart.
-nlohmann::json SmallMap() {
-    nlohmann::json cells = nlohmann::json::array();
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            cells.push_back({{"name", "C" + std::to_string(i * 3 + j)},
-                             {"position", {float(j), float(2 - i), 0.0f}},
-                             {"components", {{{"type", "Grid"}, {"mode", "Build"}},
-                                             {{"type", "BoxCollider2D"}, {"isTrigger", true}, {"size", {1.0, 1.0}}}}},
-                             {"children", {{{"name", "Body"}, {"components", {{{"type", "SpriteRenderer"}}}}}}}});
-    return {{"name", "SmallMap"},
-            {"components", {{{"type", "BattleSys_Map"}}}},
-            {"children",
-             {{{"name", "RoadRoot"},
-               {"children",
-                {{{"name", "Road0"},
-                  {"components", {{{"type", "RoadLine"}}}},
-                  {"children", {{{"name", "N0"}, {"position", {-1, 0, 0}}}, {{"name", "N1"}, {"position", {-1, 4, 0}}}}}}}}},
-              {{"name", "BuildRoot"}, {"components", {{{"type", "GridGroup"}, {"sizeX", 3}, {"sizeY", 3}}}},
-               {"children", cells}},
-              {{"name", "FollowTarget"}, {"position", {1, 1, 0}}},
-              {{"name", "PathRoot"}, {"children", {{{"name", "P0"}, {"components", {{{"type", "RoadPathDisplay"}}}}}}}}}}};
-}
 
 class BattleViewTest : public BattleFixture {
 protected:
@@ -196,7 +173,7 @@ TEST_F(BattleViewTest, SellingPricesFollowTheTowerRowAndAReleaseClearsThePrice) 
 
 TEST_F(BattleViewTest, ATimedTowerExpiresOnTheFirstFramePastItsLifetimeAndFreesItsCell) {
     ASSERT_TRUE(StartView());
-    engine::Template map("Test/Map.prefab", SmallMap());
+    engine::Template map("Test/Map.prefab", SmallMap(3, 3));
     ASSERT_TRUE(map.Instantiate());
     Frame();
     BattleSys_Map* board = BattleSys_Map::InstanceNoAlloc();

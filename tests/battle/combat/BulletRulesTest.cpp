@@ -63,21 +63,8 @@ TEST(BulletFilterTest, CampFilterThenEveryFilterBitInTheSource) {
 class BulletRulesTest : public CombatFixture {
 protected:
     void SetUp() override {
-        nlohmann::json buffs = ShippedRows("tbl_tblbuff");
-        nlohmann::json buff = buffs[0];
-        buff["id"] = 90002;
-        buff["key"] = "T_AreaMarks";
-        buff["actionId"] = "Buffs/T_AreaMarks.asset";
-        buff["maxLayer"] = 0;
-        buff["duration"] = -1.0;
-        buff["triggerInterval"] = 0.0;
-        buff["allowTargetTag"] = 0;
-        buffs.push_back(buff);
-        tableOverrides["tbl_tblbuff"] = buffs;
+        AddTestBuffRow(90002, "T_AreaMarks");
         CombatFixture::SetUp();
-        BattleBuffsInstall::Install();
-        BattleCombatInstall::InstallConfigBulletHooks();
-        BuffUtil::ClearForTests();
         auto mark = [](const char* trigger, int n) {
             return nlohmann::json{{"triggerType", trigger},
                                   {"actionList", {{{"type", "SignalEffect_AddCrystalEvent"}, {"Crystal", n}}}}};
@@ -86,7 +73,9 @@ protected:
                                 {"actionGroups",
                                  {mark("OnUnitEnter", 1), mark("OnUnitExit", 2), mark("OnBulletHit", 3),
                                   mark("OnEnd", 4)}}};
-        ASSERT_EQ(BuffUtil::LoadList({{"buffs", {asset}}}, "test"), 0);
+        UseTestBuffAsset(asset);
+        BattleCombatInstall::InstallConfigBulletHooks();
+        ASSERT_FALSE(HasFailure());
         marker = GameEventDeliver<E_GameEvent::AddCrystalEvent>::FromClosure(
             [this](float, int n) { marks.push_back(n); });
         EventModule::AddListener<E_GameEvent::AddCrystalEvent>(marker);

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "battle/board/BACmpt_Hierarchy.h"
+#include "battle/buffs/BattleBuffsInstall.h"
+#include "battle/buffs/BuffAsset.h"
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardCells.h"
 #include "battle/board/GearWheel.h"
@@ -66,6 +68,28 @@ protected:
 
     // Further battle systems a test wants on the mode (before it starts).
     virtual void AddModeSystems(engine::GameObject*) {}
+
+    // The buff table as shipped plus one permanent test buff `key` (asset
+    // "Buffs/<key>.asset"): no layer cap, no interval, on any unit. Before SetUp.
+    void AddTestBuffRow(int id, const std::string& key) {
+        nlohmann::json rows = ShippedRows("tbl_tblbuff");
+        nlohmann::json r = rows[0];
+        r["id"] = id;
+        r["key"] = key;
+        r["actionId"] = "Buffs/" + key + ".asset";
+        r["maxLayer"] = 0;
+        r["duration"] = -1.0;
+        r["triggerInterval"] = 0.0;
+        r["allowTargetTag"] = 0;
+        rows.push_back(r);
+        tableOverrides["tbl_tblbuff"] = rows;
+    }
+    // The buff hooks bound and `asset` the only buff asset loaded.
+    static void UseTestBuffAsset(const nlohmann::json& asset) {
+        BattleBuffsInstall::Install();
+        BuffUtil::ClearForTests();
+        EXPECT_EQ(BuffUtil::LoadList({{"buffs", {asset}}}, "test"), 0);
+    }
 
     static BattleSys_GearWheel* Gears() { return BattleSys_GearWheel::Instance(); }
     static BattleSys_BulletActor* Bullets() { return BattleSys_BulletActor::Instance(); }

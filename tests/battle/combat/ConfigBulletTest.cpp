@@ -47,17 +47,7 @@ protected:
         nlohmann::json ender = Row("T_Ender", 4, -1.0f, 20.0f);
         ender["reflectTimes"] = -1;
         ender["buffList"] = {"T_BulletHitEnds"};
-        nlohmann::json buffs = ShippedRows("tbl_tblbuff");
-        nlohmann::json buff = buffs[0];
-        buff["id"] = 90001;
-        buff["key"] = "T_BulletHitEnds";
-        buff["actionId"] = "Buffs/T_BulletHitEnds.asset";
-        buff["maxLayer"] = 0;
-        buff["duration"] = -1.0;
-        buff["triggerInterval"] = 0.0;
-        buff["allowTargetTag"] = 0;
-        buffs.push_back(buff);
-        tableOverrides["tbl_tblbuff"] = buffs;
+        AddTestBuffRow(90001, "T_BulletHitEnds");
         nlohmann::json huge = Row("T_Huge", 0, -1.0f);
         huge["trajactoryNum"] = 100000;
         nlohmann::json rows = ShippedRows("tbl_tblbullet");
@@ -69,17 +59,16 @@ protected:
             rows[0], rows[1], rows[2], rows[3], fan, Row("T_Zero", 1, 0.0f, 1.0f), Row("T_Forever", 1, -1.0f, 1.0f),
             rebound, laser,   huge,    ender,   once};
         CombatFixture::SetUp();
-        BattleBuffsInstall::Install();
-        BattleCombatInstall::InstallConfigBulletHooks();
         // A bullet buff that ends its bullet on a hit and marks its end.
-        BuffUtil::ClearForTests();
         nlohmann::json asset = {
             {"name", "Buffs/T_BulletHitEnds.asset"},
             {"actionGroups",
              {{{"triggerType", "OnBulletHit"}, {"actionList", {{{"type", "Action_DestroyBullet"}}}}},
               {{"triggerType", "OnEnd"},
                {"actionList", {{{"type", "SignalEffect_AddCrystalEvent"}, {"Crystal", 7}}}}}}}};
-        ASSERT_EQ(BuffUtil::LoadList({{"buffs", {asset}}}, "test"), 0);
+        UseTestBuffAsset(asset);
+        BattleCombatInstall::InstallConfigBulletHooks();
+        ASSERT_FALSE(HasFailure());
         nlohmann::json tpl = {{"name", "Test"}, {"components", {{{"type", "Actor_Bullet"}}}}};
         engine::Assets::AddCache("WeaponBullets/Test.prefab",
                                  std::make_shared<engine::Template>("WeaponBullets/Test.prefab", tpl));

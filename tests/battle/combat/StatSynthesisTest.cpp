@@ -15,26 +15,14 @@ class StatSynthesisTest : public ModifierFixture {
 protected:
     StatSynthesisTest() {
         // A permanent buff whose continuous effect gives Attack +20 hundredths of rate.
-        json rows = ShippedRows("tbl_tblbuff");
-        json r = rows[0];
-        r["id"] = 90001;
-        r["key"] = "T_AtkRate";
-        r["actionId"] = "Buffs/T_AtkRate.asset";
-        r["maxLayer"] = 0;
-        r["duration"] = -1.0;
-        r["triggerInterval"] = 0.0;
-        r["allowTargetTag"] = 0;
-        rows.push_back(r);
-        tableOverrides["tbl_tblbuff"] = rows;
+        AddTestBuffRow(90001, "T_AtkRate");
     }
     void SetUp() override {
         ModifierFixture::SetUp();
-        BattleBuffsInstall::Install();
-        BuffUtil::ClearForTests();
         json effect = {{"type", "DynamicProperty_ChangeProperty"}, {"propertyType", "Attack"}, {"rateDeltaValue", 20}};
         json asset = {{"name", "Buffs/T_AtkRate.asset"},
                       {"actionGroups", {{{"triggerType", "OnStart"}, {"actionList", {effect}}}}}};
-        ASSERT_EQ(BuffUtil::LoadList(json{{"buffs", {asset}}}, "test"), 0);
+        UseTestBuffAsset(asset);
     }
     void TearDown() override {
         BuffUtil::ClearForTests();

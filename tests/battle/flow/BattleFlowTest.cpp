@@ -26,7 +26,7 @@
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/AnalyticsDoor.h"
 #include "player/save/ProgressNeighbours.h"
-#include "tests/battle/BattleFixture.h"
+#include "tests/battle/flow/FlowFixture.h"
 
 namespace {
 
@@ -52,14 +52,10 @@ public:
     void SendGameFinishEvent(bool success) override { note(success ? "level_battle_win" : "level_battle_fail"); }
 };
 
-class BattleFlowTest : public BattleFixture {
+class BattleFlowTest : public FlowFixture {
 protected:
-    BattleFlowTest() { startMode = false; }
     void SetUp() override {
-        BattleFixture::SetUp();
-        BattleFlowInstall::Install();
-        std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Config" / "GameModeConfig.json");
-        GameModeConfig::Publish(GameModeConfig::FromJson(nlohmann::json::parse(in), "GameModeConfig"));
+        FlowFixture::SetUp();
         note = [this](const std::string& s) { journal.push_back(s); };
         wave = GameEventDeliver<E_GameEvent::WaveStart>::FromClosure([this](int p, int w) {
             note("wave " + std::to_string(p) + "," + std::to_string(w));
@@ -88,11 +84,7 @@ protected:
     }
     void TearDown() override {
         Quarn::Analytics::AnalyticsDoor::Open(nullptr);
-        if (world) world->ClearActor();
-        GameModeConfig::SetInstance(nullptr);
-        ProgressNeighbours::Reset();
-        BattleFixture::TearDown();
-        EmitterUtil::ClearForTests();
+        FlowFixture::TearDown();
     }
 
     // Tables where pass 1 plays the given waves (each a list of group rows).
@@ -131,17 +123,6 @@ protected:
         DataTableModule::SetTables(Tables(tableOverrides));
     }
 
-    // Starts level 1 and steps until the map has started the battle.
-    GameMode_GamePlay* StartLevel1() {
-        GamePlayDatabase::Instance().SetPassID(1);
-        world->ChangeGameMode(EGameModeType::GamePlay, false).Forget();
-        for (int i = 0; i < 30; ++i) {
-            WorldFrame(1, kStep);
-            if (GameMode_GamePlay* m = GameMode_GamePlay::Instance(); m && m->isInit) return m;
-        }
-        ADD_FAILURE() << "the battle did not start";
-        return nullptr;
-    }
 
     static bool IsMonster(const BattleActor* u) {
         return u && u->campId != 0 && u->config && u->config->Key.rfind("Monster_", 0) == 0;
@@ -179,7 +160,6 @@ protected:
         EXPECT_EQ(EmitterUtil::LoadList(nlohmann::json::parse(in), "Emitters/Emitters"), 0);
     }
 
-    static constexpr float kStep = 0.05f;
     int restartMode = -1;  // the waves' restart mode when set
     int32_t explodingGuid = 0;
     int spawnedInWave = 0, killedInWave = 0, kills = 0;
@@ -197,7 +177,7 @@ TEST_F(BattleFlowTest, WaveAndGroupTimersReleaseMembersOnTime) {
     // Wave interval 2; group 1: delay 3, interval 1, three members; group 2:
     // delay 5, interval 1, two members.
     UseWaves({{Group(95001, 3.0f, 1.0f, 3), Group(95002, 5.0f, 1.0f, 2)}});
-    GameMode_GamePlay* mode = StartLevel1();
+    GameMode_GamePlay* mode = StartLevel(1);
     ASSERT_TRUE(mode);
     EXPECT_EQ(mode->WaveIndex(), 0);
     std::vector<float> sent;
@@ -217,7 +197,7 @@ TEST_F(BattleFlowTest, WaveAndGroupTimersReleaseMembersOnTime) {
 
 TEST_F(BattleFlowTest, VictoryComesTheFrameTheLastCountedMonsterDies) {
     UseWaves({{Group(95001, 0.0f, 0.5f, 2)}, {Group(95002, 0.0f, 0.5f, 1)}});
-    GameMode_GamePlay* mode = StartLevel1();
+    GameMode_GamePlay* mode = StartLevel(1);
     ASSERT_TRUE(mode);
     auto monsters = [this] {
         std::vector<BattleActor*> out;
@@ -247,7 +227,7 @@ TEST_F(BattleFlowTest, VictoryComesTheFrameTheLastCountedMonsterDies) {
 
 TEST_F(BattleFlowTest, DefeatComesWhenTheLivesReachZero) {
     UseWaves({{Group(95001, 0.0f, 0.2f, 5)}}, 2);
-    GameMode_GamePlay* mode = StartLevel1();
+    GameMode_GamePlay* mode = StartLevel(1);
     ASSERT_TRUE(mode);
     EXPECT_EQ(mode->PlayerLiveNumber(), 2);
     EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-1);
@@ -267,7 +247,7 @@ TEST_F(BattleFlowTest, DefeatComesWhenTheLivesReachZero) {
 }
 
 TEST_F(BattleFlowTest, TeardownLeavesTimeScaleOneAndNoPass) {
-    GameMode_GamePlay* mode = StartLevel1();
+    GameMode_GamePlay* mode = StartLevel(1);
     ASSERT_TRUE(mode);
     EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), 320);
     ASSERT_TRUE(BattleSys_Map::InstanceNoAlloc());
@@ -281,7 +261,7 @@ TEST_F(BattleFlowTest, TeardownLeavesTimeScaleOneAndNoPass) {
 }
 
 TEST_F(BattleFlowTest, LevelOneWithoutTowersIsLost) {
-    GameMode_GamePlay* mode = StartLevel1();
+    GameMode_GamePlay* mode = StartLevel(1);
     ASSERT_TRUE(mode);
     EXPECT_EQ(mode->PlayerLiveNumber(), 10);
     // The map's fixed units stand on their cells once their templates are in.
@@ -309,7 +289,7 @@ TEST_F(BattleFlowTest, LevelOneWithoutTowersIsLost) {
 TEST_F(BattleFlowTest, LevelOneWithTowersBesideTheSourceWheelIsWon) {
     LoadEmitters();
     engine::Random::InitState(1);
-    GameMode_GamePlay* mode = StartLevel1();
+    GameMode_GamePlay* mode = StartLevel(1);
     ASSERT_TRUE(mode);
     WorldFrame(3, kStep);  // the fixed units stand on their cells
     BattleSys_GearWheel* gears = BattleSys_GearWheel::Instance();
@@ -365,7 +345,7 @@ TEST_F(BattleFlowTest, DeveloperTowersArePlacedWhenTheBattleStarts) {
     BattleLogLines log;
     LoadEmitters();
     GameMode_GamePlay::debugTowers = {{1001, {1, 3}}, {4242, {0, 0}}, {1001, {2, 3}}, {1001, {9, 9}}};
-    GameMode_GamePlay* mode = StartLevel1();
+    GameMode_GamePlay* mode = StartLevel(1);
     GameMode_GamePlay::debugTowers.clear();
     ASSERT_TRUE(mode);
     WorldFrame(4, kStep);
@@ -386,7 +366,7 @@ TEST_F(BattleFlowTest, DeveloperTowersArePlacedWhenTheBattleStarts) {
 // obstacle with its bubble).
 TEST_F(BattleFlowTest, TheProgressSnapshotReadsTheBoard) {
     LoadEmitters();
-    GameMode_GamePlay* mode = StartLevel1();
+    GameMode_GamePlay* mode = StartLevel(1);
     ASSERT_TRUE(mode);
     WorldFrame(3, kStep);
     std::vector<BattleActor*> towers = PlaceTowers("Tower_Archer", {{1, 3}});
@@ -458,7 +438,7 @@ TEST_P(ReviveModeTest, ARevivedBattleCanStillEndWhateverItsRestartMode) {
     {
         restartMode = GetParam();
         UseWaves({{Group(95001, 0.0f, 0.3f, 3)}, {Group(95002, 0.0f, 0.3f, 2)}}, 3);
-        GameMode_GamePlay* mode = StartLevel1();
+        GameMode_GamePlay* mode = StartLevel(1);
         ASSERT_TRUE(mode);
         BattleSys_Property* props = BattleSys_Property::Instance();
         ASSERT_TRUE(props);
@@ -513,7 +493,7 @@ INSTANTIATE_TEST_SUITE_P(RestartModes, ReviveModeTest, ::testing::Values(1, 2, 0
 
 TEST_F(BattleFlowTest, GivingUpReleasesThePauseAndSettlesADefeat) {
     UseWaves({{Group(95001, 0.0f, 0.3f, 3)}}, 2);
-    GameMode_GamePlay* mode = StartLevel1();
+    GameMode_GamePlay* mode = StartLevel(1);
     ASSERT_TRUE(mode);
     const int pauses = world->PauseCount();
     EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-2);
@@ -550,7 +530,7 @@ TEST_F(BattleFlowTest, TheReviveAdvertisementReleasesEveryPause) {
     AdsStartup::Install();
     Quarn::AdsUtils::InitAdsUtil();
     UseWaves({{Group(95001, 0.0f, 0.3f, 3)}}, 2);
-    GameMode_GamePlay* mode = StartLevel1();
+    GameMode_GamePlay* mode = StartLevel(1);
     ASSERT_TRUE(mode);
     BattleSys_Property::Instance()->ChangeLevelProperty(E_LevelPropertyType::ReviveCount, E_PropertyChangeType::Add,
                                                         1.0f, 0.0f);

@@ -22,7 +22,7 @@
 #include "framework/ui/UIConfig.h"
 #include "framework/ui/UIModule.h"
 #include "player/save/ProgressNeighbours.h"
-#include "tests/battle/BattleFixture.h"
+#include "tests/battle/flow/FlowFixture.h"
 #include "tests/meta/MenuUiRoot.h"
 
 namespace {
@@ -55,46 +55,16 @@ public:
     }
 };
 
-class BattleTeachTest : public BattleFixture {
+class BattleTeachTest : public FlowFixture {
 protected:
-    BattleTeachTest() { startMode = false; }
     void SetUp() override {
-        BattleFixture::SetUp();
-        BattleFlowInstall::Install();
-        std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Config" / "GameModeConfig.json");
-        GameModeConfig::Publish(GameModeConfig::FromJson(nlohmann::json::parse(in), "GameModeConfig"));
+        FlowFixture::SetUp();
         DragNeighbours::Get().fourthMergeIndex = [](int) { return 0; };
         DragNeighbours::Get().level5Merge = [](int) { return true; };
-        EmitterUtil::ClearForTests();
     }
     void TearDown() override {
         BattleTeach::Bind(nullptr);
-        if (page) engine::DestroyImmediate(page->gameObject());
-        if (world) world->ClearActor();
-        GameModeConfig::SetInstance(nullptr);
-        ProgressNeighbours::Reset();
-        DragNeighbours::Reset();
-        BACmpt_Drag::s_SsDraging = false;
-        BattleFixture::TearDown();
-        EmitterUtil::ClearForTests();
-    }
-    GameMode_GamePlay* StartLevel1() {
-        GamePlayDatabase::Instance().SetPassID(1);
-        world->ChangeGameMode(EGameModeType::GamePlay, false).Forget();
-        for (int i = 0; i < 30; ++i) {
-            WorldFrame(1, kStep);
-            if (GameMode_GamePlay* m = GameMode_GamePlay::Instance(); m && m->isInit) {
-                WorldFrame(3, kStep);
-                return m;
-            }
-        }
-        ADD_FAILURE() << "the battle did not start";
-        return nullptr;
-    }
-    UIGamePlayPage* OpenPage() {
-        page = engine::GameObject::Create("UIGamePlayPage")->AddComponent<UIGamePlayPage>();
-        page->OnOpen();
-        return page;
+        FlowFixture::TearDown();
     }
     // The first card of the page's hand, dealt the archer.
     UICard* ArcherCard() {
@@ -109,19 +79,16 @@ protected:
         engine::Transform* t = page->gameObject()->transform()->Find(path);
         return t ? t->gameObject() : nullptr;
     }
-    static Grid* Cell(V c) { return BattleSys_Map::InstanceNoAlloc()->GetGrid(c); }
     static int Level(V c) {
         BattleActor* t = Cell(c)->Battle();
         return t && t->hierarchyCmpt ? t->hierarchyCmpt->Hierarchy() : -1;
     }
 
-    static constexpr float kStep = 0.05f;
     FakeTeach teach;
-    UIGamePlayPage* page = nullptr;
 };
 
 TEST_F(BattleTeachTest, TheCardsShowTheTutorialFlagTheBoundTutorialGives) {
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1, 3));
     OpenPage()->SetCrystalNumber(0);
     UICard* card = ArcherCard();
     ASSERT_FALSE(card->CanBuy());
@@ -163,7 +130,7 @@ TEST_F(BattleTeachTest, ThePauseButtonOfLevelOneWaitsForTheFirstLesson) {
     EXPECT_EQ(BattleTeach::kPauseButtonTeachId, 1) << "the first row of the tutorial table";
 
     // The battle screen applies it at each wave start (no save here: state 0).
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1, 3));
     OpenPage();
     engine::GameObject* pause = Child("PauseBtn");
     ASSERT_NE(pause, nullptr);
@@ -184,7 +151,7 @@ TEST_F(BattleTeachTest, ThePauseButtonOfLevelOneWaitsForTheFirstLesson) {
 // merged one and reports both cells once it stands; a placement gives nothing.
 TEST_F(BattleTeachTest, TheFirstMergeGivesTheFreeTowerAndAPlacementNothing) {
     BattleTeach::Bind(&teach);
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1, 3));
     EXPECT_EQ(teach.levelStarts, 1) << "the level start is told";
     OpenPage()->SetCrystalNumber(5000);
     UICard* card = ArcherCard();
@@ -224,7 +191,7 @@ TEST_F(BattleTeachTest, TheFirstMergeGivesTheFreeTowerAndAPlacementNothing) {
 TEST_F(BattleTeachTest, WithoutATutorialAMergeGivesNothing) {
     teach.teach = false;
     BattleTeach::Bind(&teach);
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1, 3));
     OpenPage()->SetCrystalNumber(5000);
     UICard* card = ArcherCard();
     card->DropOnCell({3, 3});
@@ -239,7 +206,7 @@ TEST_F(BattleTeachTest, WithoutATutorialAMergeGivesNothing) {
 // A merge beside no free build cell gives nothing, and the next merge tries again.
 TEST_F(BattleTeachTest, AMergeWithoutAFreeCellBesideItLeavesTheGiftForTheNext) {
     BattleTeach::Bind(&teach);
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1, 3));
     OpenPage()->SetCrystalNumber(5000);
     UICard* card = ArcherCard();
     // (0,0): up (0,1) and right (1,0) are taken first; down and left are off the board.
@@ -269,7 +236,7 @@ TEST_F(BattleTeachTest, ThePauseButtonHoldsTheBattleWhileTheSettingsOpen) {
     pages[0].m_uiPageType = E_UIPageType::UI_SettingPage;
     pages[0].m_pageReference = "Test/Settings";
     pages[0].m_isPage = true;
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1, 3));
     UIModule* ui = StartMenuUi(std::move(pages));
     OpenPage();
     engine::GameObject* pause = Child("PauseBtn");

@@ -21,7 +21,7 @@
 #include "engine/ui/Graphic.h"
 #include "framework/core/GameModeConfig.h"
 #include "player/save/ProgressNeighbours.h"
-#include "tests/battle/BattleFixture.h"
+#include "tests/battle/flow/FlowFixture.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
 namespace {
@@ -29,25 +29,20 @@ namespace {
 using V2 = engine::Vector2;
 using V3 = engine::Vector3;
 
-class BattleToolsTest : public BattleFixture {
+class BattleToolsTest : public FlowFixture {
 protected:
     BattleToolsTest() {
-        startMode = false;
         nlohmann::json global = ShippedRows("tbl_tblglobal");
         global[0]["MinesAdsorbDis"] = 1.0;
         tableOverrides["tbl_tblglobal"] = global;
     }
     void SetUp() override {
-        BattleFixture::SetUp();
-        BattleFlowInstall::Install();
-        std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Config" / "GameModeConfig.json");
-        GameModeConfig::Publish(GameModeConfig::FromJson(nlohmann::json::parse(in), "GameModeConfig"));
+        FlowFixture::SetUp();
         DragNeighbours::Get().openAds = [this](const std::string& name, const std::string& placement,
                                                std::function<void(bool)> done) {
             ads.push_back(name + "@" + placement);
             adAnswer = std::move(done);
         };
-        EmitterUtil::ClearForTests();
         std::ifstream e(std::filesystem::path(GAME_DATA_DIR) / "Emitters" / "Emitters.json");
         EXPECT_EQ(EmitterUtil::LoadList(nlohmann::json::parse(e), "Emitters/Emitters"), 0);
         teach = GameEventDeliver<E_GameEvent::TeachSuccess>::FromClosure([this] { teachNotes.push_back("success"); });
@@ -56,33 +51,14 @@ protected:
         EventModule::AddListener<E_GameEvent::TeachSuccess>(teach);
         EventModule::AddListener<E_GameEvent::TeachFail>(fail);
         EventModule::AddListener<E_GameEvent::FreezingTime>(freeze);
-        ASSERT_TRUE(StartLevel1());
-        page = engine::GameObject::Create("UIGamePlayPage")->AddComponent<UIGamePlayPage>();
-        page->OnOpen();
+        ASSERT_TRUE(StartLevel(1, 3));
+        OpenPage();
         mine = page->MineTool();
         freezer = page->FreezeTool();
         ASSERT_TRUE(mine && freezer);
     }
     void TearDown() override {
-        if (page) engine::DestroyImmediate(page->gameObject());
-        if (world) world->ClearActor();
-        GameModeConfig::SetInstance(nullptr);
-        ProgressNeighbours::Reset();
-        DragNeighbours::Reset();
-        BattleFixture::TearDown();
-        EmitterUtil::ClearForTests();
-    }
-    GameMode_GamePlay* StartLevel1() {
-        GamePlayDatabase::Instance().SetPassID(1);
-        world->ChangeGameMode(EGameModeType::GamePlay, false).Forget();
-        for (int i = 0; i < 30; ++i) {
-            WorldFrame(1, kStep);
-            if (GameMode_GamePlay* m = GameMode_GamePlay::Instance(); m && m->isInit) {
-                WorldFrame(3, kStep);
-                return m;
-            }
-        }
-        return nullptr;
+        FlowFixture::TearDown();
     }
     static V2 Screen(V3 world) {
         const V3 s = engine::Camera::main()->WorldToScreenPoint(world);
@@ -103,8 +79,6 @@ protected:
     }
     static V3 Pos(BulletActor* b) { return b->transform()->position(); }
 
-    static constexpr float kStep = 0.05f;
-    UIGamePlayPage* page = nullptr;
     UIDragTool* mine = nullptr;
     FreezingTimeController* freezer = nullptr;
     std::vector<std::string> ads, teachNotes;

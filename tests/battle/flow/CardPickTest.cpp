@@ -27,7 +27,7 @@
 #include "player/save/ProgressNeighbours.h"
 #include "player/save/ProgressSaveData.h"
 #include "player/save/SaveDataModule.h"
-#include "tests/battle/BattleFixture.h"
+#include "tests/battle/flow/FlowFixture.h"
 
 namespace {
 
@@ -56,16 +56,10 @@ public:
     }
 };
 
-class CardPickTest : public BattleFixture {
+class CardPickTest : public FlowFixture {
 protected:
-    static constexpr float kStep = 0.05f;
-    CardPickTest() { startMode = false; }
     void SetUp() override {
-        BattleFixture::SetUp();
-        BattleFlowInstall::Install();
-        std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Config" / "GameModeConfig.json");
-        GameModeConfig::Publish(GameModeConfig::FromJson(nlohmann::json::parse(in), "GameModeConfig"));
-        EmitterUtil::ClearForTests();
+        FlowFixture::SetUp();
         // The shipped buff behaviours (the loading step's list).
         BuffUtil::ClearForTests();
         std::ifstream list(std::string(GAME_DATA_DIR) + "/" + BuffUtil::kListAddress);
@@ -74,32 +68,16 @@ protected:
         EventModule::AddListener<E_GameEvent::CloseGachePage>(closed);
     }
     void TearDown() override {
-        if (page) engine::DestroyImmediate(page->gameObject());
-        if (screen) engine::DestroyImmediate(screen->gameObject());
-        if (world) world->ClearActor();
-        GameModeConfig::SetInstance(nullptr);
-        ProgressNeighbours::Reset();
+        if (pick) engine::DestroyImmediate(pick->gameObject());
         if (saves) {
             engine::DestroyImmediate(saves->gameObject());
             SaveDataModule::ResetInstance();
             PlayerPrefsDoor::Reset();
         }
-        BattleFixture::TearDown();
-        EmitterUtil::ClearForTests();
+        FlowFixture::TearDown();
         BuffUtil::ClearForTests();
     }
 
-    GameMode_GamePlay* StartLevel1(bool again = false) {
-        GameMode_GamePlay* before = GameMode_GamePlay::Instance();
-        GamePlayDatabase::Instance().SetPassID(1);
-        world->ChangeGameMode(EGameModeType::GamePlay, again).Forget();
-        for (int i = 0; i < 30; ++i) {
-            WorldFrame(1, kStep);
-            if (GameMode_GamePlay* m = GameMode_GamePlay::Instance(); m && m != before && m->isInit) return m;
-        }
-        ADD_FAILURE() << "the battle did not start";
-        return nullptr;
-    }
     void StartSaves() {
         PlayerPrefsDoor::Install(&prefs);
         saves = engine::GameObject::Create("SaveDataModule_DynamicInstance")->AddComponent<SaveDataModule>();
@@ -110,14 +88,14 @@ protected:
     }
     // The page, opened and shown by hand (the tests run without a page manager).
     UI_GachaPage_ThreeForOne* Open(int minQuality = 0, int maxQuality = 2147483647) {
-        if (!page) {
-            page = engine::GameObject::Create("UI_GachaPage_ThreeForOne")->AddComponent<UI_GachaPage_ThreeForOne>();
+        if (!pick) {
+            pick = engine::GameObject::Create("UI_GachaPage_ThreeForOne")->AddComponent<UI_GachaPage_ThreeForOne>();
         } else {
-            page->gameObject()->SetActive(true);
+            pick->gameObject()->SetActive(true);
         }
-        page->OnOpen(minQuality, maxQuality);
-        page->OnShow();
-        return page;
+        pick->OnOpen(minQuality, maxQuality);
+        pick->OnShow();
+        return pick;
     }
     // Engine frames until the page's close step ran (at most two seconds).
     bool WaitForClose() {
@@ -142,8 +120,7 @@ protected:
         return out;
     }
 
-    UI_GachaPage_ThreeForOne* page = nullptr;
-    UIGamePlayPage* screen = nullptr;
+    UI_GachaPage_ThreeForOne* pick = nullptr;
     SaveDataModule* saves = nullptr;
     MemoryPrefs prefs;
     int closes = 0;
@@ -151,7 +128,7 @@ protected:
 };
 
 TEST_F(CardPickTest, TakingACardAppliesItsBuffOnceAndClosesAfterItsSelectClip) {
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1));
     ASSERT_TRUE(Buffs() && Gacha());
     const int pauses = world->PauseCount();
     UI_GachaPage_ThreeForOne* p = Open();
@@ -185,7 +162,7 @@ TEST_F(CardPickTest, TakingACardAppliesItsBuffOnceAndClosesAfterItsSelectClip) {
 }
 
 TEST_F(CardPickTest, RedrawAndTakeAllSpendTheirCountersAndGreyWhenSpent) {
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1));
     UI_GachaPage_ThreeForOne* p = Open();
     const std::vector<UI_GachaCard*> views = p->m_GachaCards;
     // A failed advertisement changes nothing.
@@ -231,7 +208,7 @@ TEST_F(CardPickTest, RedrawAndTakeAllSpendTheirCountersAndGreyWhenSpent) {
 }
 
 TEST_F(CardPickTest, AnExtraPickAskedForWhileThePageIsOpenWaitsForItsClose) {
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1));
     BattleLogLines log;
     UI_GachaPage_ThreeForOne* p = Open();
     EXPECT_TRUE(UI_GachaPage_ThreeForOne::IsOpen());
@@ -251,10 +228,8 @@ TEST_F(CardPickTest, AnExtraPickAskedForWhileThePageIsOpenWaitsForItsClose) {
 }
 
 TEST_F(CardPickTest, ACardPricedAboveTheCrystalsLeftTakesWhatThereIs) {
-    ASSERT_TRUE(StartLevel1());
-    screen = engine::GameObject::Create("UIGamePlayPage")->AddComponent<UIGamePlayPage>();
-    screen->OnOpen();
-    screen->SetCrystalNumber(100);
+    ASSERT_TRUE(StartLevel(1));
+    OpenPage()->SetCrystalNumber(100);
     Buffs()->AddGlobalBuff("BFHW10026", 1);  // an extra pick of high-level cards for 160 crystals
     EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), 0);
     EventModule::BroadCast<E_GameEvent::RequestCrystalNumberChange>(30);  // gains as before
@@ -265,7 +240,7 @@ TEST_F(CardPickTest, ACardPricedAboveTheCrystalsLeftTakesWhatThereIs) {
 
 TEST_F(CardPickTest, ABattleSavedBetweenWavesComesBackWithItsBuffLayersAndNoOneShotAgain) {
     StartSaves();
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1));
     int modifiers = 0, crystals = 0, lives = 0;
     auto onModifier = GameEventDeliver<E_GameEvent::TowerPropertyEvent>::FromClosure(
         [&](std::vector<TowerProperty>) { ++modifiers; });
@@ -295,7 +270,7 @@ TEST_F(CardPickTest, ABattleSavedBetweenWavesComesBackWithItsBuffLayersAndNoOneS
 
     // The battle is entered again and resumed from the save.
     modifiers = crystals = lives = 0;
-    ASSERT_TRUE(StartLevel1(true));
+    ASSERT_TRUE(StartLevel(1, 0, true));
     ASSERT_NE(Buffs(), nullptr);
     EXPECT_EQ(BuffLayers(), picked);
     EXPECT_EQ(BattleFlowInstall::ProgressBattle().RunningBuffs(), reported);

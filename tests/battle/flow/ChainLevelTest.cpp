@@ -16,19 +16,14 @@
 #include "engine/core/Random.h"
 #include "framework/core/GameModeConfig.h"
 #include "player/save/ProgressNeighbours.h"
-#include "tests/battle/BattleFixture.h"
+#include "tests/battle/flow/FlowFixture.h"
 
 namespace {
 
-class ChainLevelTest : public BattleFixture {
+class ChainLevelTest : public FlowFixture {
 protected:
-    ChainLevelTest() { startMode = false; }
     void SetUp() override {
-        BattleFixture::SetUp();
-        BattleFlowInstall::Install();
-        std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Config" / "GameModeConfig.json");
-        GameModeConfig::Publish(GameModeConfig::FromJson(nlohmann::json::parse(in), "GameModeConfig"));
-        EmitterUtil::ClearForTests();
+        FlowFixture::SetUp();
         std::ifstream e(std::filesystem::path(GAME_DATA_DIR) / "Emitters" / "Emitters.json");
         EXPECT_EQ(EmitterUtil::LoadList(nlohmann::json::parse(e), "Emitters/Emitters"), 0);
         birth = GameEventDeliver<E_GameEvent::BattleActorBirth>::FromClosure([this](BattleActor* u) {
@@ -46,24 +41,7 @@ protected:
         EventModule::AddListener<E_GameEvent::BattleActorDead>(dead);
         EventModule::AddListener<E_GameEvent::PlayerLiveNumberChanged>(lives);
     }
-    void TearDown() override {
-        if (world) world->ClearActor();
-        GameModeConfig::SetInstance(nullptr);
-        ProgressNeighbours::Reset();
-        BattleFixture::TearDown();
-        EmitterUtil::ClearForTests();
-    }
 
-    GameMode_GamePlay* StartLevel(int pass) {
-        GamePlayDatabase::Instance().SetPassID(pass);
-        world->ChangeGameMode(EGameModeType::GamePlay, false).Forget();
-        for (int i = 0; i < 30; ++i) {
-            WorldFrame(1, kStep);
-            if (GameMode_GamePlay* m = GameMode_GamePlay::Instance(); m && m->isInit) return m;
-        }
-        ADD_FAILURE() << "the battle did not start";
-        return nullptr;
-    }
 
     // Towers of merge level `level` on every free build cell next to a source
     // wheel or axis (diagonals included), spawned as the battle does.
@@ -100,7 +78,6 @@ protected:
         return placed;
     }
 
-    static constexpr float kStep = 0.05f;
     std::vector<BattleActorUnit> heads, bodies;
     int bodyDeaths = 0, lost = 0;
     GameEventDeliver<E_GameEvent::BattleActorBirth> birth;

@@ -23,59 +23,27 @@
 #include "battle/board/CoolingTime.h"
 #include "battle/board/BattleSys_GameView.h"
 #include "battle/board/BoardNeighbours.h"
-#include "tests/battle/BattleFixture.h"
+#include "tests/battle/flow/FlowFixture.h"
 
 namespace {
 
 using V = engine::Vector2Int;
 
-class HandDragTest : public BattleFixture {
+class HandDragTest : public FlowFixture {
 protected:
-    HandDragTest() { startMode = false; }
     void SetUp() override {
-        BattleFixture::SetUp();
-        BattleFlowInstall::Install();
-        std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Config" / "GameModeConfig.json");
-        GameModeConfig::Publish(GameModeConfig::FromJson(nlohmann::json::parse(in), "GameModeConfig"));
+        FlowFixture::SetUp();
         DragNeighbours::Get().fourthMergeIndex = [this](int) { return fourthMerge; };
         DragNeighbours::Get().level5Merge = [this](int) { return level5; };
         DragNeighbours::Get().openAds = [this](const std::string& name, const std::string&, std::function<void(bool)> done) {
             ads.push_back(name);
             adAnswer = std::move(done);
         };
-        EmitterUtil::ClearForTests();
     }
     void TearDown() override {
-        if (page) engine::DestroyImmediate(page->gameObject());
-        for (UICard* c : cards) engine::DestroyImmediate(c->gameObject());
-        if (world) world->ClearActor();
-        GameModeConfig::SetInstance(nullptr);
-        ProgressNeighbours::Reset();
-        DragNeighbours::Reset();
-        BACmpt_Drag::s_SsDraging = false;
-        BattleFixture::TearDown();
-        EmitterUtil::ClearForTests();
+        FlowFixture::TearDown();
     }
 
-    GameMode_GamePlay* StartLevel1() {
-        GamePlayDatabase::Instance().SetPassID(1);
-        world->ChangeGameMode(EGameModeType::GamePlay, false).Forget();
-        for (int i = 0; i < 30; ++i) {
-            WorldFrame(1, kStep);
-            if (GameMode_GamePlay* m = GameMode_GamePlay::Instance(); m && m->isInit) {
-                WorldFrame(3, kStep);
-                return m;
-            }
-        }
-        ADD_FAILURE() << "the battle did not start";
-        return nullptr;
-    }
-    // The battle screen, opened by hand (the tests run without a page manager).
-    UIGamePlayPage* OpenPage() {
-        page = engine::GameObject::Create("UIGamePlayPage")->AddComponent<UIGamePlayPage>();
-        page->OnOpen();
-        return page;
-    }
     BattleActor* Tower(int id, V cell, int level = 0) {
         BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
         Grid* g = map ? map->GetGrid(cell) : nullptr;
@@ -99,29 +67,17 @@ protected:
         h->preHierarchy = h->hierarchy = level;
         h->subHierarchy = sub;
     }
-    UICard* Card(int towerId) {
-        UICard* c = engine::GameObject::Create("Card")->AddComponent<UICard>();
-        TowerData d;
-        d.TowerId = towerId;
-        c->Init(d, 0);
-        cards.push_back(c);
-        return c;
-    }
-    static Grid* Cell(V c) { return BattleSys_Map::InstanceNoAlloc()->GetGrid(c); }
     static int Crystals() { return GamePlayDatabase::Instance().CrystalNumber(); }
 
-    static constexpr float kStep = 0.05f;
     int fourthMerge = 0;
     bool level5 = true;
     std::vector<std::string> ads;
     std::function<void(bool)> adAnswer;
-    UIGamePlayPage* page = nullptr;
-    std::vector<UICard*> cards;
 };
 
 // The wheel of level 1 stands on 2,3 and the rock on 1,1.
 TEST_F(HandDragTest, PutInChecksCellsPartnersLevelsAndFootprints) {
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1, 3));
     BattleActor* a0 = Tower(1001, {0, 0});
     BattleActor* c0 = Tower(1002, {4, 0});
     BattleActor* a1 = Tower(1001, {0, 5}, 1);
@@ -174,7 +130,7 @@ TEST_F(HandDragTest, PutInChecksCellsPartnersLevelsAndFootprints) {
 // Gain pairing: the carrier's list entry for its variant must name the gain
 // tower, both level 3 with the level-5 merge; swaps need alike footprints.
 TEST_F(HandDragTest, GainPairingAndSwapChecks) {
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1, 3));
     BattleActor* archer = Tower(1001, {0, 0}, 3);  // AppendTowerIDList 1101, 1102, 1101
     BattleActor* gain = Tower(1101, {4, 0}, 3);
     BattleActor* other = Tower(1002, {0, 5}, 3);
@@ -223,7 +179,7 @@ TEST_F(HandDragTest, GainPairingAndSwapChecks) {
 // One drag at a time; the drop or a cancel restores the time scale; the
 // freeze keeps it; a cancel puts the tower back with no drop reported.
 TEST_F(HandDragTest, TowerDragOneAtATimeAndTheTimeScaleComesBack) {
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1, 3));
     BattleActor* a = Tower(1001, {0, 0});
     BattleActor* b = Tower(1001, {4, 0});
     ASSERT_TRUE(a && b);
@@ -286,7 +242,7 @@ TEST_F(HandDragTest, HandPricesSavingsAndDiscounts) {
         }
     tableOverrides["tbl_tbltower"] = towers;
     DataTableModule::SetTables(Tables(tableOverrides));
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1, 3));
     OpenPage()->SetCrystalNumber(1000);
     UICard* card = Card(1001);
     std::vector<int> charged;
@@ -340,7 +296,7 @@ TEST_F(HandDragTest, HandPricesSavingsAndDiscounts) {
 // A card drag that is cancelled buys nothing; a second card drag is ignored
 // while one runs and the scale comes back at the drop.
 TEST_F(HandDragTest, CancelledCardDragBuysNothing) {
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1, 3));
     OpenPage()->SetCrystalNumber(1000);
     UICard* card = Card(1001);
     const size_t units = BattleSys_Unit::Instance()->Camp1.allUnits.size();
@@ -359,7 +315,7 @@ TEST_F(HandDragTest, CancelledCardDragBuysNothing) {
 
 // What the battle screen makes of a board-tower drop.
 TEST_F(HandDragTest, DropResolutionPlacesMergesSwapsSellsAndReturns) {
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1, 3));
     UIGamePlayPage* p = OpenPage();
     p->SetCrystalNumber(0);
     BattleActor* a = Tower(1001, {0, 0});
@@ -421,7 +377,7 @@ TEST_F(HandDragTest, DropResolutionPlacesMergesSwapsSellsAndReturns) {
 // pays the recycle share of the discounted price paid and pops it as
 // crystals on the battle view.
 TEST_F(HandDragTest, TimedTowersNeverMergeAndASalePopsItsRefund) {
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1, 3));
     UIGamePlayPage* p = OpenPage();
     p->SetCrystalNumber(1000);
     BattleActor* timed = Tower(1001, {0, 0});
@@ -486,7 +442,7 @@ TEST_F(HandDragTest, TimedTowersNeverMergeAndASalePopsItsRefund) {
 // a tower in a bubble is freed by a completed advertisement, and an answer
 // that comes after the tower is gone touches nothing.
 TEST_F(HandDragTest, TapsToggleTheFocusAndFreeBubbledTowers) {
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1, 3));
     BattleActorUnit monster = SpawnNow(Args("Monster_Slime", 1, {0, 0, 0}));
     ASSERT_TRUE(monster.Actor());
     BACmpt_Click::OnClick(*monster.Actor());
@@ -523,7 +479,7 @@ TEST_F(HandDragTest, TapsToggleTheFocusAndFreeBubbledTowers) {
 // The ghost draws one line per merge partner, collected when it is shown;
 // lines are reused from drag to drag. The page's lives follow a wave restart.
 TEST_F(HandDragTest, GhostLinesFollowThePartnersAndLivesFollowARestart) {
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1, 3));
     UIGamePlayPage* p = OpenPage();
     BattleActor* dragged = Tower(1001, {0, 0});
     for (V c : {V{4, 0}, V{0, 5}, V{4, 5}}) ASSERT_TRUE(Tower(1001, c));

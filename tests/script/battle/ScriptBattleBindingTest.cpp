@@ -23,51 +23,23 @@
 #include "player/save/ProgressNeighbours.h"
 #include "script/ScriptGameState.h"
 #include "script/battle/ScriptBattleBinding.h"
-#include "tests/battle/BattleFixture.h"
+#include "tests/battle/flow/FlowFixture.h"
 
 namespace {
 
-class ScriptBattleBindingTest : public BattleFixture {
+class ScriptBattleBindingTest : public FlowFixture {
 protected:
-    ScriptBattleBindingTest() { startMode = false; }
     void SetUp() override {
-        BattleFixture::SetUp();
-        BattleFlowInstall::Install();
-        std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Config" / "GameModeConfig.json");
-        GameModeConfig::Publish(GameModeConfig::FromJson(nlohmann::json::parse(in), "GameModeConfig"));
+        FlowFixture::SetUp();
         ScriptBattleBinding::Install();
     }
     void TearDown() override {
-        if (world) world->ClearActor();
-        GameModeConfig::SetInstance(nullptr);
-        ProgressNeighbours::Reset();
         ScriptGameState::Reset();
         TeachBattle::Bind(nullptr);
         BattleTeach::Bind(nullptr);
         TeachCombineTower::Reset();
-        for (UICard* c : cards) engine::DestroyImmediate(c->gameObject());
-        DragNeighbours::Reset();
-        BattleFixture::TearDown();
+        FlowFixture::TearDown();
     }
-    GameMode_GamePlay* StartLevel1() {
-        GamePlayDatabase::Instance().SetPassID(1);
-        world->ChangeGameMode(EGameModeType::GamePlay, false).Forget();
-        for (int i = 0; i < 30; ++i) {
-            WorldFrame(1, 1.0f / 30.0f);
-            if (GameMode_GamePlay* m = GameMode_GamePlay::Instance(); m && m->isInit) return m;
-        }
-        ADD_FAILURE() << "the battle did not start";
-        return nullptr;
-    }
-    UICard* Card(int towerId) {
-        UICard* c = engine::GameObject::Create("Card")->AddComponent<UICard>();
-        TowerData d;
-        d.TowerId = towerId;
-        c->Init(d, 0);
-        cards.push_back(c);
-        return c;
-    }
-    std::vector<UICard*> cards;
 };
 
 // The binding's flag is the tutorial module's: without one, no tutorial.
@@ -107,7 +79,7 @@ TEST_F(ScriptBattleBindingTest, ALevelGivesItsValuesItsPauseAndItsCellsAndTheMen
     EXPECT_FALSE(teach->CellRect({0, 0}));
     teach->Pause();  // outside a battle: nothing to pause
 
-    GameMode_GamePlay* mode = StartLevel1();
+    GameMode_GamePlay* mode = StartLevel(1, 0, false, 1.0f / 30.0f);
     ASSERT_NE(mode, nullptr);
     EXPECT_TRUE(teach->InBattle());
     std::optional<ScriptBattleProgress> p = ScriptGameState::Get().battle();
@@ -151,7 +123,7 @@ TEST_F(ScriptBattleBindingTest, TheMergeLessonStartsOnARealMergeAndNotOnAPlaceme
     DragNeighbours::Get().fourthMergeIndex = [](int) { return 0; };
     DragNeighbours::Get().level5Merge = [](int) { return true; };
 
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1, 0, false, 1.0f / 30.0f));
     EXPECT_FALSE(lesson->Condition().GetBool(vars)) << "no merge yet";
     GamePlayDatabase::Instance().SetCrystalNumber(5000);
     UICard* card = Card(1001);

@@ -1,0 +1,86 @@
+// The battle flow on the real maps: the flow installed, the shipped game mode
+// config published and no emitter patterns loaded; helpers start a level as
+// the game does and open the battle screen by hand (the tests run without a
+// page manager) and make loose hand cards. Tear-down drops the screen, the
+// cards, the actors, the config and the flow's neighbours.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "battle/board/BattleSys_Map.h"
+#include "battle/board/BoardCells.h"
+#include "battle/board/BoardDrag.h"
+#include "battle/combat/EmitterConfig.h"
+#include "battle/flow/BattleFlowInstall.h"
+#include "battle/flow/BattleHand.h"
+#include "battle/flow/GameMode_GamePlay.h"
+#include "battle/flow/UIGamePlayPage.h"
+#include "framework/core/GameModeConfig.h"
+#include "player/save/ProgressNeighbours.h"
+#include "tests/battle/BattleFixture.h"
+
+class FlowFixture : public BattleFixture {
+protected:
+    static constexpr float kStep = 0.05f;
+
+    FlowFixture() { startMode = false; }
+    void SetUp() override {
+        BattleFixture::SetUp();
+        BattleFlowInstall::Install();
+        std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Config" / "GameModeConfig.json");
+        GameModeConfig::Publish(GameModeConfig::FromJson(nlohmann::json::parse(in), "GameModeConfig"));
+        EmitterUtil::ClearForTests();
+    }
+    void TearDown() override {
+        if (page) engine::DestroyImmediate(page->gameObject());
+        page = nullptr;
+        for (UICard* c : cards) engine::DestroyImmediate(c->gameObject());
+        cards.clear();
+        if (world) world->ClearActor();
+        GameModeConfig::SetInstance(nullptr);
+        ProgressNeighbours::Reset();
+        DragNeighbours::Reset();
+        BACmpt_Drag::s_SsDraging = false;
+        BattleFixture::TearDown();
+        EmitterUtil::ClearForTests();
+    }
+
+    // Starts level `pass` (`again`: as a restart, waiting for the new mode) and
+    // steps frames of `step` until its battle mode is initialised, then
+    // `settle` frames more.
+    GameMode_GamePlay* StartLevel(int pass, int settle = 0, bool again = false, float step = kStep) {
+        GameMode_GamePlay* before = again ? GameMode_GamePlay::Instance() : nullptr;
+        GamePlayDatabase::Instance().SetPassID(pass);
+        world->ChangeGameMode(EGameModeType::GamePlay, again).Forget();
+        for (int i = 0; i < 30; ++i) {
+            WorldFrame(1, step);
+            if (GameMode_GamePlay* m = GameMode_GamePlay::Instance(); m && m != before && m->isInit) {
+                if (settle > 0) WorldFrame(settle, step);
+                return m;
+            }
+        }
+        ADD_FAILURE() << "the battle did not start";
+        return nullptr;
+    }
+    // The battle screen, opened by hand.
+    UIGamePlayPage* OpenPage() {
+        page = engine::GameObject::Create("UIGamePlayPage")->AddComponent<UIGamePlayPage>();
+        page->OnOpen();
+        return page;
+    }
+    // A hand card of the tower, outside any page (gone at tear-down).
+    UICard* Card(int towerId) {
+        UICard* c = engine::GameObject::Create("Card")->AddComponent<UICard>();
+        TowerData d;
+        d.TowerId = towerId;
+        c->Init(d, 0);
+        cards.push_back(c);
+        return c;
+    }
+    static Grid* Cell(engine::Vector2Int c) { return BattleSys_Map::InstanceNoAlloc()->GetGrid(c); }
+
+    UIGamePlayPage* page = nullptr;
+    std::vector<UICard*> cards;
+};
