@@ -32,6 +32,7 @@
 #include "battle/flow/GamePlaySys_Phase.h"
 #include "battle/flow/LevelSkin.h"
 #include "battle/flow/GachaPhases.h"
+#include "battle/flow/SettlementPage.h"
 #include "battle/flow/UIGachaPages.h"
 #include "battle/flow/BattleWidgets.h"
 #include "battle/flow/UIPhaseBanner.h"
@@ -141,6 +142,7 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<GamePlaySys_Relic>("GamePlaySys_Relic");
     engine::RegisterComponentType<UI_GachaPage>("UI_GachaPage");
     engine::RegisterComponentType<UI_GachaRelicPage>("UI_GachaRelicPage");
+    engine::RegisterComponentType<SettlementPage>("SettlementPage");
     ProgressNeighbours::Get().battle = &ProgressBattle();
     // The gain towers' link lines are placed under the battle screen.
     TowerNeighbours::Get().joinLineParent = []() -> engine::Transform* {

@@ -44,7 +44,8 @@ const std::map<std::string, std::string> kHigherPages = {
     {"UI_QZSettlementPage", "UI/Pages/Battle/"}, {"UI_RevivePage", "UI/Pages/Battle/"},
     {"UI_PhaseBanner", "UI/Pages/Battle/"}, {"UI_BackGround", "UI/Pages/Battle/"}, {"UI_ScorePage", "UI/Pages/Battle/"},
     {"UI_GachaPage", "UI/Pages/Battle/"}, {"UI_GachaRelicPage", "UI/Pages/Battle/"},
-    {"UI_GachaPage_ThreeForOne", "UI/Pages/Battle/"}};
+    {"UI_GachaPage_ThreeForOne", "UI/Pages/Battle/"},
+    {"UI_SettlementPage", "UI/Pages/Battle/"}};
 
 class ShippedPagesTest : public UIKitFixture {
 protected:
@@ -111,7 +112,7 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     for (const auto& [name, folder] : kHigherPages) higher.insert(name);
     EXPECT_EQ(skipped, higher);
     EXPECT_EQ(opened + static_cast<int>(skipped.size()), static_cast<int>(ui->GetUIConfig()->Configs().size()));
-    EXPECT_GE(opened, 10);  // the pages of kHigherPages open in their own libraries' tests
+    EXPECT_GE(opened, 9);  // the pages of kHigherPages open in their own libraries' tests
     EXPECT_FALSE(TopBlock::IsBlock());
     // Every field a shipped template sets is one its component reads.
     EXPECT_FALSE(captured.Contains("unknown field")) << [&] {
@@ -123,9 +124,9 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
 
 TEST_F(ShippedPagesTest, AStandInPageTakesTypedArgumentsAndShowsItsTitle) {
     UIModule* ui = StartWithShippedData();
-    auto task = ui->OpenPage<int, int>(E_UIPageType::UI_SettlementPage, true, 0, 2147483647);
+    auto task = ui->OpenPage<int, int>(E_UIPageType::UI_DebugSharePage, true, 0, 2147483647);
     EXPECT_EQ(Await(task), nullptr);  // not a page of that argument list
-    auto* page = dynamic_cast<UIStandInPage*>(ui->FindOpenedPage(E_UIPageType::UI_SettlementPage));
+    auto* page = dynamic_cast<UIStandInPage*>(ui->FindOpenedPage(E_UIPageType::UI_DebugSharePage));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->opens, 1);
     EXPECT_EQ(page->shows, 1);
@@ -139,7 +140,7 @@ TEST_F(ShippedPagesTest, AStandInPageTakesTypedArgumentsAndShowsItsTitle) {
     auto* close = page->gameObject()->GetComponentInChildren<UITweenButton>(true);
     ASSERT_NE(close, nullptr);
     close->Click();
-    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_SettlementPage), nullptr);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_DebugSharePage), nullptr);
 }
 
 TEST_F(ShippedPagesTest, ThePageLinksOfTheTopBarOpenTheirPages) {
@@ -154,12 +155,12 @@ TEST_F(ShippedPagesTest, ThePageLinksOfTheTopBarOpenTheirPages) {
     EXPECT_EQ(settings->page, E_UIPageType::UI_SettingPage);
     EXPECT_FALSE(settings->withText) << "the settings page takes no argument";
     // The bar stays open when a link is tapped (only a close button closes a stand-in).
-    settings->page = E_UIPageType::UI_SettlementPage;  // a page this library can build (a stand-in)
+    settings->page = E_UIPageType::UI_DebugSharePage;  // a page this library can build (a stand-in)
     auto* button = settings->gameObject()->GetComponent<UITweenButton>();
     ASSERT_NE(button, nullptr);
     button->Click();
     Frame(3);
-    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_SettlementPage), nullptr);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_DebugSharePage), nullptr);
     EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu), top);
 }
 
