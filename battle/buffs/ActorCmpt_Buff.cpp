@@ -360,9 +360,11 @@ void ActorCmpt_Buff::ClearBuff() {
     _tagEffects.clear();
 }
 
-void ActorCmpt_Buff::AddToDigest(BattleDigestHasher& hasher) const {
-    hasher.AddInt(static_cast<int64_t>(_runningBuffs.size()));
-    for (const auto& b : _runningBuffs) {
+void ActorCmpt_Buff::AddToDigest(BattleDigestHasher& hasher) const { AddBuffsToDigest(hasher, _runningBuffs); }
+
+void AddBuffsToDigest(BattleDigestHasher& hasher, const std::vector<std::unique_ptr<Buff>>& running) {
+    hasher.AddInt(static_cast<int64_t>(running.size()));
+    for (const auto& b : running) {
         hasher.AddText(b->config ? b->config->Key : std::string());
         hasher.AddInt(b->curLayer);
         hasher.AddFloat(b->durationTimer);

@@ -171,4 +171,7 @@ private:
 // while a trigger fires waits in `retired` (effects of that trigger may still
 // hold it) and goes back to its pool once no trigger of the container fires.
 void RetireBuff(std::unique_ptr<Buff> buff, int firing, std::vector<std::unique_ptr<Buff>>& retired);
+// Adds the running buffs of a container to the battle digest: their count, then
+// per buff its key, layers, timers, damage total and the one-shot actions run.
+void AddBuffsToDigest(BattleDigestHasher& hasher, const std::vector<std::unique_ptr<Buff>>& running);
 void FlushRetiredBuffs(int firing, std::vector<std::unique_ptr<Buff>>& retired);
