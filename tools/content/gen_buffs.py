@@ -71,7 +71,8 @@ def cards():
         asset("BFHW10001", start(tower_property(every_level(tp(attack=0.10))))),
         asset("BFHW10002", start(tower_property(every_level(tp(speed=0.10))))),
         asset("BFHW10003", start(fx("SignalEffect_AddCrystalEvent", Delay=0.0, Crystal=150))),
-        asset("BFHW10004", start(fx("SignalEffect_ChangedHPEvent", mode="ChangedInterval", hp=1, crystal=60))),
+        # A negative interval pays on losses: 60 crystals for each life lost.
+        asset("BFHW10004", start(fx("SignalEffect_ChangedHPEvent", mode="ChangedInterval", hp=-1, crystal=60))),
         asset("BFHW10005", start(fx("SignalEffect_TowerAddHierarchyEvent", hierarchy=1))),
         asset("BFHW10006", start(fx("SignalEffect_AddHP", HPCount=2))),
         # Merge level 0 is the player's level 1.
