@@ -60,7 +60,8 @@ engine::TweenSettings<float> ToTween(const Quarn::SimpleMotionSettings<float>& s
 // A free effect at the bullet's place and turn, back in its pool after 1 s.
 void SpawnBulletFx(const std::string& address, const engine::Transform& at, E_VFXType type) {
     BattleSys_VFX* vfx = BattleSys_VFX::Instance();
-    if (!vfx || address.empty()) return;
+    // Over its kind's cap the request would be dropped: skip building it.
+    if (!vfx || address.empty() || vfx->LiveCount(type) >= vfx->MaxCount(type)) return;
     VFXSpawnArgs fx;
     fx.ResPath = address;
     fx.Position = at.position();
@@ -76,7 +77,7 @@ void SpawnBulletFx(const std::string& address, const engine::Transform& at, E_VF
 void SpawnHitFx(const std::string& key, BattleActor& unit) {
     BattleSys_VFX* vfx = BattleSys_VFX::Instance();
     const cfg::Tables* tables = DataTableModule::Tables();
-    if (!vfx || !tables) return;
+    if (!vfx || !tables || vfx->LiveCount(E_VFXType::HitFx) >= vfx->MaxCount(E_VFXType::HitFx)) return;
     const cfg::VFXConfig* row = tables->TblVFX.GetOrDefault(key);
     if (!row) {
         LogUtil::Error("bullet hit effect \"" + key + "\" has no row in TblVFX");
