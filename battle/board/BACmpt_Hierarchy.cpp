@@ -58,8 +58,11 @@ void Body::ReadFields(engine::FieldReader& reader) { reader.Read("angleOffset", 
 
 void Body::Awake() {
     m_tints.clear();
-    for (engine::Renderer* r : gameObject()->GetComponentsInChildren<engine::Renderer>(true))
+    m_upright.clear();
+    for (engine::Renderer* r : gameObject()->GetComponentsInChildren<engine::Renderer>(true)) {
         if (engine::Color* c = RendererColor(r)) m_tints.push_back({r, *c});
+        if (engine::ComponentCast<engine::TextRenderer>(r)) m_upright.emplace_back(r->transform());
+    }
 }
 
 void Body::SetAngle(float value) {
@@ -73,6 +76,13 @@ void Body::ApplyPose() {
     // The "Run" clip at (angle + offset) / 360 of its length: one full turn.
     float turn = AnimTime() / animatorEndTime * 360.0f;
     transform()->SetLocalEulerAngles({0.0f, 0.0f, -turn});
+    // Only the body turns: its text keeps the unit's own upright.
+    if (!m_upright.empty()) {
+        const engine::Transform* parent = transform()->parent();
+        const engine::Quaternion up = parent ? parent->rotation() : engine::Quaternion::identity();
+        for (auto& w : m_upright)
+            if (engine::Transform* t = w.Get()) t->SetRotation(up);
+    }
 }
 
 void Body::ResetAngle() { ApplyPose(); }

@@ -72,6 +72,8 @@ private:
         engine::Color color;
     };
     std::vector<Tint> m_tints;
+    // Text below the body (the tower's glyph): kept upright while the body turns.
+    std::vector<engine::WeakRef<engine::Transform>> m_upright;
 };
 
 class BACmpt_Hierarchy : public ActorComponent<BattleActor>, public IUpdate {

@@ -7,6 +7,7 @@
 #include "battle/buffs/BuffAsset.h"
 #include "battle/buffs/Effects.h"
 #include "battle/units/BattleActor.h"
+#include "battle/units/BattleDigest.h"
 #include "battle/units/BattleSys_Unit.h"
 #include "config/records/BuffConfig.h"
 #include "config/tables/Tables.h"
@@ -189,3 +190,12 @@ void BattleSys_Buff::OnBattleActorBirth(BattleActor* unit) {
 
 void BattleSys_Buff::OnJumpToLevel(int) { ClearBuff(); }
 void BattleSys_Buff::OnRestartLevel() { ClearBuff(); }
+
+void BattleSys_Buff::AddToDigest(BattleDigestHasher& hasher) const {
+    hasher.AddInt(static_cast<int64_t>(GlobalBuff.size()));
+    for (const GainInfo& g : GlobalBuff) {
+        hasher.AddText(g.BuffID);
+        hasher.AddInt(g.GainLayer);
+    }
+    AddBuffsToDigest(hasher, _runningBuffs);
+}

@@ -27,6 +27,7 @@
 class TagEffectBase;
 class DynamicPropertyEffectBase;
 class BattleActor;
+class BattleDigestHasher;
 
 struct GainInfo {
     std::string BuffID;
@@ -64,7 +65,14 @@ public:
     const GainInfo* FindGain(const std::string& buffId) const;
 
     std::vector<Buff*> Buffs() const;
+<<<<<<< HEAD
     const std::vector<const TagEffectBase*>& TagEffects() const { return _buffs.TagEffects(); }
+=======
+    // The battle-wide buffs' share of the battle digest: the layer counts it
+    // pushes onto units, then the running buffs with their layers and timers.
+    void AddToDigest(BattleDigestHasher& hasher) const;
+    const std::vector<const TagEffectBase*>& TagEffects() const { return _tagEffects; }
+>>>>>>> content
 
     // The engine's per-frame call (also while the world is paused).
     void Update() override;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/board/BattleSys_GamePrefabPool.h"
+#include "battle/board/BattleSys_VFX.h"
 #include "battle/combat/BulletDamageRule.h"
 #include "battle/combat/EmitterGroup.h"
 #include "battle/units/BattleConstants.h"
@@ -54,6 +55,43 @@ engine::TweenSettings<float> ToTween(const Quarn::SimpleMotionSettings<float>& s
         default: t.ease = engine::Ease::Linear; break;
     }
     return t;
+}
+
+// A free effect at the bullet's place and turn, back in its pool after 1 s.
+void SpawnBulletFx(const std::string& address, const engine::Transform& at, E_VFXType type) {
+    BattleSys_VFX* vfx = BattleSys_VFX::Instance();
+    // Over its kind's cap the request would be dropped: skip building it.
+    if (!vfx || address.empty() || vfx->LiveCount(type) >= vfx->MaxCount(type)) return;
+    VFXSpawnArgs fx;
+    fx.ResPath = address;
+    fx.Position = at.position();
+    fx.Euler = at.eulerAngles();
+    fx.Scale = 1.0f;
+    fx.AutoRecycle = true;
+    fx.LastTime = 1.0f;
+    fx.vfxType = type;
+    vfx->SpawnFx(fx);
+}
+
+// The hit effect of a TblVFX row, attached to the damaged unit for the row's time.
+void SpawnHitFx(const std::string& key, BattleActor& unit) {
+    BattleSys_VFX* vfx = BattleSys_VFX::Instance();
+    const cfg::Tables* tables = DataTableModule::Tables();
+    if (!vfx || !tables || vfx->LiveCount(E_VFXType::HitFx) >= vfx->MaxCount(E_VFXType::HitFx)) return;
+    const cfg::VFXConfig* row = tables->TblVFX.GetOrDefault(key);
+    if (!row) {
+        LogUtil::Error("bullet hit effect \"" + key + "\" has no row in TblVFX");
+        return;
+    }
+    VFXSpawnArgs fx;
+    fx.ResPath = row->ResPath;
+    fx.Position = unit.Position();
+    fx.parentGUID = unit.GUID();
+    fx.Scale = row->Scale;
+    fx.LastTime = row->Duration;
+    fx.AutoRecycle = false;
+    fx.vfxType = E_VFXType::HitFx;
+    vfx->SpawnFx(fx);
 }
 
 template <class S>
@@ -331,6 +369,7 @@ void BulletActor::InitModel() {
     model.Reset();
     modelPath.clear();
     const cfg::BulletConfigX* row = args.bulletConfig;
+    if (row && !row->BirthVFX.empty()) SpawnBulletFx(row->BirthVFX, *transform(), E_VFXType::BirthFx);
     if (!row || row->ResPath.empty()) return;
     modelPath = row->ResPath;
     // Models come from the battle's template pools: at once when the pool of
@@ -452,6 +491,7 @@ bool BulletActor::UpdateDamage() {
         hit = true;
         // The hit may have ended this bullet (a kill trigger clearing bullets).
         if (!Inited() || GUID() != myGuid) return true;
+        if (row && !row->HitVFX.empty() && GameUtils::IsAvailable(unit)) SpawnHitFx(row->HitVFX, *unit);
         float reduction = 0.0f;
         if (BattleSys_AddIntensifyBulletEvent* sys = BattleSys_AddIntensifyBulletEvent::Instance()) {
             reduction = sys->addIntensifyBullet.damageCD +
@@ -516,6 +556,7 @@ void BulletActor::RemoveSelf() {
             }
         }
     }
+    if (row && !row->DeathVFX.empty()) SpawnBulletFx(row->DeathVFX, *transform(), E_VFXType::DeathFx);
     BulletUtil::RemoveBullet(this);
 }
 

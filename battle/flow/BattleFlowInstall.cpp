@@ -20,6 +20,7 @@
 #include "battle/board/BoardCells.h"
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/ActorCmpt_View.h"
+#include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/TowerNeighbours.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/flow/GameMode_MainMenu.h"
@@ -32,7 +33,9 @@
 #include "battle/flow/GamePlaySys_Phase.h"
 #include "battle/flow/LevelSkin.h"
 #include "battle/flow/GachaPhases.h"
+#include "battle/flow/SettlementPage.h"
 #include "battle/flow/UIGachaPages.h"
+#include "meta/tasks/GameSystem_TaskSystem.h"
 #include "battle/flow/BattleWidgets.h"
 #include "battle/flow/UIPhaseBanner.h"
 #include "battle/flow/UIScorePage.h"
@@ -114,6 +117,11 @@ IProgressBattle& BattleFlowInstall::ProgressBattle() {
 void BattleFlowInstall::Install() {
     BattleCombatInstall::Install();  // the board and units, emitters and bullets
     BattleBuffsInstall::Install();   // the units' buffs and the designer list "Buffs"
+    // What the task kinds read of a merged tower: its merge level and whether
+    // an advertisement gave it.
+    TaskBattleProbes& probes = TaskBattleProbes::Get();
+    probes.preHierarchy = [](const BattleActor& u) { return u.hierarchyCmpt ? u.hierarchyCmpt->preHierarchy : 0; };
+    probes.isAD = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsAD(); };
     engine::RegisterComponentType<GameMode_GamePlay>("GameMode_GamePlay");
     engine::RegisterComponentType<GameMode_MainMenu>("GameMode_MainMenu");
     engine::RegisterComponentType<UIGamePlayPage>("UIGamePlayPage");
@@ -141,6 +149,7 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<GamePlaySys_Relic>("GamePlaySys_Relic");
     engine::RegisterComponentType<UI_GachaPage>("UI_GachaPage");
     engine::RegisterComponentType<UI_GachaRelicPage>("UI_GachaRelicPage");
+    engine::RegisterComponentType<SettlementPage>("SettlementPage");
     ProgressNeighbours::Get().battle = &ProgressBattle();
     // The gain towers' link lines are placed under the battle screen.
     TowerNeighbours::Get().joinLineParent = []() -> engine::Transform* {

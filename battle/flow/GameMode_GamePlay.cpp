@@ -86,6 +86,9 @@ void GameMode_GamePlay::SetPlayerLiveNumber(int value) {
     value = std::max(0, value);
     if (value == playerLiveNumber) return;
     playerLiveNumber = value;
+    // The life-dependent cards pay on the lives reported here, and the card
+    // offer keeps the most lives seen.
+    EventModule::BroadCast<E_GameEvent::PlayerLiveNumber>(playerLiveNumber);
     CheckGameResult();
 }
 
@@ -505,6 +508,8 @@ void GameMode_GamePlay::OnUpdate(float delta) {
     if (waitNextWaveRefresh) {
         if (monsterAliveNumber > 0) return;
         AnalyticsUtils::SendLevelEvent(PassLevelMode::PassSucceed, passID, realWaveIndex);
+        // The wave is over (all sent, none left): the wave cards count it.
+        EventModule::BroadCast<E_GameEvent::WaveEnd>(passID, realWaveIndex);
         waitNextWaveRefresh = false;
         groupIndex = groupRefreshNumber = 0;
         AcquireWaveConfig();
@@ -726,7 +731,11 @@ void GameMode_GamePlay::OnMonsterExplode(BattleActor* unit) {
 void GameMode_GamePlay::PlayerLiveNumberChanged(int delta) {
     if (delta < 0) Manager::SendPlayerHurtEvent();
     if (delta == 0) return;
-    playerLiveNumber = std::max(0, playerLiveNumber + delta);
+    const int lives = std::max(0, playerLiveNumber + delta);
+    if (lives != playerLiveNumber) {
+        playerLiveNumber = lives;
+        EventModule::BroadCast<E_GameEvent::PlayerLiveNumber>(playerLiveNumber);
+    }
     CheckGameResult();
 }
 

@@ -420,10 +420,16 @@ void UIGamePlayPage::OnWaveStart(int passId, int waveIndex) {
     }
     if (GameObject* b = m_adBtn.Get()) b->SetActive(waveConfig && waveConfig->ADUICrystalNumber > 0);
     UpdateAdButton();
-    // The pause button waits for the first lesson in pass 1.
+    RefreshPauseButton();
+}
+
+// The pause button waits for the first lesson in pass 1: checked at every
+// wave start and, while it is hidden, every frame, so it shows as soon as the
+// lesson ends.
+void UIGamePlayPage::RefreshPauseButton() {
     if (GameObject* p = m_pauseBtn.Get()) {
         const TeachSaveData* teach = SaveDataModule::TeachSave();
-        p->SetActive(BattleTeach::ShowPauseButton(passId, teach ? teach->GetState(BattleTeach::kPauseButtonTeachId) : 0));
+        p->SetActive(BattleTeach::ShowPauseButton(passID, teach ? teach->GetState(BattleTeach::kPauseButtonTeachId) : 0));
     }
 }
 
@@ -654,6 +660,7 @@ std::string UIGamePlayPage::HudText() const {
 }
 
 void UIGamePlayPage::Update() {
+    if (const GameObject* p = m_pauseBtn.Get(); p && !p->activeSelf() && passConfig) RefreshPauseButton();
     // The ghost follows a dragged board tower and turns its range circle.
     if (BattleActor* t = dragUnit.Actor(); t && isDraging)
         if (engine::Camera* cam = engine::Camera::main()) {

@@ -140,6 +140,7 @@ private:
     void OnShowCooling(CoolingTime* cooling);
     void OnGetCrystal(engine::Vector3 position, int count, bool show);
     void RefreshWaveBar();
+    void RefreshPauseButton();
     void TeachReport(bool success, engine::Vector2Int index) const;
     int passID = 0;
     const cfg::PassConfig* passConfig = nullptr;

@@ -45,6 +45,7 @@ public:
     }
     bool Ok() const { return m_bad.empty(); }
     std::string Report() const;
+    const std::vector<std::string>& Messages() const { return m_bad; }
 
 private:
     std::string m_folder;

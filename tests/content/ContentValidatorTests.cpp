@@ -14,6 +14,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "battle/buffs/BuffAsset.h"
@@ -671,6 +673,111 @@ TEST_P(ContentTest, MergingStrengthensAndTowersCanHitEveryMonster) {
                 l.Need(level5(g), "TblTower " + S(g) + ": gain partner without a Level5Merge option");
         }
     EXPECT_LINKS_OK(l);
+}
+
+// --------------------------------------------------------------------------
+// Effects the battle spawns by address
+
+namespace {
+
+// Every effect address the battle loads, with the file and field that name
+// it: TblVFX resPath (emitter bullets' HitVFX), TblBulletX BirthVFX and
+// DeathVFX, TblBullet hitFx_Ground, the buffs' SignalEffect_AddVFX VFXRes and
+// the unit templates' HitParticlePrefab and DeathParticlePrefab. OpenVFX and
+// deadVFXPath are never spawned and are left out. Each address must resolve
+// to a template under the current asset root.
+void NeedEffects(Links& l, const Tables& t, const std::string& folder, const nlohmann::json& buffs) {
+    auto need = [&](const std::string& address, const std::string& where) {
+        l.Need(!address.empty() && engine::Assets::Resolve<engine::Template>(address).has_value(),
+               where + ": effect '" + address + "' does not resolve to an asset");
+    };
+    for (const auto& r : t.TblVFX.DataList()) need(r.ResPath, folder + "/tbl_tblvfx.json " + r.Key + " resPath");
+    for (const auto& b : t.TblBulletX.DataList()) {
+        if (!b.BirthVFX.empty()) need(b.BirthVFX, folder + "/tbl_tblbulletx.json " + b.Id + " BirthVFX");
+        if (!b.DeathVFX.empty()) need(b.DeathVFX, folder + "/tbl_tblbulletx.json " + b.Id + " DeathVFX");
+    }
+    for (const auto& b : t.TblBullet.DataList())
+        if (!b.HitFxGround.empty()) need(b.HitFxGround, folder + "/tbl_tblbullet.json " + b.Id + " hitFx_Ground");
+    if (buffs.contains("buffs") && buffs["buffs"].is_array())
+        for (const auto& a : buffs["buffs"]) {
+            const std::string name = a.value("name", "?");
+            if (!a.contains("actionGroups") || !a["actionGroups"].is_array()) continue;
+            for (size_t g = 0; g < a["actionGroups"].size(); ++g) {
+                const auto& group = a["actionGroups"][g];
+                if (!group.contains("actionList") || !group["actionList"].is_array()) continue;
+                for (size_t e = 0; e < group["actionList"].size(); ++e) {
+                    const auto& eff = group["actionList"][e];
+                    if (!eff.is_object() || eff.value("type", "") != "SignalEffect_AddVFX") continue;
+                    const auto& res = eff.contains("VFXRes") && eff["VFXRes"].is_string() ? eff["VFXRes"].get<std::string>() : "";
+                    need(res, "Buffs/Buffs.json " + name + " actionGroups[" + S(int(g)) + "].actionList[" + S(int(e)) +
+                                  "] VFXRes");
+                }
+            }
+        }
+    std::set<std::string> seen;
+    for (const auto& u : t.TblUnit.DataList()) {
+        if (!seen.insert(u.ResPath).second) continue;
+        auto tpl = engine::Assets::Resolve<engine::Template>(u.ResPath);
+        if (!tpl) continue;  // reported by the unit checks
+        std::ifstream in(*tpl);
+        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        if (j.is_discarded() || !j.contains("components")) continue;
+        for (const auto& c : j["components"])
+            if (c.is_object() && c.value("type", "") == "ActorCmpt_View")
+                for (const char* field : {"HitParticlePrefab", "DeathParticlePrefab"})
+                    if (c.contains(field) && c[field].is_string() && !c[field].get<std::string>().empty())
+                        need(c[field].get<std::string>(), u.ResPath + ".json ActorCmpt_View " + field);
+    }
+}
+
+nlohmann::json ShippedBuffList() {
+    std::ifstream in(std::filesystem::path(content::DataRoot()) / BuffUtil::kListAddress);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+}  // namespace
+
+TEST_P(ContentTest, EveryEffectTheBattleSpawnsResolves) {
+    engine::Assets::SetRoot(content::DataRoot());
+    Links l = MakeLinks();
+    NeedEffects(l, T(), GetParam().name, ShippedBuffList());
+    EXPECT_LINKS_OK(l);
+}
+
+// Against a data folder without the effect templates every name is reported
+// by its file and field.
+TEST(ContentEffects, AnEffectThatDoesNotResolveIsNamedByFileAndField) {
+    const auto& r = content::LoadFolder(content::kFolders[0]);
+    ASSERT_TRUE(r.Ok()) << r.error;
+    namespace fs = std::filesystem;
+    const fs::path empty = fs::temp_directory_path() / ("content_effects_" + std::to_string(::getpid()));
+    fs::create_directories(empty / "Units");
+    // The unit templates stay, their effects go.
+    for (const auto& f : fs::directory_iterator(fs::path(content::DataRoot()) / "Units"))
+        fs::copy_file(f.path(), empty / "Units" / f.path().filename());
+    engine::Assets::SetRoot(empty);
+    nlohmann::json buffs = {{"buffs", {{{"name", "Buffs/Buff_Test.asset"},
+                                        {"actionGroups", {{{"triggerType", "OnStart"},
+                                                           {"actionList", {{{"type", "SignalEffect_AddVFX"},
+                                                                            {"VFXRes", "VFX_Buff_Burn"}}}}}}}}}}};
+    Links l("Tables");
+    NeedEffects(l, *r.tables, "Tables", buffs);
+    engine::Assets::SetRoot(content::DataRoot());
+    fs::remove_all(empty);
+    ASSERT_FALSE(l.Ok());
+    std::string report;
+    for (const auto& m : l.Messages()) report += m + "\n";
+    for (const char* expected :
+         {"Tables/tbl_tblvfx.json VFX_Buff_Burn resPath: effect 'Effects/VFX_Buff_Burn.prefab' does not resolve",
+          "Tables/tbl_tblbulletx.json BX_Archer_H0 BirthVFX: effect 'Effects/Muzzle_Archer.prefab'",
+          "Tables/tbl_tblbullet.json", " hitFx_Ground: effect 'Effects/Ground_Hit.prefab'",
+          "Buffs/Buffs.json Buffs/Buff_Test.asset actionGroups[0].actionList[0] VFXRes: effect 'VFX_Buff_Burn'",
+          "ActorCmpt_View HitParticlePrefab: effect 'Effects/Fx_BeHit'"})
+        EXPECT_NE(report.find(expected), std::string::npos) << expected;
+    // A TblVFX key is no address: with the real data it still does not resolve.
+    Links key("Tables");
+    NeedEffects(key, *r.tables, "Tables", buffs);
+    EXPECT_NE(key.Report().find("VFXRes: effect 'VFX_Buff_Burn' does not resolve"), std::string::npos) << key.Report();
 }
 
 // --------------------------------------------------------------------------

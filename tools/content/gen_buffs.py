@@ -43,6 +43,22 @@ def fx(kind, **fields):
     return {"type": kind, **fields}
 
 
+def vfx_address(key):
+    """The effect address of a TblVFX row: buff effects name their effect by
+    address, the one the table's row gives for that key."""
+    rows = json.loads((DATA / "Tables" / "tbl_tblvfx.json").read_text(encoding="utf-8"))
+    for r in rows:
+        if r["key"] == key:
+            return r["resPath"]
+    raise SystemExit(f"gen_buffs.py: TblVFX has no row '{key}' for a buff effect")
+
+
+def with_vfx(key):
+    """Attach the effect at the buff's start and take it off at its end."""
+    address = vfx_address(key)
+    return fx("SignalEffect_AddVFX", VFXRes=address), on("OnEnd", fx("SignalEffect_RemoveVFX", VFXRes=address))
+
+
 def asset(key, *groups):
     return {"name": f"Buffs/{key}.asset", "actionGroups": list(groups)}
 
@@ -55,7 +71,8 @@ def cards():
         asset("BFHW10001", start(tower_property(every_level(tp(attack=0.10))))),
         asset("BFHW10002", start(tower_property(every_level(tp(speed=0.10))))),
         asset("BFHW10003", start(fx("SignalEffect_AddCrystalEvent", Delay=0.0, Crystal=150))),
-        asset("BFHW10004", start(fx("SignalEffect_ChangedHPEvent", mode="ChangedInterval", hp=1, crystal=60))),
+        # A negative interval pays on losses: 60 crystals for each life lost.
+        asset("BFHW10004", start(fx("SignalEffect_ChangedHPEvent", mode="ChangedInterval", hp=-1, crystal=60))),
         asset("BFHW10005", start(fx("SignalEffect_TowerAddHierarchyEvent", hierarchy=1))),
         asset("BFHW10006", start(fx("SignalEffect_AddHP", HPCount=2))),
         # Merge level 0 is the player's level 1.
@@ -97,14 +114,16 @@ def units():
     flag = lambda f: fx("SignalEffect_ChangeFlag", battleFlag=f, changeType="Add", autoRemove=True)  # noqa: E731
     prop = lambda p, fixed=0.0, rate=0.0: fx("DynamicProperty_ChangeProperty", propertyType=p,  # noqa: E731
                                              fixedDeltaValue=fixed, rateDeltaValue=rate)
+    burn_on, burn_off = with_vfx("VFX_Buff_Burn")
+    freeze_on, freeze_off = with_vfx("VFX_Buff_Freeze")
     return [
         # Hits give the total; it is spread over the buff's time, refreshed by every new hit.
-        asset("Buff_Burn", on("OnStart", fx("SignalEffect_AddVFX", VFXRes="VFX_Buff_Burn")),
-              on("OnInterval", fx("SignalEffect_DamagedTotalDot", damageType="Fire"))),
+        asset("Buff_Burn", on("OnStart", burn_on),
+              on("OnInterval", fx("SignalEffect_DamagedTotalDot", damageType="Fire")), burn_off),
         asset("Buff_Slow", on("OnStart", prop("MoveSpeed", rate=-30.0))),
         asset("Buff_Poison", on("OnInterval", fx("SignalEffect_DamagedTotalDot", damageType="Poison"))),
-        asset("Buff_Freeze", on("OnStart", flag("Dizziness"), prop("MoveSpeed", rate=-100.0),
-                                fx("SignalEffect_AddVFX", VFXRes="VFX_Buff_Freeze"))),
+        asset("Buff_Freeze", on("OnStart", flag("Dizziness"), prop("MoveSpeed", rate=-100.0), freeze_on),
+              freeze_off),
         asset("Buff_Shock", on("OnStart", flag("Dizziness"))),
         # Bosses shrug off stuns and dodge one hit in ten.
         asset("Buff_BossArmor", on("OnStart", flag("SuperArmor"), prop("MissingRate", fixed=10.0))),

@@ -105,8 +105,21 @@ def check(tb):
             need(k in buffs_by_key, f"{w}: HitBuff '{k}' missing")
         if b["HitVFX"]:
             need(b["HitVFX"] in vfx, f"{w}: HitVFX '{b['HitVFX']}' missing")
+    # Effect addresses the battle spawns (templates written by gen_effects.py,
+    # which also checks that each resolves); a TblVFX key is no address.
+    def effect(address, where):
+        need(address.startswith("Effects/") and address.endswith(".prefab"),
+             f"{where}: '{address}' is no effect address (Effects/<name>.prefab)")
+    for r in tb["TblVFX"]:
+        effect(r["resPath"], f"TblVFX {r['key']} resPath")
+    for b in tb["TblBulletX"]:
+        for field in ("BirthVFX", "DeathVFX"):
+            if b[field]:
+                effect(b[field], f"TblBulletX {b['id']} {field}")
     bullets = by("TblBullet", "id")
     for b in tb["TblBullet"]:
+        if b["hitFx_Ground"]:
+            effect(b["hitFx_Ground"], f"TblBullet {b['id']} hitFx_Ground")
         if b["aoe"]:
             need(b["aoe"] in bullets, f"TblBullet {b['id']}: aoe '{b['aoe']}' missing")
         for k in b["buffList"]:

@@ -3,6 +3,7 @@
 // newborn units, a restored buff keeps its layers without running its
 // one-shot effects again, and a level jump drops the battle's buffs.
 #include "BuffFixture.h"
+#include "battle/units/BattleDigest.h"
 
 namespace {
 
@@ -108,6 +109,30 @@ TEST_F(BattleBuffTest, ALevelJumpDropsTheBattleBuffsWithoutTriggers) {
     Sys()->AddGlobalBuff("T_Card", 1);
     EventModule::BroadCast<E_GameEvent::RestartLevel>();
     EXPECT_TRUE(Sys()->Buffs().empty());
+}
+
+// The battle digest carries the battle-wide buffs: a pick, a second pick,
+// their timers and their end all change it; with none running it is as before.
+TEST_F(BattleBuffTest, TheDigestFollowsTheBattleWideBuffs) {
+    auto digest = [] {
+        BattleDigestHasher h;
+        Sys()->AddToDigest(h);
+        return h.Value();
+    };
+    const uint64_t none = digest();
+    Sys()->AddGlobalBuff("T_Count", 1);
+    const uint64_t one = digest();
+    EXPECT_NE(one, none);
+    Sys()->AddGlobalBuff("T_Count", 1);
+    const uint64_t two = digest();
+    EXPECT_NE(two, one);
+    Sys()->Tick(0.1f);
+    EXPECT_NE(digest(), two) << "the timers are part of it";
+    EventModule::BroadCast<E_GameEvent::AddGlobalBuff>(std::string("T_Perm"));
+    const uint64_t pushed = digest();
+    EXPECT_NE(pushed, two);
+    Sys()->ClearBuff();
+    EXPECT_NE(digest(), pushed);
 }
 
 }  // namespace

@@ -297,3 +297,30 @@ TEST_F(EffectTest, VisualEffectsGoBackWithTheirBuff) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped burn: its flames go onto the unit by their effect address (a
+// template of the data folder, not a table key) when it starts, once however
+// often it is refreshed, and come off when it ends.
+TEST_F(EffectTest, TheShippedBurnPutsItsFlamesOnAndTakesThemOff) {
+    std::ifstream in(std::string(GAME_DATA_DIR) + "/" + BuffUtil::kListAddress);
+    ASSERT_EQ(BuffUtil::LoadList(nlohmann::json::parse(in), BuffUtil::kListAddress), 0);
+    std::vector<std::string> spawned, removed;
+    auto& hooks = BuffNeighbours::Get();
+    hooks.spawnFx = [&](BattleActor&, const std::string& res, float) -> engine::Object* {
+        spawned.push_back(res);
+        return nullptr;
+    };
+    hooks.removeVfx = [&](BattleActor&, const std::string& res) { removed.push_back(res); };
+    Buffs().AddBuff("Buff_Burn", 1, 0);
+    Buffs().AddBuff("Buff_Burn", 1, 0);  // a second hit refreshes it
+    ASSERT_EQ(spawned, std::vector<std::string>{"Effects/VFX_Buff_Burn.prefab"});
+    EXPECT_TRUE(engine::Assets::Resolve<engine::Template>(spawned[0]).has_value()) << spawned[0];
+    EXPECT_TRUE(removed.empty());
+    for (int i = 0; i < 80 && Buffs().HasBuff("Buff_Burn"); ++i) Buffs().Tick(0.1f);
+    ASSERT_FALSE(Buffs().HasBuff("Buff_Burn"));
+    EXPECT_EQ(removed, std::vector<std::string>{"Effects/VFX_Buff_Burn.prefab"});
+}
+
+}  // namespace

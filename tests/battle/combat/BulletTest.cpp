@@ -3,6 +3,7 @@
 // that start clean.
 #include <cmath>
 
+#include "battle/board/BattleSys_VFX.h"
 #include "tests/battle/combat/CombatFixture.h"
 
 namespace {
@@ -283,3 +284,36 @@ TEST_F(BulletTest, APooledBulletStartsCleanAndMinesSurviveAMonsterClear) {
 }
 
 }  // namespace
+
+// With the effect system on the mode an emitter bullet shows its row's
+// effects: the birth effect where it is launched, the TblVFX hit effect
+// attached to each unit it damages (once per key), the death effect where it
+// is removed.
+class BulletFxTest : public BulletTest {
+protected:
+    void AddModeSystems(engine::GameObject* go) override { go->AddComponent<BattleSys_VFX>(); }
+};
+
+TEST_F(BulletFxTest, BirthHitAndDeathEffectsOfTheRowAreSpawned) {
+    BattleSys_VFX* vfx = BattleSys_VFX::Instance();
+    ASSERT_TRUE(vfx);
+    BattleActor* m = Monster({3.0f, 3.0f, 0.0f});
+    ASSERT_TRUE(m && m->vfxCmpt);
+    const int mGuid = m->GUID();
+    BulletActor* shell = Launch("M_Hold", {3.0f, 3.0f, 0}, 0.0f, 0.0f, 0.0f, "BX_Cannon_H0", 0);
+    ASSERT_TRUE(shell);
+    Step(3);  // the templates load, the shell hits and bursts
+    EXPECT_EQ(vfx->PendingCount(), 0);
+    EXPECT_EQ(vfx->LiveCount(E_VFXType::BirthFx), 1) << "Effects/Muzzle_Cannon.prefab";
+    EXPECT_EQ(vfx->LiveCount(E_VFXType::DeathFx), 1) << "Effects/Death_Cannon.prefab";
+    ASSERT_TRUE(World::Current()->IsEnable(mGuid));
+    int hits = 0;
+    for (const auto& e : m->vfxCmpt->vfxes) hits += e.key == "Effects/VFX_Hit_Explosion.prefab" ? 1 : 0;
+    EXPECT_EQ(hits, 1) << "the shell and its burst share one attached hit effect";
+    EXPECT_EQ(vfx->LiveCount(E_VFXType::HitFx), 1);
+    // The free effects go back after their second; the hit effect after the row's 0.6 s.
+    Step(70);
+    EXPECT_EQ(vfx->LiveCount(E_VFXType::BirthFx), 0);
+    EXPECT_EQ(vfx->LiveCount(E_VFXType::DeathFx), 0);
+    EXPECT_EQ(vfx->LiveCount(E_VFXType::HitFx), 0);
+}

@@ -1,5 +1,8 @@
 // Merge levels: a merge to level 3 is applied the next frame, a gifted level
 // at once; the level, variant, rotation and charge setters keep their ranges.
+#include <cmath>
+
+#include "engine/render/Renderers.h"
 #include "tests/battle/combat/CombatFixture.h"
 
 namespace {
@@ -114,6 +117,34 @@ TEST_F(HierarchyTest, SettersKeepTheirRanges) {
     h.SetHierarchy(2);
     EXPECT_FLOAT_EQ(capsule->size().y, base + 2 * h.hierarchyHeight);
     EXPECT_FLOAT_EQ(capsule->offset().y, h.hierarchyHeight);
+}
+
+}  // namespace
+
+namespace {
+
+// The tower's glyph stays upright while its body layers turn with the gear.
+TEST_F(HierarchyTest, TheGlyphStaysUprightWhileTheBodyTurns) {
+    BattleActor* tower = Place("Tower_Archer", {0, 0});
+    ASSERT_TRUE(tower && tower->hierarchyCmpt);
+    BACmpt_Hierarchy& h = *tower->hierarchyCmpt;
+    ASSERT_FALSE(h.Bodys.empty());
+    Body* base = h.Bodys[0].Get();
+    ASSERT_TRUE(base);
+    engine::TextRenderer* glyph = base->gameObject()->GetComponentInChildren<engine::TextRenderer>(true);
+    ASSERT_TRUE(glyph) << "the base layer carries the tower's glyph";
+    auto turnOf = [](const engine::Transform* t) {
+        float z = std::fmod(t->eulerAngles().z, 360.0f);
+        if (z > 180.0f) z -= 360.0f;
+        if (z < -180.0f) z += 360.0f;
+        return z;
+    };
+    for (float angle : {45.0f, 90.0f, 200.0f, 315.0f}) {
+        for (auto& b : h.Bodys)
+            if (Body* body = b.Get()) body->SetAngle(angle);
+        EXPECT_GT(std::fabs(turnOf(base->transform())), 1.0f) << "the body turns at " << angle;
+        EXPECT_NEAR(turnOf(glyph->transform()), 0.0f, 1e-3f) << "the glyph does not at " << angle;
+    }
 }
 
 }  // namespace

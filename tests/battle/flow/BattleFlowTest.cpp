@@ -2,6 +2,8 @@
 // frame the last counted monster dies, defeat when the lives reach 0, the
 // battle record, teardown, the whole of level 1 lost without towers and won
 // with towers charged by its source wheel.
+#include <algorithm>
+
 #include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/BattleDamage.h"
 #include "battle/board/BattleSpawn.h"
@@ -559,6 +561,71 @@ TEST_F(BattleFlowTest, TheReviveAdvertisementReleasesEveryPause) {
     engine::DestroyImmediate(go);
     AdsStartup::ResetForTests();
     Quarn::Channel::ChannelConfig::ResetForTests();
+}
+
+// The card systems hear the battle: a life lost is reported to the
+// life-dependent payouts (by the change and by the lives left), and the end of
+// a wave counts down the wave cards, whose lives stop once their waves are over.
+TEST_F(BattleFlowTest, ALostLifeAndAWaveEndReachTheCardsThatPayForThem) {
+    UseWaves({{Group(95001, 0.0f, 0.5f, 1)}, {Group(95002, 0.0f, 0.5f, 1)}, {Group(95003, 0.0f, 0.5f, 1)}}, 5);
+    GameMode_GamePlay* mode = StartLevel1();
+    ASSERT_TRUE(mode);
+    std::vector<int> paid;
+    auto pay = GameEventDeliver<E_GameEvent::RequestCrystalNumberChange>::FromClosure([&](int n) { paid.push_back(n); });
+    EventModule::AddListener<E_GameEvent::RequestCrystalNumberChange>(pay);
+    std::vector<int> reported;
+    auto lives = GameEventDeliver<E_GameEvent::PlayerLiveNumber>::FromClosure([&](int n) { reported.push_back(n); });
+    EventModule::AddListener<E_GameEvent::PlayerLiveNumber>(lives);
+    std::vector<std::string> ends;
+    auto waveEnd = GameEventDeliver<E_GameEvent::WaveEnd>::FromClosure(
+        [&](int p, int w) { ends.push_back(std::to_string(p) + "," + std::to_string(w)); });
+    EventModule::AddListener<E_GameEvent::WaveEnd>(waveEnd);
+    // The cards as their effects store them: 60 crystals for every life lost,
+    // 30 whenever fewer than 5 lives are left; and lives +1 at each wave start
+    // for two waves.
+    EventModule::BroadCast<E_GameEvent::PlayerLiveChangedEvent>(EPlayerLiveChangedEventMode::ChangedInterval, -1, 60);
+    EventModule::BroadCast<E_GameEvent::PlayerLiveChangedEvent>(EPlayerLiveChangedEventMode::Less, 5, 30);
+    WaveEventData wavesCard;
+    wavesCard.waveHp = 1;
+    wavesCard.waveNumber = 2;
+    EventModule::BroadCast<E_GameEvent::WaveEvent>(wavesCard);
+
+    auto monsters = [this] {
+        std::vector<BattleActor*> out;
+        for (BattleActor* u : Units()->Camp2.allUnits)
+            if (IsMonster(u)) out.push_back(u);
+        return out;
+    };
+    for (int i = 0; i < 100 && monsters().empty(); ++i) WorldFrame(1, kStep);
+    ASSERT_EQ(monsters().size(), 1u);
+    // A monster at the road's end costs a life.
+    EventModule::BroadCast<E_GameEvent::BattleActorExplode>(monsters()[0]);
+    EXPECT_EQ(mode->PlayerLiveNumber(), 4);
+    EXPECT_EQ(reported, std::vector<int>{4});
+    std::sort(paid.begin(), paid.end());
+    EXPECT_EQ(paid, (std::vector<int>{30, 60}));
+
+    // Wave 0 ends when its monster is gone: the next wave starts with the
+    // card's life; after two wave ends it gives no more.
+    auto clearWave = [&](int index) {
+        for (BattleActor* m : monsters()) BattleUtil::Kill(m, true);
+        for (int i = 0; i < 200 && mode->WaveIndex() == index; ++i) {
+            WorldFrame(1, kStep);
+            for (BattleActor* m : monsters()) BattleUtil::Kill(m, true);
+        }
+    };
+    clearWave(0);
+    ASSERT_EQ(mode->WaveIndex(), 1);
+    EXPECT_EQ(ends, std::vector<std::string>{"1,0"});
+    EXPECT_EQ(mode->PlayerLiveNumber(), 5) << "the wave card's life at the second wave";
+    for (int i = 0; i < 100 && monsters().empty(); ++i) WorldFrame(1, kStep);
+    clearWave(1);
+    ASSERT_EQ(mode->WaveIndex(), 2);
+    EXPECT_EQ(ends, (std::vector<std::string>{"1,0", "1,1"}));
+    EXPECT_EQ(mode->PlayerLiveNumber(), 5) << "two waves are over: no life at the third";
+    EventModule::RemoveListener<E_GameEvent::RequestCrystalNumberChange>(pay);
+    EventModule::RemoveListener<E_GameEvent::PlayerLiveNumber>(lives);
+    EventModule::RemoveListener<E_GameEvent::WaveEnd>(waveEnd);
 }
 
 }  // namespace

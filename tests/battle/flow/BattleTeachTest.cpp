@@ -3,6 +3,7 @@
 // tower of the merge lesson (given by a merge, never by a placement, once a
 // battle) and the pause the battle screen's pause button takes while the
 // settings page opens.
+#include "battle/board/ActorCmpt_View.h"
 #include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardCells.h"
@@ -21,6 +22,7 @@
 #include "framework/core/GameModeConfig.h"
 #include "framework/ui/UIConfig.h"
 #include "framework/ui/UIModule.h"
+#include "meta/tasks/GameSystem_TaskSystem.h"
 #include "player/save/ProgressNeighbours.h"
 #include "tests/battle/flow/FlowFixture.h"
 #include "tests/meta/MenuUiRoot.h"
@@ -144,6 +146,17 @@ TEST_F(BattleTeachTest, ThePauseButtonOfLevelOneWaitsForTheFirstLesson) {
     teach.teach = false;
     EventModule::BroadCast<E_GameEvent::WaveStart>(1, 2);
     EXPECT_TRUE(pause->activeSelf()) << "no forced battle tutorial left: nothing to wait for";
+
+    // The first lesson ends during a wave of pass 1: the button shows at the
+    // next frame, not only at the next wave start or a new battle screen.
+    teach.teach = true;
+    EventModule::BroadCast<E_GameEvent::WaveStart>(1, 3);
+    ASSERT_FALSE(pause->activeSelf());
+    Frame(2);
+    EXPECT_FALSE(pause->activeSelf()) << "still waiting for the lesson";
+    teach.teach = false;
+    Frame(1);
+    EXPECT_TRUE(pause->activeSelf()) << "shown once the lesson is done, within the same wave";
 }
 
 // The merge lesson's free tower: the first merge of a battle while a forced
@@ -252,6 +265,31 @@ TEST_F(BattleTeachTest, ThePauseButtonHoldsTheBattleWhileTheSettingsOpen) {
     ui->ClosePage(E_UIPageType::UI_SettingPage);
     WorldFrame(3, kStep);
     EXPECT_EQ(world->PauseCount(), 0) << "closing the page resumes the battle";
+}
+
+// The task kinds read a merged tower through the battle: its merge level and
+// whether it sits in an advertisement bubble (a fourth merge of an
+// advertisement tower does not count).
+TEST_F(BattleTeachTest, TheTaskProbesReadTheMergedTowersLevelAndBubble) {
+    ASSERT_TRUE(StartLevel1());
+    OpenPage()->SetCrystalNumber(50000);
+    ArcherCard()->DropOnCell({3, 3});
+    WorldFrame(4, kStep);
+    BattleActor* tower = Cell({3, 3})->Battle();
+    ASSERT_TRUE(tower && tower->viewCmpt && tower->hierarchyCmpt);
+    tower->hierarchyCmpt->Gift = true;  // a level without a merge
+    tower->hierarchyCmpt->SetHierarchy(3);
+    tower->hierarchyCmpt->Gift = false;
+    WorldFrame(2, kStep);
+    ASSERT_EQ(Level({3, 3}), 3);
+    const TaskBattleProbes& probes = TaskBattleProbes::Get();
+    ASSERT_TRUE(probes.preHierarchy && probes.isAD) << "bound when the battle installs";
+    EXPECT_EQ(probes.preHierarchy(*tower), 3);
+    EXPECT_FALSE(probes.isAD(*tower));
+    tower->viewCmpt->SetIsAD(true);
+    EXPECT_TRUE(probes.isAD(*tower));
+    tower->viewCmpt->SetIsAD(false);
+    EXPECT_FALSE(probes.isAD(*tower));
 }
 
 }  // namespace

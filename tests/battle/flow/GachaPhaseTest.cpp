@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/flow/GachaPhases.h"
+#include "battle/flow/SettlementPage.h"
 #include "battle/flow/UIGachaPages.h"
 #include "config/records/CardConfig.h"
 #include "config/records/RelicConfig.h"
@@ -263,6 +264,54 @@ TEST_F(GachaPhaseTest, ThePagesShowTheOfferAndTellWhichWasTakenOnce) {
     rpage->Select(0);
     EXPECT_EQ(relics, std::vector<std::string>{"Relic_13:Relic_11,Relic_12,Relic_13"});
     engine::DestroyImmediate(rgo);
+}
+
+// The older result page: its texts, backdrop and sound by result, the bar of
+// the starting experience, and the level-up fill of 3 seconds a level up to
+// the player's level now.
+TEST_F(GachaPhaseTest, TheOlderSettlementPageShowsTheResultAndFillsLevelByLevel) {
+    using ledgertest::Row;
+    nlohmann::json levels = nlohmann::json::array();
+    const int exps[] = {0, 100, 300, 600};
+    for (int i = 0; i < 4; ++i) levels.push_back(Row("tbl_tblplayerlevel", {{"id", i + 1}, {"exp", exps[i]}}, i));
+    Start({{"tbl_tblplayerlevel", levels}});
+    SaveDataModule::GameSave()->playerLevel = 3;
+    ASSERT_EQ(SettlementPage::NeedExp(1), 100);
+    ASSERT_EQ(SettlementPage::NeedExp(2), 300);
+    auto* go = engine::GameObject::Create("UI_SettlementPage");
+    auto* page = go->AddComponent<SettlementPage>();
+    const int need1 = SettlementPage::NeedExp(1);
+    page->OnOpen(true, 120, 45, 1, need1 / 2);
+    EXPECT_EQ(page->TitleText(), "YOU WIN");
+    EXPECT_FALSE(page->DefeatBackgroundShown());
+    EXPECT_EQ(page->CoinText(), "金币 Coins +120");
+    EXPECT_EQ(page->ExpText(), "经验 Exp +45");
+    EXPECT_EQ(page->LevelText(), "LV.1");
+    EXPECT_NEAR(page->BarFill(), float(need1 / 2) / float(need1), 1e-4f);
+    // Half of the first level's 3 seconds: half way from the start to full.
+    page->Tick(1.5f);
+    EXPECT_EQ(page->LevelText(), "LV.1");
+    EXPECT_NEAR(page->BarFill(), (float(need1 / 2) / float(need1) + 1.0f) / 2.0f, 1e-3f);
+    // The rest of level 1 and a third of level 2 in one frame.
+    page->Tick(2.5f);
+    EXPECT_EQ(page->LevelText(), "LV.2");
+    EXPECT_NEAR(page->BarFill(), 1.0f / 3.0f, 1e-3f);
+    // At the player's level (3) the bar stops.
+    page->Tick(10.0f);
+    EXPECT_EQ(page->ShownLevel(), 3);
+    const float stopped = page->BarFill();
+    page->Tick(5.0f);
+    EXPECT_EQ(page->ShownLevel(), 3);
+    EXPECT_FLOAT_EQ(page->BarFill(), stopped);
+
+    // A defeat with no level gained: its title and backdrop, the bar stays.
+    page->OnOpen(false, 0, 10, 3, 0);
+    EXPECT_EQ(page->TitleText(), "YOU LOSE");
+    EXPECT_TRUE(page->DefeatBackgroundShown());
+    page->Tick(3.0f);
+    EXPECT_EQ(page->LevelText(), "LV.3");
+    EXPECT_FLOAT_EQ(page->BarFill(), 0.0f);
+    engine::DestroyImmediate(go);
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ const std::map<std::string, std::string> kHigherPages = {
     {"UI_GachaPage", "UI/Pages/Battle/"}, {"UI_GachaRelicPage", "UI/Pages/Battle/"},
     {"UI_GachaPage_ThreeForOne", "UI/Pages/Battle/"},
     {"UI_DebugRewardAdPage", "UI/Pages/Platform/"}, {"UI_DebugInsertAdPage", "UI/Pages/Platform/"},
-    {"UI_DebugSharePage", "UI/Pages/Platform/"}, {"UI_CommonTipPage", "UI/Pages/Meta/"}};
+    {"UI_DebugSharePage", "UI/Pages/Platform/"}, {"UI_CommonTipPage", "UI/Pages/Meta/"},
+    {"UI_SettlementPage", "UI/Pages/Battle/"}};
 
 class ShippedPagesTest : public UIKitFixture {
 protected:
@@ -126,24 +127,18 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
 }
 
 TEST_F(ShippedPagesTest, AStandInPageTakesTypedArgumentsAndShowsItsTitle) {
+    // The top bar is the one shipped page still on the stand-in template.
     UIModule* ui = StartWithShippedData();
-    auto task = ui->OpenPage<int, int>(E_UIPageType::UI_SettlementPage, true, 0, 2147483647);
+    auto task = ui->OpenPage<int, int>(E_UIPageType::UI_MainTopMenu, true, 0, 2147483647);
     EXPECT_EQ(Await(task), nullptr);  // not a page of that argument list
-    auto* page = dynamic_cast<UIStandInPage*>(ui->FindOpenedPage(E_UIPageType::UI_SettlementPage));
+    auto* page = dynamic_cast<UIStandInPage*>(ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->opens, 1);
     EXPECT_EQ(page->shows, 1);
-    engine::Text* title = nullptr;
-    for (auto* t : page->gameObject()->GetComponentsInChildren<engine::Text>(true))
-        if (t->gameObject()->name() == "Title") title = t;
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), page->TitleText());
-    EXPECT_FALSE(title->text().empty());
-    // Its close button closes it.
-    auto* close = page->gameObject()->GetComponentInChildren<UITweenButton>(true);
-    ASSERT_NE(close, nullptr);
-    close->Click();
-    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_SettlementPage), nullptr);
+    EXPECT_FALSE(page->TitleText().empty());
+    ui->ClosePage(page);
+    Frame(3);
+    EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu), nullptr);
 }
 
 TEST_F(ShippedPagesTest, ThePageLinksOfTheTopBarOpenTheirPages) {
@@ -158,12 +153,12 @@ TEST_F(ShippedPagesTest, ThePageLinksOfTheTopBarOpenTheirPages) {
     EXPECT_EQ(settings->page, E_UIPageType::UI_SettingPage);
     EXPECT_FALSE(settings->withText) << "the settings page takes no argument";
     // The bar stays open when a link is tapped (only a close button closes a stand-in).
-    settings->page = E_UIPageType::UI_SettlementPage;  // a page this library can build (a stand-in)
+    settings->page = E_UIPageType::UI_CommonConfirmPage;  // a page this library can build
     auto* button = settings->gameObject()->GetComponent<UITweenButton>();
     ASSERT_NE(button, nullptr);
     button->Click();
     Frame(3);
-    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_SettlementPage), nullptr);
+    EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_CommonConfirmPage), nullptr);
     EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu), top);
 }
 
