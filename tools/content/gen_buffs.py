@@ -11,6 +11,7 @@ buffs act on the unit that carries them. Designer property deltas are in hundred
     python3 tools/content/gen_buffs.py          # write
     python3 tools/content/gen_buffs.py --check  # fail when the file differs
 """
+import json
 import pathlib
 import sys
 
