@@ -17,6 +17,7 @@
 #include "framework/core/GameModeConfig.h"
 #include "player/save/ProgressNeighbours.h"
 #include "tests/battle/BattleFixture.h"
+#include "tests/battle/LevelSetUp.h"
 
 namespace {
 
@@ -26,11 +27,8 @@ protected:
     void SetUp() override {
         BattleFixture::SetUp();
         BattleFlowInstall::Install();
-        std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Config" / "GameModeConfig.json");
-        GameModeConfig::Publish(GameModeConfig::FromJson(nlohmann::json::parse(in), "GameModeConfig"));
-        EmitterUtil::ClearForTests();
-        std::ifstream e(std::filesystem::path(GAME_DATA_DIR) / "Emitters" / "Emitters.json");
-        EXPECT_EQ(EmitterUtil::LoadList(nlohmann::json::parse(e), "Emitters/Emitters"), 0);
+        LevelSetUp::PublishModeConfig();
+        EXPECT_EQ(LevelSetUp::LoadShippedEmitters(), 0);
         birth = GameEventDeliver<E_GameEvent::BattleActorBirth>::FromClosure([this](BattleActor* u) {
             if (!u || !u->config) return;
             if (u->config->Key == "Zuma_Head_Snake") heads.emplace_back(u);
@@ -55,37 +53,19 @@ protected:
     }
 
     GameMode_GamePlay* StartLevel(int pass) {
-        GamePlayDatabase::Instance().SetPassID(pass);
-        world->ChangeGameMode(EGameModeType::GamePlay, false).Forget();
-        for (int i = 0; i < 30; ++i) {
-            WorldFrame(1, kStep);
-            if (GameMode_GamePlay* m = GameMode_GamePlay::Instance(); m && m->isInit) return m;
-        }
-        ADD_FAILURE() << "the battle did not start";
-        return nullptr;
+        GameMode_GamePlay* m = LevelSetUp::StartLevel(*world, pass, kStep);
+        if (!m) ADD_FAILURE() << "the battle did not start";
+        return m;
     }
 
     // Towers of merge level `level` on every free build cell next to a source
-    // wheel or axis (diagonals included), spawned as the battle does.
+    // wheel (diagonals included), spawned as the battle does.
     int RingTheWheels(const std::string& key, int level) {
-        BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
         const cfg::UnitConfig* row = DataTableModule::Tables()->TblUnit.GetByKey(key);
-        if (!map || !row) return 0;
+        if (!row) return 0;
         std::vector<Grid*> cells;
-        BattleSys_GearWheel* gears = BattleSys_GearWheel::Instance();
-        if (!gears) return 0;
-        for (BACmptGearWheel* wheel : gears->SourceWhells)
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy) {
-                    const BattleActor* w = wheel ? wheel->Owner() : nullptr;
-                    if (!w || !w->positionCmpt) continue;
-                    const engine::Vector2Int i{w->positionCmpt->Index.x + dx, w->positionCmpt->Index.y + dy};
-                    if (!map->ValidIndex(i)) continue;
-                    Grid* g = map->GetGrid(i);
-                    if (g && g->Mode() == E_GridMode::Build && !g->Battle() &&
-                        std::find(cells.begin(), cells.end(), g) == cells.end())
-                        cells.push_back(g);
-                }
+        for (Grid* g : LevelSetUp::CellsBesideSourceWheels())
+            if (!g->Battle()) cells.push_back(g);
         int placed = 0;
         for (Grid* g : cells) {
             g->SetMode(E_GridMode::Reserve);
