@@ -5,13 +5,15 @@
 // battle's own random state is seeded from it too) and plays as a sensible
 // new player would with what a fresh profile brings: the pass's starting
 // crystals and the four towers a new collection carries. Every half second
-// of battle time it makes one move: two equal towers beside a source wheel
-// are merged (the battle screen's drop of a board tower on its equal), else an
-// affordable card is bought and dropped through the hand's own drop path onto
-// a free build cell next to a source wheel, or onto a level-0 tower of its
-// kind when no such cell is left. At each three-for-one pick it takes one of
-// the three cards; it never watches an advertisement (no redraw, no take-all,
-// no revive, no ad crystals).
+// of battle time it makes one move: the cheapest card the crystals pay for
+// (one of the equally cheap ones) is dropped through the hand's own drop path
+// onto the free build cell next to a source wheel that sees the most road,
+// the roads its towers cover least counting most; with no such cell left, two
+// equal towers merge (the battle screen's drop of a board tower on its equal,
+// the one seeing less road moved), else the card goes onto a level-0 tower of
+// its kind. At each three-for-one pick it takes one of the three cards; it
+// never watches an advertisement (no redraw, no take-all, no revive, no ad
+// crystals). LEVEL_SIM_TRACE=1 prints each wave's start, move and death.
 //
 // Each level reports its wall time from the first wave to the result, the
 // simulated seconds (the battle's unpaused time), their ratio (the factor
@@ -34,6 +36,7 @@
 #include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/ActorCmpt_View.h"
 #include "battle/units/BACmpt_Property.h"
+#include "battle/board/BattleDamage.h"
 #include "battle/board/BattleSpawn.h"
 #include "battle/board/BoardDrag.h"
 #include "battle/combat/BattleSys_Gacha.h"
@@ -96,7 +99,7 @@ public:
     }
 };
 
-// LEVEL_SIM_TRACE=1 prints each wave's start and each move.
+// LEVEL_SIM_TRACE=1 prints each wave's start, each move and each death.
 bool Trace() {
     static const bool on = [] {
         const char* env = std::getenv("LEVEL_SIM_TRACE");
@@ -116,7 +119,8 @@ struct LevelResult {
     bool won = false;
     int lives = 0, fullLives = 0, stars = 0;
     int waves = 0, wavesReached = 0;
-    int errors = 0, kills = 0;
+    int errors = 0, kills = 0, hits = 0;
+    double damage = 0.0;
     int startCrystals = 0, bought = 0, merges = 0, picks = 0, topLevel = 0, towers = 0;
     double simSeconds = 0.0, wallSeconds = 0.0;
 };
@@ -163,15 +167,24 @@ public:
             if (affordable.empty() || c->buyPrice == affordable.front()->buyPrice) affordable.push_back(c);
         }
         UICard* card = affordable.empty() ? nullptr : affordable[Pick(affordable.size())];
-        // The free cell beside a wheel that sees the most road.
+        // The free cell beside a wheel that sees the most road, the roads the
+        // towers cover least counting most.
+        std::vector<float> covered(m_road.size(), 0.0f);
+        for (Grid* g : cells)
+            if (BattleActor* t = Tower(g))
+                for (size_t r = 0; r < m_road.size(); ++r) covered[r] += RoadSeen(*g, Range(*t->config), r);
         Grid* target = nullptr;
         float best = 0.0f;
-        for (Grid* g : cells)
-            if (!g->Battle())
-                if (const float seen = RoadSeen(*g, card ? Range(*card->unitConfig) : 3.0f); seen > best) {
-                    best = seen;
-                    target = g;
-                }
+        for (Grid* g : cells) {
+            if (g->Battle()) continue;
+            float score = 0.0f;
+            for (size_t r = 0; r < m_road.size(); ++r)
+                score += RoadSeen(*g, card ? Range(*card->unitConfig) : 3.0f, r) / (1.0f + covered[r]);
+            if (score > best) {
+                best = score;
+                target = g;
+            }
+        }
         // No such cell left: equal towers merge, the one seeing less road onto the other.
         if (!target && MergePair(cells)) {
             ++out.merges;
@@ -188,8 +201,9 @@ public:
         if (!target) return;
         const int before = GamePlayDatabase::Instance().CrystalNumber();
         if (Trace())
-            std::printf("  t=%.1f buy %s (%d) on %d,%d with %d crystals\n", engine::Time::time(), card->unitID.c_str(),
-                        static_cast<int>(card->buyPrice), target->index.x, target->index.y, before);
+            std::printf("  t=%.1f buy %s (%d) on %d,%d (%.0f road points in reach) with %d crystals\n",
+                        engine::Time::time(), card->unitID.c_str(), static_cast<int>(card->buyPrice), target->index.x,
+                        target->index.y, RoadSeen(*target, Range(*card->unitConfig)), before);
         card->DropOnCell(target->index);
         ++out.bought;
     }
@@ -201,10 +215,11 @@ private:
     static float Range(const cfg::UnitConfig& unit) {
         return PropertyUtil::GetPropertyFromConfig(unit, cfg::E_PropertyType::AttackRange);
     }
-    // Points every quarter unit along every road.
+    // Points every quarter unit along each road.
     void SampleRoads() {
         BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
         for (int r = 0; map && r < map->RoadLineCount(); ++r) {
+            m_road.emplace_back();
             const std::vector<engine::Vector3>& nodes = map->GetRoad(r)->Nodes;
             for (size_t i = 1; i < nodes.size(); ++i) {
                 const engine::Vector3 a = nodes[i - 1], b = nodes[i];
@@ -212,17 +227,22 @@ private:
                 const int steps = std::max(1, static_cast<int>(len / 0.25f));
                 for (int k = 0; k < steps; ++k) {
                     const float t = static_cast<float>(k) / static_cast<float>(steps);
-                    m_road.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+                    m_road.back().push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
                 }
             }
         }
     }
-    // How much road a tower of `range` on the cell would see.
-    float RoadSeen(const Grid& g, float range) const {
+    // How many points of road `road` a tower of `range` on the cell would see.
+    float RoadSeen(const Grid& g, float range, size_t road) const {
         const engine::Vector3 at = g.transform()->position();
         int seen = 0;
-        for (const engine::Vector2& p : m_road) seen += std::hypot(p.x - at.x, p.y - at.y) <= range ? 1 : 0;
+        for (const engine::Vector2& p : m_road[road]) seen += std::hypot(p.x - at.x, p.y - at.y) <= range ? 1 : 0;
         return static_cast<float>(seen);
+    }
+    float RoadSeen(const Grid& g, float range) const {
+        float seen = 0.0f;
+        for (size_t r = 0; r < m_road.size(); ++r) seen += RoadSeen(g, range, r);
+        return seen;
     }
     static BattleActor* Tower(Grid* g) {
         BattleActor* t = g ? g->Battle() : nullptr;
@@ -265,7 +285,7 @@ private:
 
     UIGamePlayPage& m_screen;
     std::mt19937 m_rng;
-    std::vector<engine::Vector2> m_road;
+    std::vector<std::vector<engine::Vector2>> m_road;  // per road
 };
 
 // One level from a fresh profile to its result.
@@ -315,11 +335,12 @@ void PlayLevel(benchmark::State& state, int level) {
     screen->OnOpen();
     UI_GachaPage_ThreeForOne* pick = nullptr;
     bool pickDue = false;
-    auto waveStart = GameEventDeliver<E_GameEvent::WaveStart>::FromClosure([&pickDue, mode, &kills = r.kills](int, int wave) {
+    auto waveStart = GameEventDeliver<E_GameEvent::WaveStart>::FromClosure([&pickDue, mode, &r](int, int wave) {
         if (mode->waveConfig && mode->waveConfig->ShowGacha == 1) pickDue = true;
         if (Trace())
-            std::printf(" wave %d at t=%.1f: lives %d, crystals %d, kills %d\n", wave + 1, engine::Time::time(),
-                        mode->PlayerLiveNumber(), GamePlayDatabase::Instance().CrystalNumber(), kills);
+            std::printf(" wave %d at t=%.1f: lives %d, crystals %d, deaths %d, %d hits for %.0f\n", wave + 1,
+                        engine::Time::time(), mode->PlayerLiveNumber(), GamePlayDatabase::Instance().CrystalNumber(),
+                        r.kills, r.hits, r.damage);
         if (Trace())
             for (Grid* g : LevelSetUp::CellsBesideSourceWheels())
                 if (BattleActor* a = g->Battle(); a && a->config && a->propertyCmpt)
@@ -334,6 +355,19 @@ void PlayLevel(benchmark::State& state, int level) {
         if (u && !u->IsPlayer()) ++r.kills;
     });
     EventModule::AddListener<E_GameEvent::BattleActorDead>(death);
+    auto hurt = GameEventDeliver<E_GameEvent::DamageOrHeal>::FromClosure([&r](BattleUtil::DamageInfo info) {
+        if (info.target && !info.target->IsPlayer() && info.value > 0.0f) {
+            ++r.hits;
+            r.damage += info.value;
+        }
+    });
+    EventModule::AddListener<E_GameEvent::DamageOrHeal>(hurt);
+    auto deathLine = GameEventDeliver<E_GameEvent::BattleActorDead>::FromClosure([](BattleActor* u) {
+        if (Trace() && u && !u->IsPlayer() && u->config)
+            std::printf("    t=%.1f %s %s\n", engine::Time::time(), u->config->Key.c_str(),
+                        u->deathReson == E_PropertyChangeReason::KillSelf ? "reached the end" : "killed");
+    });
+    EventModule::AddListener<E_GameEvent::BattleActorDead>(deathLine);
     // The first wave may have started with the battle.
     if (mode->waveConfig && mode->waveConfig->ShowGacha == 1) pickDue = true;
 
@@ -411,6 +445,8 @@ void PlayLevel(benchmark::State& state, int level) {
 
     EventModule::RemoveListener<E_GameEvent::WaveStart>(waveStart);
     EventModule::RemoveListener<E_GameEvent::BattleActorDead>(death);
+    EventModule::RemoveListener<E_GameEvent::DamageOrHeal>(hurt);
+    EventModule::RemoveListener<E_GameEvent::BattleActorDead>(deathLine);
     if (pick) engine::DestroyImmediate(pick->gameObject());
     engine::DestroyImmediate(screen->gameObject());
     world->ClearActor();

@@ -12,7 +12,9 @@
 #include "battle/combat/EmitterConfig.h"
 #include "battle/flow/BattleFlowInstall.h"
 #include "battle/flow/GameMode_GamePlay.h"
+#include "config/records/GroupConfig.h"
 #include "config/records/UnitConfig.h"
+#include "config/records/WaveConfig.h"
 #include "engine/core/Random.h"
 #include "framework/core/GameModeConfig.h"
 #include "player/save/ProgressNeighbours.h"
@@ -108,11 +110,21 @@ TEST_F(ChainLevelTest, ChapterTwosFirstLevelWithItsChainsIsPlayedToItsEnd) {
                 }
     }
     ASSERT_TRUE(mode->gameOver) << "the battle came to its end";
-    // Waves 3, 6 and 9 each send one chain of 9 green and 7 red bodies.
-    EXPECT_EQ(heads.size(), 3u);
+    // Waves 3, 6 and 9 each send one chain; its bodies as the level's groups list them.
+    size_t chainHeads = 0, chainBodies = 0;
+    const cfg::Tables* t = DataTableModule::Tables();
+    for (int32_t waveId : mode->passConfig->WaveIDArray)
+        if (const cfg::WaveConfig* wave = t->TblWave.GetOrDefault(waveId))
+            for (int32_t groupId : wave->Groups)
+                if (const cfg::GroupConfig* g = t->TblGroup.GetOrDefault(groupId); g && !g->ZumaMonsterList.empty()) {
+                    chainHeads += static_cast<size_t>(g->Number);
+                    for (int32_t n : g->ZumaNumberList) chainBodies += static_cast<size_t>(g->Number * n);
+                }
+    EXPECT_EQ(chainHeads, 3u);
+    EXPECT_EQ(heads.size(), chainHeads);
     EXPECT_TRUE(sawChainOnRoad);
     EXPECT_GE(most, 2u) << "bodies followed a head together";
-    EXPECT_EQ(bodies.size(), 3u * 16u) << "every member entered the road";
+    EXPECT_EQ(bodies.size(), chainBodies) << "every member entered the road";
     EXPECT_EQ(bodyDeaths, static_cast<int>(bodies.size()));
     // The last head dies in the chain's step after its last body.
     WorldFrame(2, kStep);
