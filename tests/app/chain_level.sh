@@ -1,8 +1,8 @@
 #!/bin/sh
 # Plays level 11, the first of chapter 2, headless to its end: archers stand
 # round its three source wheels, taps close the pick placeholder between
-# waves. Its waves 3, 6 and 9 each send a monster chain of 16 bodies; the
-# battle must be won, so every body is shot.
+# waves. Its waves 3, 6 and 9 each send a monster chain (its bodies as the
+# level's groups list them); the battle must be won, so every body is shot.
 # Usage: chain_level.sh GAME SAVE [SCREENSHOT FRAME]
 set -e
 game="$1"; save="$2"; shot="$3"; frame="$4"
@@ -17,10 +17,10 @@ extra=""
 [ -n "$shot" ] && extra="--screenshot $shot --screenshot-frame ${frame:-9250}"
 out=$("$game" --headless --seed 1 --save "$save" --level 11 --frames 40000 $args $extra 2>&1)
 echo "$out" | grep -q "\[GameMode_GamePlay\] battle won" || { echo "$out" | grep '^\[' | tail -20; echo "level 11 was not won"; exit 1; }
-# Three chains of 16 set off; victory needs every body down. The last
+# Three chains set off; victory needs every body down. The last
 # chain's head follows its last body in the step after the victory, which
 # the settlement page already holds, so two breaks are logged before it.
-started=$(echo "$out" | grep -c "\[ZumaGroupFsm\] chain of Zuma_Head_Snake with 16 bodies sets off" || true)
+started=$(echo "$out" | grep -c "\[ZumaGroupFsm\] chain of Zuma_Head_Snake with [0-9]* bodies sets off" || true)
 broken=$(echo "$out" | grep -c "\[ZumaGroupFsm\] chain of Zuma_Head_Snake broken" || true)
 [ "$started" -eq 3 ] || { echo "$started chains set off, not 3"; exit 1; }
 [ "$broken" -ge 2 ] || { echo "$broken chains broken before the victory, not 2"; exit 1; }

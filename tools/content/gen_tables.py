@@ -327,21 +327,21 @@ class Gen:
     MONSTERS = [
         # id, key, zh, en, hp, speed, crystals, buffs, skills
         (2001, "Monster_Slime", "史莱姆", "Slime", 60, 1.2, 3, [], []),
-        (2002, "Monster_Goblin", "哥布林", "Goblin", 90, 1.6, 4, [], []),
+        (2002, "Monster_Goblin", "哥布林", "Goblin", 90, 1.6, 8, [], []),
         (2003, "Monster_Bat", "蝙蝠", "Bat", 50, 2.2, 3, [], []),
-        (2004, "Monster_Wolf", "恶狼", "Wolf", 120, 2.0, 5, ["Buff_Swift"], []),
-        (2005, "Monster_Skeleton", "骷髅兵", "Skeleton", 150, 1.4, 5, [], []),
-        (2006, "Monster_Orc", "兽人", "Orc", 220, 1.0, 7, [], []),
-        (2007, "Monster_Shaman", "萨满", "Shaman", 180, 1.2, 8, ["Buff_Regen"], ["Skill_ShamanHeal"]),
-        (2008, "Monster_Golem", "石魔像", "Golem", 520, 0.7, 12, [], []),
+        (2004, "Monster_Wolf", "恶狼", "Wolf", 120, 2.0, 9, ["Buff_Swift"], []),
+        (2005, "Monster_Skeleton", "骷髅兵", "Skeleton", 150, 1.4, 10, [], []),
+        (2006, "Monster_Orc", "兽人", "Orc", 220, 1.0, 14, [], []),
+        (2007, "Monster_Shaman", "萨满", "Shaman", 180, 1.2, 15, ["Buff_Regen"], ["Skill_ShamanHeal"]),
+        (2008, "Monster_Golem", "石魔像", "Golem", 520, 0.7, 25, [], []),
         (2901, "Boss_OrcKing", "兽人王", "Orc King", 5000, 0.6, 150, ["Buff_BossArmor"], ["Skill_BossStomp"]),
         (2902, "Boss_DragonLord", "龙王", "Dragon Lord", 14000, 0.55, 300, ["Buff_BossArmor"],
          ["Skill_BossStomp", "Skill_Summon"]),
     ]
     CHAIN_HEAD = (3001, "Zuma_Head_Snake", "蛇首", "Serpent Head")
-    CHAIN_BODIES = [(3101, "Zuma_Body_Green", "绿鳞节", "Green Segment", 80, 2),
-                    (3102, "Zuma_Body_Red", "赤鳞节", "Red Segment", 160, 3),
-                    (3103, "Zuma_Body_Armored", "铁甲节", "Armoured Segment", 320, 4)]
+    CHAIN_BODIES = [(3101, "Zuma_Body_Green", "绿鳞节", "Green Segment", 80, 4),
+                    (3102, "Zuma_Body_Red", "赤鳞节", "Red Segment", 160, 6),
+                    (3103, "Zuma_Body_Armored", "铁甲节", "Armoured Segment", 320, 8)]
     OBSTACLES = [
         # id, key, zh, en, hp, clean mode, birth?, weights, crystals
         (8001, "Obstacle_Rock", "岩石", "Rock", 300, 2, False, [1.0, 0.0, 0.0], [20, 41]),
@@ -399,6 +399,33 @@ class Gen:
     }
     LEVELS = 20
 
+    # Level 1 is the tutorial level its lesson and end-to-end runs are built on:
+    # its numbers stay as first set. From level 2 on the curves are gentler, so
+    # a new player who buys the cheapest towers beside the wheels, merges and
+    # takes a card at each pick wins chapter 1 and the early levels of
+    # chapter 2 (the level benchmark plays them all).
+    def group_size(self, L, w, d, g, chapter):
+        """A group's monsters before the weight of its monster: from level 2
+        on the first waves are small (about one monster for each tower the
+        starting crystals buy) and grow with the towers the kills pay for."""
+        if L == 1:
+            return 4 + d * 0.9 + g * 2
+        return 1.5 + 0.12 * L + 0.45 * w + (0.5 if chapter == 2 else 0) + g
+
+    def hp_growth(self, L, chapter):
+        """The level's monster hit-point factor before the profile."""
+        if L == 1:
+            return 0.0
+        # Chapter 2 opens gently at level 11, then climbs faster than chapter 1.
+        return 0.05 * (L - 1) + (0.1 if L >= 12 else 0.0) + 0.06 * max(0, L - 11)
+
+    def start_crystals(self, L):
+        """Starting crystals; a boss level's hard board and the first level
+        of chapter 2 start with more."""
+        if L == 1:
+            return 300 + 20 * L
+        return 320 + 60 * (L - 1) + (250 if L % 5 == 0 or L == 11 else 0)
+
     def level_roads(self, level):
         return 1 if level <= 5 else 2
 
@@ -429,7 +456,11 @@ class Gen:
                     # Tougher monsters come in smaller groups.
                     hp = next(m[4] for m in self.MONSTERS if m[1] == monster)
                     weight = min(1.3, max(0.35, (90.0 / hp) ** 0.5))
-                    number = max(3, int((4 + d * 0.9 + g * 2) * weight))
+                    if L > 1:
+                        # Fast monsters slip past young towers: smaller groups of them.
+                        speed = next(m[5] for m in self.MONSTERS if m[1] == monster)
+                        weight = min(1.3, max(0.35, weight * (1.4 / speed)))
+                    number = max(3, int(self.group_size(L, w, d, g, chapter) * weight))
                     interval = round(max(0.45, 1.5 - 0.035 * d), 2)
                     groups.append(self.group(gid, g % roads, 0.0 if g == 0 else round(3.0 + g, 1), [], [],
                                              monster, interval, number))
@@ -439,7 +470,8 @@ class Gen:
                     gid = L * 10000 + (w + 1) * 100 + 50
                     group_ids.append(gid)
                     bodies = [b[1] for b in self.CHAIN_BODIES][:1 + (L >= 8) + (L >= 14)]
-                    counts = [6 + L // 3 - k * 2 for k in range(len(bodies))]
+                    # Short chains in a level's first waves, longer ones later.
+                    counts = [2 + L // 6 + w // 3 - k * 2 for k in range(len(bodies))]
                     counts = [max(2, c) for c in counts]
                     groups.append(self.group(gid, (w // 3) % roads, 2.0, bodies, counts, self.CHAIN_HEAD[1],
                                              0.65, 1 + (L >= 12)))
@@ -472,14 +504,14 @@ class Gen:
                 level_waves.append({"id": lw, "gachaRelicCount": 0, "gachaCardCount": 3 if boss_wave else 1,
                                     "group": group_ids, "totalValue": sum(u["intValue1"] for u in unit_list),
                                     "unitLevel": 1 + L // 4, "unitList": unit_list})
-            hp_factor = 0.14 * (L - 1) + (0.3 if chapter == 2 else 0.0) + 0.05 * max(0, L - 10)
+            hp_factor = self.hp_growth(L, chapter)
             hp_factor = round((1.0 + hp_factor) * self.p["hp"] - 1.0, 3)
             hard = L % 5 == 0
             tip = f"Pass_PowerTip_{L}" if hard else ""
             if hard:
                 t.add(tip, f"推荐战力：{L * 150}", f"Recommended power: {L * 150}")
             passes.append({"id": L, "HPFactor": hp_factor, "MapID": f"Maps/Map_C{chapter:02d}_{L:02d}.prefab",
-                           "CrystalNumber": int(round((300 + 20 * L) * self.p["crystals"])),
+                           "CrystalNumber": int(round(self.start_crystals(L) * self.p["crystals"])),
                            "WaveIDArray": wave_ids, "CoinCount": self.r(20 + 5 * L), "GamCount": self.r(1 + L // 5),
                            "Drop": [si("DROP_PASS_C1" if chapter == 1 else "DROP_PASS_C2", 1)],
                            "lvImage": 1 + (L - 1) % 3, "SeeADBuyMaxCount": 3, "PowerTips": tip})
@@ -497,7 +529,43 @@ class Gen:
                 if k == 3:
                     rewards.append(si("IB00001" if chapter == 1 else "IB00002", 1 + L // 10))
                 boxes.append({"id": 3 * L - 3 + k, "condition": [1, 2, 3][k - 1], "rewards": rewards})
+        self.keep_difficulty_rising(passes, waves, groups, level_waves)
         return passes, waves, groups, levels, level_waves, boxes
+
+    def keep_difficulty_rising(self, passes, waves, groups, level_waves):
+        """A level never sends far fewer hit points than the one before (a
+        boss level's boss, or the tutorial level's large first waves, would
+        leave the next level below it): the plain groups of its second half of
+        waves grow until it sends at least 92 % of the level before."""
+        hp = {m[1]: m[4] for m in self.MONSTERS}
+        hp.update({b[1]: b[4] for b in self.CHAIN_BODIES})
+        by_group = {g["id"]: g for g in groups}
+        by_wave = {w["id"]: w for w in waves}
+        units = {lw["group"][k]: (lw, k) for lw in level_waves for k in range(len(lw["group"]))}
+
+        def total(p):
+            t = 0.0
+            for wid in p["WaveIDArray"]:
+                for gid in by_wave[wid]["Groups"]:
+                    g = by_group[gid]
+                    if g["ZumaMonsterList"]:
+                        t += g["Number"] * sum(n * hp[m] for m, n in zip(g["ZumaMonsterList"], g["ZumaNumberList"]))
+                    else:
+                        t += g["Number"] * hp.get(g["MonsterId"], 0)
+            return t * (1.0 + p["HPFactor"])
+
+        prev = None
+        for p in passes:
+            plain = [by_group[gid] for wid in p["WaveIDArray"][len(p["WaveIDArray"]) // 2:]
+                     for gid in by_wave[wid]["Groups"]
+                     if not by_group[gid]["ZumaMonsterList"] and not by_group[gid]["MonsterId"].startswith("Boss")]
+            while prev is not None and plain and total(p) < 0.92 * prev:
+                for g in plain:
+                    g["Number"] += 1
+                    lw, k = units[g["id"]]
+                    lw["unitList"][k]["intValue1"] = g["Number"]
+                    lw["totalValue"] = sum(u["intValue1"] for u in lw["unitList"])
+            prev = total(p)
 
     def group(self, gid, path, delay, zuma_list, zuma_counts, monster, interval, number):
         return {"id": gid, "Path": path, "RefreshCondition": 0, "Delay": float(delay),

@@ -12,10 +12,13 @@
 #include "battle/combat/EmitterConfig.h"
 #include "battle/flow/BattleFlowInstall.h"
 #include "battle/flow/GameMode_GamePlay.h"
+#include "config/records/GroupConfig.h"
 #include "config/records/UnitConfig.h"
+#include "config/records/WaveConfig.h"
 #include "engine/core/Random.h"
 #include "framework/core/GameModeConfig.h"
 #include "player/save/ProgressNeighbours.h"
+#include "tests/battle/LevelSetUp.h"
 #include "tests/battle/flow/FlowFixture.h"
 
 namespace {
@@ -24,8 +27,7 @@ class ChainLevelTest : public FlowFixture {
 protected:
     void SetUp() override {
         FlowFixture::SetUp();
-        std::ifstream e(std::filesystem::path(GAME_DATA_DIR) / "Emitters" / "Emitters.json");
-        EXPECT_EQ(EmitterUtil::LoadList(nlohmann::json::parse(e), "Emitters/Emitters"), 0);
+        EXPECT_EQ(LevelSetUp::LoadShippedEmitters(), 0);
         birth = GameEventDeliver<E_GameEvent::BattleActorBirth>::FromClosure([this](BattleActor* u) {
             if (!u || !u->config) return;
             if (u->config->Key == "Zuma_Head_Snake") heads.emplace_back(u);
@@ -44,26 +46,13 @@ protected:
 
 
     // Towers of merge level `level` on every free build cell next to a source
-    // wheel or axis (diagonals included), spawned as the battle does.
+    // wheel (diagonals included), spawned as the battle does.
     int RingTheWheels(const std::string& key, int level) {
-        BattleSys_Map* map = BattleSys_Map::InstanceNoAlloc();
         const cfg::UnitConfig* row = DataTableModule::Tables()->TblUnit.GetByKey(key);
-        if (!map || !row) return 0;
+        if (!row) return 0;
         std::vector<Grid*> cells;
-        BattleSys_GearWheel* gears = BattleSys_GearWheel::Instance();
-        if (!gears) return 0;
-        for (BACmptGearWheel* wheel : gears->SourceWhells)
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy) {
-                    const BattleActor* w = wheel ? wheel->Owner() : nullptr;
-                    if (!w || !w->positionCmpt) continue;
-                    const engine::Vector2Int i{w->positionCmpt->Index.x + dx, w->positionCmpt->Index.y + dy};
-                    if (!map->ValidIndex(i)) continue;
-                    Grid* g = map->GetGrid(i);
-                    if (g && g->Mode() == E_GridMode::Build && !g->Battle() &&
-                        std::find(cells.begin(), cells.end(), g) == cells.end())
-                        cells.push_back(g);
-                }
+        for (Grid* g : LevelSetUp::CellsBesideSourceWheels())
+            if (!g->Battle()) cells.push_back(g);
         int placed = 0;
         for (Grid* g : cells) {
             g->SetMode(E_GridMode::Reserve);
@@ -105,11 +94,21 @@ TEST_F(ChainLevelTest, ChapterTwosFirstLevelWithItsChainsIsPlayedToItsEnd) {
                 }
     }
     ASSERT_TRUE(mode->gameOver) << "the battle came to its end";
-    // Waves 3, 6 and 9 each send one chain of 9 green and 7 red bodies.
-    EXPECT_EQ(heads.size(), 3u);
+    // Waves 3, 6 and 9 each send one chain; its bodies as the level's groups list them.
+    size_t chainHeads = 0, chainBodies = 0;
+    const cfg::Tables* t = DataTableModule::Tables();
+    for (int32_t waveId : mode->passConfig->WaveIDArray)
+        if (const cfg::WaveConfig* wave = t->TblWave.GetOrDefault(waveId))
+            for (int32_t groupId : wave->Groups)
+                if (const cfg::GroupConfig* g = t->TblGroup.GetOrDefault(groupId); g && !g->ZumaMonsterList.empty()) {
+                    chainHeads += static_cast<size_t>(g->Number);
+                    for (int32_t n : g->ZumaNumberList) chainBodies += static_cast<size_t>(g->Number * n);
+                }
+    EXPECT_EQ(chainHeads, 3u);
+    EXPECT_EQ(heads.size(), chainHeads);
     EXPECT_TRUE(sawChainOnRoad);
     EXPECT_GE(most, 2u) << "bodies followed a head together";
-    EXPECT_EQ(bodies.size(), 3u * 16u) << "every member entered the road";
+    EXPECT_EQ(bodies.size(), chainBodies) << "every member entered the road";
     EXPECT_EQ(bodyDeaths, static_cast<int>(bodies.size()));
     // The last head dies in the chain's step after its last body.
     WorldFrame(2, kStep);

@@ -20,6 +20,7 @@
 #include "framework/core/GameModeConfig.h"
 #include "player/save/ProgressNeighbours.h"
 #include "tests/battle/BattleFixture.h"
+#include "tests/battle/LevelSetUp.h"
 
 class FlowFixture : public BattleFixture {
 protected:
@@ -29,8 +30,7 @@ protected:
     void SetUp() override {
         BattleFixture::SetUp();
         BattleFlowInstall::Install();
-        std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Config" / "GameModeConfig.json");
-        GameModeConfig::Publish(GameModeConfig::FromJson(nlohmann::json::parse(in), "GameModeConfig"));
+        LevelSetUp::PublishModeConfig();
         EmitterUtil::ClearForTests();
     }
     void TearDown() override {
