@@ -354,17 +354,11 @@ void ActorCmpt_Buff::CalculateBuffEffect() {
 
 void ActorCmpt_Buff::ClearBuff() { _buffs.Clear(); }
 
-<<<<<<< HEAD
-void ActorCmpt_Buff::AddToDigest(BattleDigestHasher& hasher) const {
-    hasher.AddInt(static_cast<int64_t>(_buffs.Owned().size()));
-    for (const auto& b : _buffs.Owned()) {
-=======
-void ActorCmpt_Buff::AddToDigest(BattleDigestHasher& hasher) const { AddBuffsToDigest(hasher, _runningBuffs); }
+void ActorCmpt_Buff::AddToDigest(BattleDigestHasher& hasher) const { AddBuffsToDigest(hasher, _buffs.Owned()); }
 
 void AddBuffsToDigest(BattleDigestHasher& hasher, const std::vector<std::unique_ptr<Buff>>& running) {
     hasher.AddInt(static_cast<int64_t>(running.size()));
     for (const auto& b : running) {
->>>>>>> content
         hasher.AddText(b->config ? b->config->Key : std::string());
         hasher.AddInt(b->curLayer);
         hasher.AddFloat(b->durationTimer);

@@ -235,7 +235,6 @@ private:
     DynamicPropertyAddition dynamicProperty{kPropertyTypeCount};
 };
 
-<<<<<<< HEAD
 
 template <class FireFn, class ExpireFn>
 void BuffList::Tick(float dt, FireFn&& fire, ExpireFn&& expire) {
@@ -261,13 +260,7 @@ void BuffList::Tick(float dt, FireFn&& fire, ExpireFn&& expire) {
         if (buff->running) buff->frameDelta = 0.0f;
     }
 }
-=======
-// Shared by the unit's and the battle-wide buff containers: a buff that ends
-// while a trigger fires waits in `retired` (effects of that trigger may still
-// hold it) and goes back to its pool once no trigger of the container fires.
-void RetireBuff(std::unique_ptr<Buff> buff, int firing, std::vector<std::unique_ptr<Buff>>& retired);
+
 // Adds the running buffs of a container to the battle digest: their count, then
 // per buff its key, layers, timers, damage total and the one-shot actions run.
 void AddBuffsToDigest(BattleDigestHasher& hasher, const std::vector<std::unique_ptr<Buff>>& running);
-void FlushRetiredBuffs(int firing, std::vector<std::unique_ptr<Buff>>& retired);
->>>>>>> content

@@ -197,5 +197,5 @@ void BattleSys_Buff::AddToDigest(BattleDigestHasher& hasher) const {
         hasher.AddText(g.BuffID);
         hasher.AddInt(g.GainLayer);
     }
-    AddBuffsToDigest(hasher, _runningBuffs);
+    AddBuffsToDigest(hasher, _buffs.Owned());
 }

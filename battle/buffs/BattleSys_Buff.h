@@ -65,14 +65,10 @@ public:
     const GainInfo* FindGain(const std::string& buffId) const;
 
     std::vector<Buff*> Buffs() const;
-<<<<<<< HEAD
-    const std::vector<const TagEffectBase*>& TagEffects() const { return _buffs.TagEffects(); }
-=======
     // The battle-wide buffs' share of the battle digest: the layer counts it
     // pushes onto units, then the running buffs with their layers and timers.
     void AddToDigest(BattleDigestHasher& hasher) const;
-    const std::vector<const TagEffectBase*>& TagEffects() const { return _tagEffects; }
->>>>>>> content
+    const std::vector<const TagEffectBase*>& TagEffects() const { return _buffs.TagEffects(); }
 
     // The engine's per-frame call (also while the world is paused).
     void Update() override;
