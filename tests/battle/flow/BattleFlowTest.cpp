@@ -568,7 +568,7 @@ TEST_F(BattleFlowTest, TheReviveAdvertisementReleasesEveryPause) {
 // a wave counts down the wave cards, whose lives stop once their waves are over.
 TEST_F(BattleFlowTest, ALostLifeAndAWaveEndReachTheCardsThatPayForThem) {
     UseWaves({{Group(95001, 0.0f, 0.5f, 1)}, {Group(95002, 0.0f, 0.5f, 1)}, {Group(95003, 0.0f, 0.5f, 1)}}, 5);
-    GameMode_GamePlay* mode = StartLevel1();
+    GameMode_GamePlay* mode = StartLevel(1);
     ASSERT_TRUE(mode);
     std::vector<int> paid;
     auto pay = GameEventDeliver<E_GameEvent::RequestCrystalNumberChange>::FromClosure([&](int n) { paid.push_back(n); });
