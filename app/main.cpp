@@ -68,6 +68,7 @@ const char* kUsage =
     "  --place-tower ID@X,Y  developer: a tower of unit ID on board cell X,Y when a battle starts; repeatable\n"
     "  --preview-pattern NAME  developer: instead of the game, a test scene with one emitter playing pattern NAME\n"
     "  --level N             developer: the first new battle plays level N (a TblPass id) instead\n"
+    "  --fixed-step          in a window too, every frame advances the game by 1/60 s without waiting (scripted runs)\n"
     "  --help          show this text\n";
 
 bool ParseNumber(const char* text, long long min, long long& out) {
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     settings.logPath = engine::UserPaths::FromEnvironment().DefaultLogPath();
     AppSetupOptions setup;
     std::string previewPattern;  // --preview-pattern: the developer test scene instead of the game
+    bool fixedStep = false;      // --fixed-step: a window's frames advance the game as headless ones do
     settings.dataRoot = DefaultDataRoot();
 
     for (int i = 1; i < argc; ++i) {
@@ -130,6 +132,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--headless") {
             settings.headless = true;
+        } else if (arg == "--fixed-step") {
+            fixedStep = true;
         } else if (arg == "--frames") {
             long long n = 0;
             if (!ParseNumber(value("--frames"), 0, n)) return Fail("--frames needs a whole number of frames, 0 or more");
@@ -181,6 +185,7 @@ int main(int argc, char** argv) {
     engine::AppOptions options;
     options.headless = settings.headless;
     options.frames = settings.frames;
+    options.fixedStep = fixedStep;
     int code = engine::App::Run(options, [previewPattern] {
         StartEngineOutput();  // sound and drawing, now that the window is open (or not)
         // The game's component types, so the scenes can name them.

@@ -56,7 +56,12 @@ public:
     int32_t passID() const override { return Db().PassID(); }
     int32_t waveIndex() const override { return Db().WaveIndex(); }
     int32_t crystalNumber() const override { return Db().CrystalNumber(); }
-    int32_t playerLiveNumber() const override { return Db().PlayerLiveNumber(); }
+    // The battle mode's lives, which decide the defeat (the record's copy
+    // follows the battle screen, which can open before the lives are set).
+    int32_t playerLiveNumber() const override {
+        const GameMode_GamePlay* m = GameMode_GamePlay::Instance();
+        return m ? m->PlayerLiveNumber() : Db().PlayerLiveNumber();
+    }
     int32_t CombineTowerCount() const override { return Db().CombineTowerCount; }
     bool isExitGame() const override { return Db().IsExitGame(); }
     void SetPassID(int32_t passId) override { GamePlayDatabase::Instance().SetPassID(passId); }

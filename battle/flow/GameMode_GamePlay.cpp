@@ -312,6 +312,7 @@ void GameMode_GamePlay::OnMapInited() {
     if (ProgressHelper::IsValid()) {
         SetPlayerLiveNumber(ProgressHelper::Data()->PlayerLiveNumber);
         SpawnInitProgress();
+        StartCoroutine(ReportResume());
     } else {
         int lives = T() ? T()->TblGlobal.Data().PlayerLives : 0;
         if (const TalentData* talents = SaveDataModule::TalentSave()) lives += talents->GetTalentNum(cfg::E_TalentType::AddHp);
@@ -842,6 +843,19 @@ void GameMode_GamePlay::ReleaseRestartPause() {
     if (!m_restartPaused) return;
     m_restartPaused = false;
     ResumeGame();
+}
+
+engine::Routine GameMode_GamePlay::ReportResume() {
+    // The restored towers spawn through the unit loader: report once the last
+    // has stood up and the battle screen holds the restored hand.
+    for (int frames = 0; frames < 600; ++frames) {
+        if (Instance() != this) co_return;
+        const BattleSys_Unit* units = BattleSys_Unit::Instance();
+        const IProgressBattle* battle = ProgressNeighbours::Get().battle;
+        if ((!units || units->PendingActorCnt() == 0) && battle && battle->BattleScreenOpen()) break;
+        co_yield engine::WaitForFrames(1);
+    }
+    if (Instance() == this) LogUtil::Info("[GameMode_GamePlay] battle resumed: " + ProgressHelper::Describe());
 }
 
 engine::Routine GameMode_GamePlay::RestartWaveAfterFrames(bool replay) {

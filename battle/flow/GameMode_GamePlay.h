@@ -167,6 +167,9 @@ private:
     void AcquiredThreeHierarchyTower(const std::vector<BattleActor*>& templates);
     void LoadTowerTemplates(const std::vector<int32_t>& towerIds, std::vector<BattleActor*>& into);
     engine::Routine RestartWaveAfterFrames(bool replay);
+    // A resumed battle logs what it restored once its towers and hand stand
+    // (a coroutine: it runs while the pick the resumed wave opens pauses the battle).
+    engine::Routine ReportResume();
     void ReportDataError(const std::string& text);
     int CountedMonsters() const;
     void ReleaseRestartPause();

@@ -29,6 +29,7 @@ UIModule* ReadyUI() {
 }  // namespace
 
 void GameMode_MainMenu::InitGameMode() {
+    LogUtil::Info("[GameMode_MainMenu] main menu");
     if (UIModule* ui = ReadyUI()) {
         OpenBar(*ui, E_UIPageType::UI_MainTopMenu);
         OpenBar(*ui, E_UIPageType::UI_MainBottomMenu);

@@ -37,6 +37,7 @@ void UIRevivePage::OnOpen() {
             m_paused = true;
         }
     AudioUtil::PlayOneShot("SFX_Defeat", 0.15f);
+    LogUtil::Info("[UIRevivePage] out of lives: a revive is offered");
 }
 
 void UIRevivePage::OnAdsReviveBtnClick() {
@@ -50,6 +51,7 @@ void UIRevivePage::OnAdsReviveBtnClick() {
 void UIRevivePage::Revive(bool success) {
     if (!success || m_done) return;
     m_done = true;
+    LogUtil::Info("[UIRevivePage] revived: the wave restarts");
     Quarn::Analytics::Manager::SendTelvaneVideoEvent("ads_revive");
     EventModule::BroadCast<E_GameEvent::RestartWave>();
     Vector3 at{};

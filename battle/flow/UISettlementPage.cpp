@@ -12,6 +12,7 @@
 #include "framework/localisation/LanguageUtil.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/AudioUtil.h"
+#include "foundation/LogSystem.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/core/World.h"
 #include "framework/events/EventModule.h"
@@ -175,6 +176,9 @@ void UISettlementPage::OnGetRewardBtnClick() {
     Quarn::Analytics::Manager::AddParam("close_type", "main_menu");
     Quarn::Analytics::Manager::SendCustomEvent("settlement_close");
     if (!m_shown) OnShow();
+    std::string got;
+    for (const ItemData& r : m_args.Rewards) got += (got.empty() ? "" : ", ") + r.ResId + " x" + std::to_string(r.count);
+    LogUtil::Info("[UISettlementPage] collected " + got + "; back to the main menu");
     AdvanceSelectedLevel();
     if (World* w = World::Current()) w->ChangeGameMode(EGameModeType::MainMenu, false).Forget();
     CloseSelf();

@@ -287,7 +287,10 @@ int App::Run(const AppOptions& options, const std::function<void()>& onStarted) 
             auto now = Clock::now();
             float delta = std::chrono::duration<float>(now - last).count();
             last = now;
-            Engine::Tick(delta, std::chrono::duration<double>(now - start).count());
+            if (options.fixedStep)
+                Engine::Tick(options.headlessDelta);
+            else
+                Engine::Tick(delta, std::chrono::duration<double>(now - start).count());
             QuitOnEscape();
             SyncTextInput();
             if (Application::vSyncCount() != vsync) {
@@ -296,7 +299,7 @@ int App::Run(const AppOptions& options, const std::function<void()>& onStarted) 
             }
             SDL_RenderPresent(g_renderer);
             int fps = Application::targetFrameRate();
-            if (fps > 0 && vsync == 0) {
+            if (fps > 0 && vsync == 0 && !options.fixedStep) {
                 auto frameEnd = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
                 auto left = frameEnd - Clock::now();
                 if (left > std::chrono::milliseconds(1)) std::this_thread::sleep_for(left - std::chrono::milliseconds(1));

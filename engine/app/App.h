@@ -22,6 +22,9 @@ struct AppOptions {
     bool headless = false;
     int64_t frames = -1;          // stop after this many frames; -1 runs until quit
     float headlessDelta = 1.0f / 60.0f;
+    // In a window too, each frame advances the game by headlessDelta and does
+    // not wait for the clock: a scripted run plays frame for frame as headless.
+    bool fixedStep = false;
 };
 
 class App {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include "foundation/LogSystem.h"
 #include "player/save/ProgressNeighbours.h"
@@ -47,6 +48,40 @@ void ProgressHelper::SaveData() {
     SaveMap();
     SaveBuffs();
     SaveCard();
+    LogUtil::Info("[ProgressHelper] battle saved: " + Describe());
+}
+
+std::string ProgressHelper::Describe() {
+    IProgressBattle* b = Battle();
+    if (b == nullptr) return "no battle";
+    std::string out = "level " + std::to_string(b->passID()) + " wave " + std::to_string(b->waveIndex()) + ", crystals " +
+                      std::to_string(b->crystalNumber()) + ", lives " + std::to_string(b->playerLiveNumber()) + ", towers [";
+    const char* sep = "";
+    if (b->HasBoard())
+        for (int32_t x = 0; x < b->Width(); ++x)
+            for (int32_t y = 0; y < b->Height(); ++y) {
+                if (!b->ValidIndex(x, y)) continue;
+                const ProgressCell cell = b->GetCell(x, y);
+                if (!cell.occupied || cell.isObstacle) continue;
+                out += sep + std::to_string(cell.unitId) + " L" + std::to_string(cell.preHierarchy) + "@" +
+                       std::to_string(x) + "," + std::to_string(y);
+                sep = " ";
+            }
+    out += "], hand [";
+    sep = "";
+    if (b->BattleScreenOpen())
+        for (const ProgressHandCard& c : b->HandCards()) {
+            out += sep + std::to_string(c.tower.TowerId) + " L" + std::to_string(c.tower.TowerLevel) + " " +
+                   std::to_string(static_cast<int64_t>(c.buyPrice));
+            sep = " ";
+        }
+    out += "], cards [";
+    sep = "";
+    for (const ProgressBuff& buff : b->RunningBuffs()) {
+        out += sep + buff.key + " x" + std::to_string(buff.layers);
+        sep = " ";
+    }
+    return out + "]";
 }
 
 void ProgressHelper::SaveMap() {

@@ -121,4 +121,9 @@ public:
     static void SaveCarryCards();
     // Closes the snapshot, reports and clears the kill counts, saves.
     static void Invalid();
+    // The running battle as the snapshot takes it, read from the battle
+    // itself: "level P wave W, crystals C, lives L, towers [ID L<level>@X,Y
+    // ...], hand [ID L<level> <price> ...], cards [KEY x<layers> ...]"; the
+    // developer log shows it at each snapshot and at a resume.
+    static std::string Describe();
 };

@@ -1,20 +1,30 @@
 #!/bin/sh
-# Plays level 1 with the mouse only, headless: tower cards are dragged from
-# the hand onto the cells round the source wheel (buying archers as the
-# crystals allow), one placed archer is dragged onto another to merge them
-# (and, as the merge lesson asks, the free archer that merge gives onto it),
-# further card drops merge into level-0 archers, and each pick between waves
-# takes a card by taps (the first one while the card-pick lesson shows it).
-# The run must end with the battle won.
-# Usage: level_one_by_mouse.sh GAME SAVE [SCREENSHOT]
+# Plays level 1 with the mouse only: tower cards are dragged from the hand
+# onto the cells round the source wheel (buying towers as the crystals allow,
+# or taking the advertisement a too-dear drop offers), one placed archer is
+# dragged onto another to merge them (and, as the merge lesson asks, the free
+# archer that merge gives onto it), further card drops merge into level-0
+# towers, and each pick between waves takes a card by taps (the first one
+# while the card-pick lesson shows it). The run must end with the battle won.
+#
+# There is one mouse: a press while it is already down stands for a lost
+# release and cancels the gesture under way, so no tap falls inside a drag
+# (a drag holds the button from its frame to 10 frames later).
+#
+# Headless by default; with --window the same run plays in a window on a
+# virtual display (xvfb-run; the test is skipped, exit code 77, without it),
+# one fixed step a frame so the run stays the headless one, frame for frame.
+# Usage: level_one_by_mouse.sh [--window] GAME SAVE [SCREENSHOT]
 set -e
+window=""
+if [ "$1" = "--window" ]; then window=1; shift; fi
 game="$1"; save="$2"; shot="$3"
 rm -f "$save"
-card="75,875"                      # the first card of the hand (archer)
+card="75,875"                      # the first card of the hand (an archer)
 cell() { echo "$((150 + 60 * $1)),$((600 - 60 * $2))"; }   # cell X,Y's centre in pixels
 # A new player's first lesson: a tap closes its tip, then the first card goes
-# onto the cell the lesson shows (3,3, beside the wheel); only that drop
-# counts while the lesson runs.
+# onto the cell the lesson shows (3,3, beside the wheel on 2,3); only that
+# drop counts while the lesson runs.
 args="--tap 270,740@150"
 # Two archers beside the wheel before the first wave.
 args="$args --drag $card>$(cell 3 3)@205 --drag $card>$(cell 3 4)@245"
@@ -23,30 +33,42 @@ args="$args --drag $(cell 3 4)>$(cell 3 3)@285"
 # That first merge gives a free archer on 3,4 and the merge lesson: a tap
 # closes its tip, and the free archer goes onto the merged one (level 2).
 args="$args --tap 270,740@340 --drag $(cell 3 4)>$(cell 3 3)@370"
-# Taps every 25 frames take a card of a pick (the board cell 2,0 below the
-# middle card, then the first card); card drops fall in
-# between, each trying the next cell of the ring (a cell taken or a card too
-# dear changes nothing but the price of failure: none).
-ring="1,3 2,4 2,2 1,2 3,2 1,4 3,4 2,4 1,3 2,2"
+# Every 25 frames two taps take a card of a pick (the middle card, or the
+# first while the lesson masks the others; with no pick open they fall on
+# the board and do nothing). Every 100 frames, after the taps, a card of the
+# hand (the four in turn) is dropped on the next cell of the ring round the
+# wheel: a free cell buys it, a level-0 tower of its kind merges with it, a
+# cell taken by another kind changes nothing.
+ring="1,3 2,4 2,2 1,2 3,2 1,4 3,4"
 f=900
 i=0
 while [ $f -lt 14000 ]; do
     args="$args --tap 270,590@$f --tap 150,460@$((f + 12))"
-    if [ $((f % 300)) -eq 0 ]; then
-        set -- $ring
-        n=$(( (i % 10) + 1 ))
-        c=$(echo $ring | cut -d' ' -f$n)
+    if [ $((f % 100)) -eq 0 ]; then
+        c=$(echo $ring | cut -d' ' -f$(( (i % 7) + 1 )))
         x=${c%,*}; y=${c#*,}
-        args="$args --drag $card>$(cell $x $y)@$((f + 5))"
+        cx=$((75 + 130 * ((i + i / 7) % 4)))
+        args="$args --drag $cx,875>$(cell $x $y)@$((f + 14))"
         i=$((i + 1))
     fi
     f=$((f + 25))
 done
 extra=""
 [ -n "$shot" ] && extra="--screenshot $shot --screenshot-frame 9000"
-out=$("$game" --headless --seed 1 --save "$save" --frames 14000 $args $extra 2>&1)
-echo "$out" | grep -q "\[GameMode_GamePlay\] battle won" || { echo "$out" | grep -v '^build\|^/lib' | tail -30; echo "level 1 was not won"; exit 1; }
-for what in "\[UICard\] bought Tower_Archer" "\[UICard\] merged a card" "\[UIGamePlayPage\] merged Tower_Archer to level 1 on cell 3,3" "\[UIGamePlayPage\] merged Tower_Archer to level 2 on cell 3,3"; do
-    echo "$out" | grep -q "$what" || { echo "no line: $what"; exit 1; }
+if [ -n "$window" ]; then
+    command -v xvfb-run >/dev/null 2>&1 || { echo "no xvfb-run: the window run is skipped"; exit 77; }
+    out=$(xvfb-run -a -s "-screen 0 600x1000x24" "$game" --fixed-step --seed 1 --save "$save" --frames 14000 $args $extra 2>&1) ||
+        { echo "$out" | grep -v '^build\|^/lib' | tail -40; echo "the window run failed"; exit 1; }
+    echo "$out" | grep -q "Running in a window" || { echo "$out" | tail -20; echo "the run did not open a window"; exit 1; }
+else
+    out=$("$game" --headless --seed 1 --save "$save" --frames 14000 $args $extra 2>&1)
+fi
+echo "$out" | grep -q "\[GameMode_GamePlay\] battle won" || { echo "$out" | grep '^\[' | tail -30; echo "level 1 was not won"; exit 1; }
+for what in "\[UICard\] bought Tower_Archer" "\[UIGamePlayPage\] merged Tower_Archer to level 1 on cell 3,3" \
+            "\[UIGamePlayPage\] merged Tower_Archer to level 2 on cell 3,3" "\[UI_GachaPage_ThreeForOne\] took card"; do
+    echo "$out" | grep -q "$what" || { echo "$out" | grep '^\[' | tail -30; echo "no line: $what"; exit 1; }
 done
-echo "level 1 won with the mouse: $(echo "$out" | grep -c '\[UICard\] bought') towers bought, $(echo "$out" | grep -c 'merged') merges"
+# Towers beyond the first two came from the hand's other cards.
+[ "$(echo "$out" | grep -c '\[UICard\] bought')" -ge 3 ] || { echo "only two towers bought"; exit 1; }
+echo "level 1 won with the mouse: $(echo "$out" | grep -c '\[UICard\] bought') towers bought," \
+     "$(echo "$out" | grep -c 'merged') merges, $(echo "$out" | grep -c 'took card') cards taken"

@@ -25,18 +25,20 @@ hasnt() { ! echo "$out" | grep -q "$1" || fail "a line that must not be there: $
 args="--tap $tip@150 --drag $card>$(cell 3 3)@205"
 args="$args --drag $card>$(cell 3 3)@245"
 args="$args --tap $tip@300 --drag $(cell 3 4)>$(cell 3 3)@330"
-# Taps every 25 frames close the card-pick lesson's tip and the pick between
-# waves; card drops fall in between, each trying the next cell of the ring.
-ring="1,3 2,4 2,2 1,2 3,2 1,4 3,3 2,4 1,3 2,2"
+# Every 25 frames two taps close the card-pick lesson's tip and take a card
+# of a pick (the middle card, or the first while the lesson masks the
+# others). Every 100 frames, after the taps (one mouse: a tap inside a drag
+# would cancel it), a card of the hand (the four in turn) is dropped on the
+# next cell of the ring round the wheel.
+ring="1,3 2,4 2,2 1,2 3,2 1,4 3,4"
 f=900
 i=0
 while [ $f -lt 14000 ]; do
-    args="$args --tap 270,590@$f"
-    if [ $((f % 300)) -eq 0 ]; then
-        n=$(( (i % 10) + 1 ))
-        c=$(echo $ring | cut -d' ' -f$n)
+    args="$args --tap 270,590@$f --tap 150,460@$((f + 12))"
+    if [ $((f % 100)) -eq 0 ]; then
+        c=$(echo $ring | cut -d' ' -f$(( (i % 7) + 1 )))
         x=${c%,*}; y=${c#*,}
-        args="$args --drag $card>$(cell $x $y)@$((f + 5))"
+        args="$args --drag $((75 + 130 * ((i + i / 7) % 4))),875>$(cell $x $y)@$((f + 14))"
         i=$((i + 1))
     fi
     f=$((f + 25))

@@ -382,6 +382,12 @@ TEST_F(BattleFlowTest, TheProgressSnapshotReadsTheBoard) {
     EXPECT_EQ(battle.passID(), 1);
     EXPECT_EQ(battle.crystalNumber(), 320);
     EXPECT_FALSE(battle.ValidIndex(5, 0));
+    // The lives are the battle mode's, the count the defeat is decided on: a
+    // resume from a snapshot of no lives would lose at the first arrival.
+    ASSERT_GT(mode->PlayerLiveNumber(), 1);
+    EXPECT_EQ(battle.playerLiveNumber(), mode->PlayerLiveNumber());
+    EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-1);
+    EXPECT_EQ(battle.playerLiveNumber(), mode->PlayerLiveNumber());
 
     const ProgressCell tower = battle.GetCell(1, 3);
     EXPECT_TRUE(tower.occupied);

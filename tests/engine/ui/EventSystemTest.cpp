@@ -164,6 +164,32 @@ TEST_F(EventRoutingTest, CancelAllTouchesEndsTheGestureWithoutEffects) {
     EXPECT_EQ(Joined(), "back.cancel back.exit");
 }
 
+// One mouse: a press while its button is already down stands for a release
+// that was lost. The drag under way is cancelled (no drop, no end of drag,
+// no click) and the new press starts a gesture of its own.
+TEST_F(EventRoutingTest, APressWhileTheMouseIsDownCancelsTheDragUnderWay) {
+    Pointer(-1, PointerPhase::Down, {200, 480});
+    Pointer(-1, PointerPhase::Move, {230, 480});
+    Frame();
+    EXPECT_EQ(Joined(), "back.enter back.down back.beginDrag back.drag");
+    Events().clear();
+    Pointer(-1, PointerPhase::Down, {355, 480});
+    Pointer(-1, PointerPhase::Up, {355, 480});
+    Frame();
+    const std::string s = Joined();
+    EXPECT_EQ(s.rfind("back.cancel", 0), 0u) << s;
+    EXPECT_NE(s.find("front.down front.up front.click"), std::string::npos) << s;
+    for (const char* never : {"back.drop", "back.endDrag", "back.click", "back.up"})
+        EXPECT_EQ(s.find(never), std::string::npos) << never << " in " << s;
+    // The old drag's later moves and release reach nothing.
+    Events().clear();
+    Pointer(-1, PointerPhase::Move, {240, 480});
+    Pointer(-1, PointerPhase::Up, {240, 480});
+    Frame();
+    EXPECT_EQ(Joined().find("back.drag"), std::string::npos) << Joined();
+    EXPECT_EQ(Joined().find("back.endDrag"), std::string::npos) << Joined();
+}
+
 TEST_F(EventRoutingTest, TwoFingersAreRoutedApart) {
     Pointer(0, PointerPhase::Down, {200, 480});
     Pointer(1, PointerPhase::Down, {355, 480});

@@ -131,6 +131,21 @@ TEST_F(ProgressTest, SnapshotSurvivesARestartAndResumesAtItsWave) {
     EXPECT_NE(Stored("ProgressData").find(R"("KillMonsterCount":0,"KillBossCount":0})"), std::string::npos);
 }
 
+// The developer log's account of the running battle: the towers (never the
+// obstacles) by cell, the hand with its prices, the card layers; no hand
+// while the battle screen is closed.
+TEST_F(ProgressTest, TheBattleIsDescribedAsTheSnapshotTakesIt) {
+    EXPECT_EQ(ProgressHelper::Describe(),
+              "level 3 wave 2, crystals 55, lives 4, towers [1001 L2@0,1], hand [1001 L3 20 0 L0 35], "
+              "cards [buff_fire x2 buff_ice x1]");
+    battle.screenOpen = false;
+    battle.board = false;
+    battle.buffs.clear();
+    EXPECT_EQ(ProgressHelper::Describe(), "level 3 wave 2, crystals 55, lives 4, towers [], hand [], cards []");
+    ProgressNeighbours::Get().battle = nullptr;
+    EXPECT_EQ(ProgressHelper::Describe(), "no battle");
+}
+
 TEST_F(ProgressTest, ResumeIsOfferedOnlyPastTheFirstWaveOfAnUnfinishedBattle) {
     Start();
     EXPECT_FALSE(ProgressHelper::IsValid());  // closed
