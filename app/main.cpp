@@ -10,6 +10,7 @@
 
 #include "actions/ActionsStartup.h"
 #include "app/EngineSetup.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/app/App.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/EngineSettings.h"
@@ -186,6 +187,8 @@ int main(int argc, char** argv) {
     options.headless = settings.headless;
     options.frames = settings.frames;
     options.fixedStep = fixedStep;
+    // A frame the window does not show is not drawn either (unless a screenshot is due).
+    options.onFramePacing = [](bool shown) { engine::RenderSystem::Instance().SetDrawOnDemand(!shown); };
     int code = engine::App::Run(options, [previewPattern] {
         StartEngineOutput();  // sound and drawing, now that the window is open (or not)
         // The game's component types, so the scenes can name them.

@@ -275,6 +275,7 @@ int App::Run(const AppOptions& options, const std::function<void()>& onStarted) 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto last = start;
+    auto lastShown = start;
     Fingers fingers;
     int vsync = -1;
     while (!Application::isQuitRequested() && !g_signalled && (options.frames < 0 || g_frames < options.frames)) {
@@ -287,17 +288,22 @@ int App::Run(const AppOptions& options, const std::function<void()>& onStarted) 
             auto now = Clock::now();
             float delta = std::chrono::duration<float>(now - last).count();
             last = now;
-            if (options.fixedStep)
+            bool shown = true;
+            if (options.fixedStep) {
+                shown = g_frames == 0 || now - lastShown >= std::chrono::milliseconds(100);
+                if (shown) lastShown = now;
+                if (options.onFramePacing) options.onFramePacing(shown);
                 Engine::Tick(options.headlessDelta);
-            else
+            } else {
                 Engine::Tick(delta, std::chrono::duration<double>(now - start).count());
+            }
             QuitOnEscape();
             SyncTextInput();
             if (Application::vSyncCount() != vsync) {
                 vsync = Application::vSyncCount();
                 SDL_RenderSetVSync(g_renderer, vsync > 0 ? 1 : 0);
             }
-            SDL_RenderPresent(g_renderer);
+            if (shown) SDL_RenderPresent(g_renderer);
             int fps = Application::targetFrameRate();
             if (fps > 0 && vsync == 0 && !options.fixedStep) {
                 auto frameEnd = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));

@@ -25,6 +25,10 @@ struct AppOptions {
     // In a window too, each frame advances the game by headlessDelta and does
     // not wait for the clock: a scripted run plays frame for frame as headless.
     bool fixedStep = false;
+    // With fixedStep in a window: called before each frame with whether that
+    // frame is shown (at most ten a second of real time, so slow drawing does
+    // not hold a scripted run back); the drawing side skips the others.
+    std::function<void(bool shown)> onFramePacing;
 };
 
 class App {

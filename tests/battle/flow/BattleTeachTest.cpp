@@ -271,7 +271,7 @@ TEST_F(BattleTeachTest, ThePauseButtonHoldsTheBattleWhileTheSettingsOpen) {
 // whether it sits in an advertisement bubble (a fourth merge of an
 // advertisement tower does not count).
 TEST_F(BattleTeachTest, TheTaskProbesReadTheMergedTowersLevelAndBubble) {
-    ASSERT_TRUE(StartLevel1());
+    ASSERT_TRUE(StartLevel(1));
     OpenPage()->SetCrystalNumber(50000);
     ArcherCard()->DropOnCell({3, 3});
     WorldFrame(4, kStep);
