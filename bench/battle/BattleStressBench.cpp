@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -248,6 +249,12 @@ int DigestFrames() {
     return env && *env ? std::atoi(env) : 0;
 }
 
+// The digest's frames, in a function of their own so a profiler can count
+// them alone (callgrind --toggle-collect='*RunDigestFrames*').
+[[gnu::noinline]] void RunDigestFrames(int n, const std::function<void()>& frame) {
+    for (int i = 0; i < n; ++i) frame();
+}
+
 void PrintDigest(const char* name, World* world) {
     BattleDigestHasher h;
     BattleDigest::AddUnits(h, BattleSys_Unit::Instance());
@@ -306,7 +313,7 @@ void BM_BulletStressFrame(benchmark::State& state) {
     }
     battle.Frame();
     if (const int n = DigestFrames()) {
-        for (int i = 0; i < n; ++i) battle.Frame();
+        RunDigestFrames(n, [&battle] { battle.Frame(); });
         PrintDigest(("stress/" + std::to_string(state.range(0))).c_str(), battle.world);
     }
     for (auto _ : state) battle.Frame();
@@ -536,10 +543,10 @@ void LateWave(benchmark::State& state, bool cards) {
         battle.Frame();
     }
     if (const int n = DigestFrames()) {
-        for (int i = 0; i < n; ++i) {
+        RunDigestFrames(n, [&] {
             topUp();
             battle.Frame();
-        }
+        });
         PrintDigest(((cards ? "latewave_cards/" : "latewave/") + std::to_string(kTowers)).c_str(), battle.world);
     }
     for (auto _ : state) {

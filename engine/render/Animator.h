@@ -92,6 +92,10 @@ public:
 
 private:
     const State* FindState(const std::string& name) const;
+    // The state named m_current: the one found last time while it still
+    // carries that name (the designer list is not renamed in play), else
+    // looked up again.
+    const State* CurrentState() const;
     void Enter(const std::string& name);
     void ApplyPose();
     void Rest();
@@ -104,6 +108,7 @@ private:
     std::map<std::string, int> m_ints;
     std::map<std::string, float> m_floats;
     std::string m_current;
+    mutable size_t m_currentIndex = static_cast<size_t>(-1);
     float m_time = 0.0f;
     bool m_held = false;  // ended with "next": "-"
     std::vector<std::string> m_history;
