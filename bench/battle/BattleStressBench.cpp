@@ -34,12 +34,14 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "actions/blackboard/GlobalBlackBoard.h"
 #include "battle/board/BattleSpawn.h"
 #include "battle/board/BattleSys_Map.h"
+#include "battle/board/BACmpt_GainTower.h"
 #include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/buffs/BattleBuffsInstall.h"
 #include "battle/buffs/BattleSys_Buff.h"
@@ -412,9 +414,10 @@ void MakeSource(BattleActor* w) {
 
 // A late wave on the first two-road board: 40 towers round the map's source
 // wheels, 150 monsters walking both roads, 1,000 bullets in flight.
-// With `cards`, every tenth tower of each kind is a banner or a totem (gain
-// towers strengthening their neighbours and their neighbours' bullets), every
-// third tower has been given merge levels, and the cards of a long run are
+// With `cards`, one tower in five is a banner or a totem (gain towers
+// strengthening their neighbours and their neighbours' bullets), placed to
+// reach as many towers as they can, every third other tower has been given
+// merge levels, and the cards of a long run are
 // picked before the wave: attack, attack speed and range for all, the
 // per-level and count bonuses, extra bullets, the merge chance and the crystal
 // bonus, several more than once; the battle-wide registry also pushes the
@@ -455,22 +458,59 @@ void LateWave(benchmark::State& state, bool cards) {
     });
     const char* kinds[] = {"Tower_Archer", "Tower_Cannon", "Tower_FireMage", "Tower_IceMage",
                            "Tower_Lightning", "Tower_Poison", "Tower_Shadow", "Tower_Holy"};
-    const char* cardKinds[] = {"Tower_Archer", "Tower_Cannon", "Tower_FireMage", "Tower_IceMage", "Tower_Banner",
-                               "Tower_Lightning", "Tower_Poison", "Tower_Shadow", "Tower_Holy", "Tower_Totem"};
+    // With cards, one tower in five is a gain tower (banners and totems in
+    // turn), each on the cell that reaches the most towers not yet reached.
+    std::set<std::pair<int, int>> gainCells;
+    if (cards) {
+        std::set<std::pair<int, int>> used, reached;
+        for (size_t i = 0; i < build.size() && static_cast<int>(i) < kTowers; ++i)
+            used.insert({build[i].second.x, build[i].second.y});
+        for (int k = 0; k < kTowers / 5; ++k) {
+            std::pair<int, int> best{0, 0};
+            int bestCount = -1;
+            for (size_t i = 0; i < build.size() && static_cast<int>(i) < kTowers; ++i) {
+                const std::pair<int, int> c{build[i].second.x, build[i].second.y};
+                if (gainCells.count(c)) continue;
+                int count = 0;
+                for (auto d : BattleSys_GainTower::kNeighbours) {
+                    const std::pair<int, int> n{c.first + d.x, c.second + d.y};
+                    count += used.count(n) && !gainCells.count(n) && !reached.count(n) ? 1 : 0;
+                }
+                if (count > bestCount) {
+                    bestCount = count;
+                    best = c;
+                }
+            }
+            if (bestCount < 0) break;
+            gainCells.insert(best);
+            for (auto d : BattleSys_GainTower::kNeighbours) reached.insert({best.first + d.x, best.second + d.y});
+        }
+    }
     std::vector<BattleActor*> towers;
+    std::vector<bool> isGain;
+    int ordinary = 0, gains = 0;
     for (size_t i = 0; i < build.size() && static_cast<int>(towers.size()) < kTowers; ++i) {
         Grid* g = map->GetGrid(build[i].second);
-        const cfg::UnitConfig* row = DataTableModule::Tables()->TblUnit.GetByKey(cards ? cardKinds[i % 10] : kinds[i % 8]);
+        const bool gain = gainCells.count({build[i].second.x, build[i].second.y}) > 0;
+        const char* kind = gain ? (gains++ % 2 == 0 ? "Tower_Banner" : "Tower_Totem")
+                                : (cards ? kinds[ordinary++ % 8] : kinds[i % 8]);
+        const cfg::UnitConfig* row = DataTableModule::Tables()->TblUnit.GetByKey(kind);
         if (!row) continue;
         BattleActor* t = nullptr;
         g->SetMode(E_GridMode::Reserve);
         BattleUtil::SpawnTower(g, row->Id, [&t](BattleActorUnit u) { t = u.Actor(); }, "", 0, 0);
         for (int k = 0; k < 5 && !t; ++k) battle.Frame();
-        if (t) towers.push_back(t);
+        if (t) {
+            towers.push_back(t);
+            isGain.push_back(gain);
+        }
     }
     int gainTowers = 0, gainLinks = 0, battleBuffs = 0;
     if (cards) {
+        // Merge levels given to every third ordinary tower (a gain tower keeps
+        // its level: at another one it may stop giving).
         for (size_t i = 0; i < towers.size(); i += 3) {
+            if (isGain[i]) continue;
             towers[i]->hierarchyCmpt->Gift = true;
             towers[i]->hierarchyCmpt->SetHierarchy(1 + static_cast<int>(i % 4));
             towers[i]->hierarchyCmpt->Gift = false;
@@ -485,10 +525,10 @@ void LateWave(benchmark::State& state, bool cards) {
         battle.Frame();
         battleBuffs = static_cast<int>(BattleSys_Buff::Instance()->Buffs().size());
         gainTowers = static_cast<int>(BattleSys_GainTower::Instance()->GainTowerList.size());
+        // Towers holding a neighbour's gain (for themselves or their bullets).
         for (BattleActor* t : towers)
-            if (t->buffCmpt)
-                gainLinks += (t->buffCmpt->GetBuff("Buff_GainAttack") ? 1 : 0) +
-                             (t->buffCmpt->GetBuff("Buff_GainBulletBurn") ? 1 : 0);
+            if (const BACmpt_GainTower* g = BACmpt_GainTower::Of(t))
+                gainLinks += !g->TowerBuffIDList().empty() || !g->BulletBuffIDList().empty() ? 1 : 0;
         if (battleBuffs == 0 || gainTowers == 0 || gainLinks == 0) {
             state.SkipWithError("the cards, the battle-wide buffs or the gain towers did not take");
             return;
