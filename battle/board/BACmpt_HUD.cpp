@@ -18,6 +18,8 @@ constexpr int32_t Tag(cfg::E_TagType t) { return static_cast<int32_t>(t); }
 }  // namespace
 
 void BACmpt_HUD::OnIniting() {
+    m_shownValid = false;
+    m_rootPlaced = false;
     BattleActor* unit = Owner();
     if (!unit) return;
     const int32_t tags = unit->Tags();
@@ -69,7 +71,8 @@ void BACmpt_HUD::UpdateHPRootBar(float share) {
     // Anchored on its left end.
     engine::Transform* t = fill->transform();
     const engine::Vector3 p = t->localPosition();
-    t->SetLocalPosition({-m_barWidth * (1.0f - share) * 0.5f, p.y, p.z});
+    const engine::Vector3 at{-m_barWidth * (1.0f - share) * 0.5f, p.y, p.z};
+    if (!(at == p)) t->SetLocalPosition(at);  // the same place moves nothing
 }
 
 void BACmpt_HUD::OnLateUpdate(float) {
@@ -80,9 +83,28 @@ void BACmpt_HUD::OnLateUpdate(float) {
     engine::Transform* root = HPRoot.Get();
     engine::TextRenderer* text = HPText.Get();
     if (root && text) {
-        const std::string s = LanguageUtil::GetFormatNum(static_cast<int>(std::ceil(unit->Health())));
-        if (text->text != s) text->text = s;
-        root->SetPosition(unit->hierarchyCmpt ? unit->hierarchyCmpt->TopHierarchyWorldPosition() : unit->Position());
+        // The number is formatted again only when it or the language changed,
+        // or when something else wrote the text.
+        const int shown = static_cast<int>(std::ceil(unit->Health()));
+        const uint64_t language = LanguageUtil::Generation();
+        if (!m_shownValid || shown != m_shownHealth || language != m_shownLanguage || text->text != m_shownText) {
+            m_shownText = LanguageUtil::GetFormatNum(shown);
+            m_shownHealth = shown;
+            m_shownLanguage = language;
+            m_shownValid = true;
+            if (text->text != m_shownText) text->text = m_shownText;
+        }
+        const engine::Vector3 at =
+            unit->hierarchyCmpt ? unit->hierarchyCmpt->TopHierarchyWorldPosition() : unit->Position();
+        if (!(m_rootPlaced && at == m_rootAt && root->version() == m_rootVersion && root->parent() == m_rootParent &&
+              (!m_rootParent || m_rootParent->chainVersion() == m_rootParentChain))) {
+            root->SetPosition(at);
+            m_rootPlaced = true;
+            m_rootAt = at;
+            m_rootVersion = root->version();
+            m_rootParent = root->parent();
+            m_rootParentChain = m_rootParent ? m_rootParent->chainVersion() : 0;
+        }
         const float max = unit->MaxHealth();
         UpdateHPRootBar(max > 0.0f ? unit->Health() / max : 0.0f);
     }

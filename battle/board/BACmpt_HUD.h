@@ -39,4 +39,16 @@ private:
     engine::WeakRef<engine::ShapeRenderer> m_barFill;
     float m_barWidth = 0.0f;
     bool m_searched = false;
+    // What the last frame showed: the number with the language it was
+    // formatted in, and where "HPRoot" was put (with the versions of it and
+    // its parent then, so an unchanged place is not set again).
+    std::string m_shownText;
+    int m_shownHealth = 0;
+    uint64_t m_shownLanguage = 0;
+    bool m_shownValid = false;
+    engine::Vector3 m_rootAt;
+    uint32_t m_rootVersion = 0;
+    engine::Transform* m_rootParent = nullptr;
+    uint64_t m_rootParentChain = 0;
+    bool m_rootPlaced = false;
 };

@@ -134,12 +134,17 @@ void BACmpt_Hierarchy::OnIniting() {
     BodyLayers.clear();
     Bodys.clear();
     BodyRenderers.clear();
+    m_layerBodies.clear();
     body.Reset();
     if (engine::Transform* b = root->Find("Body")) {
         body = b;
         for (engine::Transform* layer : b->children()) {
             BodyLayers.emplace_back(layer);
-            for (Body* s : layer->gameObject()->GetComponentsInChildren<Body>(true)) Bodys.emplace_back(s);
+            std::vector<engine::WeakRef<Body>>& own = m_layerBodies.emplace_back();
+            for (Body* s : layer->gameObject()->GetComponentsInChildren<Body>(true)) {
+                Bodys.emplace_back(s);
+                own.emplace_back(s);
+            }
             BodyRenderers.emplace_back(layer->gameObject()->GetComponentInChildren<engine::Renderer>(true));
         }
     }
@@ -403,10 +408,14 @@ void BACmpt_Hierarchy::SetBodyShaderLerp(int index, float value) {
     // A layer with body scripts whitens through them (they also keep the grey
     // look); a plain layer's colours are taken when it leaves 1 and given back
     // when it returns to 1.
-    std::vector<Body*> bodies = layer->gameObject()->GetComponentsInChildren<Body>(true);
-    if (!bodies.empty()) {
-        for (Body* b : bodies) b->SetFlash(value);
-        return;
+    if (i < m_layerBodies.size()) {
+        bool any = false;
+        for (const engine::WeakRef<Body>& ref : m_layerBodies[i])
+            if (Body* b = ref.Get(); b && !b->IsDestroyed()) {
+                b->SetFlash(value);
+                any = true;
+            }
+        if (any) return;
     }
     if (i >= m_flashTints.size()) m_flashTints.resize(i + 1);
     std::vector<FlashTint>& tints = m_flashTints[i];

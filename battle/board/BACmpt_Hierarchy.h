@@ -171,5 +171,8 @@ private:
         engine::Color color;
     };
     std::vector<std::vector<FlashTint>> m_flashTints;  // per layer, while it is not at 1
+    // The Body scripts under each layer, found with the layers (a flash sets
+    // them every frame of its tween).
+    std::vector<std::vector<engine::WeakRef<Body>>> m_layerBodies;
     bool m_listening = false;
 };

@@ -32,14 +32,24 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "actions/blackboard/GlobalBlackBoard.h"
 #include "battle/board/BattleSpawn.h"
 #include "battle/board/BattleSys_Map.h"
+#include "battle/board/BACmpt_GainTower.h"
+#include "battle/board/BACmpt_Hierarchy.h"
+#include "battle/buffs/BattleBuffsInstall.h"
+#include "battle/buffs/BattleSys_Buff.h"
+#include "battle/buffs/BuffAsset.h"
+#include "battle/combat/BattleSys_GainTower.h"
+#include "battle/combat/CardGrantSystems.h"
+#include "battle/combat/TowerModifierAccumulators.h"
 #include "battle/board/BoardCells.h"
 #include "battle/board/GearWheel.h"
 #include "battle/combat/BattleCombatInstall.h"
@@ -49,6 +59,7 @@
 #include "battle/flow/BattleFlowInstall.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/units/BACmpt_Property.h"
+#include "battle/units/BattleDigest.h"
 #include "battle/units/BattleSys_Property.h"
 #include "battle/units/BattleSys_Unit.h"
 #include "battle/units/BattleUnitsInstall.h"
@@ -111,9 +122,19 @@ void ResetBattleState() {
 // A battle with its systems and the shipped data, torn down with the engine.
 struct Battle {
     World* world = nullptr;
-    Battle() {
+    // With `cards`, the battle also runs what picked cards bring: the units'
+    // buff containers with the shipped buff list, the battle's own buffs, every
+    // tower modifier system and the gain towers, as the shipped battle mode
+    // carries them (not its visual effects, which draw and load templates).
+    explicit Battle(bool cards = false) {
         ResetBattleState();
         BattleCombatInstall::Install();
+        if (cards) {
+            BattleBuffsInstall::Install();
+            BuffUtil::ClearForTests();
+            std::ifstream list(DataDir() + "/" + BuffUtil::kListAddress);
+            BuffUtil::LoadList(nlohmann::json::parse(list), BuffUtil::kListAddress);
+        }
         LoadShippedTables();
         engine::Time::SetFixedDeltaTime(kDt);
         world = engine::GameObject::Create("World")->AddComponent<World>();
@@ -134,14 +155,29 @@ struct Battle {
         go->AddComponent<BattleSys_Unit>();
         go->AddComponent<BattleSys_Property>();
         go->AddComponent<BattleSys_AddIntensifyBulletEvent>();
+        if (cards) {
+            go->AddComponent<BattleSys_TowerPropertyEvent>();
+            go->AddComponent<BattleSys_TowerNumberEvent>();
+            go->AddComponent<BattleSys_TowerDistanceEvent>();
+            go->AddComponent<BattleSys_TowerHierarchyNumberEvent>();
+            go->AddComponent<BattleSys_WaveEvent>();
+            go->AddComponent<BattleSys_TowerCombineEvent>();
+            go->AddComponent<BattleSys_AddCrystalEvent>();
+            go->AddComponent<BattleSys_PlayerLiveEvent>();
+        }
         go->AddComponent<BattleSys_GearWheel>();
         go->AddComponent<BattleSys_BulletActor>();
+        if (cards) {
+            go->AddComponent<BattleSys_GainTower>();
+            go->AddComponent<BattleSys_Buff>();
+        }
         go->FinishCreation();
         world->AddActor(mode);
     }
     ~Battle() {
         engine::ResetForTests();
         EmitterUtil::ClearForTests();
+        BuffUtil::ClearForTests();
         DataTableModule::SetTables(nullptr);
     }
     BattleActor* Spawn(const std::string& key, int camp, engine::Vector3 at) {
@@ -175,6 +211,44 @@ struct Battle {
         return live;
     }
 };
+
+// With BATTLE_BENCH_DIGEST=N in the environment, a case runs N frames more
+// before its measurement and prints a digest of the battle (every unit's
+// guid, position and properties, every live bullet's position, heading and
+// lifetime, the shared random state), so an optimisation can be checked to
+// leave the battle exactly as it was.
+int DigestFrames() {
+    const char* env = std::getenv("BATTLE_BENCH_DIGEST");
+    return env && *env ? std::atoi(env) : 0;
+}
+
+// The digest's frames, in a function of their own so a profiler can count
+// them alone (callgrind --toggle-collect='*RunDigestFrames*').
+[[gnu::noinline]] void RunDigestFrames(int n, const std::function<void()>& frame) {
+    for (int i = 0; i < n; ++i) frame();
+}
+
+void PrintDigest(const char* name, World* world) {
+    BattleDigestHasher h;
+    BattleDigest::AddUnits(h, BattleSys_Unit::Instance());
+    int bullets = 0;
+    for (Actor* act : world->AllActiveActors())
+        if (auto* b = dynamic_cast<BulletActor*>(act)) {
+            const engine::Vector3 p = b->transform()->position();
+            h.AddFloat(p.x);
+            h.AddFloat(p.y);
+            h.AddFloat(p.z);
+            h.AddFloat(b->transform()->eulerAngles().z);
+            h.AddFloat(b->LifeCycle());
+            h.AddFloat(b->Damage());
+            ++bullets;
+        }
+    h.AddInt(bullets);
+    const engine::Random::State rs = engine::Random::Instance().state();
+    h.AddBytes(rs.s, sizeof rs.s);
+    std::fprintf(stderr, "digest %s: %016llx (%d units, %d bullets)\n", name, static_cast<unsigned long long>(h.Value()),
+                 static_cast<int>(BattleSys_Unit::Instance()->AllUnits().size()), bullets);
+}
 
 double PeakMemoryMiB() {
     rusage u{};
@@ -211,6 +285,10 @@ void BM_BulletStressFrame(benchmark::State& state) {
         BattleSys_BulletActor::Instance()->LaunchBullet(a);
     }
     battle.Frame();
+    if (const int n = DigestFrames()) {
+        RunDigestFrames(n, [&battle] { battle.Frame(); });
+        PrintDigest(("stress/" + std::to_string(state.range(0))).c_str(), battle.world);
+    }
     for (auto _ : state) battle.Frame();
     state.counters["bullets"] = battle.LiveBullets();
     state.counters["monsters"] = static_cast<double>(BattleSys_Unit::Instance()->Camp2.allUnits.size());
@@ -307,10 +385,18 @@ void MakeSource(BattleActor* w) {
 
 // A late wave on the first two-road board: 40 towers round the map's source
 // wheels, 150 monsters walking both roads, 1,000 bullets in flight.
-void BM_LateWaveFrame(benchmark::State& state) {
+// With `cards`, one tower in five is a banner or a totem (gain towers
+// strengthening their neighbours and their neighbours' bullets), placed to
+// reach as many towers as they can, every third other tower has been given
+// merge levels, and the cards of a long run are
+// picked before the wave: attack, attack speed and range for all, the
+// per-level and count bonuses, extra bullets, the merge chance and the crystal
+// bonus, several more than once; the battle-wide registry also pushes the
+// hero's aura and critical buffs onto every unit.
+void LateWave(benchmark::State& state, bool cards) {
     const int kTowers = static_cast<int>(state.range(0)), kMonsters = static_cast<int>(state.range(1)),
               kBullets = static_cast<int>(state.range(2));
-    Battle battle;
+    Battle battle(cards);
     auto tpl = engine::Assets::LoadNow<engine::Template>("Maps/Map_C02_11.prefab");
     BattleSys_Map* map = tpl ? tpl->Instantiate()->GetComponent<BattleSys_Map>() : nullptr;
     battle.Frame();  // the map starts: its cells and roads
@@ -343,16 +429,81 @@ void BM_LateWaveFrame(benchmark::State& state) {
     });
     const char* kinds[] = {"Tower_Archer", "Tower_Cannon", "Tower_FireMage", "Tower_IceMage",
                            "Tower_Lightning", "Tower_Poison", "Tower_Shadow", "Tower_Holy"};
+    // With cards, one tower in five is a gain tower (banners and totems in
+    // turn), each on the cell that reaches the most towers not yet reached.
+    std::set<std::pair<int, int>> gainCells;
+    if (cards) {
+        std::set<std::pair<int, int>> used, reached;
+        for (size_t i = 0; i < build.size() && static_cast<int>(i) < kTowers; ++i)
+            used.insert({build[i].second.x, build[i].second.y});
+        for (int k = 0; k < kTowers / 5; ++k) {
+            std::pair<int, int> best{0, 0};
+            int bestCount = -1;
+            for (size_t i = 0; i < build.size() && static_cast<int>(i) < kTowers; ++i) {
+                const std::pair<int, int> c{build[i].second.x, build[i].second.y};
+                if (gainCells.count(c)) continue;
+                int count = 0;
+                for (auto d : BattleSys_GainTower::kNeighbours) {
+                    const std::pair<int, int> n{c.first + d.x, c.second + d.y};
+                    count += used.count(n) && !gainCells.count(n) && !reached.count(n) ? 1 : 0;
+                }
+                if (count > bestCount) {
+                    bestCount = count;
+                    best = c;
+                }
+            }
+            if (bestCount < 0) break;
+            gainCells.insert(best);
+            for (auto d : BattleSys_GainTower::kNeighbours) reached.insert({best.first + d.x, best.second + d.y});
+        }
+    }
     std::vector<BattleActor*> towers;
+    std::vector<bool> isGain;
+    int ordinary = 0, gains = 0;
     for (size_t i = 0; i < build.size() && static_cast<int>(towers.size()) < kTowers; ++i) {
         Grid* g = map->GetGrid(build[i].second);
-        const cfg::UnitConfig* row = DataTableModule::Tables()->TblUnit.GetByKey(kinds[i % 8]);
+        const bool gain = gainCells.count({build[i].second.x, build[i].second.y}) > 0;
+        const char* kind = gain ? (gains++ % 2 == 0 ? "Tower_Banner" : "Tower_Totem")
+                                : (cards ? kinds[ordinary++ % 8] : kinds[i % 8]);
+        const cfg::UnitConfig* row = DataTableModule::Tables()->TblUnit.GetByKey(kind);
         if (!row) continue;
         BattleActor* t = nullptr;
         g->SetMode(E_GridMode::Reserve);
         BattleUtil::SpawnTower(g, row->Id, [&t](BattleActorUnit u) { t = u.Actor(); }, "", 0, 0);
         for (int k = 0; k < 5 && !t; ++k) battle.Frame();
-        if (t) towers.push_back(t);
+        if (t) {
+            towers.push_back(t);
+            isGain.push_back(gain);
+        }
+    }
+    int gainTowers = 0, gainLinks = 0, battleBuffs = 0;
+    if (cards) {
+        // Merge levels given to every third ordinary tower (a gain tower keeps
+        // its level: at another one it may stop giving).
+        for (size_t i = 0; i < towers.size(); i += 3) {
+            if (isGain[i]) continue;
+            towers[i]->hierarchyCmpt->Gift = true;
+            towers[i]->hierarchyCmpt->SetHierarchy(1 + static_cast<int>(i % 4));
+            towers[i]->hierarchyCmpt->Gift = false;
+        }
+        const std::pair<const char*, int> picked[] = {
+            {"BFHW10001", 2}, {"BFHW10002", 2}, {"BFHW10007", 1}, {"BFHW10008", 1}, {"BFHW10010", 1},
+            {"BFHW10013", 1}, {"BFHW10014", 1}, {"BFHW10016", 1}, {"BFHW10017", 1}, {"BFHW10018", 1},
+            {"BFHW10019", 1}, {"BFHW10023", 1}, {"BFHW10024", 1}, {"BFHW10027", 1}};
+        for (const auto& [id, layers] : picked) BattleSys_Buff::Instance()->AddGlobalBuff(id, layers);
+        EventModule::BroadCast<E_GameEvent::AddGlobalBuff>(std::string("Buff_HeroAura"));
+        EventModule::BroadCast<E_GameEvent::AddGlobalBuff>(std::string("Buff_HeroCrit"));
+        battle.Frame();
+        battleBuffs = static_cast<int>(BattleSys_Buff::Instance()->Buffs().size());
+        gainTowers = static_cast<int>(BattleSys_GainTower::Instance()->GainTowerList.size());
+        // Towers holding a neighbour's gain (for themselves or their bullets).
+        for (BattleActor* t : towers)
+            if (const BACmpt_GainTower* g = BACmpt_GainTower::Of(t))
+                gainLinks += !g->TowerBuffIDList().empty() || !g->BulletBuffIDList().empty() ? 1 : 0;
+        if (battleBuffs == 0 || gainTowers == 0 || gainLinks == 0) {
+            state.SkipWithError("the cards, the battle-wide buffs or the gain towers did not take");
+            return;
+        }
     }
     // Monsters spread along both roads, walking.
     const char* monsters[] = {"Monster_Slime", "Monster_Goblin", "Monster_Wolf", "Monster_Orc", "Monster_Skeleton",
@@ -402,6 +553,13 @@ void BM_LateWaveFrame(benchmark::State& state) {
         topUp();
         battle.Frame();
     }
+    if (const int n = DigestFrames()) {
+        RunDigestFrames(n, [&] {
+            topUp();
+            battle.Frame();
+        });
+        PrintDigest(((cards ? "latewave_cards/" : "latewave/") + std::to_string(kTowers)).c_str(), battle.world);
+    }
     for (auto _ : state) {
         topUp();
         battle.Frame();
@@ -417,9 +575,23 @@ void BM_LateWaveFrame(benchmark::State& state) {
     state.counters["bullets"] = live;
     state.counters["tower_bullets"] = own;
     state.counters["peak_MiB"] = PeakMemoryMiB();
+    if (cards) {
+        state.counters["battle_buffs"] = battleBuffs;
+        state.counters["gain_towers"] = gainTowers;
+        state.counters["gain_links"] = gainLinks;
+    }
 }
+
+void BM_LateWaveFrame(benchmark::State& state) { LateWave(state, false); }
+void BM_LateWaveCardsFrame(benchmark::State& state) { LateWave(state, true); }
 // Half the wave, then the late wave itself (40 towers, 150 monsters, 1,000 bullets).
 BENCHMARK(BM_LateWaveFrame)
+    ->Args({20, 75, 500})
+    ->Args({40, 150, 1000})
+    ->ArgNames({"towers", "monsters", "bullets"})
+    ->Unit(benchmark::kMicrosecond);
+// The same two waves with the cards of a long run picked.
+BENCHMARK(BM_LateWaveCardsFrame)
     ->Args({20, 75, 500})
     ->Args({40, 150, 1000})
     ->ArgNames({"towers", "monsters", "bullets"})

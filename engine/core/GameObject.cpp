@@ -197,13 +197,41 @@ void GameObject::SetActive(bool active) {
     UpdateActiveInHierarchy(p ? p->gameObject()->activeInHierarchy() : true);
 }
 
+namespace {
+// A snapshot of a short list of pointers taken on the stack (a pooled object
+// is switched on and off many times a frame); longer lists go to the heap.
+template <class T, size_t N>
+class PointerSnapshot {
+public:
+    explicit PointerSnapshot(const std::vector<T*>& from) : m_size(from.size()) {
+        if (m_size <= N) {
+            std::copy(from.begin(), from.end(), m_inline);
+            m_data = m_inline;
+        } else {
+            m_heap = from;
+            m_data = m_heap.data();
+        }
+    }
+    PointerSnapshot(const PointerSnapshot&) = delete;
+    PointerSnapshot& operator=(const PointerSnapshot&) = delete;
+    T* const* begin() const { return m_data; }
+    T* const* end() const { return m_data + m_size; }
+
+private:
+    T* m_inline[N];
+    std::vector<T*> m_heap;
+    T* const* m_data = nullptr;
+    size_t m_size = 0;
+};
+}  // namespace
+
 void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     if (IsDestroyed()) return;
     bool now = m_activeSelf && parentActive && !m_suppressed;
     if (now == m_activeInHierarchy) return;
     m_activeInHierarchy = now;
     // Own components first, in order; then the children, in order.
-    std::vector<Component*> comps = m_componentList;
+    const PointerSnapshot<Component, 16> comps(m_componentList);
     for (Component* c : comps) {
         if (c->IsDestroyed() || m_activeInHierarchy != now || IsDestroyed()) continue;
         if (now) ActivateComponent(c);
@@ -214,7 +242,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
             if (!c->IsDestroyed()) c->StopAllCoroutines();
     }
     if (m_activeInHierarchy != now || IsDestroyed()) return;  // a hook changed it again
-    std::vector<Transform*> kids = m_transform->m_children;
+    const PointerSnapshot<Transform, 16> kids(m_transform->m_children);
     for (Transform* k : kids) {
         if (k->IsDestroyed() || k->parent() != m_transform) continue;
         k->gameObject()->UpdateActiveInHierarchy(m_activeInHierarchy);

@@ -50,6 +50,13 @@ const Animator::State* Animator::FindState(const std::string& name) const {
     return nullptr;
 }
 
+const Animator::State* Animator::CurrentState() const {
+    if (m_currentIndex < states.size() && states[m_currentIndex].name == m_current) return &states[m_currentIndex];
+    const State* s = FindState(m_current);
+    m_currentIndex = s ? static_cast<size_t>(s - states.data()) : static_cast<size_t>(-1);
+    return s;
+}
+
 int Animator::AddStateEndListener(StateEndHandler handler) {
     int h = m_nextListener++;
     m_listeners.emplace_back(h, std::move(handler));
@@ -111,7 +118,7 @@ void Animator::Step(float delta) {
             ++it;
         }
     }
-    const State* s = FindState(m_current);
+    const State* s = CurrentState();
     if (!s || m_held) return;
     m_time += std::max(0.0f, delta);
     if (s->loop) {
@@ -142,7 +149,7 @@ void Animator::Step(float delta) {
 
 void Animator::ApplyPose() {
     Transform* t = m_target.Get();
-    const State* s = FindState(m_current);
+    const State* s = CurrentState();
     if (!t || !s) return;
     float k = s->scale.Evaluate(m_time, 1.0f);
     t->SetLocalScale({m_restScale.x * k, m_restScale.y * k, m_restScale.z});
@@ -167,6 +174,7 @@ void Animator::ReadFields(FieldReader& r) {
     if (!r.Read("states", list)) return;
     if (!list.is_array()) r.Fail("states", "must be a list");
     states.clear();
+    m_currentIndex = static_cast<size_t>(-1);
     auto curve = [&](const nlohmann::json& j, const std::string& key, Curve& out) {
         if (!j.contains(key)) return;
         const nlohmann::json& keys = j[key];

@@ -16,6 +16,7 @@
 // "next": "-" holds the state's last pose once it ends (no state follows).
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -60,9 +61,17 @@ public:
     // ---- parameters ----
     // A trigger stays set until a step consumes it by entering the state of
     // its name; a trigger without such a state stays set until reset.
-    void SetTrigger(const std::string& name) { m_triggers.insert(name); }
-    void ResetTrigger(const std::string& name) { m_triggers.erase(name); }
-    bool IsTriggerSet(const std::string& name) const { return m_triggers.count(name) != 0; }
+    void SetTrigger(const std::string& name) {
+        auto it = std::lower_bound(m_triggers.begin(), m_triggers.end(), name);
+        if (it == m_triggers.end() || *it != name) m_triggers.insert(it, name);
+    }
+    void ResetTrigger(const std::string& name) {
+        auto it = std::lower_bound(m_triggers.begin(), m_triggers.end(), name);
+        if (it != m_triggers.end() && *it == name) m_triggers.erase(it);
+    }
+    bool IsTriggerSet(const std::string& name) const {
+        return std::binary_search(m_triggers.begin(), m_triggers.end(), name);
+    }
     void SetBool(const std::string& name, bool value) { m_bools[name] = value; }
     bool GetBool(const std::string& name) const;
     void SetInteger(const std::string& name, int value) { m_ints[name] = value; }
@@ -92,6 +101,10 @@ public:
 
 private:
     const State* FindState(const std::string& name) const;
+    // The state named m_current: the one found last time while it still
+    // carries that name (the designer list is not renamed in play), else
+    // looked up again.
+    const State* CurrentState() const;
     void Enter(const std::string& name);
     void ApplyPose();
     void Rest();
@@ -99,11 +112,14 @@ private:
     WeakRef<Transform> m_target;
     Vector3 m_restScale{1, 1, 1}, m_restPos, m_restEuler;
     bool m_bound = false;
-    std::set<std::string> m_triggers;
+    // The set triggers in name order; a sorted list keeps its room, so a
+    // trigger set on every hit allocates nothing.
+    std::vector<std::string> m_triggers;
     std::map<std::string, bool> m_bools;
     std::map<std::string, int> m_ints;
     std::map<std::string, float> m_floats;
     std::string m_current;
+    mutable size_t m_currentIndex = static_cast<size_t>(-1);
     float m_time = 0.0f;
     bool m_held = false;  // ended with "next": "-"
     std::vector<std::string> m_history;

@@ -12,6 +12,7 @@ std::unique_ptr<LanguageSystem>& Current() {
     static std::unique_ptr<LanguageSystem> system = std::make_unique<DefaultLanguageSystem>();
     return system;
 }
+uint64_t g_generation = 0;
 }  // namespace
 
 SystemLanguage LanguageUtil::CurLanguage() {
@@ -37,6 +38,7 @@ void LanguageUtil::SetCurLanguage(SystemLanguage value) {
             break;
     }
     Current() = std::move(next);
+    ++g_generation;
     // The foundation library's own texts (countdown words) follow the language too.
     Quarn::LanguageText::SetLookup([](std::string_view key) { return LanguageUtil::GetText(std::string(key)); });
     EventModule::BroadCast<E_GameEvent::LanguageChange>();
@@ -52,8 +54,10 @@ std::string LanguageUtil::GetFormatText(const std::string& key, const LangArg& a
 std::string LanguageUtil::GetFormatNum(int num) { return Current()->GetFormatNum(static_cast<float>(num)); }
 
 const LanguageSystem& LanguageUtil::System() { return *Current(); }
+uint64_t LanguageUtil::Generation() { return g_generation; }
 
 void LanguageUtil::Reset() {
     Current() = std::make_unique<DefaultLanguageSystem>();
+    ++g_generation;
     Quarn::LanguageText::SetLookup({});
 }

@@ -2,6 +2,7 @@
 // system, chosen by the saved language.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,9 @@ public:
     static std::string GetFormatNum(int num);
 
     static const LanguageSystem& System();
+    // Changes whenever the language system is replaced, so a text made with
+    // the old one (a formatted number) can be kept until then.
+    static uint64_t Generation();
     // Back to the default system (tests).
     static void Reset();
 };
