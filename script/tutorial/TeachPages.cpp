@@ -300,7 +300,9 @@ bool UITeachDragTowerPage::PlaceCells() {
 }
 
 void UITeachDragTowerPage::Update() {
-    if (m_cellsPending && m_listening) m_cellsPending = !PlaceCells();
+    // The cells follow the board every frame: the battle camera may settle
+    // after the page opened (the first lesson opens with the level).
+    if (m_listening) m_cellsPending = !PlaceCells();
 }
 
 void UITeachDragTowerPage::StopListening() {

@@ -62,9 +62,10 @@ public:
     void Pause() override { ++pauses; }
     void Resume() override { --pauses; }
     bool boardReady = true;  // false: a level whose board is not set up yet
+    float boardShiftY = 0.0f;  // the board as the camera shows it, moved on screen
     std::optional<engine::Rect> CellRect(CellIndex c) const override {
         if (!boardReady) return std::nullopt;
-        return engine::Rect{100.0f + c.x * 100.0f, 300.0f + c.y * 100.0f, 100.0f, 100.0f};
+        return engine::Rect{100.0f + c.x * 100.0f, 300.0f + c.y * 100.0f + boardShiftY, 100.0f, 100.0f};
     }
 };
 

@@ -174,6 +174,11 @@ TEST_F(TeachHandlersTest, DragTowerWaitsForTheDropOnItsCell) {
     EXPECT_TRUE(drag->end->gameObject()->activeSelf()) << "marked once the board has the cell";
     EXPECT_EQ(drag->end->anchoredPosition().x, 450.0f);
     EXPECT_EQ(drag->start->anchoredPosition().y, 350.0f);
+    // The battle camera settles after the page opened: the marker follows the cell.
+    const float endY = drag->end->anchoredPosition().y;
+    battle.boardShiftY = -50.0f;
+    Run(1);
+    EXPECT_EQ(drag->end->anchoredPosition().y, endY - 50.0f);
     EventModule::BroadCast<E_GameEvent::TeachFail>();
     Run(2);
     EXPECT_TRUE(PageOpen(E_UIPageType::UI_TeachDragTower)) << "a wrong cell keeps the page";
