@@ -6,7 +6,6 @@
 // it held, then played on. The saves are read after each process has ended.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/app/SaveFile.h"
 #include "tests/support/Unprivileged.h"
 
 namespace {
@@ -129,20 +129,7 @@ protected:
     }
 
     // The stored document under `key` (after the game has let go of the save).
-    nlohmann::json Document(const std::string& key) {
-        sqlite3* db = nullptr;
-        std::string text;
-        if (sqlite3_open_v2(save_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* stmt = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
-                sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-                if (sqlite3_step(stmt) == SQLITE_ROW) text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            }
-            sqlite3_finalize(stmt);
-        }
-        sqlite3_close(db);
-        return nlohmann::json::parse(text, nullptr, false);
-    }
+    nlohmann::json Document(const std::string& key) { return savefile::Read(save_, key); }
     // The player's stock of every item and currency, by resource id.
     std::map<std::string, int> Stock() {
         std::map<std::string, int> stock;
@@ -181,18 +168,7 @@ protected:
         return sum;
     }
     // Stores `value` under `key` in the save (while no game holds it).
-    void Store(const std::string& key, const nlohmann::json& value) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(save_.c_str(), &db), SQLITE_OK);
-        sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv VALUES(?1, ?2)", -1, &stmt, nullptr), SQLITE_OK);
-        const std::string text = value.dump();
-        sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 2, text.c_str(), -1, SQLITE_TRANSIENT);
-        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-    }
+    void Store(const std::string& key, const nlohmann::json& value) { ASSERT_TRUE(savefile::Store(save_, key, value)); }
 
     fs::path dir_, last_;
     std::string save_;

@@ -21,7 +21,7 @@ if [ "$1" = "--window" ]; then window=1; shift; fi
 game="$1"; save="$2"; shot="$3"
 rm -f "$save"
 card="75,875"                      # the first card of the hand (an archer)
-cell() { echo "$((150 + 60 * $1)),$((600 - 60 * $2))"; }   # cell X,Y's centre in pixels
+. "$(dirname "$0")/mouse_player.sh"
 # A new player's first lesson: a tap closes its tip, then the first card goes
 # onto the cell the lesson shows (3,3, beside the wheel on 2,3); only that
 # drop counts while the lesson runs.
@@ -33,26 +33,7 @@ args="$args --drag $(cell 3 4)>$(cell 3 3)@285"
 # That first merge gives a free archer on 3,4 and the merge lesson: a tap
 # closes its tip, and the free archer goes onto the merged one (level 2).
 args="$args --tap 270,740@340 --drag $(cell 3 4)>$(cell 3 3)@370"
-# Every 25 frames two taps take a card of a pick (the middle card, or the
-# first while the lesson masks the others; with no pick open they fall on
-# the board and do nothing). Every 100 frames, after the taps, a card of the
-# hand (the four in turn) is dropped on the next cell of the ring round the
-# wheel: a free cell buys it, a level-0 tower of its kind merges with it, a
-# cell taken by another kind changes nothing.
-ring="1,3 2,4 2,2 1,2 3,2 1,4 3,4"
-f=900
-i=0
-while [ $f -lt 14000 ]; do
-    args="$args --tap 270,590@$f --tap 150,460@$((f + 12))"
-    if [ $((f % 100)) -eq 0 ]; then
-        c=$(echo $ring | cut -d' ' -f$(( (i % 7) + 1 )))
-        x=${c%,*}; y=${c#*,}
-        cx=$((75 + 130 * ((i + i / 7) % 4)))
-        args="$args --drag $cx,875>$(cell $x $y)@$((f + 14))"
-        i=$((i + 1))
-    fi
-    f=$((f + 25))
-done
+play_waves
 extra=""
 [ -n "$shot" ] && extra="--screenshot $shot --screenshot-frame 9000"
 if [ -n "$window" ]; then

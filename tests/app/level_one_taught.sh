@@ -15,7 +15,7 @@ set -e
 game="$1"; save="$2"
 rm -f "$save"
 card="75,875"                      # the first card of the hand (archer)
-cell() { echo "$((150 + 60 * $1)),$((600 - 60 * $2))"; }   # cell X,Y's centre in pixels
+. "$(dirname "$0")/mouse_player.sh"
 tip="270,740"                      # the lessons' tip panel
 fail() { echo "$out" | grep -v '^build\|^/lib\|^\./build' | grep -E "Teach|UICard|UIGamePlayPage|BattleTeach|GameMode_GamePlay|Error" | tail -40; echo "$1"; exit 1; }
 has() { echo "$out" | grep -q "$1" || fail "no line: $1"; }
@@ -25,24 +25,7 @@ hasnt() { ! echo "$out" | grep -q "$1" || fail "a line that must not be there: $
 args="--tap $tip@150 --drag $card>$(cell 3 3)@205"
 args="$args --drag $card>$(cell 3 3)@245"
 args="$args --tap $tip@300 --drag $(cell 3 4)>$(cell 3 3)@330"
-# Every 25 frames two taps close the card-pick lesson's tip and take a card
-# of a pick (the middle card, or the first while the lesson masks the
-# others). Every 100 frames, after the taps (one mouse: a tap inside a drag
-# would cancel it), a card of the hand (the four in turn) is dropped on the
-# next cell of the ring round the wheel.
-ring="1,3 2,4 2,2 1,2 3,2 1,4 3,4"
-f=900
-i=0
-while [ $f -lt 14000 ]; do
-    args="$args --tap 270,590@$f --tap 150,460@$((f + 12))"
-    if [ $((f % 100)) -eq 0 ]; then
-        c=$(echo $ring | cut -d' ' -f$(( (i % 7) + 1 )))
-        x=${c%,*}; y=${c#*,}
-        args="$args --drag $((75 + 130 * ((i + i / 7) % 4))),875>$(cell $x $y)@$((f + 14))"
-        i=$((i + 1))
-    fi
-    f=$((f + 25))
-done
+play_waves
 out=$("$game" --headless --seed 1 --save "$save" --frames 14000 $args 2>&1)
 for lesson in Teach_FirstTower Teach_Merge Teach_GachaCard; do
     has "\[Teach\] tutorial $lesson started"

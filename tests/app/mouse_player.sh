@@ -1,0 +1,24 @@
+# Shared by the level-1 mouse scripts (sourced): the cell helper and the play
+# from frame 900 on. Every 25 frames two taps close the card-pick lesson's tip
+# and take a card of a pick (the middle card, or the first while the lesson
+# masks the others; with no pick open they fall on the board and do nothing).
+# Every 100 frames, after the taps (one mouse: a tap inside a drag would
+# cancel it), a card of the hand (the four in turn) is dropped on the next
+# cell of the ring round the wheel: a free cell buys it, a level-0 tower of
+# its kind merges with it, a cell taken by another kind changes nothing.
+cell() { echo "$((150 + 60 * $1)),$((600 - 60 * $2))"; }   # cell X,Y's centre in pixels
+play_waves() {   # appends to $args
+    ring="1,3 2,4 2,2 1,2 3,2 1,4 3,4"
+    f=900
+    i=0
+    while [ $f -lt 14000 ]; do
+        args="$args --tap 270,590@$f --tap 150,460@$((f + 12))"
+        if [ $((f % 100)) -eq 0 ]; then
+            c=$(echo $ring | cut -d' ' -f$(( (i % 7) + 1 )))
+            x=${c%,*}; y=${c#*,}
+            args="$args --drag $((75 + 130 * ((i + i / 7) % 4))),875>$(cell $x $y)@$((f + 14))"
+            i=$((i + 1))
+        fi
+        f=$((f + 25))
+    done
+}
