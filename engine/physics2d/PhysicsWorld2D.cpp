@@ -289,6 +289,12 @@ struct PhysicsWorld2D::Impl {
         // (-1: none).
         int32_t swept = -1;
         uint8_t sweptLayer = 0;
+        // The colliders a swept trigger touched at the last step, in
+        // `partners` (valid while partnersStep is stepsDone and the serial
+        // is its own): every contact it has now is among them, as contacts
+        // are only made by a step.
+        uint32_t partnersBegin = 0, partnersCount = 0, partnersSerial = 0;
+        uint64_t partnersStep = 0;
         // Steps done when its shape, place, layer or trigger flag last
         // changed (or it last looked for new pairs).
         uint64_t changedAt = 0;
@@ -324,6 +330,11 @@ struct PhysicsWorld2D::Impl {
     uint32_t sweptFilled = 0;  // swept layers with triggers in their list
     std::vector<uint32_t> sweptList[32];
     std::vector<Pair> sweptPairs;  // scratch of FindTriggerPairs
+    struct Partner {
+        uint32_t index, serial;
+    };
+    std::vector<Partner> partners;
+    std::vector<size_t> endAt;     // scratch of EndContacts
     int sweptTested = 0;           // pairs the swept triggers tested at the last step
     uint32_t nextSerial = 1;
     int count = 0;
@@ -645,6 +656,7 @@ struct PhysicsWorld2D::Impl {
     void FindSweptPairs(std::vector<Pair>& out) {
         out.clear();
         sweptTested = 0;
+        partners.clear();
         const b2Vec2 touch(2.0f * kTouch, 2.0f * kTouch);
         const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
         for (uint32_t layers = sweptFilled; layers != 0; layers &= layers - 1) {
@@ -654,7 +666,8 @@ struct PhysicsWorld2D::Impl {
             const Grid& g = grid;
             const uint32_t sweptMet = meets & sweptFilled;
             for (uint32_t i : sweptList[layer]) {
-                const Slot& a = slots[i];
+                Slot& a = slots[i];
+                const size_t first = out.size();
                 b2AABB box = a.world.Aabb();
                 box.lowerBound -= touch;
                 box.upperBound += touch;
@@ -681,6 +694,18 @@ struct PhysicsWorld2D::Impl {
                         if (b2TestOverlap(other, box)) TestSweptPair(i, j, out);
                     }
                 }
+                // Its partners, unless a younger swept trigger may touch it
+                // too (that pair is found by the older one only).
+                a.partnersStep = 0;
+                if (sweptMet != 0) continue;
+                a.partnersBegin = static_cast<uint32_t>(partners.size());
+                a.partnersCount = static_cast<uint32_t>(out.size() - first);
+                a.partnersSerial = a.serial;
+                a.partnersStep = stepsDone;
+                for (size_t k = first; k < out.size(); ++k) {
+                    const Pair& p = out[k];
+                    partners.push_back(p.lo == i ? Partner{p.hi, p.hiSerial} : Partner{p.lo, p.loSerial});
+                }
             }
         }
         std::sort(out.begin(), out.end());
@@ -695,7 +720,37 @@ struct PhysicsWorld2D::Impl {
         std::vector<uint32_t> others;
         others.swap(endScratch);  // a callback below may end contacts again
         others.clear();
-        if (slots[index].contactCount != 0) {
+        // A swept trigger knows whom it touched at the last step: look those
+        // pairs up rather than scan every contact (the same pairs, in the
+        // same order; all of them, or the scan below).
+        bool ended = false;
+        const Slot& me = slots[index];
+        if (me.contactCount != 0 && me.partnersStep == stepsDone && me.partnersSerial == serial) {
+            endAt.clear();
+            for (uint32_t k = me.partnersBegin; k < me.partnersBegin + me.partnersCount; ++k) {
+                const Partner o = partners[k];
+                const Pair key = serial < o.serial ? Pair{serial, o.serial, index, o.index}
+                                                   : Pair{o.serial, serial, o.index, index};
+                auto it = std::lower_bound(contacts.begin(), contacts.end(), key);
+                if (it != contacts.end() && *it == key) endAt.push_back(static_cast<size_t>(it - contacts.begin()));
+            }
+            if (endAt.size() == me.contactCount) {
+                std::sort(endAt.begin(), endAt.end());
+                for (size_t at : endAt) {
+                    const Pair p = contacts[at];
+                    const bool selfIsLo = p.loSerial == serial;
+                    const uint32_t other = selfIsLo ? p.hi : p.lo;
+                    const uint32_t otherSerial = selfIsLo ? p.hiSerial : p.loSerial;
+                    --slots[other].contactCount;
+                    DropUnsentEnter(p, serial);
+                    if (!DropUnsentEnter(p, otherSerial)) others.push_back(other);
+                }
+                for (size_t k = endAt.size(); k-- > 0;) contacts.erase(contacts.begin() + static_cast<long>(endAt[k]));
+                slots[index].contactCount = 0;
+                ended = true;
+            }
+        }
+        if (!ended && slots[index].contactCount != 0) {
             auto it = std::remove_if(contacts.begin(), contacts.end(), [&](const Pair& p) {
                 if (p.loSerial != serial && p.hiSerial != serial) return false;
                 bool selfIsLo = p.loSerial == serial;

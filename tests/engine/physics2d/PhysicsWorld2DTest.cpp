@@ -863,8 +863,11 @@ TEST(PhysicsWorld2DTriggers, GoingWithoutContactsEndsNothingAndWithContactsEndsT
 // events in the same order, keep the same contacts and answer every query
 // alike. The script has triggers meeting swept triggers, solids, layer and
 // trigger-flag changes, colliders disabled, destroyed and created, one wide
-// collider over the whole field, one far away, and long jumps.
-TEST(PhysicsWorld2DTriggers, SweptTriggersTellTheSameEventsAndAnswerTheSameQueries) {
+// collider over the whole field, one far away, and long jumps. Run twice:
+// with swept triggers meeting other swept triggers, and with the swept
+// layer meeting none (its triggers then end their contacts from the list of
+// what they touched at the last step).
+static void RunSweptScript(bool sweptMeetSwept) {
     PhysicsWorld2D plain, swept;
     PhysicsWorld2D* worlds[2] = {&plain, &swept};
     std::vector<std::string> logs[2];
@@ -875,10 +878,11 @@ TEST(PhysicsWorld2DTriggers, SweptTriggersTellTheSameEventsAndAnswerTheSameQueri
         });
     }
     swept.SetSweptTriggers(1, true);
-    swept.SetSweptTriggers(2, true);
+    if (sweptMeetSwept) swept.SetSweptTriggers(2, true);
     for (PhysicsWorld2D* w : worlds) {
         w->SetLayerCollision(1, 1, false);  // bullets of layer 1 never meet each other; those of 2 do
         w->SetLayerCollision(0, 3, false);
+        if (!sweptMeetSwept) w->SetLayerCollision(1, 3, false);
     }
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> pos(-10.0f, 10.0f), ang(0.0f, 360.0f), step(-0.3f, 0.3f), size(0.2f, 1.2f);
@@ -923,9 +927,9 @@ TEST(PhysicsWorld2DTriggers, SweptTriggersTellTheSameEventsAndAnswerTheSameQueri
             W.SetLayer(v[changed], newLayer);
             if (frame % 4 == 0) W.SetTrigger(v[changed], !W.IsTrigger(v[changed]));
             W.SetEnabled(v[toggled], !W.IsEnabled(v[toggled]));
-            if (frame % 7 == 3) W.Destroy(v[killed]);
+            W.Destroy(v[killed]);
         }
-        if (frame % 7 == 3) create(Desc(randomShape(), {pos(rng), pos(rng)}, ang(rng), 1, true));
+        create(Desc(randomShape(), {pos(rng), pos(rng)}, ang(rng), 1, true));
         if (frame == 30) swept.SetSweptTriggers(1, false);
         if (frame == 50) swept.SetSweptTriggers(3, true);
         if (frame == 60) swept.SetSweptTriggers(1, true);
@@ -958,4 +962,15 @@ TEST(PhysicsWorld2DTriggers, SweptTriggersTellTheSameEventsAndAnswerTheSameQueri
     EXPECT_GT(eventsSeen, 200u) << "the script makes and ends contacts";
     EXPECT_TRUE(swept.SweptTriggers(1));
     EXPECT_FALSE(plain.SweptTriggers(1));
+}
+
+TEST(PhysicsWorld2DTriggers, SweptTriggersTellTheSameEventsAndAnswerTheSameQueries) {
+    {
+        SCOPED_TRACE("swept triggers meeting swept triggers");
+        RunSweptScript(true);
+    }
+    {
+        SCOPED_TRACE("the swept layer meeting no swept layer");
+        RunSweptScript(false);
+    }
 }
