@@ -609,6 +609,9 @@ void BattleSys_BulletActor::OnIniting() {
     const int unit = engine::LayerMask::NameToLayer("Unit");
     if (bullet >= 0)
         for (int l = 0; l < 32; ++l) engine::Physics2D::IgnoreLayerCollision(bullet, l, l != unit);
+    // Bullets move every step and meet only units: each looks up its own
+    // contacts instead of being kept in the broad-phase tree.
+    if (bullet >= 0) engine::Physics2D::world().SetSweptTriggers(bullet, true);
     pfCircle = MakePrototype(pfCirclePath);
     pfNone = MakePrototype(pfNonePath);
     poolCircle = std::make_shared<PrefabPool<BulletActor>>(pfCircle.Get(), Trans(), kPoolSize);

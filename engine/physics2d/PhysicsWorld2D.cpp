@@ -285,6 +285,16 @@ struct PhysicsWorld2D::Impl {
         WorldShape world;
         int32_t proxy = b2_nullNode;
         uint8_t tree = 0;  // which tree holds the proxy
+        // Place in sweptList[sweptLayer] of a trigger kept out of the trees
+        // (-1: none).
+        int32_t swept = -1;
+        uint8_t sweptLayer = 0;
+        // The colliders a swept trigger touched at the last step, in
+        // `partners` (valid while partnersStep is stepsDone and the serial
+        // is its own): every contact it has now is among them, as contacts
+        // are only made by a step.
+        uint32_t partnersBegin = 0, partnersCount = 0, partnersSerial = 0;
+        uint64_t partnersStep = 0;
         // Steps done when its shape, place, layer or trigger flag last
         // changed (or it last looked for new pairs).
         uint64_t changedAt = 0;
@@ -314,6 +324,18 @@ struct PhysicsWorld2D::Impl {
     b2DynamicTree trees[kTreeCount];
     int treeSize[kTreeCount] = {};
     uint32_t filled[2] = {0, 0};  // layers with solids / triggers in their tree
+    // Layers whose triggers stay out of the trees: each step every one of
+    // them looks up its own pairs, and queries scan them one by one.
+    uint32_t sweptLayers = 0;
+    uint32_t sweptFilled = 0;  // swept layers with triggers in their list
+    std::vector<uint32_t> sweptList[32];
+    std::vector<Pair> sweptPairs;  // scratch of FindTriggerPairs
+    struct Partner {
+        uint32_t index, serial;
+    };
+    std::vector<Partner> partners;
+    std::vector<size_t> endAt;     // scratch of EndContacts
+    int sweptTested = 0;           // pairs the swept triggers tested at the last step
     uint32_t nextSerial = 1;
     int count = 0;
     uint32_t matrix[32];
@@ -400,16 +422,48 @@ struct PhysicsWorld2D::Impl {
         s.proxy = b2_nullNode;
         if (--treeSize[s.tree] == 0 && s.tree < 2 * kOffLayer) filled[s.tree & 1] &= ~(1u << (s.tree / 2));
     }
-    // After a layer or trigger change: into the tree it belongs to now, and
-    // looking for the pairs it can make there.
+    bool WantsSwept(const ColliderDesc2D& d) const {
+        return d.isTrigger && d.layer >= 0 && d.layer < 32 && ((sweptLayers >> d.layer) & 1u);
+    }
+    void AddSwept(Slot& s, uint32_t index) {
+        s.sweptLayer = static_cast<uint8_t>(s.desc.layer);
+        std::vector<uint32_t>& list = sweptList[s.sweptLayer];
+        s.swept = static_cast<int32_t>(list.size());
+        list.push_back(index);
+        sweptFilled |= 1u << s.sweptLayer;
+    }
+    void RemoveSwept(Slot& s) {
+        if (s.swept < 0) return;
+        std::vector<uint32_t>& list = sweptList[s.sweptLayer];
+        const auto at = static_cast<size_t>(s.swept);
+        list[at] = list.back();
+        slots[list[at]].swept = static_cast<int32_t>(at);
+        list.pop_back();
+        if (list.empty()) sweptFilled &= ~(1u << s.sweptLayer);
+        s.swept = -1;
+    }
+    bool Placed(const Slot& s) const { return s.proxy != b2_nullNode || s.swept >= 0; }
+    // An enabled collider into its tree, or its swept list.
+    void Place(Slot& s, uint32_t index) {
+        if (WantsSwept(s.desc)) AddSwept(s, index);
+        else AddProxy(s, index);
+    }
+    void Unplace(Slot& s) {
+        RemoveProxy(s);
+        RemoveSwept(s);
+    }
+    // After a layer or trigger change: into the tree (or swept list) it
+    // belongs to now, and looking for the pairs it can make there.
     void Rehome(Slot& s, uint32_t index) {
-        if (s.proxy == b2_nullNode) return;
-        if (TreeOf(s.desc) == s.tree) {
+        if (!Placed(s)) return;
+        if (WantsSwept(s.desc)) {
+            if (s.swept >= 0 && s.sweptLayer == s.desc.layer) return;
+        } else if (s.proxy != b2_nullNode && TreeOf(s.desc) == s.tree) {
             MarkMoved(index);
             return;
         }
-        RemoveProxy(s);
-        AddProxy(s, index);
+        Unplace(s);
+        Place(s, index);
     }
 
     bool Passes(const Slot& s, const QueryFilter2D& f, uint32_t index) const {
@@ -441,10 +495,10 @@ struct PhysicsWorld2D::Impl {
         b2Vec2 oldCenter = s.world.center;
         PlaceInto(s.world, s.desc.shape, s.desc.pose);
         s.changedAt = stepsDone;
-        if (!s.desc.enabled) return;
+        if (!s.desc.enabled || s.swept >= 0) return;  // a swept trigger looks up its pairs every step
         b2AABB box = s.world.Aabb();
         if (s.proxy == b2_nullNode) {
-            AddProxy(s, index);
+            Place(s, index);
         } else if (KeepsTreeBox(TreeOf(s).GetFatAABB(s.proxy), box, s.world.center - oldCenter)) {
             return;
         } else if (TreeOf(s).MoveProxy(s.proxy, box, s.world.center - oldCenter)) {
@@ -453,8 +507,9 @@ struct PhysicsWorld2D::Impl {
     }
 
     // Slot indexes of the colliders whose enlarged boxes overlap `box`, from
-    // the trees of the layers in `layerMask`, solids, triggers or both.
-    void Query(const b2AABB& box, uint32_t layerMask, bool solids, bool triggers) const {
+    // the trees of the layers in `layerMask`, solids, triggers or both, and
+    // (unless `swept` is off) the swept triggers of those layers.
+    void Query(const b2AABB& box, uint32_t layerMask, bool solids, bool triggers, bool swept = true) const {
         candidates.clear();
         struct Cb {
             const b2DynamicTree* tree;
@@ -470,6 +525,190 @@ struct PhysicsWorld2D::Impl {
                 cb.tree->Query(&cb, box);
             }
         }
+        if (!triggers || !swept) return;
+        // Swept triggers by their boxes grown by the trees' margin, so they
+        // are found wherever a tree would have found them.
+        const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
+        for (uint32_t bits = layerMask & sweptFilled; bits != 0; bits &= bits - 1) {
+            for (uint32_t j : sweptList[std::countr_zero(bits)]) {
+                b2AABB b = slots[j].world.Aabb();
+                b.lowerBound -= margin;
+                b.upperBound += margin;
+                if (b2TestOverlap(b, box)) candidates.push_back(static_cast<int32_t>(j));
+            }
+        }
+    }
+
+    // The pairs of the swept triggers, found afresh each step. The tree
+    // colliders of the layers a swept layer meets are binned by their tree
+    // boxes into a grid of square cells over their joint bounds (a collider
+    // covering many cells is tested against every trigger); each trigger
+    // looks into the cells its own box covers, and a pair met in several
+    // cells is taken in one only (the cell of the two boxes' common lower
+    // corner). Pairs of two swept triggers are tested directly and kept by
+    // the older one. Only the touching pairs come out, sorted, so the grid's
+    // layout cannot show.
+    struct GridEntry {
+        uint32_t slot;
+        int32_t cx0, cy0;  // the collider's lowest cell
+        b2AABB box;
+    };
+    struct Grid {
+        b2Vec2 origin{0.0f, 0.0f};
+        float inv = 1.0f;
+        int32_t width = 1, height = 1;
+        std::vector<uint32_t> start;      // per cell, into entries; one more at the end
+        std::vector<GridEntry> entries;   // by cell
+        std::vector<GridEntry> big;       // tested against every trigger
+        std::vector<GridEntry> binned;    // scratch: the entries to bin
+        std::vector<uint32_t> cellOf;     // scratch
+
+        // Cells are clamped to the grid: the same monotone mapping for the
+        // colliders and the triggers, so a pair whose boxes overlap always
+        // shares its reference cell.
+        int32_t Column(float x) const { return Clamp((x - origin.x) * inv, width); }
+        int32_t Row(float y) const { return Clamp((y - origin.y) * inv, height); }
+        static int32_t Clamp(float v, int32_t n) {
+            if (!(v > 0.0f)) return 0;  // NaN included
+            if (v >= static_cast<float>(n - 1)) return n - 1;
+            return static_cast<int32_t>(v);
+        }
+    };
+    Grid grid;
+    static constexpr int kMaxCellsPerBox = 16;
+
+    void TestSweptPair(uint32_t i, uint32_t j, std::vector<Pair>& out) {
+        const Slot& a = slots[i];
+        const Slot& b = slots[j];
+        ++sweptTested;
+        const bool aLo = a.serial < b.serial;
+        const Slot& lo = aLo ? a : b;
+        const Slot& hi = aLo ? b : a;
+        if (!ShapesOverlap(lo.world, hi.world)) return;
+        out.push_back(aLo ? Pair{a.serial, b.serial, i, j} : Pair{b.serial, a.serial, j, i});
+    }
+
+    // Bins the tree colliders of the layers in `meets`.
+    void BuildGrid(uint32_t meets) {
+        Grid& g = grid;
+        b2AABB all;
+        all.lowerBound.Set(-b2_maxFloat, -b2_maxFloat);
+        all.upperBound.Set(b2_maxFloat, b2_maxFloat);
+        Query(all, meets, true, true, false);
+        g.binned.clear();
+        g.big.clear();
+        g.entries.clear();
+        if (candidates.empty()) {
+            g.width = g.height = 1;
+            g.start.assign(2, 0);
+            return;
+        }
+        b2AABB bounds;
+        float extent = 0.0f;
+        for (size_t k = 0; k < candidates.size(); ++k) {
+            const auto j = static_cast<uint32_t>(candidates[k]);
+            const Slot& b = slots[j];
+            const b2AABB box = TreeOf(b).GetFatAABB(b.proxy);
+            bounds = k == 0 ? box : b2AABB{b2Min(bounds.lowerBound, box.lowerBound), b2Max(bounds.upperBound, box.upperBound)};
+            extent += std::max(box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y);
+            g.binned.push_back({j, 0, 0, box});
+        }
+        const float n = static_cast<float>(g.binned.size());
+        const float w = bounds.upperBound.x - bounds.lowerBound.x, h = bounds.upperBound.y - bounds.lowerBound.y;
+        // Cells about a collider's size, at most four per collider (and 64).
+        const float maxCells = std::max(64.0f, 4.0f * n);
+        float cell = std::max(extent / n, std::sqrt(w * h / maxCells));
+        if (!std::isfinite(cell) || !(cell > 1.0e-3f)) cell = std::isfinite(cell) ? 1.0e-3f : b2_maxFloat;
+        g.origin = bounds.lowerBound;
+        g.inv = 1.0f / cell;
+        const float cols = std::floor(std::min(w * g.inv, maxCells)) + 1.0f;
+        const float rows = std::floor(std::min(h * g.inv, maxCells / cols)) + 1.0f;
+        g.width = std::isfinite(cols) ? static_cast<int32_t>(cols) : 1;
+        g.height = std::isfinite(rows) ? static_cast<int32_t>(rows) : 1;
+        const size_t cells = static_cast<size_t>(g.width) * static_cast<size_t>(g.height);
+        g.start.assign(cells + 1, 0);
+        g.cellOf.clear();
+        size_t keep = 0;
+        for (GridEntry e : g.binned) {
+            e.cx0 = g.Column(e.box.lowerBound.x);
+            e.cy0 = g.Row(e.box.lowerBound.y);
+            const int32_t cx1 = g.Column(e.box.upperBound.x), cy1 = g.Row(e.box.upperBound.y);
+            if ((cx1 - e.cx0 + 1) * (cy1 - e.cy0 + 1) > kMaxCellsPerBox) {
+                g.big.push_back(e);
+                continue;
+            }
+            g.binned[keep++] = e;
+            for (int32_t cy = e.cy0; cy <= cy1; ++cy)
+                for (int32_t cx = e.cx0; cx <= cx1; ++cx) ++g.start[static_cast<size_t>(cy) * g.width + cx + 1];
+        }
+        g.binned.resize(keep);
+        for (size_t c = 0; c < cells; ++c) g.start[c + 1] += g.start[c];
+        g.entries.resize(g.start[cells]);
+        g.cellOf.assign(g.start.begin(), g.start.end() - 1);  // next free place per cell
+        for (const GridEntry& e : g.binned) {
+            const int32_t cx1 = g.Column(e.box.upperBound.x), cy1 = g.Row(e.box.upperBound.y);
+            for (int32_t cy = e.cy0; cy <= cy1; ++cy)
+                for (int32_t cx = e.cx0; cx <= cx1; ++cx)
+                    g.entries[g.cellOf[static_cast<size_t>(cy) * g.width + cx]++] = e;
+        }
+    }
+
+    void FindSweptPairs(std::vector<Pair>& out) {
+        out.clear();
+        sweptTested = 0;
+        partners.clear();
+        const b2Vec2 touch(2.0f * kTouch, 2.0f * kTouch);
+        const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
+        for (uint32_t layers = sweptFilled; layers != 0; layers &= layers - 1) {
+            const int layer = std::countr_zero(layers);
+            const uint32_t meets = matrix[layer];
+            BuildGrid(meets);
+            const Grid& g = grid;
+            const uint32_t sweptMet = meets & sweptFilled;
+            for (uint32_t i : sweptList[layer]) {
+                Slot& a = slots[i];
+                const size_t first = out.size();
+                b2AABB box = a.world.Aabb();
+                box.lowerBound -= touch;
+                box.upperBound += touch;
+                for (const GridEntry& e : g.big)
+                    if (b2TestOverlap(e.box, box)) TestSweptPair(i, e.slot, out);
+                const int32_t bx0 = g.Column(box.lowerBound.x), by0 = g.Row(box.lowerBound.y);
+                const int32_t bx1 = g.Column(box.upperBound.x), by1 = g.Row(box.upperBound.y);
+                for (int32_t cy = by0; cy <= by1; ++cy)
+                    for (int32_t cx = bx0; cx <= bx1; ++cx) {
+                        const size_t c = static_cast<size_t>(cy) * g.width + cx;
+                        for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
+                            const GridEntry& e = g.entries[k];
+                            if (cx != std::max(e.cx0, bx0) || cy != std::max(e.cy0, by0)) continue;
+                            if (b2TestOverlap(e.box, box)) TestSweptPair(i, e.slot, out);
+                        }
+                    }
+                // Other swept triggers of the layers met.
+                for (uint32_t bits = sweptMet; bits != 0; bits &= bits - 1) {
+                    for (uint32_t j : sweptList[std::countr_zero(bits)]) {
+                        if (j == i || slots[j].serial < a.serial) continue;
+                        b2AABB other = slots[j].world.Aabb();
+                        other.lowerBound -= margin;
+                        other.upperBound += margin;
+                        if (b2TestOverlap(other, box)) TestSweptPair(i, j, out);
+                    }
+                }
+                // Its partners, unless a younger swept trigger may touch it
+                // too (that pair is found by the older one only).
+                a.partnersStep = 0;
+                if (sweptMet != 0) continue;
+                a.partnersBegin = static_cast<uint32_t>(partners.size());
+                a.partnersCount = static_cast<uint32_t>(out.size() - first);
+                a.partnersSerial = a.serial;
+                a.partnersStep = stepsDone;
+                for (size_t k = first; k < out.size(); ++k) {
+                    const Pair& p = out[k];
+                    partners.push_back(p.lo == i ? Partner{p.hi, p.hiSerial} : Partner{p.lo, p.loSerial});
+                }
+            }
+        }
+        std::sort(out.begin(), out.end());
     }
 
     // Ends every contact of `index` and tells the other colliders.
@@ -481,7 +720,37 @@ struct PhysicsWorld2D::Impl {
         std::vector<uint32_t> others;
         others.swap(endScratch);  // a callback below may end contacts again
         others.clear();
-        if (slots[index].contactCount != 0) {
+        // A swept trigger knows whom it touched at the last step: look those
+        // pairs up rather than scan every contact (the same pairs, in the
+        // same order; all of them, or the scan below).
+        bool ended = false;
+        const Slot& me = slots[index];
+        if (me.contactCount != 0 && me.partnersStep == stepsDone && me.partnersSerial == serial) {
+            endAt.clear();
+            for (uint32_t k = me.partnersBegin; k < me.partnersBegin + me.partnersCount; ++k) {
+                const Partner o = partners[k];
+                const Pair key = serial < o.serial ? Pair{serial, o.serial, index, o.index}
+                                                   : Pair{o.serial, serial, o.index, index};
+                auto it = std::lower_bound(contacts.begin(), contacts.end(), key);
+                if (it != contacts.end() && *it == key) endAt.push_back(static_cast<size_t>(it - contacts.begin()));
+            }
+            if (endAt.size() == me.contactCount) {
+                std::sort(endAt.begin(), endAt.end());
+                for (size_t at : endAt) {
+                    const Pair p = contacts[at];
+                    const bool selfIsLo = p.loSerial == serial;
+                    const uint32_t other = selfIsLo ? p.hi : p.lo;
+                    const uint32_t otherSerial = selfIsLo ? p.hiSerial : p.loSerial;
+                    --slots[other].contactCount;
+                    DropUnsentEnter(p, serial);
+                    if (!DropUnsentEnter(p, otherSerial)) others.push_back(other);
+                }
+                for (size_t k = endAt.size(); k-- > 0;) contacts.erase(contacts.begin() + static_cast<long>(endAt[k]));
+                slots[index].contactCount = 0;
+                ended = true;
+            }
+        }
+        if (!ended && slots[index].contactCount != 0) {
             auto it = std::remove_if(contacts.begin(), contacts.end(), [&](const Pair& p) {
                 if (p.loSerial != serial && p.hiSerial != serial) return false;
                 bool selfIsLo = p.loSerial == serial;
@@ -599,7 +868,8 @@ struct PhysicsWorld2D::Impl {
             const Slot& a = slots[i];
             if (!a.alive || !a.desc.enabled || a.proxy == b2_nullNode) continue;
             if (a.desc.layer < 0 || a.desc.layer >= 32) continue;
-            Query(TreeOf(a).GetFatAABB(a.proxy), matrix[a.desc.layer], a.desc.isTrigger, true);
+            // Swept triggers find their own pairs.
+            Query(TreeOf(a).GetFatAABB(a.proxy), matrix[a.desc.layer], a.desc.isTrigger, true, false);
             for (int32_t j32 : candidates) {
                 auto j = static_cast<uint32_t>(j32);
                 if (j == i) continue;
@@ -661,6 +931,15 @@ struct PhysicsWorld2D::Impl {
             if (touching) out.push_back(p);
         }
         candidatePairs.resize(keep);
+        if (sweptFilled == 0) {
+            sweptTested = 0;
+            return;
+        }
+        FindSweptPairs(sweptPairs);
+        if (sweptPairs.empty()) return;
+        const size_t mid = out.size();
+        out.insert(out.end(), sweptPairs.begin(), sweptPairs.end());
+        std::inplace_merge(out.begin(), out.begin() + static_cast<long>(mid), out.end());
     }
 };
 
@@ -691,7 +970,7 @@ ColliderId PhysicsWorld2D::Create(const ColliderDesc2D& desc) {
 void PhysicsWorld2D::Destroy(ColliderId id) {
     Impl::Slot* s = m_->Get(id);
     if (!s) return;
-    m_->RemoveProxy(*s);
+    m_->Unplace(*s);
     // Still alive while the others hear about it, then gone for good.
     s->desc.enabled = false;
     m_->EndContacts(id.index);
@@ -715,7 +994,7 @@ void PhysicsWorld2D::SetEnabled(ColliderId id, bool enabled) {
         m_->Refresh(*s, id.index);
         return;
     }
-    m_->RemoveProxy(*s);
+    m_->Unplace(*s);
     m_->EndContacts(id.index);
 }
 
@@ -1024,7 +1303,24 @@ std::vector<std::pair<ColliderId, ColliderId>> PhysicsWorld2D::Contacts() const 
     return out;
 }
 
-int PhysicsWorld2D::CandidatePairCount() const { return static_cast<int>(m_->candidatePairs.size()); }
+int PhysicsWorld2D::CandidatePairCount() const {
+    return static_cast<int>(m_->candidatePairs.size()) + m_->sweptTested;
+}
+
+void PhysicsWorld2D::SetSweptTriggers(int layer, bool swept) {
+    Impl& m = *m_;
+    if (layer < 0 || layer >= 32 || (((m.sweptLayers >> layer) & 1u) != 0) == swept) return;
+    if (swept) m.sweptLayers |= 1u << layer;
+    else m.sweptLayers &= ~(1u << layer);
+    for (uint32_t i = 0; i < m.slots.size(); ++i) {
+        Impl::Slot& s = m.slots[i];
+        if (s.alive && s.desc.layer == layer && s.desc.isTrigger) m.Rehome(s, i);
+    }
+}
+
+bool PhysicsWorld2D::SweptTriggers(int layer) const {
+    return layer >= 0 && layer < 32 && ((m_->sweptLayers >> layer) & 1u) != 0;
+}
 
 int PhysicsWorld2D::CountTriggerPairsBruteForce() const {
     const Impl& m = *m_;

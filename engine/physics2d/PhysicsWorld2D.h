@@ -161,6 +161,14 @@ public:
     void SetLayerCollision(int layerA, int layerB, bool collide);
     bool LayersCollide(int layerA, int layerB) const;
 
+    // Triggers on a swept layer stay out of the broad-phase tree: at each
+    // Step every one of them looks up what it touches with its own box, and
+    // queries by mask test them one by one. Contacts, events and query
+    // results are the same either way; for many small triggers that move
+    // every step and meet few others (bullets) it saves the tree's upkeep.
+    void SetSweptTriggers(int layer, bool swept);
+    bool SweptTriggers(int layer) const;
+
     // Queries; disabled colliders are never found. Results are sorted by the
     // colliders' creation order (casts: by distance, then creation order) and
     // cut at maxHits. Each returns the number of hits written to `out`
@@ -201,7 +209,7 @@ public:
     int CountTriggerPairsBruteForce() const;
     // Candidate pairs the broad phase kept at the last Step (enlarged boxes
     // overlapping, one of the two a trigger, their layers allowed to meet),
-    // for tests and benchmarks.
+    // plus the pairs the swept triggers tested, for tests and benchmarks.
     int CandidatePairCount() const;
 
 private:

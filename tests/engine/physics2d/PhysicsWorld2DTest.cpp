@@ -856,3 +856,121 @@ TEST(PhysicsWorld2DTriggers, GoingWithoutContactsEndsNothingAndWithContactsEndsT
     w.Step();
     EXPECT_EQ(r.log, (std::vector<std::string>{"unit enter other", "other enter unit"}));
 }
+
+// Swept triggers (kept out of the tree, looking up their own pairs each step)
+// must change nothing anyone can see: two worlds run the same script, one
+// with swept layers switched on and off along the way, and must tell the same
+// events in the same order, keep the same contacts and answer every query
+// alike. The script has triggers meeting swept triggers, solids, layer and
+// trigger-flag changes, colliders disabled, destroyed and created, one wide
+// collider over the whole field, one far away, and long jumps. Run twice:
+// with swept triggers meeting other swept triggers, and with the swept
+// layer meeting none (its triggers then end their contacts from the list of
+// what they touched at the last step).
+static void RunSweptScript(bool sweptMeetSwept) {
+    PhysicsWorld2D plain, swept;
+    PhysicsWorld2D* worlds[2] = {&plain, &swept};
+    std::vector<std::string> logs[2];
+    for (int w = 0; w < 2; ++w) {
+        worlds[w]->SetEventSink([&logs, w](const TriggerEvent2D& e) {
+            const char* k = e.kind == TriggerEventKind::Enter ? "enter" : e.kind == TriggerEventKind::Exit ? "exit" : "stay";
+            logs[w].push_back(std::to_string(e.self.index) + " " + k + " " + std::to_string(e.other.index));
+        });
+    }
+    swept.SetSweptTriggers(1, true);
+    if (sweptMeetSwept) swept.SetSweptTriggers(2, true);
+    for (PhysicsWorld2D* w : worlds) {
+        w->SetLayerCollision(1, 1, false);  // bullets of layer 1 never meet each other; those of 2 do
+        w->SetLayerCollision(0, 3, false);
+        if (!sweptMeetSwept) w->SetLayerCollision(1, 3, false);
+    }
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> pos(-10.0f, 10.0f), ang(0.0f, 360.0f), step(-0.3f, 0.3f), size(0.2f, 1.2f);
+    std::uniform_int_distribution<int> layerOf(0, 3), coin(0, 1), pick(0, 1 << 20);
+    std::vector<ColliderId> ids[2];
+    auto create = [&](const ColliderDesc2D& d) {
+        for (int w = 0; w < 2; ++w) ids[w].push_back(worlds[w]->Create(d));
+    };
+    auto randomShape = [&]() {
+        switch (pick(rng) % 3) {
+            case 0: return ShapeDef2D::Circle(size(rng) * 0.5f);
+            case 1: return ShapeDef2D::Capsule({size(rng), size(rng) * 2.0f});
+            default: return ShapeDef2D::Box({size(rng), size(rng)});
+        }
+    };
+    for (int i = 0; i < 150; ++i) {
+        ColliderDesc2D d = Desc(randomShape(), {pos(rng), pos(rng)}, ang(rng), layerOf(rng), pick(rng) % 4 != 0);
+        d.reportStay = pick(rng) % 5 == 0;
+        create(d);
+    }
+    create(Desc(ShapeDef2D::Box({30.0f, 30.0f}), {0.0f, 0.0f}, 0.0f, 0, false));         // wider than any cell
+    create(Desc(ShapeDef2D::Circle(0.5f), {5000.0f, -3000.0f}, 0.0f, 1, true));          // far from the rest
+    create(Desc(ShapeDef2D::Circle(0.5f), {5000.0f, -3000.4f}, 0.0f, 0, false));
+    const Vector2 queryAt[] = {{0.0f, 0.0f}, {3.0f, -4.0f}, {-7.5f, 6.0f}, {5000.0f, -3000.0f}};
+    size_t eventsSeen = 0;
+    for (int frame = 0; frame < 80; ++frame) {
+        const uint32_t r = static_cast<uint32_t>(pick(rng));
+        const size_t n = ids[0].size();
+        std::vector<Vector2> moves(n);
+        for (auto& m : moves) m = {step(rng), step(rng)};
+        const size_t jumper = r % n, changed = (r >> 4) % n, toggled = (r >> 8) % n, killed = (r >> 12) % n;
+        const int newLayer = layerOf(rng);
+        for (int w = 0; w < 2; ++w) {
+            PhysicsWorld2D& W = *worlds[w];
+            std::vector<ColliderId>& v = ids[w];
+            for (size_t i = 0; i < n; ++i) {
+                if (!W.IsValid(v[i])) continue;
+                Pose2D p = W.Pose(v[i]);
+                p.position += i == jumper ? Vector2{6.0f, -5.0f} : moves[i];
+                W.SetPose(v[i], p);
+            }
+            W.SetLayer(v[changed], newLayer);
+            if (frame % 4 == 0) W.SetTrigger(v[changed], !W.IsTrigger(v[changed]));
+            W.SetEnabled(v[toggled], !W.IsEnabled(v[toggled]));
+            W.Destroy(v[killed]);
+        }
+        create(Desc(randomShape(), {pos(rng), pos(rng)}, ang(rng), 1, true));
+        if (frame == 30) swept.SetSweptTriggers(1, false);
+        if (frame == 50) swept.SetSweptTriggers(3, true);
+        if (frame == 60) swept.SetSweptTriggers(1, true);
+        for (PhysicsWorld2D* w : worlds) w->Step();
+        ASSERT_EQ(logs[0], logs[1]) << "frame " << frame;
+        eventsSeen += logs[0].size();
+        logs[0].clear();
+        logs[1].clear();
+        ASSERT_EQ(plain.Contacts(), swept.Contacts()) << "frame " << frame;
+        ASSERT_EQ(static_cast<int>(swept.Contacts().size()), swept.CountTriggerPairsBruteForce()) << "frame " << frame;
+        for (Vector2 at : queryAt) {
+            std::vector<OverlapHit2D> o[2];
+            std::vector<ColliderId> pts[2];
+            std::vector<CastHit2D> casts[2];
+            for (int w = 0; w < 2; ++w) {
+                worlds[w]->OverlapCircle(at, 2.5f, QueryFilter2D::Mask(0b0110), o[w]);
+                worlds[w]->OverlapPoint(at, QueryFilter2D{}, pts[w]);
+                worlds[w]->CastShape(ShapeDef2D::Circle(0.3f), Pose2D{at}, {1.0f, 0.5f}, 8.0f, QueryFilter2D{}, casts[w]);
+            }
+            ASSERT_EQ(o[0].size(), o[1].size()) << "frame " << frame;
+            for (size_t k = 0; k < o[0].size(); ++k) EXPECT_EQ(o[0][k].collider, o[1][k].collider);
+            EXPECT_EQ(pts[0], pts[1]) << "frame " << frame;
+            ASSERT_EQ(casts[0].size(), casts[1].size()) << "frame " << frame;
+            for (size_t k = 0; k < casts[0].size(); ++k) {
+                EXPECT_EQ(casts[0][k].collider, casts[1][k].collider);
+                EXPECT_EQ(casts[0][k].fraction, casts[1][k].fraction);
+            }
+        }
+    }
+    EXPECT_GT(eventsSeen, 200u) << "the script makes and ends contacts";
+    EXPECT_TRUE(swept.SweptTriggers(1));
+    EXPECT_FALSE(plain.SweptTriggers(1));
+}
+
+TEST(PhysicsWorld2DTriggers, SweptTriggersTellTheSameEventsAndAnswerTheSameQueries) {
+    {
+        SCOPED_TRACE("swept triggers meeting swept triggers");
+        RunSweptScript(true);
+    }
+    {
+        SCOPED_TRACE("the swept layer meeting no swept layer");
+        RunSweptScript(false);
+    }
+}
