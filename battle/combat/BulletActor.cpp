@@ -10,6 +10,7 @@
 #include "battle/units/BattleConstants.h"
 #include "battle/units/TowerModifierTypes.h"
 #include "config/tables/Tables.h"
+#include "battle/combat/BulletMotionMath.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/FieldReader.h"
 #include "engine/assets/Template.h"
@@ -29,33 +30,11 @@ using engine::Vector3;
 
 namespace {
 
-Quaternion ZRot(float degrees) { return Quaternion::Euler(0.0f, 0.0f, degrees); }
-Vector2 UpOf(float degrees) {
-    float r = degrees * engine::kDeg2Rad;
-    return {-std::sin(r), std::cos(r)};
-}
-// The heading (degrees about z, 0 = up) of a direction in the plane.
-float HeadingOf(Vector2 d) { return std::atan2(-d.x, d.y) * engine::kRad2Deg; }
-float Len(Vector2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-
-engine::TweenSettings<float> ToTween(const Quarn::SimpleMotionSettings<float>& s) {
-    engine::TweenSettings<float> t;
-    t.startValue = s.startValue;
-    t.endValue = s.endValue;
-    t.duration = s.duration;
-    t.delay = s.delay;
-    t.loops = s.loops;
-    switch (s.ease) {
-        case Quarn::MotionEase::InQuad: t.ease = engine::Ease::InQuad; break;
-        case Quarn::MotionEase::OutQuad: t.ease = engine::Ease::OutQuad; break;
-        case Quarn::MotionEase::InOutQuad: t.ease = engine::Ease::InOutQuad; break;
-        case Quarn::MotionEase::InCubic: t.ease = engine::Ease::InCubic; break;
-        case Quarn::MotionEase::OutCubic: t.ease = engine::Ease::OutCubic; break;
-        case Quarn::MotionEase::InOutCubic: t.ease = engine::Ease::InOutCubic; break;
-        default: t.ease = engine::Ease::Linear; break;
-    }
-    return t;
-}
+using BulletMotionMath::HeadingOf;
+using BulletMotionMath::Len;
+using BulletMotionMath::ToTween;
+using BulletMotionMath::UpOf;
+using BulletMotionMath::ZRot;
 
 // A free effect at the bullet's place and turn, back in its pool after 1 s.
 void SpawnBulletFx(const std::string& address, const engine::Transform& at, E_VFXType type) {

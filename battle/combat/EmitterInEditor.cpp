@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/combat/BulletMotionMath.h"
 #include "engine/assets/FieldReader.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -18,32 +19,11 @@ using engine::Vector3;
 
 namespace {
 
-Quaternion ZRot(float degrees) { return Quaternion::Euler(0.0f, 0.0f, degrees); }
-Vector2 UpOf(float degrees) {
-    const float r = degrees * engine::kDeg2Rad;
-    return {-std::sin(r), std::cos(r)};
-}
-float HeadingOf(Vector2 d) { return std::atan2(-d.x, d.y) * engine::kRad2Deg; }
-float Len(Vector2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-
-engine::TweenSettings<float> ToTween(const Quarn::SimpleMotionSettings<float>& s) {
-    engine::TweenSettings<float> t;
-    t.startValue = s.startValue;
-    t.endValue = s.endValue;
-    t.duration = s.duration;
-    t.delay = s.delay;
-    t.loops = s.loops;
-    switch (s.ease) {
-        case Quarn::MotionEase::InQuad: t.ease = engine::Ease::InQuad; break;
-        case Quarn::MotionEase::OutQuad: t.ease = engine::Ease::OutQuad; break;
-        case Quarn::MotionEase::InOutQuad: t.ease = engine::Ease::InOutQuad; break;
-        case Quarn::MotionEase::InCubic: t.ease = engine::Ease::InCubic; break;
-        case Quarn::MotionEase::OutCubic: t.ease = engine::Ease::OutCubic; break;
-        case Quarn::MotionEase::InOutCubic: t.ease = engine::Ease::InOutCubic; break;
-        default: t.ease = engine::Ease::Linear; break;
-    }
-    return t;
-}
+using BulletMotionMath::HeadingOf;
+using BulletMotionMath::Len;
+using BulletMotionMath::ToTween;
+using BulletMotionMath::UpOf;
+using BulletMotionMath::ZRot;
 
 void StepAlong(BulletInEditor& b, float dt) {
     const Vector2 up = UpOf(b.angle);
