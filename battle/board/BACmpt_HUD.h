@@ -47,7 +47,7 @@ private:
     uint64_t m_shownLanguage = 0;
     bool m_shownValid = false;
     engine::Vector3 m_rootAt;
-    uint32_t m_rootVersion = 0;
+    uint64_t m_rootVersion = 0;
     engine::Transform* m_rootParent = nullptr;
     uint64_t m_rootParentChain = 0;
     bool m_rootPlaced = false;

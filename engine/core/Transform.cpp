@@ -14,15 +14,17 @@ Transform::Transform(const Transform& other)
     : Component(other),
       m_localPosition(other.m_localPosition),
       m_localRotation(other.m_localRotation),
-      m_localScale(other.m_localScale) {}
+      m_localScale(other.m_localScale),
+      m_version(NextStamp()),
+      m_identity(other.m_identity) {}
 
 void Transform::CopyPlacementFrom(const Transform& other) {
     m_localPosition = other.m_localPosition;
     m_localRotation = other.m_localRotation;
     m_localScale = other.m_localScale;
-    // A replacement node continues the old one's count, so a change watcher
-    // summing versions up the chain sees it as a change.
-    m_version = other.m_version + 1;
+    m_identity = other.m_identity;
+    // A fresh stamp: a change watcher of the chain sees the replacement.
+    m_version = NextStamp();
 }
 
 Transform* Transform::root() const {
@@ -68,7 +70,7 @@ void Transform::SetSiblingIndex(int index) {
     } else if (Scene* s = gameObject()->scene()) {
         MoveInList(s->m_roots, gameObject(), index);
     }
-    ++m_version;
+    m_version = NextStamp();
     OnParentChanged();
 }
 
@@ -135,8 +137,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Vector3 ps = parent ? parent->lossyScale() : Vector3::one();
         auto div = [](float a, float b) { return std::fabs(b) > kEpsilon ? a / b : a; };
         m_localScale = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        UpdateIdentity();
     }
-    ++m_version;
+    m_version = NextStamp();
     OnParentChanged();
     if (oldParent) oldParent->OnChildrenChanged();
     if (parent) parent->OnChildrenChanged();
@@ -148,38 +151,61 @@ void Transform::DetachChildren() {
     for (Transform* k : kids) k->SetParent(nullptr, true);
 }
 
+// An identity node (every unit's container, the world, is one) passes points
+// and rotations through unchanged.
 Vector3 Transform::TransformPoint(Vector3 p) const {
+    if (m_identity) return m_parent ? m_parent->TransformPoint(p) : p;
     Vector3 q = m_localPosition + m_localRotation * Vector3::Scale(m_localScale, p);
     return m_parent ? m_parent->TransformPoint(q) : q;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 w) const {
     Vector3 local = m_parent ? m_parent->InverseTransformPoint(w) : w;
+    if (m_identity) return local;
     Vector3 v = m_localRotation.inverse() * (local - m_localPosition);
     auto div = [](float a, float b) { return std::fabs(b) > kEpsilon ? a / b : 0.0f; };
     return {div(v.x, m_localScale.x), div(v.y, m_localScale.y), div(v.z, m_localScale.z)};
 }
 
 Vector3 Transform::TransformVector(Vector3 v) const {
+    if (m_identity) return m_parent ? m_parent->TransformVector(v) : v;
     Vector3 q = m_localRotation * Vector3::Scale(m_localScale, v);
     return m_parent ? m_parent->TransformVector(q) : q;
 }
 
 Vector3 Transform::InverseTransformVector(Vector3 w) const {
     Vector3 local = m_parent ? m_parent->InverseTransformVector(w) : w;
+    if (m_identity) return local;
     Vector3 v = m_localRotation.inverse() * local;
     auto div = [](float a, float b) { return std::fabs(b) > kEpsilon ? a / b : 0.0f; };
     return {div(v.x, m_localScale.x), div(v.y, m_localScale.y), div(v.z, m_localScale.z)};
 }
 
-Vector3 Transform::position() const { return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition; }
+Vector3 Transform::position() const {
+    if (!m_parent) return m_localPosition;
+    const uint64_t chain = chainVersion();
+    if (m_positionAt != chain) {
+        m_worldPosition = m_parent->TransformPoint(m_localPosition);
+        m_positionAt = chain;
+    }
+    return m_worldPosition;
+}
 
 void Transform::SetPosition(Vector3 w) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(w) : w;
     Changed();
 }
 
-Quaternion Transform::rotation() const { return m_parent ? m_parent->rotation() * m_localRotation : m_localRotation; }
+Quaternion Transform::rotation() const {
+    if (!m_parent) return m_localRotation;
+    const uint64_t chain = chainVersion();
+    if (m_rotationAt != chain) {
+        const Quaternion up = m_parent->rotation();
+        m_worldRotation = m_identity ? up : up * m_localRotation;
+        m_rotationAt = chain;
+    }
+    return m_worldRotation;
+}
 
 void Transform::SetRotation(Quaternion q) {
     m_localRotation = m_parent ? m_parent->rotation().inverse() * q : q;
@@ -187,6 +213,7 @@ void Transform::SetRotation(Quaternion q) {
 }
 
 Vector3 Transform::lossyScale() const {
+    if (m_identity) return m_parent ? m_parent->lossyScale() : Vector3::one();
     return m_parent ? Vector3::Scale(m_parent->lossyScale(), m_localScale) : m_localScale;
 }
 

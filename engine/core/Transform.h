@@ -15,7 +15,7 @@ namespace engine {
 
 class Transform : public Component {
 public:
-    Transform() = default;
+    Transform() : m_version(NextStamp()) {}
 
     // Hierarchy.
     Transform* parent() const { return m_parent; }
@@ -74,14 +74,16 @@ public:
     Vector3 TransformVector(Vector3 localVector) const;
     Vector3 InverseTransformVector(Vector3 worldVector) const;
 
-    // Bumped on every change of this node's local placement or parent (not ancestors').
-    uint32_t version() const { return m_version; }
-    // Sum of the versions of this node and its ancestors: it changes whenever
-    // the world placement may have changed (every version only grows, and a
-    // new parent bumps the node's own).
+    // Changes on every change of this node's local placement or parent (not
+    // ancestors'): each change takes a stamp from one counter shared by all
+    // nodes, so a later change anywhere always has a larger stamp.
+    uint64_t version() const { return m_version; }
+    // The largest version of this node and its ancestors. It grows whenever
+    // the world placement may have changed: a change of any node on the chain,
+    // or of the chain itself, gives that node a stamp larger than any before.
     uint64_t chainVersion() const {
-        uint64_t v = 0;
-        for (const Transform* t = this; t; t = t->m_parent) v += t->m_version;
+        uint64_t v = m_version;
+        for (const Transform* t = m_parent; t; t = t->m_parent) v = t->m_version > v ? t->m_version : v;
         return v;
     }
 
@@ -101,15 +103,33 @@ protected:
 
 private:
     friend class GameObject;
-    void Changed() { ++m_version; OnLocalChanged(); }
+    static uint64_t NextStamp() { return ++s_stamp; }
+    void UpdateIdentity() {
+        m_identity = m_localPosition == Vector3{} && m_localRotation == Quaternion::identity() &&
+                     m_localScale == Vector3::one();
+    }
+    void Changed() {
+        m_version = NextStamp();
+        UpdateIdentity();
+        OnLocalChanged();
+    }
     void CopyPlacementFrom(const Transform& other);
 
+    static inline uint64_t s_stamp = 0;  // scene objects live on the main thread only
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
     Vector3 m_localPosition;
     Quaternion m_localRotation;
     Vector3 m_localScale = Vector3::one();
-    uint32_t m_version = 0;
+    uint64_t m_version;
+    // World position and rotation as last derived, valid while the chain
+    // version they were derived at still stands (0: none yet). Reading them
+    // is far more common than moving: several systems read a unit each frame.
+    mutable uint64_t m_positionAt = 0, m_rotationAt = 0;
+    mutable Vector3 m_worldPosition;
+    mutable Quaternion m_worldRotation;
+    // The local placement is the identity: conversions pass through it.
+    bool m_identity = true;
     bool m_isRectTransform = false;
 };
 

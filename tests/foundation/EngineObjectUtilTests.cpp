@@ -47,7 +47,7 @@ TEST_F(EngineObjectTest, ResetAndSetParent) {
     TransformUtility::SetParent(a->transform(), parent->transform(), false);
     EXPECT_EQ(a->transform()->parent(), parent->transform());
     EXPECT_EQ(a->transform()->localPosition(), (engine::Vector3{1, 2, 3}));  // local values kept
-    uint32_t v = a->transform()->version();
+    uint64_t v = a->transform()->version();
     TransformUtility::SetParent(a->transform(), parent->transform(), false);
     EXPECT_EQ(a->transform()->version(), v);  // the same parent changes nothing
     TransformUtility::SetParent(a->transform(), parent->transform(), true);

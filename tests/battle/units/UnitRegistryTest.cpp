@@ -319,12 +319,14 @@ TEST_F(ChainRowsTest, DestroyAllMonstersLeavesTowersObstaclesAndChainBodies) {
     BattleActor* body = SpawnNow(Args("Test_Body", 1)).Actor();
     BattleActor* head = SpawnNow(Args("Test_Head", 1)).Actor();
     ASSERT_TRUE(tower && obstacle && monster && body && head);
-    std::vector<std::pair<BattleActor*, float>> pulled;
+    // The hooks outlive this body (the mode calls them again when the fixture
+    // stops it), so what they record is shared, not on this stack.
+    auto pulledLog = std::make_shared<std::vector<std::pair<BattleActor*, float>>>();
+    auto minesToo = std::make_shared<bool>(true);
     auto& n = BattleUnitsNeighbours::Get();
     n.isObstacle = [obstacle](const BattleActor& u) { return &u == obstacle; };
-    n.resetZuma = [&](BattleActor& u, float rate) { pulled.emplace_back(&u, rate); };
-    bool mines = true;
-    n.removeAllBullets = [&](bool includeMines) { mines = includeMines; };
+    n.resetZuma = [pulledLog](BattleActor& u, float rate) { pulledLog->emplace_back(&u, rate); };
+    n.removeAllBullets = [minesToo](bool includeMines) { *minesToo = includeMines; };
 
     EventModule::BroadCast<E_GameEvent::RequestDestroyAllMonsterBattleActor>();
     std::unordered_set<BattleActor*> left(Units()->Camp2.allUnits.begin(), Units()->Camp2.allUnits.end());
@@ -333,8 +335,8 @@ TEST_F(ChainRowsTest, DestroyAllMonstersLeavesTowersObstaclesAndChainBodies) {
     EXPECT_FALSE(left.count(monster));
     EXPECT_TRUE(left.count(body));
     EXPECT_TRUE(left.count(head));
-    EXPECT_EQ(pulled, (std::vector<std::pair<BattleActor*, float>>{{head, 0.5f}}));
-    EXPECT_FALSE(mines);
+    EXPECT_EQ(*pulledLog, (std::vector<std::pair<BattleActor*, float>>{{head, 0.5f}}));
+    EXPECT_FALSE(*minesToo);
 }
 
 class ReviewModeTest : public UnitRegistryTest {

@@ -302,6 +302,44 @@ TEST_F(TransformTest, SetParentKeepsWorldOrLocalPlacement) {
     EXPECT_EQ(SceneManager::GetActiveScene()->rootCount(), 1);
 }
 
+// World position and rotation are remembered between reads: every change up
+// the chain (a grandparent moved or turned, a new parent, a replaced node)
+// must show in the next read, as if derived afresh.
+TEST_F(TransformTest, RememberedWorldPlacementFollowsEveryChangeUpTheChain) {
+    auto* g = GameObject::Create("G")->transform();
+    auto* p = GameObject::Create("P", g)->transform();
+    auto* c = GameObject::Create("C", p)->transform();
+    auto* other = GameObject::Create("O")->transform();
+    c->SetLocalPosition({1, 0, 0});
+    struct Node : Transform {};
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Vector3 position;
+        float angle;
+    };
+    const Step steps[] = {
+        {"nothing moved yet", [] {}, {1, 0, 0}, 0},
+        {"grandparent moved", [&] { g->SetLocalPosition({10, 0, 0}); }, {11, 0, 0}, 0},
+        {"grandparent turned", [&] { g->SetLocalRotation(Quaternion::Euler(0, 0, 90)); }, {10, 1, 0}, 90},
+        {"parent scaled", [&] { p->SetLocalScale({3, 3, 1}); }, {10, 3, 0}, 90},
+        {"grandparent back to identity", [&] { g->SetLocalPositionAndRotation({}, Quaternion::identity()); }, {3, 0, 0}, 0},
+        {"new parent, local kept", [&] { other->SetLocalPosition({0, 5, 0}); c->SetParent(other, false); }, {1, 5, 0}, 0},
+        {"new parent's parent", [&] { other->SetParent(p, false); }, {3, 15, 0}, 0},
+        {"parent's node replaced", [&] { p = p->gameObject()->AddComponent<Node>(); }, {3, 15, 0}, 0},
+        {"old parent moved (not on the chain)", [&] { c->SetParent(g, true); p->SetLocalPosition({-7, 0, 0}); }, {3, 15, 0}, 0},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        SCOPED_TRACE(s.what);
+        // Twice: the second read is the remembered one.
+        for (int read = 0; read < 2; ++read) {
+            ExpectNear(c->position(), s.position);
+            EXPECT_NEAR(c->eulerAngles().z, s.angle, 1e-3f);
+        }
+    }
+}
+
 TEST_F(TransformTest, SiblingOrderFindAndCycles) {
     auto* root = GameObject::Create("Root")->transform();
     auto* a = GameObject::Create("A", root)->transform();
