@@ -16,6 +16,7 @@ Transform::Transform(const Transform& other)
       m_localRotation(other.m_localRotation),
       m_localScale(other.m_localScale),
       m_version(NextStamp()),
+      m_turnVersion(m_version),
       m_identity(other.m_identity) {}
 
 void Transform::CopyPlacementFrom(const Transform& other) {
@@ -24,7 +25,7 @@ void Transform::CopyPlacementFrom(const Transform& other) {
     m_localScale = other.m_localScale;
     m_identity = other.m_identity;
     // A fresh stamp: a change watcher of the chain sees the replacement.
-    m_version = NextStamp();
+    m_version = m_turnVersion = NextStamp();
 }
 
 Transform* Transform::root() const {
@@ -70,7 +71,7 @@ void Transform::SetSiblingIndex(int index) {
     } else if (Scene* s = gameObject()->scene()) {
         MoveInList(s->m_roots, gameObject(), index);
     }
-    m_version = NextStamp();
+    m_version = m_turnVersion = NextStamp();
     OnParentChanged();
 }
 
@@ -139,7 +140,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         m_localScale = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
         UpdateIdentity();
     }
-    m_version = NextStamp();
+    m_version = m_turnVersion = NextStamp();
     OnParentChanged();
     if (oldParent) oldParent->OnChildrenChanged();
     if (parent) parent->OnChildrenChanged();
@@ -198,7 +199,7 @@ void Transform::SetPosition(Vector3 w) {
 
 Quaternion Transform::rotation() const {
     if (!m_parent) return m_localRotation;
-    const uint64_t chain = chainVersion();
+    const uint64_t chain = chainTurnVersion();
     if (m_rotationAt != chain) {
         const Quaternion up = m_parent->rotation();
         m_worldRotation = m_identity ? up : up * m_localRotation;
@@ -209,7 +210,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(Quaternion q) {
     m_localRotation = m_parent ? m_parent->rotation().inverse() * q : q;
-    Changed();
+    Changed(true);
 }
 
 Vector3 Transform::lossyScale() const {

@@ -15,7 +15,7 @@ namespace engine {
 
 class Transform : public Component {
 public:
-    Transform() : m_version(NextStamp()) {}
+    Transform() : m_version(NextStamp()), m_turnVersion(m_version) {}
 
     // Hierarchy.
     Transform* parent() const { return m_parent; }
@@ -41,12 +41,12 @@ public:
     Vector3 localPosition() const { return m_localPosition; }
     void SetLocalPosition(Vector3 p) { m_localPosition = p; Changed(); }
     Quaternion localRotation() const { return m_localRotation; }
-    void SetLocalRotation(Quaternion q) { m_localRotation = q; Changed(); }
+    void SetLocalRotation(Quaternion q) { m_localRotation = q; Changed(true); }
     Vector3 localScale() const { return m_localScale; }
     void SetLocalScale(Vector3 s) { m_localScale = s; Changed(); }
     Vector3 localEulerAngles() const { return m_localRotation.eulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
-    void SetLocalPositionAndRotation(Vector3 p, Quaternion q) { m_localPosition = p; m_localRotation = q; Changed(); }
+    void SetLocalPositionAndRotation(Vector3 p, Quaternion q) { m_localPosition = p; m_localRotation = q; Changed(true); }
 
     // World placement.
     Vector3 position() const;
@@ -108,8 +108,10 @@ private:
         m_identity = m_localPosition == Vector3{} && m_localRotation == Quaternion::identity() &&
                      m_localScale == Vector3::one();
     }
-    void Changed() {
+    // `turned`: the rotation changed too (or may have).
+    void Changed(bool turned = false) {
         m_version = NextStamp();
+        if (turned) m_turnVersion = m_version;
         UpdateIdentity();
         OnLocalChanged();
     }
@@ -122,6 +124,14 @@ private:
     Quaternion m_localRotation;
     Vector3 m_localScale = Vector3::one();
     uint64_t m_version;
+    // The stamp of the last change of rotation or parent: the world rotation
+    // only depends on those, so moving a unit keeps its remembered rotation.
+    uint64_t m_turnVersion;
+    uint64_t chainTurnVersion() const {
+        uint64_t v = m_turnVersion;
+        for (const Transform* t = m_parent; t; t = t->m_parent) v = t->m_turnVersion > v ? t->m_turnVersion : v;
+        return v;
+    }
     // World position and rotation as last derived, valid while the chain
     // version they were derived at still stands (0: none yet). Reading them
     // is far more common than moving: several systems read a unit each frame.

@@ -328,6 +328,10 @@ TEST_F(TransformTest, RememberedWorldPlacementFollowsEveryChangeUpTheChain) {
         {"new parent's parent", [&] { other->SetParent(p, false); }, {3, 15, 0}, 0},
         {"parent's node replaced", [&] { p = p->gameObject()->AddComponent<Node>(); }, {3, 15, 0}, 0},
         {"old parent moved (not on the chain)", [&] { c->SetParent(g, true); p->SetLocalPosition({-7, 0, 0}); }, {3, 15, 0}, 0},
+        {"turned itself", [&] { c->SetLocalEulerAngles({0, 0, 45}); }, {3, 15, 0}, 45},
+        {"its parent turned", [&] { g->SetLocalRotation(Quaternion::Euler(0, 0, 90)); }, {-15, 3, 0}, 135},
+        {"moved itself (the rotation stays)", [&] { c->SetPosition({1, 2, 0}); }, {1, 2, 0}, 135},
+        {"its parent moved", [&] { g->SetLocalPosition({0, 1, 0}); }, {1, 3, 0}, 135},
     };
     for (const Step& s : steps) {
         s.change();
