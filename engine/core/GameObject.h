@@ -206,7 +206,9 @@ void DontDestroyOnLoad(Object* object);
 // per run-time type: a component of a given class always sits at the same
 // distance from its T part (or has none), so after the first cast of a class
 // the answer is one table look-up instead of a walk of the class graph with
-// its name comparisons. The last few classes met are kept per T, per thread.
+// its name comparisons. The classes met are kept per T, per thread, in a
+// small two-way table by type: a UI tree meets a few dozen classes a frame,
+// more than a short list of recent ones holds.
 template <class T>
 T* ComponentCast(Component* c) {
     if (!c) return nullptr;
@@ -216,18 +218,25 @@ T* ComponentCast(Component* c) {
         std::ptrdiff_t fromTop = 0;  // where `c` sits in its complete object
         std::ptrdiff_t offset = 0;   // from `c` to its T, or kNotAT
     };
-    constexpr unsigned kEntries = 8;
-    static thread_local Entry cache[kEntries];
-    static thread_local unsigned next = 0;  // the entry replaced next
+    constexpr unsigned kSets = 32;
+    static thread_local Entry cache[kSets][2];
+    static thread_local unsigned char older[kSets];  // the way replaced next
     const std::type_info* type = &typeid(*c);
     char* self = reinterpret_cast<char*>(c);
     const std::ptrdiff_t fromTop = self - static_cast<char*>(dynamic_cast<void*>(c));
-    for (const Entry& e : cache)
-        if (e.type == type && e.fromTop == fromTop)
+    const auto key = reinterpret_cast<std::uintptr_t>(type);
+    const unsigned set = static_cast<unsigned>((key >> 4) ^ (key >> 9)) % kSets;
+    for (unsigned way = 0; way < 2; ++way) {
+        const Entry& e = cache[set][way];
+        if (e.type == type && e.fromTop == fromTop) {
+            older[set] = static_cast<unsigned char>(1 - way);
             return e.offset == kNotAT ? nullptr : reinterpret_cast<T*>(self + e.offset);
+        }
+    }
     T* t = dynamic_cast<T*>(c);
-    Entry& e = cache[next];
-    next = (next + 1) % kEntries;
+    const unsigned way = older[set];
+    older[set] = static_cast<unsigned char>(1 - way);
+    Entry& e = cache[set][way];
     e.type = type;
     e.fromTop = fromTop;
     e.offset = t ? reinterpret_cast<char*>(t) - self : kNotAT;

@@ -107,8 +107,10 @@ void UpdateTree(Transform* t) {
     }
     if (auto* f = go->GetComponent<ContentSizeFitter>(); f && f->isActiveAndEnabled()) f->Fit();
     if (auto* g = go->GetComponent<LayoutGroup>(); g && g->isActiveAndEnabled()) g->SetLayout();
-    std::vector<Transform*> children = t->children();
-    for (Transform* c : children) UpdateTree(c);
+    // By index: a layout that moves or removes a child never leaves a stale
+    // pointer here, and the walk copies no list a node.
+    const std::vector<Transform*>& children = t->children();
+    for (size_t i = 0; i < children.size(); ++i) UpdateTree(children[i]);
 }
 }  // namespace
 
