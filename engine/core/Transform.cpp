@@ -182,13 +182,9 @@ Vector3 Transform::InverseTransformVector(Vector3 w) const {
     return {div(v.x, m_localScale.x), div(v.y, m_localScale.y), div(v.z, m_localScale.z)};
 }
 
-Vector3 Transform::position() const {
-    if (!m_parent) return m_localPosition;
-    const uint64_t chain = chainVersion();
-    if (m_positionAt != chain) {
-        m_worldPosition = m_parent->TransformPoint(m_localPosition);
-        m_positionAt = chain;
-    }
+Vector3 Transform::DerivePosition(uint64_t chain) const {
+    m_worldPosition = m_parent->TransformPoint(m_localPosition);
+    m_positionAt = chain;
     return m_worldPosition;
 }
 
@@ -197,14 +193,10 @@ void Transform::SetPosition(Vector3 w) {
     Changed();
 }
 
-Quaternion Transform::rotation() const {
-    if (!m_parent) return m_localRotation;
-    const uint64_t chain = chainTurnVersion();
-    if (m_rotationAt != chain) {
-        const Quaternion up = m_parent->rotation();
-        m_worldRotation = m_identity ? up : up * m_localRotation;
-        m_rotationAt = chain;
-    }
+Quaternion Transform::DeriveRotation(uint64_t chain) const {
+    const Quaternion up = m_parent->rotation();
+    m_worldRotation = m_identity ? up : up * m_localRotation;
+    m_rotationAt = chain;
     return m_worldRotation;
 }
 

@@ -49,9 +49,18 @@ public:
     void SetLocalPositionAndRotation(Vector3 p, Quaternion q) { m_localPosition = p; m_localRotation = q; Changed(true); }
 
     // World placement.
-    Vector3 position() const;
+    // Inline: the remembered answer is asked for many times a frame.
+    Vector3 position() const {
+        if (!m_parent) return m_localPosition;
+        const uint64_t chain = chainVersion();
+        return m_positionAt == chain ? m_worldPosition : DerivePosition(chain);
+    }
     void SetPosition(Vector3 worldPosition);
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        if (!m_parent) return m_localRotation;
+        const uint64_t chain = chainTurnVersion();
+        return m_rotationAt == chain ? m_worldRotation : DeriveRotation(chain);
+    }
     void SetRotation(Quaternion worldRotation);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
@@ -104,6 +113,8 @@ protected:
 private:
     friend class GameObject;
     static uint64_t NextStamp() { return ++s_stamp; }
+    Vector3 DerivePosition(uint64_t chain) const;
+    Quaternion DeriveRotation(uint64_t chain) const;
     void UpdateIdentity() {
         m_identity = m_localPosition == Vector3{} && m_localRotation == Quaternion::identity() &&
                      m_localScale == Vector3::one();
