@@ -317,21 +317,23 @@ TEST_F(TransformTest, RememberedWorldPlacementFollowsEveryChangeUpTheChain) {
         std::function<void()> change;
         Vector3 position;
         float angle;
+        float scale;  // of x
     };
     const Step steps[] = {
-        {"nothing moved yet", [] {}, {1, 0, 0}, 0},
-        {"grandparent moved", [&] { g->SetLocalPosition({10, 0, 0}); }, {11, 0, 0}, 0},
-        {"grandparent turned", [&] { g->SetLocalRotation(Quaternion::Euler(0, 0, 90)); }, {10, 1, 0}, 90},
-        {"parent scaled", [&] { p->SetLocalScale({3, 3, 1}); }, {10, 3, 0}, 90},
-        {"grandparent back to identity", [&] { g->SetLocalPositionAndRotation({}, Quaternion::identity()); }, {3, 0, 0}, 0},
-        {"new parent, local kept", [&] { other->SetLocalPosition({0, 5, 0}); c->SetParent(other, false); }, {1, 5, 0}, 0},
-        {"new parent's parent", [&] { other->SetParent(p, false); }, {3, 15, 0}, 0},
-        {"parent's node replaced", [&] { p = p->gameObject()->AddComponent<Node>(); }, {3, 15, 0}, 0},
-        {"old parent moved (not on the chain)", [&] { c->SetParent(g, true); p->SetLocalPosition({-7, 0, 0}); }, {3, 15, 0}, 0},
-        {"turned itself", [&] { c->SetLocalEulerAngles({0, 0, 45}); }, {3, 15, 0}, 45},
-        {"its parent turned", [&] { g->SetLocalRotation(Quaternion::Euler(0, 0, 90)); }, {-15, 3, 0}, 135},
-        {"moved itself (the rotation stays)", [&] { c->SetPosition({1, 2, 0}); }, {1, 2, 0}, 135},
-        {"its parent moved", [&] { g->SetLocalPosition({0, 1, 0}); }, {1, 3, 0}, 135},
+        {"nothing moved yet", [] {}, {1, 0, 0}, 0, 1},
+        {"grandparent moved", [&] { g->SetLocalPosition({10, 0, 0}); }, {11, 0, 0}, 0, 1},
+        {"grandparent turned", [&] { g->SetLocalRotation(Quaternion::Euler(0, 0, 90)); }, {10, 1, 0}, 90, 1},
+        {"parent scaled", [&] { p->SetLocalScale({3, 3, 1}); }, {10, 3, 0}, 90, 3},
+        {"grandparent back to identity", [&] { g->SetLocalPositionAndRotation({}, Quaternion::identity()); }, {3, 0, 0}, 0, 3},
+        {"new parent, local kept", [&] { other->SetLocalPosition({0, 5, 0}); c->SetParent(other, false); }, {1, 5, 0}, 0, 1},
+        {"new parent's parent", [&] { other->SetParent(p, false); }, {3, 15, 0}, 0, 3},
+        {"parent's node replaced", [&] { p = p->gameObject()->AddComponent<Node>(); }, {3, 15, 0}, 0, 3},
+        {"old parent moved (not on the chain)", [&] { c->SetParent(g, true); p->SetLocalPosition({-7, 0, 0}); }, {3, 15, 0}, 0, 3},
+        {"turned itself", [&] { c->SetLocalEulerAngles({0, 0, 45}); }, {3, 15, 0}, 45, 3},
+        {"its parent turned", [&] { g->SetLocalRotation(Quaternion::Euler(0, 0, 90)); }, {-15, 3, 0}, 135, 3},
+        {"moved itself (the rotation stays)", [&] { c->SetPosition({1, 2, 0}); }, {1, 2, 0}, 135, 3},
+        {"its parent moved", [&] { g->SetLocalPosition({0, 1, 0}); }, {1, 3, 0}, 135, 3},
+        {"its parent scaled", [&] { g->SetLocalScale({2, 2, 1}); }, {2, 5, 0}, 135, 6},
     };
     for (const Step& s : steps) {
         s.change();
@@ -340,6 +342,7 @@ TEST_F(TransformTest, RememberedWorldPlacementFollowsEveryChangeUpTheChain) {
         for (int read = 0; read < 2; ++read) {
             ExpectNear(c->position(), s.position);
             EXPECT_NEAR(c->eulerAngles().z, s.angle, 1e-3f);
+            EXPECT_NEAR(c->lossyScale().x, s.scale, 1e-4f);
         }
     }
 }
