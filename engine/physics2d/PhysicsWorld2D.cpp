@@ -285,6 +285,7 @@ struct PhysicsWorld2D::Impl {
         WorldShape world;
         int32_t proxy = b2_nullNode;
         uint8_t tree = 0;  // which tree holds the proxy
+        int32_t member = -1;  // place in members[tree] while it has a proxy
         // Place in sweptList[sweptLayer] of a trigger kept out of the trees
         // (-1: none).
         int32_t swept = -1;
@@ -328,7 +329,15 @@ struct PhysicsWorld2D::Impl {
     // them looks up its own pairs, and queries scan them one by one.
     uint32_t sweptLayers = 0;
     uint32_t sweptFilled = 0;  // swept layers with triggers in their list
-    std::vector<uint32_t> sweptList[32];
+    // What the per-step pair search reads of a collider, kept contiguous so
+    // it walks these arrays rather than the large slots: its current (tight)
+    // box, slot index and serial. Boxes are updated by every Refresh.
+    struct Member {
+        b2AABB box;
+        uint32_t index, serial;
+    };
+    std::vector<Member> sweptList[32];
+    std::vector<Member> members[kTreeCount];  // the colliders of each tree
     std::vector<Pair> sweptPairs;  // scratch of FindTriggerPairs
     struct Partner {
         uint32_t index, serial;
@@ -412,7 +421,11 @@ struct PhysicsWorld2D::Impl {
 
     void AddProxy(Slot& s, uint32_t index) {
         s.tree = static_cast<uint8_t>(TreeOf(s.desc));
-        s.proxy = trees[s.tree].CreateProxy(s.world.Aabb(), reinterpret_cast<void*>(static_cast<uintptr_t>(index)));
+        const b2AABB box = s.world.Aabb();
+        s.proxy = trees[s.tree].CreateProxy(box, reinterpret_cast<void*>(static_cast<uintptr_t>(index)));
+        std::vector<Member>& list = members[s.tree];
+        s.member = static_cast<int32_t>(list.size());
+        list.push_back({box, index, s.serial});
         if (treeSize[s.tree]++ == 0 && s.tree < 2 * kOffLayer) filled[s.tree & 1] |= 1u << (s.tree / 2);
         MarkMoved(index);
     }
@@ -420,6 +433,12 @@ struct PhysicsWorld2D::Impl {
         if (s.proxy == b2_nullNode) return;
         trees[s.tree].DestroyProxy(s.proxy);
         s.proxy = b2_nullNode;
+        std::vector<Member>& list = members[s.tree];
+        const auto at = static_cast<size_t>(s.member);
+        list[at] = list.back();
+        slots[list[at].index].member = static_cast<int32_t>(at);
+        list.pop_back();
+        s.member = -1;
         if (--treeSize[s.tree] == 0 && s.tree < 2 * kOffLayer) filled[s.tree & 1] &= ~(1u << (s.tree / 2));
     }
     bool WantsSwept(const ColliderDesc2D& d) const {
@@ -427,17 +446,17 @@ struct PhysicsWorld2D::Impl {
     }
     void AddSwept(Slot& s, uint32_t index) {
         s.sweptLayer = static_cast<uint8_t>(s.desc.layer);
-        std::vector<uint32_t>& list = sweptList[s.sweptLayer];
+        std::vector<Member>& list = sweptList[s.sweptLayer];
         s.swept = static_cast<int32_t>(list.size());
-        list.push_back(index);
+        list.push_back({s.world.Aabb(), index, s.serial});
         sweptFilled |= 1u << s.sweptLayer;
     }
     void RemoveSwept(Slot& s) {
         if (s.swept < 0) return;
-        std::vector<uint32_t>& list = sweptList[s.sweptLayer];
+        std::vector<Member>& list = sweptList[s.sweptLayer];
         const auto at = static_cast<size_t>(s.swept);
         list[at] = list.back();
-        slots[list[at]].swept = static_cast<int32_t>(at);
+        slots[list[at].index].swept = static_cast<int32_t>(at);
         list.pop_back();
         if (list.empty()) sweptFilled &= ~(1u << s.sweptLayer);
         s.swept = -1;
@@ -495,11 +514,18 @@ struct PhysicsWorld2D::Impl {
         b2Vec2 oldCenter = s.world.center;
         PlaceInto(s.world, s.desc.shape, s.desc.pose);
         s.changedAt = stepsDone;
-        if (!s.desc.enabled || s.swept >= 0) return;  // a swept trigger looks up its pairs every step
+        if (!s.desc.enabled) return;
         b2AABB box = s.world.Aabb();
+        if (s.swept >= 0) {  // a swept trigger looks up its pairs every step
+            sweptList[s.sweptLayer][static_cast<size_t>(s.swept)].box = box;
+            return;
+        }
         if (s.proxy == b2_nullNode) {
             Place(s, index);
-        } else if (KeepsTreeBox(TreeOf(s).GetFatAABB(s.proxy), box, s.world.center - oldCenter)) {
+            return;
+        }
+        members[s.tree][static_cast<size_t>(s.member)].box = box;
+        if (KeepsTreeBox(TreeOf(s).GetFatAABB(s.proxy), box, s.world.center - oldCenter)) {
             return;
         } else if (TreeOf(s).MoveProxy(s.proxy, box, s.world.center - oldCenter)) {
             MarkMoved(index);  // its enlarged box changed: look for new neighbours
@@ -530,28 +556,28 @@ struct PhysicsWorld2D::Impl {
         // are found wherever a tree would have found them.
         const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
         for (uint32_t bits = layerMask & sweptFilled; bits != 0; bits &= bits - 1) {
-            for (uint32_t j : sweptList[std::countr_zero(bits)]) {
-                b2AABB b = slots[j].world.Aabb();
+            for (const Member& e : sweptList[std::countr_zero(bits)]) {
+                b2AABB b = e.box;
                 b.lowerBound -= margin;
                 b.upperBound += margin;
-                if (b2TestOverlap(b, box)) candidates.push_back(static_cast<int32_t>(j));
+                if (b2TestOverlap(b, box)) candidates.push_back(static_cast<int32_t>(e.index));
             }
         }
     }
 
     // The pairs of the swept triggers, found afresh each step. The tree
-    // colliders of the layers a swept layer meets are binned by their tree
-    // boxes into a grid of square cells over their joint bounds (a collider
-    // covering many cells is tested against every trigger); each trigger
-    // looks into the cells its own box covers, and a pair met in several
-    // cells is taken in one only (the cell of the two boxes' common lower
-    // corner). Pairs of two swept triggers are tested directly and kept by
-    // the older one. Only the touching pairs come out, sorted, so the grid's
-    // layout cannot show.
+    // colliders of the layers a swept layer meets are binned by their boxes
+    // (grown by kGridMargin, so rounding never loses a touching pair) into a
+    // grid of square cells over their joint bounds (a collider covering many
+    // cells is tested against every trigger); each trigger looks into the
+    // cells its own box covers, and a pair met in several cells is taken in
+    // one only (the cell of the two boxes' common lower corner). Pairs of two
+    // swept triggers are tested directly and kept by the older one. Only the
+    // touching pairs come out, sorted, so the grid's layout cannot show.
     struct GridEntry {
-        uint32_t slot;
-        int32_t cx0, cy0;  // the collider's lowest cell
         b2AABB box;
+        uint32_t slot, serial;
+        int32_t cx0, cy0;  // the collider's lowest cell
     };
     struct Grid {
         b2Vec2 origin{0.0f, 0.0f};
@@ -576,42 +602,45 @@ struct PhysicsWorld2D::Impl {
     };
     Grid grid;
     static constexpr int kMaxCellsPerBox = 16;
+    static constexpr float kGridMargin = 1.0e-3f;
 
-    void TestSweptPair(uint32_t i, uint32_t j, std::vector<Pair>& out) {
-        const Slot& a = slots[i];
-        const Slot& b = slots[j];
+    // The narrow phase of a swept trigger and a collider whose boxes meet.
+    void TestSweptPair(const Member& a, uint32_t j, uint32_t jSerial, std::vector<Pair>& out) {
         ++sweptTested;
-        const bool aLo = a.serial < b.serial;
-        const Slot& lo = aLo ? a : b;
-        const Slot& hi = aLo ? b : a;
-        if (!ShapesOverlap(lo.world, hi.world)) return;
-        out.push_back(aLo ? Pair{a.serial, b.serial, i, j} : Pair{b.serial, a.serial, j, i});
+        const Slot& sa = slots[a.index];
+        const Slot& b = slots[j];
+        const bool aLo = a.serial < jSerial;
+        if (!ShapesOverlap(aLo ? sa.world : b.world, aLo ? b.world : sa.world)) return;
+        out.push_back(aLo ? Pair{a.serial, jSerial, a.index, j} : Pair{jSerial, a.serial, j, a.index});
     }
 
     // Bins the tree colliders of the layers in `meets`.
     void BuildGrid(uint32_t meets) {
         Grid& g = grid;
-        b2AABB all;
-        all.lowerBound.Set(-b2_maxFloat, -b2_maxFloat);
-        all.upperBound.Set(b2_maxFloat, b2_maxFloat);
-        Query(all, meets, true, true, false);
         g.binned.clear();
         g.big.clear();
         g.entries.clear();
-        if (candidates.empty()) {
+        const b2Vec2 pad(kGridMargin, kGridMargin);
+        b2AABB bounds;
+        bounds.lowerBound.SetZero();
+        bounds.upperBound.SetZero();
+        float extent = 0.0f;
+        for (int trigger = 0; trigger < 2; ++trigger) {
+            for (uint32_t bits = meets & filled[trigger]; bits != 0; bits &= bits - 1) {
+                for (const Member& m : members[2 * std::countr_zero(bits) + trigger]) {
+                    const b2AABB box{m.box.lowerBound - pad, m.box.upperBound + pad};
+                    bounds = g.binned.empty() ? box
+                                              : b2AABB{b2Min(bounds.lowerBound, box.lowerBound),
+                                                       b2Max(bounds.upperBound, box.upperBound)};
+                    extent += std::max(box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y);
+                    g.binned.push_back({box, m.index, m.serial, 0, 0});
+                }
+            }
+        }
+        if (g.binned.empty()) {
             g.width = g.height = 1;
             g.start.assign(2, 0);
             return;
-        }
-        b2AABB bounds;
-        float extent = 0.0f;
-        for (size_t k = 0; k < candidates.size(); ++k) {
-            const auto j = static_cast<uint32_t>(candidates[k]);
-            const Slot& b = slots[j];
-            const b2AABB box = TreeOf(b).GetFatAABB(b.proxy);
-            bounds = k == 0 ? box : b2AABB{b2Min(bounds.lowerBound, box.lowerBound), b2Max(bounds.upperBound, box.upperBound)};
-            extent += std::max(box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y);
-            g.binned.push_back({j, 0, 0, box});
         }
         const float n = static_cast<float>(g.binned.size());
         const float w = bounds.upperBound.x - bounds.lowerBound.x, h = bounds.upperBound.y - bounds.lowerBound.y;
@@ -665,14 +694,13 @@ struct PhysicsWorld2D::Impl {
             BuildGrid(meets);
             const Grid& g = grid;
             const uint32_t sweptMet = meets & sweptFilled;
-            for (uint32_t i : sweptList[layer]) {
-                Slot& a = slots[i];
+            for (const Member& a : sweptList[layer]) {
                 const size_t first = out.size();
-                b2AABB box = a.world.Aabb();
+                b2AABB box = a.box;
                 box.lowerBound -= touch;
                 box.upperBound += touch;
                 for (const GridEntry& e : g.big)
-                    if (b2TestOverlap(e.box, box)) TestSweptPair(i, e.slot, out);
+                    if (b2TestOverlap(e.box, box)) TestSweptPair(a, e.slot, e.serial, out);
                 const int32_t bx0 = g.Column(box.lowerBound.x), by0 = g.Row(box.lowerBound.y);
                 const int32_t bx1 = g.Column(box.upperBound.x), by1 = g.Row(box.upperBound.y);
                 for (int32_t cy = by0; cy <= by1; ++cy)
@@ -681,30 +709,32 @@ struct PhysicsWorld2D::Impl {
                         for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
                             const GridEntry& e = g.entries[k];
                             if (cx != std::max(e.cx0, bx0) || cy != std::max(e.cy0, by0)) continue;
-                            if (b2TestOverlap(e.box, box)) TestSweptPair(i, e.slot, out);
+                            if (b2TestOverlap(e.box, box)) TestSweptPair(a, e.slot, e.serial, out);
                         }
                     }
                 // Other swept triggers of the layers met.
                 for (uint32_t bits = sweptMet; bits != 0; bits &= bits - 1) {
-                    for (uint32_t j : sweptList[std::countr_zero(bits)]) {
-                        if (j == i || slots[j].serial < a.serial) continue;
-                        b2AABB other = slots[j].world.Aabb();
+                    for (const Member& o : sweptList[std::countr_zero(bits)]) {
+                        if (o.index == a.index || o.serial < a.serial) continue;
+                        b2AABB other = o.box;
                         other.lowerBound -= margin;
                         other.upperBound += margin;
-                        if (b2TestOverlap(other, box)) TestSweptPair(i, j, out);
+                        if (b2TestOverlap(other, box)) TestSweptPair(a, o.index, o.serial, out);
                     }
                 }
                 // Its partners, unless a younger swept trigger may touch it
-                // too (that pair is found by the older one only).
-                a.partnersStep = 0;
-                if (sweptMet != 0) continue;
-                a.partnersBegin = static_cast<uint32_t>(partners.size());
-                a.partnersCount = static_cast<uint32_t>(out.size() - first);
-                a.partnersSerial = a.serial;
-                a.partnersStep = stepsDone;
+                // too (that pair is found by the older one only). Without
+                // pairs it is left alone: its partners of an earlier step are
+                // stale, and it has no contact for them to speed up.
+                if (sweptMet != 0 || out.size() == first) continue;
+                Slot& s = slots[a.index];
+                s.partnersBegin = static_cast<uint32_t>(partners.size());
+                s.partnersCount = static_cast<uint32_t>(out.size() - first);
+                s.partnersSerial = a.serial;
+                s.partnersStep = stepsDone;
                 for (size_t k = first; k < out.size(); ++k) {
                     const Pair& p = out[k];
-                    partners.push_back(p.lo == i ? Partner{p.hi, p.hiSerial} : Partner{p.lo, p.loSerial});
+                    partners.push_back(p.lo == a.index ? Partner{p.hi, p.hiSerial} : Partner{p.lo, p.loSerial});
                 }
             }
         }
