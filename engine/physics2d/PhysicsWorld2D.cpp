@@ -426,6 +426,7 @@ struct PhysicsWorld2D::Impl {
         std::vector<Member>& list = members[s.tree];
         s.member = static_cast<int32_t>(list.size());
         list.push_back({box, index, s.serial});
+        if (QueryGrid* q = queryGrids[s.tree].get(); q && q->valid) q->Added(static_cast<uint32_t>(list.size() - 1));
         if (treeSize[s.tree]++ == 0 && s.tree < 2 * kOffLayer) filled[s.tree & 1] |= 1u << (s.tree / 2);
         MarkMoved(index);
     }
@@ -435,6 +436,8 @@ struct PhysicsWorld2D::Impl {
         s.proxy = b2_nullNode;
         std::vector<Member>& list = members[s.tree];
         const auto at = static_cast<size_t>(s.member);
+        if (QueryGrid* q = queryGrids[s.tree].get(); q && q->valid)
+            q->Removed(static_cast<uint32_t>(at), static_cast<uint32_t>(list.size() - 1));
         list[at] = list.back();
         slots[list[at].index].member = static_cast<int32_t>(at);
         list.pop_back();
@@ -525,6 +528,7 @@ struct PhysicsWorld2D::Impl {
             return;
         }
         members[s.tree][static_cast<size_t>(s.member)].box = box;
+        if (QueryGrid* q = queryGrids[s.tree].get(); q && q->valid) q->Moved(static_cast<uint32_t>(s.member), box);
         if (KeepsTreeBox(TreeOf(s).GetFatAABB(s.proxy), box, s.world.center - oldCenter)) {
             return;
         } else if (TreeOf(s).MoveProxy(s.proxy, box, s.world.center - oldCenter)) {
@@ -534,9 +538,31 @@ struct PhysicsWorld2D::Impl {
 
     // Slot indexes of the colliders whose enlarged boxes overlap `box`, from
     // the trees of the layers in `layerMask`, solids, triggers or both, and
-    // (unless `swept` is off) the swept triggers of those layers.
+    // (unless `swept` is off) the swept triggers of those layers. A query by
+    // mask (`swept` on) may take a tree's colliders from its query grid
+    // instead: those whose own boxes grown by the trees' margin overlap, a
+    // subset of what the tree gives that still holds every collider the
+    // exact tests can accept.
     void Query(const b2AABB& box, uint32_t layerMask, bool solids, bool triggers, bool swept = true) const {
         candidates.clear();
+        if (swept) {
+            for (int trigger = solids ? 0 : 1; trigger < (triggers ? 2 : 1); ++trigger) {
+                for (uint32_t bits = layerMask & filled[trigger]; bits != 0; bits &= bits - 1) {
+                    const int tree = 2 * std::countr_zero(bits) + trigger;
+                    if (const QueryGrid* q = UsableQueryGrid(tree)) q->Find(members[tree], box, candidates);
+                    else QueryTree(tree, box);
+                }
+            }
+            QuerySwept(box, layerMask, triggers);
+            return;
+        }
+        for (int trigger = solids ? 0 : 1; trigger < (triggers ? 2 : 1); ++trigger) {
+            for (uint32_t bits = layerMask & filled[trigger]; bits != 0; bits &= bits - 1) {
+                QueryTree(2 * std::countr_zero(bits) + trigger, box);
+            }
+        }
+    }
+    void QueryTree(int tree, const b2AABB& box) const {
         struct Cb {
             const b2DynamicTree* tree;
             std::vector<int32_t>* out;
@@ -544,14 +570,11 @@ struct PhysicsWorld2D::Impl {
                 out->push_back(static_cast<int32_t>(reinterpret_cast<uintptr_t>(tree->GetUserData(proxy))));
                 return true;
             }
-        } cb{nullptr, &candidates};
-        for (int trigger = solids ? 0 : 1; trigger < (triggers ? 2 : 1); ++trigger) {
-            for (uint32_t bits = layerMask & filled[trigger]; bits != 0; bits &= bits - 1) {
-                cb.tree = &trees[2 * std::countr_zero(bits) + trigger];
-                cb.tree->Query(&cb, box);
-            }
-        }
-        if (!triggers || !swept) return;
+        } cb{&trees[tree], &candidates};
+        cb.tree->Query(&cb, box);
+    }
+    void QuerySwept(const b2AABB& box, uint32_t layerMask, bool triggers) const {
+        if (!triggers) return;
         // Swept triggers by their boxes grown by the trees' margin, so they
         // are found wherever a tree would have found them.
         const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
@@ -576,7 +599,8 @@ struct PhysicsWorld2D::Impl {
     // touching pairs come out, sorted, so the grid's layout cannot show.
     struct GridEntry {
         b2AABB box;
-        uint32_t slot, serial;
+        uint32_t slot;
+        uint32_t tag;      // its serial (pair search) or its place in members (query grids)
         int32_t cx0, cy0;  // the collider's lowest cell
     };
     struct Grid {
@@ -637,6 +661,14 @@ struct PhysicsWorld2D::Impl {
                 }
             }
         }
+        Bin(g, bounds, extent);
+    }
+
+    // Sizes the grid to the entries in `binned` (their joint bounds and the
+    // sum of their larger sides) and bins them.
+    static void Bin(Grid& g, const b2AABB& bounds, float extent) {
+        g.big.clear();
+        g.entries.clear();
         if (g.binned.empty()) {
             g.width = g.height = 1;
             g.start.assign(2, 0);
@@ -682,6 +714,125 @@ struct PhysicsWorld2D::Impl {
         }
     }
 
+    // A tree's colliders binned for the queries by mask, for a tree queried
+    // often (the monsters' casts along their roads, every frame): a few cells
+    // instead of the tree's walk down its heavily overlapping enlarged boxes.
+    // Each collider is binned by its box grown by the trees' margin and some
+    // slack, under its place in members. A collider whose box (grown by the
+    // margin) leaves its binned box, or that comes to a place after the grid
+    // was built, is "escaped": its entries are skipped and it is looked at
+    // one by one. Too many of them drop the grid; it is rebuilt once the tree
+    // is queried a few times.
+    struct QueryGrid {
+        bool valid = false;
+        int queriesSinceDrop = 0;
+        Grid grid;
+        std::vector<b2AABB> loose;          // by place in members: the box it was binned with
+        std::vector<uint8_t> escaped;       // by place: its entries are stale
+        std::vector<uint32_t> escapedList;  // the places of escaped members, each once
+        size_t escapeLimit = 0;
+
+        void Escape(uint32_t place) {
+            escaped[place] = 1;
+            escapedList.push_back(place);
+            if (escapedList.size() > escapeLimit) valid = false;
+        }
+        void Moved(uint32_t place, const b2AABB& box) {
+            if (escaped[place]) return;
+            const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
+            if (!loose[place].Contains(b2AABB{box.lowerBound - margin, box.upperBound + margin})) Escape(place);
+        }
+        // A member at the new last place.
+        void Added(uint32_t place) {
+            if (place >= escaped.size()) {
+                escaped.resize(place + 1, 1);
+                loose.resize(place + 1);
+            }
+            Escape(place);
+        }
+        // The member at `at` goes and the one at `last` takes its place.
+        void Removed(uint32_t at, uint32_t last) {
+            auto unlist = [&](uint32_t place) {
+                auto it = std::find(escapedList.begin(), escapedList.end(), place);
+                if (it != escapedList.end()) escapedList.erase(it);
+            };
+            unlist(last);  // no member there any more
+            if (at == last) {
+                escaped[at] = 1;
+                return;
+            }
+            escaped[last] = 1;
+            if (!escaped[at]) Escape(at);  // an escaped place is listed already
+        }
+        void Find(const std::vector<Member>& list, const b2AABB& box, std::vector<int32_t>& out) const {
+            const Grid& g = grid;
+            const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
+            // A binned member's box grown by the margin lies inside its
+            // binned box: tested where the binned box is met, once.
+            auto test = [&](uint32_t place) {
+                const Member& m = list[place];
+                if (b2TestOverlap(b2AABB{m.box.lowerBound - margin, m.box.upperBound + margin}, box))
+                    out.push_back(static_cast<int32_t>(m.index));
+            };
+            for (const GridEntry& e : g.big)
+                if (!escaped[e.tag] && b2TestOverlap(e.box, box)) test(e.tag);
+            const int32_t bx0 = g.Column(box.lowerBound.x), by0 = g.Row(box.lowerBound.y);
+            const int32_t bx1 = g.Column(box.upperBound.x), by1 = g.Row(box.upperBound.y);
+            for (int32_t cy = by0; cy <= by1; ++cy)
+                for (int32_t cx = bx0; cx <= bx1; ++cx) {
+                    const size_t c = static_cast<size_t>(cy) * g.width + cx;
+                    for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
+                        const GridEntry& e = g.entries[k];
+                        if (cx != std::max(e.cx0, bx0) || cy != std::max(e.cy0, by0)) continue;
+                        if (!escaped[e.tag] && b2TestOverlap(e.box, box)) test(e.tag);
+                    }
+                }
+            for (uint32_t place : escapedList) test(place);
+        }
+    };
+    mutable std::unique_ptr<QueryGrid> queryGrids[kTreeCount];
+    static constexpr size_t kQueryGridMinColliders = 32;
+    static constexpr int kQueryGridAfterQueries = 4;
+    static constexpr float kQueryGridSlack = 0.1f;
+
+    void DropQueryGrid(int tree) {
+        if (QueryGrid* q = queryGrids[tree].get()) {
+            q->valid = false;
+            q->queriesSinceDrop = 0;
+        }
+    }
+    // The tree's query grid, built when it pays; null: walk the tree.
+    const QueryGrid* UsableQueryGrid(int tree) const {
+        const std::vector<Member>& list = members[tree];
+        if (list.size() < kQueryGridMinColliders) return nullptr;
+        std::unique_ptr<QueryGrid>& q = queryGrids[tree];
+        if (!q) q = std::make_unique<QueryGrid>();
+        if (q->valid) return q.get();
+        if (++q->queriesSinceDrop < kQueryGridAfterQueries) return nullptr;
+        Grid& g = q->grid;
+        g.binned.clear();
+        q->loose.clear();
+        const float grow = b2_aabbExtension + kQueryGridSlack;
+        const b2Vec2 pad(grow, grow);
+        b2AABB bounds;
+        bounds.lowerBound.SetZero();
+        bounds.upperBound.SetZero();
+        float extent = 0.0f;
+        for (size_t k = 0; k < list.size(); ++k) {
+            const b2AABB box{list[k].box.lowerBound - pad, list[k].box.upperBound + pad};
+            bounds = k == 0 ? box : b2AABB{b2Min(bounds.lowerBound, box.lowerBound), b2Max(bounds.upperBound, box.upperBound)};
+            extent += std::max(box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y);
+            g.binned.push_back({box, list[k].index, static_cast<uint32_t>(k), 0, 0});
+            q->loose.push_back(box);
+        }
+        Bin(g, bounds, extent);
+        q->escaped.assign(list.size(), 0);
+        q->escapedList.clear();
+        q->escapeLimit = std::max<size_t>(8, list.size() / 4);
+        q->valid = true;
+        return q.get();
+    }
+
     void FindSweptPairs(std::vector<Pair>& out) {
         out.clear();
         sweptTested = 0;
@@ -700,7 +851,7 @@ struct PhysicsWorld2D::Impl {
                 box.lowerBound -= touch;
                 box.upperBound += touch;
                 for (const GridEntry& e : g.big)
-                    if (b2TestOverlap(e.box, box)) TestSweptPair(a, e.slot, e.serial, out);
+                    if (b2TestOverlap(e.box, box)) TestSweptPair(a, e.slot, e.tag, out);
                 const int32_t bx0 = g.Column(box.lowerBound.x), by0 = g.Row(box.lowerBound.y);
                 const int32_t bx1 = g.Column(box.upperBound.x), by1 = g.Row(box.upperBound.y);
                 for (int32_t cy = by0; cy <= by1; ++cy)
@@ -709,7 +860,7 @@ struct PhysicsWorld2D::Impl {
                         for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
                             const GridEntry& e = g.entries[k];
                             if (cx != std::max(e.cx0, bx0) || cy != std::max(e.cy0, by0)) continue;
-                            if (b2TestOverlap(e.box, box)) TestSweptPair(a, e.slot, e.serial, out);
+                            if (b2TestOverlap(e.box, box)) TestSweptPair(a, e.slot, e.tag, out);
                         }
                     }
                 // Other swept triggers of the layers met.
