@@ -394,6 +394,7 @@ struct PhysicsWorld2D::Impl {
     };
     mutable std::vector<Found> castScratch;
     std::vector<Pair> fresh;
+    std::vector<Pair> exits, enters, stays;  // scratch of Step
 
     Impl() {
         for (auto& m : matrix) m = 0xFFFFFFFFu;
@@ -1377,16 +1378,32 @@ void PhysicsWorld2D::Step() {
     Impl& m = *m_;
     if (m.stepping) return;  // a callback asking for a step gets none
     m.FindTriggerPairs(m.fresh);
-    std::vector<Impl::Pair> exits, enters, stays;
-    std::set_difference(m.contacts.begin(), m.contacts.end(), m.fresh.begin(), m.fresh.end(),
-                        std::back_inserter(exits));
-    std::set_difference(m.fresh.begin(), m.fresh.end(), m.contacts.begin(), m.contacts.end(),
-                        std::back_inserter(enters));
-    for (const auto& p : m.fresh) {
-        if ((m.slots[p.lo].desc.reportStay || m.slots[p.hi].desc.reportStay) &&
-            std::binary_search(m.contacts.begin(), m.contacts.end(), p)) {
-            stays.push_back(p);
+    // The change, in one walk over the two sorted lists: pairs only in the
+    // old are exits, only in the new enters, in both stays (if asked for).
+    // The lists are the world's scratch: a step asked for while this one
+    // delivers its events does nothing.
+    std::vector<Impl::Pair>& exits = m.exits;
+    std::vector<Impl::Pair>& enters = m.enters;
+    std::vector<Impl::Pair>& stays = m.stays;
+    exits.clear();
+    enters.clear();
+    stays.clear();
+    {
+        const Impl::Pair *c = m.contacts.data(), *cEnd = c + m.contacts.size();
+        const Impl::Pair *f = m.fresh.data(), *fEnd = f + m.fresh.size();
+        while (c != cEnd && f != fEnd) {
+            if (*c < *f) {
+                exits.push_back(*c++);
+            } else if (*f < *c) {
+                enters.push_back(*f++);
+            } else {
+                if (m.slots[f->lo].desc.reportStay || m.slots[f->hi].desc.reportStay) stays.push_back(*f);
+                ++c;
+                ++f;
+            }
         }
+        exits.insert(exits.end(), c, cEnd);
+        enters.insert(enters.end(), f, fEnd);
     }
     for (const auto& p : exits) {
         --m.slots[p.lo].contactCount;
