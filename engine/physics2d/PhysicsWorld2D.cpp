@@ -72,36 +72,47 @@ struct WorldShape {
     }
 };
 
-inline void PlaceInto(WorldShape& w, const ShapeDef2D& s, const Pose2D& pose) {
+// What placing a shape takes from its definition, scale and angle: the
+// rotated offset of its centre and of its core's points from the centre.
+// Colliders keep theirs while only their position changes (most moves), so
+// a move only adds the position.
+struct ShapeFrame {
+    b2Vec2 local{0.0f, 0.0f};  // centre from the owner's position
+    b2Vec2 arm[4];             // box: corners from the centre; capsule: arm[0], the half axis
+    int count = 1;
+    float radius = 0.0f;
+    bool turns = true;  // false: the same at every angle
+};
+
+inline void MakeFrame(ShapeFrame& f, const ShapeDef2D& s, const Pose2D& pose) {
     float sx = std::fabs(Finite(pose.scale.x, 1.0f));
     float sy = std::fabs(Finite(pose.scale.y, 1.0f));
     float a = Finite(pose.angle) * kDeg2Rad;
     float c = 1.0f, sn = 0.0f;  // exact for the unrotated shapes most colliders are
     // A circle on its owner's centre does not turn with it.
     const bool turns = s.kind != ShapeKind2D::Circle || s.offset.x != 0.0f || s.offset.y != 0.0f;
+    f.turns = turns;
     if (a != 0.0f && turns) {
         c = std::cos(a);
         sn = std::sin(a);
     }
     auto rot = [&](float x, float y) { return b2Vec2(c * x - sn * y, sn * x + c * y); };
-    b2Vec2 local = rot(Finite(s.offset.x) * sx, Finite(s.offset.y) * sy);
-    w.center = b2Vec2(Finite(pose.position.x) + local.x, Finite(pose.position.y) + local.y);
+    f.local = rot(Finite(s.offset.x) * sx, Finite(s.offset.y) * sy);
     switch (s.kind) {
         case ShapeKind2D::Circle: {
-            w.count = 1;
-            w.verts[0] = w.center;
-            w.radius = std::fabs(Finite(s.radius)) * std::max(sx, sy);
+            f.count = 1;
+            f.radius = std::fabs(Finite(s.radius)) * std::max(sx, sy);
             break;
         }
         case ShapeKind2D::Box: {
             float hx = std::fabs(Finite(s.size.x)) * sx * 0.5f;
             float hy = std::fabs(Finite(s.size.y)) * sy * 0.5f;
-            w.count = 4;
-            w.verts[0] = w.center + rot(-hx, -hy);
-            w.verts[1] = w.center + rot(hx, -hy);
-            w.verts[2] = w.center + rot(hx, hy);
-            w.verts[3] = w.center + rot(-hx, hy);
-            w.radius = 0.0f;
+            f.count = 4;
+            f.arm[0] = rot(-hx, -hy);
+            f.arm[1] = rot(hx, -hy);
+            f.arm[2] = rot(hx, hy);
+            f.arm[3] = rot(-hx, hy);
+            f.radius = 0.0f;
             break;
         }
         case ShapeKind2D::Capsule: {
@@ -110,20 +121,39 @@ inline void PlaceInto(WorldShape& w, const ShapeDef2D& s, const Pose2D& pose) {
             bool vertical = s.direction == CapsuleDirection2D::Vertical;
             float along = vertical ? height : width;
             float across = vertical ? width : height;
-            w.radius = across * 0.5f;
-            float half = std::max(0.0f, along * 0.5f - w.radius);
+            f.radius = across * 0.5f;
+            float half = std::max(0.0f, along * 0.5f - f.radius);
             if (half <= 0.0f) {
-                w.count = 1;
-                w.verts[0] = w.center;
+                f.count = 1;
             } else {
-                b2Vec2 axis = vertical ? rot(0.0f, half) : rot(half, 0.0f);
-                w.count = 2;
-                w.verts[0] = w.center - axis;
-                w.verts[1] = w.center + axis;
+                f.count = 2;
+                f.arm[0] = vertical ? rot(0.0f, half) : rot(half, 0.0f);
             }
             break;
         }
     }
+}
+
+inline void PlaceAt(WorldShape& w, const ShapeFrame& f, Vector2 position) {
+    w.center = b2Vec2(Finite(position.x) + f.local.x, Finite(position.y) + f.local.y);
+    w.count = f.count;
+    w.radius = f.radius;
+    switch (f.count) {
+        case 1: w.verts[0] = w.center; break;
+        case 2:
+            w.verts[0] = w.center - f.arm[0];
+            w.verts[1] = w.center + f.arm[0];
+            break;
+        default:
+            for (int i = 0; i < 4; ++i) w.verts[i] = w.center + f.arm[i];
+            break;
+    }
+}
+
+inline void PlaceInto(WorldShape& w, const ShapeDef2D& s, const Pose2D& pose) {
+    ShapeFrame f;
+    MakeFrame(f, s, pose);
+    PlaceAt(w, f, pose.position);
 }
 
 WorldShape Place(const ShapeDef2D& s, const Pose2D& pose) {
@@ -283,6 +313,12 @@ struct PhysicsWorld2D::Impl {
         bool alive = false;
         ColliderDesc2D desc;
         WorldShape world;
+        // The frame of the shape at frameScale and frameAngle (while
+        // frameValid: a new shape needs a new one).
+        ShapeFrame frame;
+        Vector2 frameScale;
+        float frameAngle = 0.0f;
+        bool frameValid = false;
         int32_t proxy = b2_nullNode;
         uint8_t tree = 0;  // which tree holds the proxy
         int32_t member = -1;  // place in members[tree] while it has a proxy
@@ -516,7 +552,14 @@ struct PhysicsWorld2D::Impl {
 
     void Refresh(Slot& s, uint32_t index) {
         b2Vec2 oldCenter = s.world.center;
-        PlaceInto(s.world, s.desc.shape, s.desc.pose);
+        const Pose2D& pose = s.desc.pose;
+        if (!s.frameValid || !(pose.scale == s.frameScale) || (s.frame.turns && !(pose.angle == s.frameAngle))) {
+            MakeFrame(s.frame, s.desc.shape, pose);
+            s.frameScale = pose.scale;
+            s.frameAngle = pose.angle;
+            s.frameValid = true;
+        }
+        PlaceAt(s.world, s.frame, pose.position);
         s.changedAt = stepsDone;
         if (!s.desc.enabled) return;
         b2AABB box = s.world.Aabb();
@@ -1144,6 +1187,7 @@ ColliderId PhysicsWorld2D::Create(const ColliderDesc2D& desc) {
     s.serial = m_->nextSerial++;
     s.desc = desc;
     s.proxy = b2_nullNode;
+    s.frameValid = false;
     m_->Refresh(s, index);
     ++m_->count;
     return {index, s.generation};
@@ -1190,6 +1234,7 @@ void PhysicsWorld2D::SetPose(ColliderId id, const Pose2D& pose) {
 void PhysicsWorld2D::SetShape(ColliderId id, const ShapeDef2D& shape) {
     if (Impl::Slot* s = m_->Get(id)) {
         s->desc.shape = shape;
+        s->frameValid = false;
         m_->Refresh(*s, id.index);
     }
 }
