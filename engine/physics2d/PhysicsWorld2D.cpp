@@ -933,7 +933,57 @@ struct PhysicsWorld2D::Impl {
                 }
             }
         }
-        std::sort(out.begin(), out.end());
+        SortPairs(out);
+    }
+
+    // Sorts pairs as std::sort does (by the older serial, then the younger),
+    // for the swept pairs: they come out by trigger and share few older
+    // colliders (the units the bullets touch), so they are counted into one
+    // group per older collider, the groups put in serial order, and each
+    // small group sorted by the younger serial. A slot's serial is fixed
+    // during a step, so grouping by slot is grouping by serial.
+    std::vector<uint32_t> groupOf;  // per slot while sorting; kNoGroup otherwise
+    std::vector<std::pair<uint32_t, uint32_t>> groupKeys;  // (serial, slot)
+    std::vector<uint32_t> groupStart, groupNext;
+    std::vector<Pair> sortedScratch;
+    static constexpr uint32_t kNoGroup = UINT32_MAX;
+    void SortPairs(std::vector<Pair>& v) {
+        if (v.size() < 32) {
+            std::sort(v.begin(), v.end());
+            return;
+        }
+        if (groupOf.size() < slots.size()) groupOf.resize(slots.size(), kNoGroup);
+        groupKeys.clear();
+        for (const Pair& p : v) {
+            if (groupOf[p.lo] != kNoGroup) continue;
+            groupOf[p.lo] = 0;
+            groupKeys.push_back({p.loSerial, p.lo});
+        }
+        std::sort(groupKeys.begin(), groupKeys.end());
+        const size_t groups = groupKeys.size();
+        groupStart.assign(groups + 1, 0);
+        for (size_t g = 0; g < groups; ++g) groupOf[groupKeys[g].second] = static_cast<uint32_t>(g);
+        for (const Pair& p : v) ++groupStart[groupOf[p.lo] + 1];
+        for (size_t g = 0; g < groups; ++g) groupStart[g + 1] += groupStart[g];
+        groupNext.assign(groupStart.begin(), groupStart.end() - 1);
+        sortedScratch.resize(v.size());
+        for (const Pair& p : v) sortedScratch[groupNext[groupOf[p.lo]]++] = p;
+        for (size_t g = 0; g < groups; ++g) {
+            groupOf[groupKeys[g].second] = kNoGroup;
+            Pair* first = sortedScratch.data() + groupStart[g];
+            Pair* last = sortedScratch.data() + groupStart[g + 1];
+            if (last - first > 24) {
+                std::sort(first, last);
+                continue;
+            }
+            for (Pair* it = first + 1; it < last; ++it) {
+                const Pair p = *it;
+                Pair* at = it;
+                for (; at > first && p.hiSerial < (at - 1)->hiSerial; --at) *at = *(at - 1);
+                *at = p;
+            }
+        }
+        v.swap(sortedScratch);
     }
 
     // Ends every contact of `index` and tells the other colliders.

@@ -1068,3 +1068,57 @@ TEST(PhysicsWorld2DQueries, CrowdedLayerAnswersAsTheTreeDoes) {
     }
     EXPECT_GT(castHits, 3000u) << "the road is crowded: casts meet several colliders each";
 }
+
+// Many swept triggers touching a few units at once (hundreds of pairs a
+// step, tens on some units): the pairs must come out in the same order as
+// the tree's, whichever of the two is older. Units are created before, among
+// and after the bullets, and bullets die and are born every frame.
+TEST(PhysicsWorld2DTriggers, CrowdsOfSweptPairsComeOutInTheTreesOrder) {
+    PhysicsWorld2D plain, swept;
+    PhysicsWorld2D* worlds[2] = {&plain, &swept};
+    std::vector<std::string> logs[2];
+    for (int w = 0; w < 2; ++w) {
+        worlds[w]->SetEventSink([&logs, w](const TriggerEvent2D& e) {
+            const char* k = e.kind == TriggerEventKind::Enter ? "enter" : e.kind == TriggerEventKind::Exit ? "exit" : "stay";
+            logs[w].push_back(std::to_string(e.self.index) + " " + k + " " + std::to_string(e.other.index));
+        });
+        worlds[w]->SetLayerCollision(1, 1, false);
+    }
+    swept.SetSweptTriggers(1, true);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> pos(-4.0f, 4.0f), step(-0.2f, 0.2f), size(0.1f, 0.3f);
+    std::uniform_int_distribution<int> pick(0, 1 << 20);
+    std::vector<ColliderId> ids[2];
+    auto create = [&](bool bullet) {
+        const ColliderDesc2D d = bullet ? Desc(ShapeDef2D::Circle(size(rng)), {pos(rng), pos(rng)}, 0.0f, 1, true)
+                                        : Desc(ShapeDef2D::Capsule({1.0f, 1.8f}), {pos(rng), pos(rng)}, 0.0f, 0,
+                                               pick(rng) % 2 == 0);
+        for (int w = 0; w < 2; ++w) ids[w].push_back(worlds[w]->Create(d));
+    };
+    for (int i = 0; i < 600; ++i) create(i % 30 != 0);  // 20 units among 580 bullets
+    size_t mostContacts = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+        const size_t n = ids[0].size();
+        std::vector<Vector2> moves(n);
+        for (auto& m : moves) m = {step(rng), step(rng)};
+        const size_t killed = static_cast<size_t>(pick(rng)) % n;
+        for (int w = 0; w < 2; ++w) {
+            for (size_t i = 0; i < n; ++i) {
+                if (!worlds[w]->IsValid(ids[w][i]) || worlds[w]->Layer(ids[w][i]) != 1) continue;
+                Pose2D p = worlds[w]->Pose(ids[w][i]);
+                p.position += moves[i];
+                worlds[w]->SetPose(ids[w][i], p);
+            }
+            worlds[w]->Destroy(ids[w][killed]);
+        }
+        for (int k = 0; k < 10; ++k) create(true);
+        if (frame % 5 == 0) create(false);  // a unit younger than the bullets about it
+        for (PhysicsWorld2D* w : worlds) w->Step();
+        ASSERT_EQ(logs[0], logs[1]) << "frame " << frame;
+        logs[0].clear();
+        logs[1].clear();
+        ASSERT_EQ(plain.Contacts(), swept.Contacts()) << "frame " << frame;
+        mostContacts = std::max(mostContacts, swept.Contacts().size());
+    }
+    EXPECT_GT(mostContacts, 200u) << "the units are crowded with bullets";
+}
