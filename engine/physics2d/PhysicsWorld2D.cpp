@@ -340,6 +340,9 @@ struct PhysicsWorld2D::Impl {
         // Pairs of `contacts` it is in: a collider with none ends no contact
         // when it goes.
         uint32_t contactCount = 0;
+        // Steps done when its contacts were last ended at once (Destroy,
+        // SetEnabled(false)).
+        uint64_t contactsEndedAt = 0;
     };
     struct Pair {
         uint32_t loSerial, hiSerial;
@@ -989,6 +992,7 @@ struct PhysicsWorld2D::Impl {
     // Ends every contact of `index` and tells the other colliders.
     std::vector<uint32_t> endScratch;
     void EndContacts(uint32_t index) {
+        slots[index].contactsEndedAt = stepsDone;
         // Nothing to end: no contact now, no exit of this step still queued.
         if (slots[index].contactCount == 0 && pendingExits.empty()) return;
         uint32_t serial = slots[index].serial;
@@ -1066,9 +1070,12 @@ struct PhysicsWorld2D::Impl {
         }
     }
 
-    bool HasContact(uint32_t loSerial, uint32_t hiSerial) const {
-        Pair key{loSerial, hiSerial, 0, 0};
-        return std::binary_search(contacts.begin(), contacts.end(), key);
+    // Whether a pair the step found, both sides still alive, still touches
+    // while its events are delivered: during the delivery contacts only go,
+    // all those of a collider at once (EndContacts), so the pair is there
+    // unless one side had its contacts ended since the step began.
+    bool StillTouching(const Pair& p) const {
+        return slots[p.lo].contactsEndedAt != stepsDone && slots[p.hi].contactsEndedAt != stepsDone;
     }
 
     // Without `details` the hits carry the collider, fraction and distance
@@ -1568,7 +1575,7 @@ void PhysicsWorld2D::Step() {
         for (int side = 0; side < 2; ++side) {
             const Ends e = ends(p, side);
             if (!bothAlive(e) || !bothEnabled(e)) return;
-            if (!m.HasContact(p.loSerial, p.hiSerial)) return;
+            if (!m.StillTouching(p)) return;
             if (kind == TriggerEventKind::Stay && !m.slots[e.self].desc.reportStay) continue;
             send(kind, e.self, e.other);
         }
@@ -1577,7 +1584,7 @@ void PhysicsWorld2D::Step() {
     for (const auto& p : enters) m.pendingEnters.push_back({p, {false, false}});
     drain(m.pendingEnters, [&](const Impl::Pair& p, const Ends& e) {
         if (!bothAlive(e) || !bothEnabled(e)) return;
-        if (!m.HasContact(p.loSerial, p.hiSerial)) return;
+        if (!m.StillTouching(p)) return;
         send(TriggerEventKind::Enter, e.self, e.other);
     });
     m.pendingEnters.clear();
