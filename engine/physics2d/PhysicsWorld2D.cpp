@@ -671,6 +671,11 @@ struct PhysicsWorld2D::Impl {
             return static_cast<int32_t>(v);
         }
     };
+    // Per axis, a box looking into the cells b0.. meets an entry first in
+    // max(its start, b0); an entry of cell c starts at c or before, so that
+    // is c when c is b0 or the entry starts at c: when its start is at least
+    // FirstMetFrom(c, b0).
+    static int32_t FirstMetFrom(int32_t c, int32_t b0) { return c == b0 ? 0 : c; }
     Grid grid;
     static constexpr int kMaxCellsPerBox = 16;
     static constexpr float kGridMargin = 1.0e-3f;
@@ -828,9 +833,10 @@ struct PhysicsWorld2D::Impl {
             for (int32_t cy = by0; cy <= by1; ++cy)
                 for (int32_t cx = bx0; cx <= bx1; ++cx) {
                     const size_t c = static_cast<size_t>(cy) * g.width + cx;
+                    const int32_t tx = FirstMetFrom(cx, bx0), ty = FirstMetFrom(cy, by0);
                     for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
                         const GridEntry& e = g.entries[k];
-                        if (cx != std::max(e.cx0, bx0) || cy != std::max(e.cy0, by0)) continue;
+                        if (e.cx0 < tx || e.cy0 < ty) continue;
                         if (!escaped[e.tag] && b2TestOverlap(e.box, box)) test(e.tag);
                     }
                 }
@@ -904,9 +910,10 @@ struct PhysicsWorld2D::Impl {
                 for (int32_t cy = by0; cy <= by1; ++cy)
                     for (int32_t cx = bx0; cx <= bx1; ++cx) {
                         const size_t c = static_cast<size_t>(cy) * g.width + cx;
+                        const int32_t tx = FirstMetFrom(cx, bx0), ty = FirstMetFrom(cy, by0);
                         for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
                             const GridEntry& e = g.entries[k];
-                            if (cx != std::max(e.cx0, bx0) || cy != std::max(e.cy0, by0)) continue;
+                            if (e.cx0 < tx || e.cy0 < ty) continue;
                             if (b2TestOverlap(e.box, box)) TestSweptPair(a, e.slot, e.tag, out);
                         }
                     }
