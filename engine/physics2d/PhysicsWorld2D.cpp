@@ -184,8 +184,11 @@ float SegmentPointDistanceSq(b2Vec2 a, b2Vec2 b, b2Vec2 p) {
     return b2Dot(d, d);
 }
 
-// Overlap of two placed shapes, with fast paths for the common round shapes.
-bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
+bool CoresOverlap(const WorldShape& a, const WorldShape& b) { return DistanceBetween(a, b, true).distance <= kTouch; }
+
+// Overlap of two placed shapes, with fast paths for the common round shapes
+// (inlined: the pair searches call it for every pair whose boxes meet).
+[[gnu::always_inline]] inline bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
     float r = a.radius + b.radius + kTouch;
     if (a.count == 1 && b.count == 1) {
         b2Vec2 d = a.verts[0] - b.verts[0];
@@ -193,7 +196,7 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
     }
     if (a.count == 1 && b.count == 2) return SegmentPointDistanceSq(b.verts[0], b.verts[1], a.verts[0]) <= r * r;
     if (a.count == 2 && b.count == 1) return SegmentPointDistanceSq(a.verts[0], a.verts[1], b.verts[0]) <= r * r;
-    return DistanceBetween(a, b, true).distance <= kTouch;
+    return CoresOverlap(a, b);
 }
 
 bool PointInside(const WorldShape& s, b2Vec2 p) {
