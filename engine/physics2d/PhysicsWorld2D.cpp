@@ -823,14 +823,15 @@ struct PhysicsWorld2D::Impl {
             const Grid& g = grid;
             const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
             // A binned member's box grown by the margin lies inside its
-            // binned box: tested where the binned box is met, once.
+            // binned box: tested (by its own box, which says more) in the
+            // cell where the binned box is first met.
             auto test = [&](uint32_t place) {
                 const Member& m = list[place];
                 if (b2TestOverlap(b2AABB{m.box.lowerBound - margin, m.box.upperBound + margin}, box))
                     out.push_back(static_cast<int32_t>(m.index));
             };
             for (const GridEntry& e : g.big)
-                if (!escaped[e.tag] && b2TestOverlap(e.box, box)) test(e.tag);
+                if (!escaped[e.tag]) test(e.tag);
             const int32_t bx0 = g.Column(box.lowerBound.x), by0 = g.Row(box.lowerBound.y);
             const int32_t bx1 = g.Column(box.upperBound.x), by1 = g.Row(box.upperBound.y);
             for (int32_t cy = by0; cy <= by1; ++cy)
@@ -840,7 +841,7 @@ struct PhysicsWorld2D::Impl {
                     for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
                         const GridEntry& e = g.entries[k];
                         if (e.cx0 < tx || e.cy0 < ty) continue;
-                        if (!escaped[e.tag] && b2TestOverlap(e.box, box)) test(e.tag);
+                        if (!escaped[e.tag]) test(e.tag);
                     }
                 }
             for (uint32_t place : escapedList) test(place);
