@@ -684,12 +684,13 @@ struct PhysicsWorld2D::Impl {
     static constexpr float kGridMargin = 1.0e-3f;
 
     // The narrow phase of a swept trigger and a collider whose boxes meet.
-    void TestSweptPair(const Member& a, uint32_t j, uint32_t jSerial, std::vector<Pair>& out) {
-        ++sweptTested;
-        const Slot& sa = slots[a.index];
-        const Slot& b = slots[j];
+    // `aw` is the trigger's placed shape.
+    void TestSweptPair(const Member& a, const WorldShape& aw, uint32_t j, uint32_t jSerial, std::vector<Pair>& out,
+                       int& tested) const {
+        ++tested;
+        const WorldShape& bw = slots[j].world;
         const bool aLo = a.serial < jSerial;
-        if (!ShapesOverlap(aLo ? sa.world : b.world, aLo ? b.world : sa.world)) return;
+        if (!ShapesOverlap(aLo ? aw : bw, aLo ? bw : aw)) return;
         out.push_back(aLo ? Pair{a.serial, jSerial, a.index, j} : Pair{jSerial, a.serial, j, a.index});
     }
 
@@ -892,7 +893,7 @@ struct PhysicsWorld2D::Impl {
 
     void FindSweptPairs(std::vector<Pair>& out) {
         out.clear();
-        sweptTested = 0;
+        int tested = 0;
         partners.clear();
         const b2Vec2 touch(2.0f * kTouch, 2.0f * kTouch);
         const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
@@ -901,26 +902,32 @@ struct PhysicsWorld2D::Impl {
             const uint32_t meets = matrix[layer];
             BuildGrid(meets);
             const Grid& g = grid;
+            // Kept in locals: the pushes below could alias the grid's fields.
+            const GridEntry* const entries = g.entries.data();
+            const uint32_t* const start = g.start.data();
+            const size_t width = static_cast<size_t>(g.width);
             const uint32_t sweptMet = meets & sweptFilled;
             for (const Member& a : sweptList[layer]) {
                 const size_t first = out.size();
+                const WorldShape& aw = slots[a.index].world;
                 b2AABB box = a.box;
                 box.lowerBound -= touch;
                 box.upperBound += touch;
                 for (const GridEntry& e : g.big)
-                    if (b2TestOverlap(e.box, box)) TestSweptPair(a, e.slot, e.tag, out);
+                    if (b2TestOverlap(e.box, box)) TestSweptPair(a, aw, e.slot, e.tag, out, tested);
                 const int32_t bx0 = g.Column(box.lowerBound.x), by0 = g.Row(box.lowerBound.y);
                 const int32_t bx1 = g.Column(box.upperBound.x), by1 = g.Row(box.upperBound.y);
-                for (int32_t cy = by0; cy <= by1; ++cy)
+                for (int32_t cy = by0; cy <= by1; ++cy) {
+                    const int32_t ty = FirstMetFrom(cy, by0);
                     for (int32_t cx = bx0; cx <= bx1; ++cx) {
-                        const size_t c = static_cast<size_t>(cy) * g.width + cx;
-                        const int32_t tx = FirstMetFrom(cx, bx0), ty = FirstMetFrom(cy, by0);
-                        for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
-                            const GridEntry& e = g.entries[k];
-                            if (e.cx0 < tx || e.cy0 < ty) continue;
-                            if (b2TestOverlap(e.box, box)) TestSweptPair(a, e.slot, e.tag, out);
+                        const size_t c = static_cast<size_t>(cy) * width + static_cast<size_t>(cx);
+                        const int32_t tx = FirstMetFrom(cx, bx0);
+                        for (const GridEntry *e = entries + start[c], *end = entries + start[c + 1]; e != end; ++e) {
+                            if (e->cx0 < tx || e->cy0 < ty) continue;
+                            if (b2TestOverlap(e->box, box)) TestSweptPair(a, aw, e->slot, e->tag, out, tested);
                         }
                     }
+                }
                 // Other swept triggers of the layers met.
                 for (uint32_t bits = sweptMet; bits != 0; bits &= bits - 1) {
                     for (const Member& o : sweptList[std::countr_zero(bits)]) {
@@ -928,7 +935,7 @@ struct PhysicsWorld2D::Impl {
                         b2AABB other = o.box;
                         other.lowerBound -= margin;
                         other.upperBound += margin;
-                        if (b2TestOverlap(other, box)) TestSweptPair(a, o.index, o.serial, out);
+                        if (b2TestOverlap(other, box)) TestSweptPair(a, aw, o.index, o.serial, out, tested);
                     }
                 }
                 // Its partners, unless a younger swept trigger may touch it
@@ -947,6 +954,7 @@ struct PhysicsWorld2D::Impl {
                 }
             }
         }
+        sweptTested = tested;
         SortPairs(out);
     }
 
