@@ -823,28 +823,35 @@ struct PhysicsWorld2D::Impl {
         void Find(const std::vector<Member>& list, const b2AABB& box, std::vector<int32_t>& out) const {
             const Grid& g = grid;
             const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
+            // Kept in locals: the pushes below could alias them.
+            const Member* const members = list.data();
+            const uint8_t* const isEscaped = escaped.data();
+            const GridEntry* const entries = g.entries.data();
+            const uint32_t* const start = g.start.data();
+            const size_t width = static_cast<size_t>(g.width);
             // A binned member's box grown by the margin lies inside its
             // binned box: tested (by its own box, which says more) in the
             // cell where the binned box is first met.
             auto test = [&](uint32_t place) {
-                const Member& m = list[place];
+                const Member& m = members[place];
                 if (b2TestOverlap(b2AABB{m.box.lowerBound - margin, m.box.upperBound + margin}, box))
                     out.push_back(static_cast<int32_t>(m.index));
             };
             for (const GridEntry& e : g.big)
-                if (!escaped[e.tag]) test(e.tag);
+                if (!isEscaped[e.tag]) test(e.tag);
             const int32_t bx0 = g.Column(box.lowerBound.x), by0 = g.Row(box.lowerBound.y);
             const int32_t bx1 = g.Column(box.upperBound.x), by1 = g.Row(box.upperBound.y);
-            for (int32_t cy = by0; cy <= by1; ++cy)
+            for (int32_t cy = by0; cy <= by1; ++cy) {
+                const int32_t ty = FirstMetFrom(cy, by0);
                 for (int32_t cx = bx0; cx <= bx1; ++cx) {
-                    const size_t c = static_cast<size_t>(cy) * g.width + cx;
-                    const int32_t tx = FirstMetFrom(cx, bx0), ty = FirstMetFrom(cy, by0);
-                    for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
-                        const GridEntry& e = g.entries[k];
-                        if (e.cx0 < tx || e.cy0 < ty) continue;
-                        if (!escaped[e.tag]) test(e.tag);
+                    const size_t c = static_cast<size_t>(cy) * width + static_cast<size_t>(cx);
+                    const int32_t tx = FirstMetFrom(cx, bx0);
+                    for (const GridEntry *e = entries + start[c], *end = entries + start[c + 1]; e != end; ++e) {
+                        if (e->cx0 < tx || e->cy0 < ty) continue;
+                        if (!isEscaped[e->tag]) test(e->tag);
                     }
                 }
+            }
             for (uint32_t place : escapedList) test(place);
         }
     };
