@@ -556,23 +556,31 @@ struct PhysicsWorld2D::Impl {
         return loose.Contains(treeBox);
     }
 
-    void Refresh(Slot& s, uint32_t index) {
-        b2Vec2 oldCenter = s.world.center;
+    // Places the collider at its pose and updates what holds its box. Inlined
+    // (most calls are moves of a swept trigger or a collider whose frame
+    // stays); the rarer work is out of line.
+    [[gnu::always_inline]] inline void Refresh(Slot& s, uint32_t index) {
+        const b2Vec2 oldCenter = s.world.center;
         const Pose2D& pose = s.desc.pose;
-        if (!s.frameValid || !(pose.scale == s.frameScale) || (s.frame.turns && !(pose.angle == s.frameAngle))) {
-            MakeFrame(s.frame, s.desc.shape, pose);
-            s.frameScale = pose.scale;
-            s.frameAngle = pose.angle;
-            s.frameValid = true;
-        }
+        if (!s.frameValid || !(pose.scale == s.frameScale) || (s.frame.turns && !(pose.angle == s.frameAngle)))
+            RefreshFrame(s);
         PlaceAt(s.world, s.frame, pose.position);
         s.changedAt = stepsDone;
         if (!s.desc.enabled) return;
-        b2AABB box = s.world.Aabb();
+        const b2AABB box = s.world.Aabb();
         if (s.swept >= 0) {  // a swept trigger looks up its pairs every step
             sweptList[s.sweptLayer][static_cast<size_t>(s.swept)].box = box;
             return;
         }
+        RefreshInTree(s, index, box, oldCenter);
+    }
+    [[gnu::noinline]] static void RefreshFrame(Slot& s) {
+        MakeFrame(s.frame, s.desc.shape, s.desc.pose);
+        s.frameScale = s.desc.pose.scale;
+        s.frameAngle = s.desc.pose.angle;
+        s.frameValid = true;
+    }
+    [[gnu::noinline]] void RefreshInTree(Slot& s, uint32_t index, const b2AABB& box, b2Vec2 oldCenter) {
         if (s.proxy == b2_nullNode) {
             Place(s, index);
             return;
