@@ -437,6 +437,7 @@ struct PhysicsWorld2D::Impl {
     mutable std::vector<Found> castScratch;
     std::vector<Pair> fresh;
     std::vector<Pair> exits, enters, stays;  // scratch of Step
+    int stayReporters = 0;                    // alive colliders asking for stay events
 
     Impl() {
         for (auto& m : matrix) m = 0xFFFFFFFFu;
@@ -1277,6 +1278,7 @@ ColliderId PhysicsWorld2D::Create(const ColliderDesc2D& desc) {
     s.alive = true;
     s.serial = m_->nextSerial++;
     s.desc = desc;
+    if (desc.reportStay) ++m_->stayReporters;
     s.proxy = b2_nullNode;
     s.frameValid = false;
     m_->Refresh(s, index);
@@ -1294,6 +1296,7 @@ void PhysicsWorld2D::Destroy(ColliderId id) {
     Impl::Slot& slot = m_->slots[id.index];
     slot.alive = false;
     slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
+    if (slot.desc.reportStay) --m_->stayReporters;
     slot.desc = ColliderDesc2D{};
     slot.contactCount = 0;
     m_->freeSlots.push_back(id.index);
@@ -1343,7 +1346,11 @@ void PhysicsWorld2D::SetTrigger(ColliderId id, bool isTrigger) {
     m_->Rehome(*s, id.index);  // may pair with solids now
 }
 void PhysicsWorld2D::SetReportStay(ColliderId id, bool reportStay) {
-    if (Impl::Slot* s = m_->Get(id)) s->desc.reportStay = reportStay;
+    Impl::Slot* s = m_->Get(id);
+    if (!s || s->desc.reportStay == reportStay) return;
+    s->desc.reportStay = reportStay;
+    if (reportStay) ++m_->stayReporters;
+    else --m_->stayReporters;
 }
 void PhysicsWorld2D::SetUserData(ColliderId id, void* userData) {
     if (Impl::Slot* s = m_->Get(id)) s->desc.userData = userData;
@@ -1533,7 +1540,8 @@ void PhysicsWorld2D::Step() {
             } else if (*f < *c) {
                 enters.push_back(*f++);
             } else {
-                if (m.slots[f->lo].desc.reportStay || m.slots[f->hi].desc.reportStay) stays.push_back(*f);
+                if (m.stayReporters != 0 && (m.slots[f->lo].desc.reportStay || m.slots[f->hi].desc.reportStay))
+                    stays.push_back(*f);
                 ++c;
                 ++f;
             }
