@@ -295,6 +295,29 @@ TEST(PhysicsWorld2DTriggers, EnterStayExitInStableOrder) {
     ASSERT_EQ(w.Contacts().size(), 1u);
     EXPECT_EQ(w.Contacts()[0], (std::pair<ColliderId, ColliderId>{bullet, unitB}));
     (void)unitA;
+
+    // Stays follow the flags as they change: none asked, then a new
+    // collider asking, then gone.
+    r.log.clear();
+    w.SetReportStay(bullet, false);
+    w.Step();
+    EXPECT_TRUE(r.log.empty());
+    ColliderDesc2D watcherDesc = Desc(kUnitCircle, {1.0f, -1.7f}, 0, 0, true);
+    watcherDesc.reportStay = true;
+    ColliderId watcher = r.Add("watcher", watcherDesc);  // touches B only
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"B enter watcher", "watcher enter B"}));
+    r.log.clear();
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"watcher stay B"}));
+    r.log.clear();
+    w.Destroy(watcher);
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"B exit watcher"}));
+    r.log.clear();
+    w.SetReportStay(unitB, true);
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"B stay bullet"}));
 }
 
 TEST(PhysicsWorld2DTriggers, LayerMatrixAndTwoTriggers) {
