@@ -470,6 +470,7 @@ struct PhysicsWorld2D::Impl {
         std::vector<Member>& list = members[s.tree];
         s.member = static_cast<int32_t>(list.size());
         list.push_back({box, index, s.serial});
+        ++treeVersion[s.tree];
         if (QueryGrid* q = queryGrids[s.tree].get(); q && q->valid) q->Added(static_cast<uint32_t>(list.size() - 1));
         if (treeSize[s.tree]++ == 0 && s.tree < 2 * kOffLayer) filled[s.tree & 1] |= 1u << (s.tree / 2);
         MarkMoved(index);
@@ -486,6 +487,7 @@ struct PhysicsWorld2D::Impl {
         slots[list[at].index].member = static_cast<int32_t>(at);
         list.pop_back();
         s.member = -1;
+        ++treeVersion[s.tree];
         if (--treeSize[s.tree] == 0 && s.tree < 2 * kOffLayer) filled[s.tree & 1] &= ~(1u << (s.tree / 2));
     }
     bool WantsSwept(const ColliderDesc2D& d) const {
@@ -587,6 +589,7 @@ struct PhysicsWorld2D::Impl {
             return;
         }
         members[s.tree][static_cast<size_t>(s.member)].box = box;
+        ++treeVersion[s.tree];
         if (QueryGrid* q = queryGrids[s.tree].get(); q && q->valid) q->Moved(static_cast<uint32_t>(s.member), box);
         if (KeepsTreeBox(TreeOf(s).GetFatAABB(s.proxy), box, s.world.center - oldCenter)) {
             return;
@@ -689,6 +692,13 @@ struct PhysicsWorld2D::Impl {
     // FirstMetFrom(c, b0).
     static int32_t FirstMetFrom(int32_t c, int32_t b0) { return c == b0 ? 0 : c; }
     Grid grid;
+    // What the pair grid was built from: it is kept while the layers met
+    // and the trees' versions (bumped by every change of a member or its
+    // box; their sum grows with any of them) are the same, as for still units.
+    bool gridBuilt = false;
+    uint32_t gridMeets = 0;
+    uint64_t gridVersion = 0;
+    uint64_t treeVersion[kTreeCount] = {};
     static constexpr int kMaxCellsPerBox = 16;
     static constexpr float kGridMargin = 1.0e-3f;
 
@@ -705,6 +715,15 @@ struct PhysicsWorld2D::Impl {
 
     // Bins the tree colliders of the layers in `meets`.
     void BuildGrid(uint32_t meets) {
+        uint64_t version = 0;
+        for (uint32_t bits = meets; bits != 0; bits &= bits - 1) {
+            const int layer = std::countr_zero(bits);
+            version += treeVersion[2 * layer] + treeVersion[2 * layer + 1];
+        }
+        if (gridBuilt && gridMeets == meets && gridVersion == version) return;
+        gridBuilt = true;
+        gridMeets = meets;
+        gridVersion = version;
         Grid& g = grid;
         g.binned.clear();
         g.big.clear();

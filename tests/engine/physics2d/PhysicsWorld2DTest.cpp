@@ -1095,7 +1095,9 @@ TEST(PhysicsWorld2DQueries, CrowdedLayerAnswersAsTheTreeDoes) {
 // Many swept triggers touching a few units at once (hundreds of pairs a
 // step, tens on some units): the pairs must come out in the same order as
 // the tree's, whichever of the two is older. Units are created before, among
-// and after the bullets, and bullets die and are born every frame.
+// and after the bullets, bullets die and are born every frame, and the units
+// stand still for a few frames at a time (the pair grid is kept then), then
+// move.
 TEST(PhysicsWorld2DTriggers, CrowdsOfSweptPairsComeOutInTheTreesOrder) {
     PhysicsWorld2D plain, swept;
     PhysicsWorld2D* worlds[2] = {&plain, &swept};
@@ -1127,7 +1129,8 @@ TEST(PhysicsWorld2DTriggers, CrowdsOfSweptPairsComeOutInTheTreesOrder) {
         const size_t killed = static_cast<size_t>(pick(rng)) % n;
         for (int w = 0; w < 2; ++w) {
             for (size_t i = 0; i < n; ++i) {
-                if (!worlds[w]->IsValid(ids[w][i]) || worlds[w]->Layer(ids[w][i]) != 1) continue;
+                if (!worlds[w]->IsValid(ids[w][i])) continue;
+                if (worlds[w]->Layer(ids[w][i]) != 1 && frame % 4 != 3) continue;
                 Pose2D p = worlds[w]->Pose(ids[w][i]);
                 p.position += moves[i];
                 worlds[w]->SetPose(ids[w][i], p);
