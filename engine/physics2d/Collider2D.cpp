@@ -254,8 +254,10 @@ Pose2D Collider2D::CurrentPose() {
     // only when the rotation changed.
     Quaternion q = t->rotation();
     if (!m_hasAngle || !(q == m_angleRotation)) {
-        float az = std::fmod(
-            std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRad2Deg, 360.0f);
+        float az = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRad2Deg;
+        // atan2 stays within half a turn, where fmod by a turn returns its
+        // argument: only a NaN still goes through it.
+        if (!(std::fabs(az) < 360.0f)) az = std::fmod(az, 360.0f);
         m_angle = az < 0.0f ? az + 360.0f : az;
         m_angleRotation = q;
         m_hasAngle = true;

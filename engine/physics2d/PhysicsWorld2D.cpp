@@ -72,36 +72,47 @@ struct WorldShape {
     }
 };
 
-inline void PlaceInto(WorldShape& w, const ShapeDef2D& s, const Pose2D& pose) {
+// What placing a shape takes from its definition, scale and angle: the
+// rotated offset of its centre and of its core's points from the centre.
+// Colliders keep theirs while only their position changes (most moves), so
+// a move only adds the position.
+struct ShapeFrame {
+    b2Vec2 local{0.0f, 0.0f};  // centre from the owner's position
+    b2Vec2 arm[4];             // box: corners from the centre; capsule: arm[0], the half axis
+    int count = 1;
+    float radius = 0.0f;
+    bool turns = true;  // false: the same at every angle
+};
+
+inline void MakeFrame(ShapeFrame& f, const ShapeDef2D& s, const Pose2D& pose) {
     float sx = std::fabs(Finite(pose.scale.x, 1.0f));
     float sy = std::fabs(Finite(pose.scale.y, 1.0f));
     float a = Finite(pose.angle) * kDeg2Rad;
     float c = 1.0f, sn = 0.0f;  // exact for the unrotated shapes most colliders are
     // A circle on its owner's centre does not turn with it.
     const bool turns = s.kind != ShapeKind2D::Circle || s.offset.x != 0.0f || s.offset.y != 0.0f;
+    f.turns = turns;
     if (a != 0.0f && turns) {
         c = std::cos(a);
         sn = std::sin(a);
     }
     auto rot = [&](float x, float y) { return b2Vec2(c * x - sn * y, sn * x + c * y); };
-    b2Vec2 local = rot(Finite(s.offset.x) * sx, Finite(s.offset.y) * sy);
-    w.center = b2Vec2(Finite(pose.position.x) + local.x, Finite(pose.position.y) + local.y);
+    f.local = rot(Finite(s.offset.x) * sx, Finite(s.offset.y) * sy);
     switch (s.kind) {
         case ShapeKind2D::Circle: {
-            w.count = 1;
-            w.verts[0] = w.center;
-            w.radius = std::fabs(Finite(s.radius)) * std::max(sx, sy);
+            f.count = 1;
+            f.radius = std::fabs(Finite(s.radius)) * std::max(sx, sy);
             break;
         }
         case ShapeKind2D::Box: {
             float hx = std::fabs(Finite(s.size.x)) * sx * 0.5f;
             float hy = std::fabs(Finite(s.size.y)) * sy * 0.5f;
-            w.count = 4;
-            w.verts[0] = w.center + rot(-hx, -hy);
-            w.verts[1] = w.center + rot(hx, -hy);
-            w.verts[2] = w.center + rot(hx, hy);
-            w.verts[3] = w.center + rot(-hx, hy);
-            w.radius = 0.0f;
+            f.count = 4;
+            f.arm[0] = rot(-hx, -hy);
+            f.arm[1] = rot(hx, -hy);
+            f.arm[2] = rot(hx, hy);
+            f.arm[3] = rot(-hx, hy);
+            f.radius = 0.0f;
             break;
         }
         case ShapeKind2D::Capsule: {
@@ -110,20 +121,39 @@ inline void PlaceInto(WorldShape& w, const ShapeDef2D& s, const Pose2D& pose) {
             bool vertical = s.direction == CapsuleDirection2D::Vertical;
             float along = vertical ? height : width;
             float across = vertical ? width : height;
-            w.radius = across * 0.5f;
-            float half = std::max(0.0f, along * 0.5f - w.radius);
+            f.radius = across * 0.5f;
+            float half = std::max(0.0f, along * 0.5f - f.radius);
             if (half <= 0.0f) {
-                w.count = 1;
-                w.verts[0] = w.center;
+                f.count = 1;
             } else {
-                b2Vec2 axis = vertical ? rot(0.0f, half) : rot(half, 0.0f);
-                w.count = 2;
-                w.verts[0] = w.center - axis;
-                w.verts[1] = w.center + axis;
+                f.count = 2;
+                f.arm[0] = vertical ? rot(0.0f, half) : rot(half, 0.0f);
             }
             break;
         }
     }
+}
+
+inline void PlaceAt(WorldShape& w, const ShapeFrame& f, Vector2 position) {
+    w.center = b2Vec2(Finite(position.x) + f.local.x, Finite(position.y) + f.local.y);
+    w.count = f.count;
+    w.radius = f.radius;
+    switch (f.count) {
+        case 1: w.verts[0] = w.center; break;
+        case 2:
+            w.verts[0] = w.center - f.arm[0];
+            w.verts[1] = w.center + f.arm[0];
+            break;
+        default:
+            for (int i = 0; i < 4; ++i) w.verts[i] = w.center + f.arm[i];
+            break;
+    }
+}
+
+inline void PlaceInto(WorldShape& w, const ShapeDef2D& s, const Pose2D& pose) {
+    ShapeFrame f;
+    MakeFrame(f, s, pose);
+    PlaceAt(w, f, pose.position);
 }
 
 WorldShape Place(const ShapeDef2D& s, const Pose2D& pose) {
@@ -154,8 +184,11 @@ float SegmentPointDistanceSq(b2Vec2 a, b2Vec2 b, b2Vec2 p) {
     return b2Dot(d, d);
 }
 
-// Overlap of two placed shapes, with fast paths for the common round shapes.
-bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
+bool CoresOverlap(const WorldShape& a, const WorldShape& b) { return DistanceBetween(a, b, true).distance <= kTouch; }
+
+// Overlap of two placed shapes, with fast paths for the common round shapes
+// (inlined: the pair searches call it for every pair whose boxes meet).
+[[gnu::always_inline]] inline bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
     float r = a.radius + b.radius + kTouch;
     if (a.count == 1 && b.count == 1) {
         b2Vec2 d = a.verts[0] - b.verts[0];
@@ -163,7 +196,7 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
     }
     if (a.count == 1 && b.count == 2) return SegmentPointDistanceSq(b.verts[0], b.verts[1], a.verts[0]) <= r * r;
     if (a.count == 2 && b.count == 1) return SegmentPointDistanceSq(a.verts[0], a.verts[1], b.verts[0]) <= r * r;
-    return DistanceBetween(a, b, true).distance <= kTouch;
+    return CoresOverlap(a, b);
 }
 
 bool PointInside(const WorldShape& s, b2Vec2 p) {
@@ -283,8 +316,15 @@ struct PhysicsWorld2D::Impl {
         bool alive = false;
         ColliderDesc2D desc;
         WorldShape world;
+        // The frame of the shape at frameScale and frameAngle (while
+        // frameValid: a new shape needs a new one).
+        ShapeFrame frame;
+        Vector2 frameScale;
+        float frameAngle = 0.0f;
+        bool frameValid = false;
         int32_t proxy = b2_nullNode;
         uint8_t tree = 0;  // which tree holds the proxy
+        int32_t member = -1;  // place in members[tree] while it has a proxy
         // Place in sweptList[sweptLayer] of a trigger kept out of the trees
         // (-1: none).
         int32_t swept = -1;
@@ -303,6 +343,9 @@ struct PhysicsWorld2D::Impl {
         // Pairs of `contacts` it is in: a collider with none ends no contact
         // when it goes.
         uint32_t contactCount = 0;
+        // Steps done when its contacts were last ended at once (Destroy,
+        // SetEnabled(false)).
+        uint64_t contactsEndedAt = 0;
     };
     struct Pair {
         uint32_t loSerial, hiSerial;
@@ -328,7 +371,15 @@ struct PhysicsWorld2D::Impl {
     // them looks up its own pairs, and queries scan them one by one.
     uint32_t sweptLayers = 0;
     uint32_t sweptFilled = 0;  // swept layers with triggers in their list
-    std::vector<uint32_t> sweptList[32];
+    // What the per-step pair search reads of a collider, kept contiguous so
+    // it walks these arrays rather than the large slots: its current (tight)
+    // box, slot index and serial. Boxes are updated by every Refresh.
+    struct Member {
+        b2AABB box;
+        uint32_t index, serial;
+    };
+    std::vector<Member> sweptList[32];
+    std::vector<Member> members[kTreeCount];  // the colliders of each tree
     std::vector<Pair> sweptPairs;  // scratch of FindTriggerPairs
     struct Partner {
         uint32_t index, serial;
@@ -385,6 +436,8 @@ struct PhysicsWorld2D::Impl {
     };
     mutable std::vector<Found> castScratch;
     std::vector<Pair> fresh;
+    std::vector<Pair> exits, enters, stays;  // scratch of Step
+    int stayReporters = 0;                    // alive colliders asking for stay events
 
     Impl() {
         for (auto& m : matrix) m = 0xFFFFFFFFu;
@@ -412,7 +465,13 @@ struct PhysicsWorld2D::Impl {
 
     void AddProxy(Slot& s, uint32_t index) {
         s.tree = static_cast<uint8_t>(TreeOf(s.desc));
-        s.proxy = trees[s.tree].CreateProxy(s.world.Aabb(), reinterpret_cast<void*>(static_cast<uintptr_t>(index)));
+        const b2AABB box = s.world.Aabb();
+        s.proxy = trees[s.tree].CreateProxy(box, reinterpret_cast<void*>(static_cast<uintptr_t>(index)));
+        std::vector<Member>& list = members[s.tree];
+        s.member = static_cast<int32_t>(list.size());
+        list.push_back({box, index, s.serial});
+        ++treeVersion[s.tree];
+        if (QueryGrid* q = queryGrids[s.tree].get(); q && q->valid) q->Added(static_cast<uint32_t>(list.size() - 1));
         if (treeSize[s.tree]++ == 0 && s.tree < 2 * kOffLayer) filled[s.tree & 1] |= 1u << (s.tree / 2);
         MarkMoved(index);
     }
@@ -420,6 +479,15 @@ struct PhysicsWorld2D::Impl {
         if (s.proxy == b2_nullNode) return;
         trees[s.tree].DestroyProxy(s.proxy);
         s.proxy = b2_nullNode;
+        std::vector<Member>& list = members[s.tree];
+        const auto at = static_cast<size_t>(s.member);
+        if (QueryGrid* q = queryGrids[s.tree].get(); q && q->valid)
+            q->Removed(static_cast<uint32_t>(at), static_cast<uint32_t>(list.size() - 1));
+        list[at] = list.back();
+        slots[list[at].index].member = static_cast<int32_t>(at);
+        list.pop_back();
+        s.member = -1;
+        ++treeVersion[s.tree];
         if (--treeSize[s.tree] == 0 && s.tree < 2 * kOffLayer) filled[s.tree & 1] &= ~(1u << (s.tree / 2));
     }
     bool WantsSwept(const ColliderDesc2D& d) const {
@@ -427,17 +495,17 @@ struct PhysicsWorld2D::Impl {
     }
     void AddSwept(Slot& s, uint32_t index) {
         s.sweptLayer = static_cast<uint8_t>(s.desc.layer);
-        std::vector<uint32_t>& list = sweptList[s.sweptLayer];
+        std::vector<Member>& list = sweptList[s.sweptLayer];
         s.swept = static_cast<int32_t>(list.size());
-        list.push_back(index);
+        list.push_back({s.world.Aabb(), index, s.serial});
         sweptFilled |= 1u << s.sweptLayer;
     }
     void RemoveSwept(Slot& s) {
         if (s.swept < 0) return;
-        std::vector<uint32_t>& list = sweptList[s.sweptLayer];
+        std::vector<Member>& list = sweptList[s.sweptLayer];
         const auto at = static_cast<size_t>(s.swept);
         list[at] = list.back();
-        slots[list[at]].swept = static_cast<int32_t>(at);
+        slots[list[at].index].swept = static_cast<int32_t>(at);
         list.pop_back();
         if (list.empty()) sweptFilled &= ~(1u << s.sweptLayer);
         s.swept = -1;
@@ -491,15 +559,39 @@ struct PhysicsWorld2D::Impl {
         return loose.Contains(treeBox);
     }
 
-    void Refresh(Slot& s, uint32_t index) {
-        b2Vec2 oldCenter = s.world.center;
-        PlaceInto(s.world, s.desc.shape, s.desc.pose);
+    // Places the collider at its pose and updates what holds its box. Inlined
+    // (most calls are moves of a swept trigger or a collider whose frame
+    // stays); the rarer work is out of line.
+    [[gnu::always_inline]] inline void Refresh(Slot& s, uint32_t index) {
+        const b2Vec2 oldCenter = s.world.center;
+        const Pose2D& pose = s.desc.pose;
+        if (!s.frameValid || !(pose.scale == s.frameScale) || (s.frame.turns && !(pose.angle == s.frameAngle)))
+            RefreshFrame(s);
+        PlaceAt(s.world, s.frame, pose.position);
         s.changedAt = stepsDone;
-        if (!s.desc.enabled || s.swept >= 0) return;  // a swept trigger looks up its pairs every step
-        b2AABB box = s.world.Aabb();
+        if (!s.desc.enabled) return;
+        const b2AABB box = s.world.Aabb();
+        if (s.swept >= 0) {  // a swept trigger looks up its pairs every step
+            sweptList[s.sweptLayer][static_cast<size_t>(s.swept)].box = box;
+            return;
+        }
+        RefreshInTree(s, index, box, oldCenter);
+    }
+    [[gnu::noinline]] static void RefreshFrame(Slot& s) {
+        MakeFrame(s.frame, s.desc.shape, s.desc.pose);
+        s.frameScale = s.desc.pose.scale;
+        s.frameAngle = s.desc.pose.angle;
+        s.frameValid = true;
+    }
+    [[gnu::noinline]] void RefreshInTree(Slot& s, uint32_t index, const b2AABB& box, b2Vec2 oldCenter) {
         if (s.proxy == b2_nullNode) {
             Place(s, index);
-        } else if (KeepsTreeBox(TreeOf(s).GetFatAABB(s.proxy), box, s.world.center - oldCenter)) {
+            return;
+        }
+        members[s.tree][static_cast<size_t>(s.member)].box = box;
+        ++treeVersion[s.tree];
+        if (QueryGrid* q = queryGrids[s.tree].get(); q && q->valid) q->Moved(static_cast<uint32_t>(s.member), box);
+        if (KeepsTreeBox(TreeOf(s).GetFatAABB(s.proxy), box, s.world.center - oldCenter)) {
             return;
         } else if (TreeOf(s).MoveProxy(s.proxy, box, s.world.center - oldCenter)) {
             MarkMoved(index);  // its enlarged box changed: look for new neighbours
@@ -508,9 +600,31 @@ struct PhysicsWorld2D::Impl {
 
     // Slot indexes of the colliders whose enlarged boxes overlap `box`, from
     // the trees of the layers in `layerMask`, solids, triggers or both, and
-    // (unless `swept` is off) the swept triggers of those layers.
+    // (unless `swept` is off) the swept triggers of those layers. A query by
+    // mask (`swept` on) may take a tree's colliders from its query grid
+    // instead: those whose own boxes grown by the trees' margin overlap, a
+    // subset of what the tree gives that still holds every collider the
+    // exact tests can accept.
     void Query(const b2AABB& box, uint32_t layerMask, bool solids, bool triggers, bool swept = true) const {
         candidates.clear();
+        if (swept) {
+            for (int trigger = solids ? 0 : 1; trigger < (triggers ? 2 : 1); ++trigger) {
+                for (uint32_t bits = layerMask & filled[trigger]; bits != 0; bits &= bits - 1) {
+                    const int tree = 2 * std::countr_zero(bits) + trigger;
+                    if (const QueryGrid* q = UsableQueryGrid(tree)) q->Find(members[tree], box, candidates);
+                    else QueryTree(tree, box);
+                }
+            }
+            QuerySwept(box, layerMask, triggers);
+            return;
+        }
+        for (int trigger = solids ? 0 : 1; trigger < (triggers ? 2 : 1); ++trigger) {
+            for (uint32_t bits = layerMask & filled[trigger]; bits != 0; bits &= bits - 1) {
+                QueryTree(2 * std::countr_zero(bits) + trigger, box);
+            }
+        }
+    }
+    void QueryTree(int tree, const b2AABB& box) const {
         struct Cb {
             const b2DynamicTree* tree;
             std::vector<int32_t>* out;
@@ -518,40 +632,38 @@ struct PhysicsWorld2D::Impl {
                 out->push_back(static_cast<int32_t>(reinterpret_cast<uintptr_t>(tree->GetUserData(proxy))));
                 return true;
             }
-        } cb{nullptr, &candidates};
-        for (int trigger = solids ? 0 : 1; trigger < (triggers ? 2 : 1); ++trigger) {
-            for (uint32_t bits = layerMask & filled[trigger]; bits != 0; bits &= bits - 1) {
-                cb.tree = &trees[2 * std::countr_zero(bits) + trigger];
-                cb.tree->Query(&cb, box);
-            }
-        }
-        if (!triggers || !swept) return;
+        } cb{&trees[tree], &candidates};
+        cb.tree->Query(&cb, box);
+    }
+    void QuerySwept(const b2AABB& box, uint32_t layerMask, bool triggers) const {
+        if (!triggers) return;
         // Swept triggers by their boxes grown by the trees' margin, so they
         // are found wherever a tree would have found them.
         const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
         for (uint32_t bits = layerMask & sweptFilled; bits != 0; bits &= bits - 1) {
-            for (uint32_t j : sweptList[std::countr_zero(bits)]) {
-                b2AABB b = slots[j].world.Aabb();
+            for (const Member& e : sweptList[std::countr_zero(bits)]) {
+                b2AABB b = e.box;
                 b.lowerBound -= margin;
                 b.upperBound += margin;
-                if (b2TestOverlap(b, box)) candidates.push_back(static_cast<int32_t>(j));
+                if (b2TestOverlap(b, box)) candidates.push_back(static_cast<int32_t>(e.index));
             }
         }
     }
 
     // The pairs of the swept triggers, found afresh each step. The tree
-    // colliders of the layers a swept layer meets are binned by their tree
-    // boxes into a grid of square cells over their joint bounds (a collider
-    // covering many cells is tested against every trigger); each trigger
-    // looks into the cells its own box covers, and a pair met in several
-    // cells is taken in one only (the cell of the two boxes' common lower
-    // corner). Pairs of two swept triggers are tested directly and kept by
-    // the older one. Only the touching pairs come out, sorted, so the grid's
-    // layout cannot show.
+    // colliders of the layers a swept layer meets are binned by their boxes
+    // (grown by kGridMargin, so rounding never loses a touching pair) into a
+    // grid of square cells over their joint bounds (a collider covering many
+    // cells is tested against every trigger); each trigger looks into the
+    // cells its own box covers, and a pair met in several cells is taken in
+    // one only (the cell of the two boxes' common lower corner). Pairs of two
+    // swept triggers are tested directly and kept by the older one. Only the
+    // touching pairs come out, sorted, so the grid's layout cannot show.
     struct GridEntry {
-        uint32_t slot;
-        int32_t cx0, cy0;  // the collider's lowest cell
         b2AABB box;
+        uint32_t slot;
+        uint32_t tag;      // its serial (pair search) or its place in members (query grids)
+        int32_t cx0, cy0;  // the collider's lowest cell
     };
     struct Grid {
         b2Vec2 origin{0.0f, 0.0f};
@@ -574,44 +686,77 @@ struct PhysicsWorld2D::Impl {
             return static_cast<int32_t>(v);
         }
     };
+    // Per axis, a box looking into the cells b0.. meets an entry first in
+    // max(its start, b0); an entry of cell c starts at c or before, so that
+    // is c when c is b0 or the entry starts at c: when its start is at least
+    // FirstMetFrom(c, b0).
+    static int32_t FirstMetFrom(int32_t c, int32_t b0) { return c == b0 ? 0 : c; }
     Grid grid;
+    // What the pair grid was built from: it is kept while the layers met
+    // and the trees' versions (bumped by every change of a member or its
+    // box; their sum grows with any of them) are the same, as for still units.
+    bool gridBuilt = false;
+    uint32_t gridMeets = 0;
+    uint64_t gridVersion = 0;
+    uint64_t treeVersion[kTreeCount] = {};
     static constexpr int kMaxCellsPerBox = 16;
+    static constexpr float kGridMargin = 1.0e-3f;
 
-    void TestSweptPair(uint32_t i, uint32_t j, std::vector<Pair>& out) {
-        const Slot& a = slots[i];
-        const Slot& b = slots[j];
-        ++sweptTested;
-        const bool aLo = a.serial < b.serial;
-        const Slot& lo = aLo ? a : b;
-        const Slot& hi = aLo ? b : a;
-        if (!ShapesOverlap(lo.world, hi.world)) return;
-        out.push_back(aLo ? Pair{a.serial, b.serial, i, j} : Pair{b.serial, a.serial, j, i});
+    // The narrow phase of a swept trigger and a collider whose boxes meet.
+    // `aw` is the trigger's placed shape.
+    void TestSweptPair(const Member& a, const WorldShape& aw, uint32_t j, uint32_t jSerial, std::vector<Pair>& out,
+                       int& tested) const {
+        ++tested;
+        const WorldShape& bw = slots[j].world;
+        const bool aLo = a.serial < jSerial;
+        if (!ShapesOverlap(aLo ? aw : bw, aLo ? bw : aw)) return;
+        out.push_back(aLo ? Pair{a.serial, jSerial, a.index, j} : Pair{jSerial, a.serial, j, a.index});
     }
 
     // Bins the tree colliders of the layers in `meets`.
     void BuildGrid(uint32_t meets) {
+        uint64_t version = 0;
+        for (uint32_t bits = meets; bits != 0; bits &= bits - 1) {
+            const int layer = std::countr_zero(bits);
+            version += treeVersion[2 * layer] + treeVersion[2 * layer + 1];
+        }
+        if (gridBuilt && gridMeets == meets && gridVersion == version) return;
+        gridBuilt = true;
+        gridMeets = meets;
+        gridVersion = version;
         Grid& g = grid;
-        b2AABB all;
-        all.lowerBound.Set(-b2_maxFloat, -b2_maxFloat);
-        all.upperBound.Set(b2_maxFloat, b2_maxFloat);
-        Query(all, meets, true, true, false);
         g.binned.clear();
         g.big.clear();
         g.entries.clear();
-        if (candidates.empty()) {
+        const b2Vec2 pad(kGridMargin, kGridMargin);
+        b2AABB bounds;
+        bounds.lowerBound.SetZero();
+        bounds.upperBound.SetZero();
+        float extent = 0.0f;
+        for (int trigger = 0; trigger < 2; ++trigger) {
+            for (uint32_t bits = meets & filled[trigger]; bits != 0; bits &= bits - 1) {
+                for (const Member& m : members[2 * std::countr_zero(bits) + trigger]) {
+                    const b2AABB box{m.box.lowerBound - pad, m.box.upperBound + pad};
+                    bounds = g.binned.empty() ? box
+                                              : b2AABB{b2Min(bounds.lowerBound, box.lowerBound),
+                                                       b2Max(bounds.upperBound, box.upperBound)};
+                    extent += std::max(box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y);
+                    g.binned.push_back({box, m.index, m.serial, 0, 0});
+                }
+            }
+        }
+        Bin(g, bounds, extent);
+    }
+
+    // Sizes the grid to the entries in `binned` (their joint bounds and the
+    // sum of their larger sides) and bins them.
+    static void Bin(Grid& g, const b2AABB& bounds, float extent) {
+        g.big.clear();
+        g.entries.clear();
+        if (g.binned.empty()) {
             g.width = g.height = 1;
             g.start.assign(2, 0);
             return;
-        }
-        b2AABB bounds;
-        float extent = 0.0f;
-        for (size_t k = 0; k < candidates.size(); ++k) {
-            const auto j = static_cast<uint32_t>(candidates[k]);
-            const Slot& b = slots[j];
-            const b2AABB box = TreeOf(b).GetFatAABB(b.proxy);
-            bounds = k == 0 ? box : b2AABB{b2Min(bounds.lowerBound, box.lowerBound), b2Max(bounds.upperBound, box.upperBound)};
-            extent += std::max(box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y);
-            g.binned.push_back({j, 0, 0, box});
         }
         const float n = static_cast<float>(g.binned.size());
         const float w = bounds.upperBound.x - bounds.lowerBound.x, h = bounds.upperBound.y - bounds.lowerBound.y;
@@ -653,9 +798,137 @@ struct PhysicsWorld2D::Impl {
         }
     }
 
+    // A tree's colliders binned for the queries by mask, for a tree queried
+    // often (the monsters' casts along their roads, every frame): a few cells
+    // instead of the tree's walk down its heavily overlapping enlarged boxes.
+    // Each collider is binned by its box grown by the trees' margin and some
+    // slack, under its place in members. A collider whose box (grown by the
+    // margin) leaves its binned box, or that comes to a place after the grid
+    // was built, is "escaped": its entries are skipped and it is looked at
+    // one by one. Too many of them drop the grid; it is rebuilt once the tree
+    // is queried a few times.
+    struct QueryGrid {
+        bool valid = false;
+        int queriesSinceDrop = 0;
+        Grid grid;
+        std::vector<b2AABB> loose;          // by place in members: the box it was binned with
+        std::vector<uint8_t> escaped;       // by place: its entries are stale
+        std::vector<uint32_t> escapedList;  // the places of escaped members, each once
+        size_t escapeLimit = 0;
+
+        void Escape(uint32_t place) {
+            escaped[place] = 1;
+            escapedList.push_back(place);
+            if (escapedList.size() > escapeLimit) valid = false;
+        }
+        void Moved(uint32_t place, const b2AABB& box) {
+            if (escaped[place]) return;
+            const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
+            if (!loose[place].Contains(b2AABB{box.lowerBound - margin, box.upperBound + margin})) Escape(place);
+        }
+        // A member at the new last place.
+        void Added(uint32_t place) {
+            if (place >= escaped.size()) {
+                escaped.resize(place + 1, 1);
+                loose.resize(place + 1);
+            }
+            Escape(place);
+        }
+        // The member at `at` goes and the one at `last` takes its place.
+        void Removed(uint32_t at, uint32_t last) {
+            auto unlist = [&](uint32_t place) {
+                auto it = std::find(escapedList.begin(), escapedList.end(), place);
+                if (it != escapedList.end()) escapedList.erase(it);
+            };
+            unlist(last);  // no member there any more
+            if (at == last) {
+                escaped[at] = 1;
+                return;
+            }
+            escaped[last] = 1;
+            if (!escaped[at]) Escape(at);  // an escaped place is listed already
+        }
+        void Find(const std::vector<Member>& list, const b2AABB& box, std::vector<int32_t>& out) const {
+            const Grid& g = grid;
+            const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
+            // Kept in locals: the pushes below could alias them.
+            const Member* const members = list.data();
+            const uint8_t* const isEscaped = escaped.data();
+            const GridEntry* const entries = g.entries.data();
+            const uint32_t* const start = g.start.data();
+            const size_t width = static_cast<size_t>(g.width);
+            // A binned member's box grown by the margin lies inside its
+            // binned box: tested (by its own box, which says more) in the
+            // cell where the binned box is first met.
+            auto test = [&](uint32_t place) {
+                const Member& m = members[place];
+                if (b2TestOverlap(b2AABB{m.box.lowerBound - margin, m.box.upperBound + margin}, box))
+                    out.push_back(static_cast<int32_t>(m.index));
+            };
+            for (const GridEntry& e : g.big)
+                if (!isEscaped[e.tag]) test(e.tag);
+            const int32_t bx0 = g.Column(box.lowerBound.x), by0 = g.Row(box.lowerBound.y);
+            const int32_t bx1 = g.Column(box.upperBound.x), by1 = g.Row(box.upperBound.y);
+            for (int32_t cy = by0; cy <= by1; ++cy) {
+                const int32_t ty = FirstMetFrom(cy, by0);
+                for (int32_t cx = bx0; cx <= bx1; ++cx) {
+                    const size_t c = static_cast<size_t>(cy) * width + static_cast<size_t>(cx);
+                    const int32_t tx = FirstMetFrom(cx, bx0);
+                    for (const GridEntry *e = entries + start[c], *end = entries + start[c + 1]; e != end; ++e) {
+                        if (e->cx0 < tx || e->cy0 < ty) continue;
+                        if (!isEscaped[e->tag]) test(e->tag);
+                    }
+                }
+            }
+            for (uint32_t place : escapedList) test(place);
+        }
+    };
+    mutable std::unique_ptr<QueryGrid> queryGrids[kTreeCount];
+    static constexpr size_t kQueryGridMinColliders = 32;
+    static constexpr int kQueryGridAfterQueries = 4;
+    static constexpr float kQueryGridSlack = 0.1f;
+
+    void DropQueryGrid(int tree) {
+        if (QueryGrid* q = queryGrids[tree].get()) {
+            q->valid = false;
+            q->queriesSinceDrop = 0;
+        }
+    }
+    // The tree's query grid, built when it pays; null: walk the tree.
+    const QueryGrid* UsableQueryGrid(int tree) const {
+        const std::vector<Member>& list = members[tree];
+        if (list.size() < kQueryGridMinColliders) return nullptr;
+        std::unique_ptr<QueryGrid>& q = queryGrids[tree];
+        if (!q) q = std::make_unique<QueryGrid>();
+        if (q->valid) return q.get();
+        if (++q->queriesSinceDrop < kQueryGridAfterQueries) return nullptr;
+        Grid& g = q->grid;
+        g.binned.clear();
+        q->loose.clear();
+        const float grow = b2_aabbExtension + kQueryGridSlack;
+        const b2Vec2 pad(grow, grow);
+        b2AABB bounds;
+        bounds.lowerBound.SetZero();
+        bounds.upperBound.SetZero();
+        float extent = 0.0f;
+        for (size_t k = 0; k < list.size(); ++k) {
+            const b2AABB box{list[k].box.lowerBound - pad, list[k].box.upperBound + pad};
+            bounds = k == 0 ? box : b2AABB{b2Min(bounds.lowerBound, box.lowerBound), b2Max(bounds.upperBound, box.upperBound)};
+            extent += std::max(box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y);
+            g.binned.push_back({box, list[k].index, static_cast<uint32_t>(k), 0, 0});
+            q->loose.push_back(box);
+        }
+        Bin(g, bounds, extent);
+        q->escaped.assign(list.size(), 0);
+        q->escapedList.clear();
+        q->escapeLimit = std::max<size_t>(8, list.size() / 4);
+        q->valid = true;
+        return q.get();
+    }
+
     void FindSweptPairs(std::vector<Pair>& out) {
         out.clear();
-        sweptTested = 0;
+        int tested = 0;
         partners.clear();
         const b2Vec2 touch(2.0f * kTouch, 2.0f * kTouch);
         const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
@@ -664,56 +937,116 @@ struct PhysicsWorld2D::Impl {
             const uint32_t meets = matrix[layer];
             BuildGrid(meets);
             const Grid& g = grid;
+            // Kept in locals: the pushes below could alias the grid's fields.
+            const GridEntry* const entries = g.entries.data();
+            const uint32_t* const start = g.start.data();
+            const size_t width = static_cast<size_t>(g.width);
             const uint32_t sweptMet = meets & sweptFilled;
-            for (uint32_t i : sweptList[layer]) {
-                Slot& a = slots[i];
+            for (const Member& a : sweptList[layer]) {
                 const size_t first = out.size();
-                b2AABB box = a.world.Aabb();
+                const WorldShape& aw = slots[a.index].world;
+                b2AABB box = a.box;
                 box.lowerBound -= touch;
                 box.upperBound += touch;
                 for (const GridEntry& e : g.big)
-                    if (b2TestOverlap(e.box, box)) TestSweptPair(i, e.slot, out);
+                    if (b2TestOverlap(e.box, box)) TestSweptPair(a, aw, e.slot, e.tag, out, tested);
                 const int32_t bx0 = g.Column(box.lowerBound.x), by0 = g.Row(box.lowerBound.y);
                 const int32_t bx1 = g.Column(box.upperBound.x), by1 = g.Row(box.upperBound.y);
-                for (int32_t cy = by0; cy <= by1; ++cy)
+                for (int32_t cy = by0; cy <= by1; ++cy) {
+                    const int32_t ty = FirstMetFrom(cy, by0);
                     for (int32_t cx = bx0; cx <= bx1; ++cx) {
-                        const size_t c = static_cast<size_t>(cy) * g.width + cx;
-                        for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
-                            const GridEntry& e = g.entries[k];
-                            if (cx != std::max(e.cx0, bx0) || cy != std::max(e.cy0, by0)) continue;
-                            if (b2TestOverlap(e.box, box)) TestSweptPair(i, e.slot, out);
+                        const size_t c = static_cast<size_t>(cy) * width + static_cast<size_t>(cx);
+                        const int32_t tx = FirstMetFrom(cx, bx0);
+                        for (const GridEntry *e = entries + start[c], *end = entries + start[c + 1]; e != end; ++e) {
+                            if (e->cx0 < tx || e->cy0 < ty) continue;
+                            if (b2TestOverlap(e->box, box)) TestSweptPair(a, aw, e->slot, e->tag, out, tested);
                         }
                     }
+                }
                 // Other swept triggers of the layers met.
                 for (uint32_t bits = sweptMet; bits != 0; bits &= bits - 1) {
-                    for (uint32_t j : sweptList[std::countr_zero(bits)]) {
-                        if (j == i || slots[j].serial < a.serial) continue;
-                        b2AABB other = slots[j].world.Aabb();
+                    for (const Member& o : sweptList[std::countr_zero(bits)]) {
+                        if (o.index == a.index || o.serial < a.serial) continue;
+                        b2AABB other = o.box;
                         other.lowerBound -= margin;
                         other.upperBound += margin;
-                        if (b2TestOverlap(other, box)) TestSweptPair(i, j, out);
+                        if (b2TestOverlap(other, box)) TestSweptPair(a, aw, o.index, o.serial, out, tested);
                     }
                 }
                 // Its partners, unless a younger swept trigger may touch it
-                // too (that pair is found by the older one only).
-                a.partnersStep = 0;
-                if (sweptMet != 0) continue;
-                a.partnersBegin = static_cast<uint32_t>(partners.size());
-                a.partnersCount = static_cast<uint32_t>(out.size() - first);
-                a.partnersSerial = a.serial;
-                a.partnersStep = stepsDone;
+                // too (that pair is found by the older one only). Without
+                // pairs it is left alone: its partners of an earlier step are
+                // stale, and it has no contact for them to speed up.
+                if (sweptMet != 0 || out.size() == first) continue;
+                Slot& s = slots[a.index];
+                s.partnersBegin = static_cast<uint32_t>(partners.size());
+                s.partnersCount = static_cast<uint32_t>(out.size() - first);
+                s.partnersSerial = a.serial;
+                s.partnersStep = stepsDone;
                 for (size_t k = first; k < out.size(); ++k) {
                     const Pair& p = out[k];
-                    partners.push_back(p.lo == i ? Partner{p.hi, p.hiSerial} : Partner{p.lo, p.loSerial});
+                    partners.push_back(p.lo == a.index ? Partner{p.hi, p.hiSerial} : Partner{p.lo, p.loSerial});
                 }
             }
         }
-        std::sort(out.begin(), out.end());
+        sweptTested = tested;
+        SortPairs(out);
+    }
+
+    // Sorts pairs as std::sort does (by the older serial, then the younger),
+    // for the swept pairs: they come out by trigger and share few older
+    // colliders (the units the bullets touch), so they are counted into one
+    // group per older collider, the groups put in serial order, and each
+    // small group sorted by the younger serial. A slot's serial is fixed
+    // during a step, so grouping by slot is grouping by serial.
+    std::vector<uint32_t> groupOf;  // per slot while sorting; kNoGroup otherwise
+    std::vector<std::pair<uint32_t, uint32_t>> groupKeys;  // (serial, slot)
+    std::vector<uint32_t> groupStart, groupNext;
+    std::vector<Pair> sortedScratch;
+    static constexpr uint32_t kNoGroup = UINT32_MAX;
+    void SortPairs(std::vector<Pair>& v) {
+        if (v.size() < 32) {
+            std::sort(v.begin(), v.end());
+            return;
+        }
+        if (groupOf.size() < slots.size()) groupOf.resize(slots.size(), kNoGroup);
+        groupKeys.clear();
+        for (const Pair& p : v) {
+            if (groupOf[p.lo] != kNoGroup) continue;
+            groupOf[p.lo] = 0;
+            groupKeys.push_back({p.loSerial, p.lo});
+        }
+        std::sort(groupKeys.begin(), groupKeys.end());
+        const size_t groups = groupKeys.size();
+        groupStart.assign(groups + 1, 0);
+        for (size_t g = 0; g < groups; ++g) groupOf[groupKeys[g].second] = static_cast<uint32_t>(g);
+        for (const Pair& p : v) ++groupStart[groupOf[p.lo] + 1];
+        for (size_t g = 0; g < groups; ++g) groupStart[g + 1] += groupStart[g];
+        groupNext.assign(groupStart.begin(), groupStart.end() - 1);
+        sortedScratch.resize(v.size());
+        for (const Pair& p : v) sortedScratch[groupNext[groupOf[p.lo]]++] = p;
+        for (size_t g = 0; g < groups; ++g) {
+            groupOf[groupKeys[g].second] = kNoGroup;
+            Pair* first = sortedScratch.data() + groupStart[g];
+            Pair* last = sortedScratch.data() + groupStart[g + 1];
+            if (last - first > 24) {
+                std::sort(first, last);
+                continue;
+            }
+            for (Pair* it = first + 1; it < last; ++it) {
+                const Pair p = *it;
+                Pair* at = it;
+                for (; at > first && p.hiSerial < (at - 1)->hiSerial; --at) *at = *(at - 1);
+                *at = p;
+            }
+        }
+        v.swap(sortedScratch);
     }
 
     // Ends every contact of `index` and tells the other colliders.
     std::vector<uint32_t> endScratch;
     void EndContacts(uint32_t index) {
+        slots[index].contactsEndedAt = stepsDone;
         // Nothing to end: no contact now, no exit of this step still queued.
         if (slots[index].contactCount == 0 && pendingExits.empty()) return;
         uint32_t serial = slots[index].serial;
@@ -791,9 +1124,12 @@ struct PhysicsWorld2D::Impl {
         }
     }
 
-    bool HasContact(uint32_t loSerial, uint32_t hiSerial) const {
-        Pair key{loSerial, hiSerial, 0, 0};
-        return std::binary_search(contacts.begin(), contacts.end(), key);
+    // Whether a pair the step found, both sides still alive, still touches
+    // while its events are delivered: during the delivery contacts only go,
+    // all those of a collider at once (EndContacts), so the pair is there
+    // unless one side had its contacts ended since the step began.
+    bool StillTouching(const Pair& p) const {
+        return slots[p.lo].contactsEndedAt != stepsDone && slots[p.hi].contactsEndedAt != stepsDone;
     }
 
     // Without `details` the hits carry the collider, fraction and distance
@@ -961,7 +1297,9 @@ ColliderId PhysicsWorld2D::Create(const ColliderDesc2D& desc) {
     s.alive = true;
     s.serial = m_->nextSerial++;
     s.desc = desc;
+    if (desc.reportStay) ++m_->stayReporters;
     s.proxy = b2_nullNode;
+    s.frameValid = false;
     m_->Refresh(s, index);
     ++m_->count;
     return {index, s.generation};
@@ -977,6 +1315,7 @@ void PhysicsWorld2D::Destroy(ColliderId id) {
     Impl::Slot& slot = m_->slots[id.index];
     slot.alive = false;
     slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
+    if (slot.desc.reportStay) --m_->stayReporters;
     slot.desc = ColliderDesc2D{};
     slot.contactCount = 0;
     m_->freeSlots.push_back(id.index);
@@ -1008,6 +1347,7 @@ void PhysicsWorld2D::SetPose(ColliderId id, const Pose2D& pose) {
 void PhysicsWorld2D::SetShape(ColliderId id, const ShapeDef2D& shape) {
     if (Impl::Slot* s = m_->Get(id)) {
         s->desc.shape = shape;
+        s->frameValid = false;
         m_->Refresh(*s, id.index);
     }
 }
@@ -1025,7 +1365,11 @@ void PhysicsWorld2D::SetTrigger(ColliderId id, bool isTrigger) {
     m_->Rehome(*s, id.index);  // may pair with solids now
 }
 void PhysicsWorld2D::SetReportStay(ColliderId id, bool reportStay) {
-    if (Impl::Slot* s = m_->Get(id)) s->desc.reportStay = reportStay;
+    Impl::Slot* s = m_->Get(id);
+    if (!s || s->desc.reportStay == reportStay) return;
+    s->desc.reportStay = reportStay;
+    if (reportStay) ++m_->stayReporters;
+    else --m_->stayReporters;
 }
 void PhysicsWorld2D::SetUserData(ColliderId id, void* userData) {
     if (Impl::Slot* s = m_->Get(id)) s->desc.userData = userData;
@@ -1196,16 +1540,33 @@ void PhysicsWorld2D::Step() {
     Impl& m = *m_;
     if (m.stepping) return;  // a callback asking for a step gets none
     m.FindTriggerPairs(m.fresh);
-    std::vector<Impl::Pair> exits, enters, stays;
-    std::set_difference(m.contacts.begin(), m.contacts.end(), m.fresh.begin(), m.fresh.end(),
-                        std::back_inserter(exits));
-    std::set_difference(m.fresh.begin(), m.fresh.end(), m.contacts.begin(), m.contacts.end(),
-                        std::back_inserter(enters));
-    for (const auto& p : m.fresh) {
-        if ((m.slots[p.lo].desc.reportStay || m.slots[p.hi].desc.reportStay) &&
-            std::binary_search(m.contacts.begin(), m.contacts.end(), p)) {
-            stays.push_back(p);
+    // The change, in one walk over the two sorted lists: pairs only in the
+    // old are exits, only in the new enters, in both stays (if asked for).
+    // The lists are the world's scratch: a step asked for while this one
+    // delivers its events does nothing.
+    std::vector<Impl::Pair>& exits = m.exits;
+    std::vector<Impl::Pair>& enters = m.enters;
+    std::vector<Impl::Pair>& stays = m.stays;
+    exits.clear();
+    enters.clear();
+    stays.clear();
+    {
+        const Impl::Pair *c = m.contacts.data(), *cEnd = c + m.contacts.size();
+        const Impl::Pair *f = m.fresh.data(), *fEnd = f + m.fresh.size();
+        while (c != cEnd && f != fEnd) {
+            if (*c < *f) {
+                exits.push_back(*c++);
+            } else if (*f < *c) {
+                enters.push_back(*f++);
+            } else {
+                if (m.stayReporters != 0 && (m.slots[f->lo].desc.reportStay || m.slots[f->hi].desc.reportStay))
+                    stays.push_back(*f);
+                ++c;
+                ++f;
+            }
         }
+        exits.insert(exits.end(), c, cEnd);
+        enters.insert(enters.end(), f, fEnd);
     }
     for (const auto& p : exits) {
         --m.slots[p.lo].contactCount;
@@ -1275,7 +1636,7 @@ void PhysicsWorld2D::Step() {
         for (int side = 0; side < 2; ++side) {
             const Ends e = ends(p, side);
             if (!bothAlive(e) || !bothEnabled(e)) return;
-            if (!m.HasContact(p.loSerial, p.hiSerial)) return;
+            if (!m.StillTouching(p)) return;
             if (kind == TriggerEventKind::Stay && !m.slots[e.self].desc.reportStay) continue;
             send(kind, e.self, e.other);
         }
@@ -1284,7 +1645,7 @@ void PhysicsWorld2D::Step() {
     for (const auto& p : enters) m.pendingEnters.push_back({p, {false, false}});
     drain(m.pendingEnters, [&](const Impl::Pair& p, const Ends& e) {
         if (!bothAlive(e) || !bothEnabled(e)) return;
-        if (!m.HasContact(p.loSerial, p.hiSerial)) return;
+        if (!m.StillTouching(p)) return;
         send(TriggerEventKind::Enter, e.self, e.other);
     });
     m.pendingEnters.clear();

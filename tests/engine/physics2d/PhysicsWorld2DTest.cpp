@@ -295,6 +295,29 @@ TEST(PhysicsWorld2DTriggers, EnterStayExitInStableOrder) {
     ASSERT_EQ(w.Contacts().size(), 1u);
     EXPECT_EQ(w.Contacts()[0], (std::pair<ColliderId, ColliderId>{bullet, unitB}));
     (void)unitA;
+
+    // Stays follow the flags as they change: none asked, then a new
+    // collider asking, then gone.
+    r.log.clear();
+    w.SetReportStay(bullet, false);
+    w.Step();
+    EXPECT_TRUE(r.log.empty());
+    ColliderDesc2D watcherDesc = Desc(kUnitCircle, {1.0f, -1.7f}, 0, 0, true);
+    watcherDesc.reportStay = true;
+    ColliderId watcher = r.Add("watcher", watcherDesc);  // touches B only
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"B enter watcher", "watcher enter B"}));
+    r.log.clear();
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"watcher stay B"}));
+    r.log.clear();
+    w.Destroy(watcher);
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"B exit watcher"}));
+    r.log.clear();
+    w.SetReportStay(unitB, true);
+    w.Step();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"B stay bullet"}));
 }
 
 TEST(PhysicsWorld2DTriggers, LayerMatrixAndTwoTriggers) {
@@ -973,4 +996,155 @@ TEST(PhysicsWorld2DTriggers, SweptTriggersTellTheSameEventsAndAnswerTheSameQueri
         SCOPED_TRACE("the swept layer meeting no swept layer");
         RunSweptScript(false);
     }
+}
+
+// Queries by mask on a crowded tree come from its query grid once it is
+// queried often; they must answer exactly as the tree does. Two worlds run
+// the same script over the same colliders, created in the same order: one
+// with all of them on one layer (trees far above the grid's threshold), one
+// with them spread over four layers (every tree below it), queried through
+// the mask of all four. The colliders crowd a road, creep along it, now and
+// then jump (some far enough to escape their binned boxes, once many at a
+// time), are disabled and enabled, destroyed and created.
+TEST(PhysicsWorld2DQueries, CrowdedLayerAnswersAsTheTreeDoes) {
+    PhysicsWorld2D crowded, spread;
+    PhysicsWorld2D* worlds[2] = {&crowded, &spread};
+    const uint32_t masks[2] = {0b0001, 0b1111};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> along(0.0f, 20.0f), across(-0.6f, 0.6f), creep(-0.06f, 0.06f),
+        size(0.3f, 0.8f), ang(0.0f, 360.0f), unit(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> pick(0, 1 << 20);
+    std::vector<ColliderId> ids[2];
+    int made = 0;
+    auto create = [&]() {
+        ShapeDef2D shape;
+        switch (pick(rng) % 3) {
+            case 0: shape = ShapeDef2D::Circle(size(rng) * 0.5f); break;
+            case 1: shape = ShapeDef2D::Capsule({size(rng), size(rng) * 1.6f}); break;
+            default: shape = ShapeDef2D::Box({size(rng), size(rng)}); break;
+        }
+        ColliderDesc2D d = Desc(shape, {along(rng), across(rng)}, pick(rng) % 2 ? ang(rng) : 0.0f, 0, pick(rng) % 2 == 0);
+        d.userData = reinterpret_cast<void*>(static_cast<intptr_t>(++made));
+        for (int w = 0; w < 2; ++w) {
+            d.layer = w == 0 ? 0 : made % 4;
+            ids[w].push_back(worlds[w]->Create(d));
+        }
+    };
+    for (int i = 0; i < 110; ++i) create();  // 27 or 28 a layer when spread, under the grid's 32
+    auto tags = [](const auto& hits) {
+        std::vector<intptr_t> out;
+        for (const auto& h : hits) out.push_back(reinterpret_cast<intptr_t>(h.userData));
+        return out;
+    };
+    size_t castHits = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        const size_t n = ids[0].size();
+        std::vector<Vector2> moves(n);
+        for (size_t i = 0; i < n; ++i) {
+            const int r = pick(rng);
+            const float far = frame % 10 == 9 ? 2.0f : (r % 23 == 0 ? 0.5f : 0.0f);  // every tenth frame a crowd jumps
+            moves[i] = {creep(rng) + far * unit(rng), creep(rng) + 0.2f * far * unit(rng)};
+        }
+        const size_t killed = static_cast<size_t>(pick(rng)) % n, toggled = static_cast<size_t>(pick(rng)) % n;
+        for (int w = 0; w < 2; ++w) {
+            PhysicsWorld2D& W = *worlds[w];
+            for (size_t i = 0; i < n; ++i) {
+                if (!W.IsValid(ids[w][i])) continue;
+                Pose2D p = W.Pose(ids[w][i]);
+                p.position += moves[i];
+                W.SetPose(ids[w][i], p);
+            }
+            W.SetEnabled(ids[w][toggled], !W.IsEnabled(ids[w][toggled]));
+            W.Destroy(ids[w][killed]);
+        }
+        create();
+        for (size_t i = 0; i < ids[0].size(); ++i) {
+            if (!crowded.IsValid(ids[0][i])) continue;
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " collider " << i);
+            const Vector2 dir{unit(rng), unit(rng)};
+            const float distance = 0.4f * (unit(rng) + 1.0f);
+            std::vector<CastHit2D> lean[2], full[2];
+            std::vector<OverlapHit2D> near[2];
+            std::vector<ColliderId> points[2];
+            const Vector2 at = crowded.Center(ids[0][i]);
+            for (int w = 0; w < 2; ++w) {
+                const QueryFilter2D filter = QueryFilter2D::Mask(masks[w]);
+                worlds[w]->CastColliders(ids[w][i], dir, distance, filter, lean[w]);
+                worlds[w]->Cast(ids[w][i], dir, distance, QueryFilter2D::Mask(masks[w], false), full[w]);
+                worlds[w]->OverlapCircle(at, 0.5f, filter, near[w]);
+                worlds[w]->OverlapPoint(at, filter, points[w]);
+            }
+            ASSERT_EQ(tags(lean[0]), tags(lean[1]));
+            for (size_t k = 0; k < lean[0].size(); ++k) ASSERT_EQ(lean[0][k].fraction, lean[1][k].fraction);
+            ASSERT_EQ(tags(full[0]), tags(full[1]));
+            for (size_t k = 0; k < full[0].size(); ++k) {
+                ASSERT_EQ(full[0][k].fraction, full[1][k].fraction);
+                ASSERT_EQ(full[0][k].point, full[1][k].point);
+                ASSERT_EQ(full[0][k].normal, full[1][k].normal);
+            }
+            ASSERT_EQ(tags(near[0]), tags(near[1]));
+            ASSERT_EQ(points[0].size(), points[1].size());
+            for (size_t k = 0; k < points[0].size(); ++k)
+                ASSERT_EQ(crowded.UserData(points[0][k]), spread.UserData(points[1][k]));
+            castHits += lean[0].size();
+        }
+    }
+    EXPECT_GT(castHits, 3000u) << "the road is crowded: casts meet several colliders each";
+}
+
+// Many swept triggers touching a few units at once (hundreds of pairs a
+// step, tens on some units): the pairs must come out in the same order as
+// the tree's, whichever of the two is older. Units are created before, among
+// and after the bullets, bullets die and are born every frame, and the units
+// stand still for a few frames at a time (the pair grid is kept then), then
+// move.
+TEST(PhysicsWorld2DTriggers, CrowdsOfSweptPairsComeOutInTheTreesOrder) {
+    PhysicsWorld2D plain, swept;
+    PhysicsWorld2D* worlds[2] = {&plain, &swept};
+    std::vector<std::string> logs[2];
+    for (int w = 0; w < 2; ++w) {
+        worlds[w]->SetEventSink([&logs, w](const TriggerEvent2D& e) {
+            const char* k = e.kind == TriggerEventKind::Enter ? "enter" : e.kind == TriggerEventKind::Exit ? "exit" : "stay";
+            logs[w].push_back(std::to_string(e.self.index) + " " + k + " " + std::to_string(e.other.index));
+        });
+        worlds[w]->SetLayerCollision(1, 1, false);
+    }
+    swept.SetSweptTriggers(1, true);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> pos(-4.0f, 4.0f), step(-0.2f, 0.2f), size(0.1f, 0.3f);
+    std::uniform_int_distribution<int> pick(0, 1 << 20);
+    std::vector<ColliderId> ids[2];
+    auto create = [&](bool bullet) {
+        const ColliderDesc2D d = bullet ? Desc(ShapeDef2D::Circle(size(rng)), {pos(rng), pos(rng)}, 0.0f, 1, true)
+                                        : Desc(ShapeDef2D::Capsule({1.0f, 1.8f}), {pos(rng), pos(rng)}, 0.0f, 0,
+                                               pick(rng) % 2 == 0);
+        for (int w = 0; w < 2; ++w) ids[w].push_back(worlds[w]->Create(d));
+    };
+    for (int i = 0; i < 600; ++i) create(i % 30 != 0);  // 20 units among 580 bullets
+    size_t mostContacts = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+        const size_t n = ids[0].size();
+        std::vector<Vector2> moves(n);
+        for (auto& m : moves) m = {step(rng), step(rng)};
+        const size_t killed = static_cast<size_t>(pick(rng)) % n;
+        for (int w = 0; w < 2; ++w) {
+            for (size_t i = 0; i < n; ++i) {
+                if (!worlds[w]->IsValid(ids[w][i])) continue;
+                if (worlds[w]->Layer(ids[w][i]) != 1 && frame % 4 != 3) continue;
+                Pose2D p = worlds[w]->Pose(ids[w][i]);
+                p.position += moves[i];
+                worlds[w]->SetPose(ids[w][i], p);
+            }
+            worlds[w]->Destroy(ids[w][killed]);
+        }
+        for (int k = 0; k < 10; ++k) create(true);
+        if (frame % 5 == 0) create(false);  // a unit younger than the bullets about it
+        for (PhysicsWorld2D* w : worlds) w->Step();
+        ASSERT_EQ(logs[0], logs[1]) << "frame " << frame;
+        logs[0].clear();
+        logs[1].clear();
+        ASSERT_EQ(plain.Contacts(), swept.Contacts()) << "frame " << frame;
+        mostContacts = std::max(mostContacts, swept.Contacts().size());
+    }
+    EXPECT_GT(mostContacts, 200u) << "the units are crowded with bullets";
 }
