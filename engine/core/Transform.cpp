@@ -206,8 +206,28 @@ void Transform::SetRotation(Quaternion q) {
 }
 
 Vector3 Transform::lossyScale() const {
-    if (m_identity) return m_parent ? m_parent->lossyScale() : Vector3::one();
-    return m_parent ? Vector3::Scale(m_parent->lossyScale(), m_localScale) : m_localScale;
+    if (!m_parent) return m_localScale;
+    const uint64_t chain = chainTurnVersion();
+    return m_scaleAt == chain ? m_lossyScale : DeriveScale(chain);
+}
+
+Vector3 Transform::DeriveScale(uint64_t chain) const {
+    const Vector3 up = m_parent->lossyScale();
+    m_lossyScale = m_identity ? up : Vector3::Scale(up, m_localScale);
+    m_scaleAt = chain;
+    return m_lossyScale;
+}
+
+Transform::WorldPlacement Transform::worldPlacement() const {
+    if (!m_parent) return {m_localPosition, m_localRotation, m_localScale};
+    uint64_t moved = m_version, turned = m_turnVersion;
+    for (const Transform* t = m_parent; t; t = t->m_parent) {
+        moved = t->m_version > moved ? t->m_version : moved;
+        turned = t->m_turnVersion > turned ? t->m_turnVersion : turned;
+    }
+    return {m_positionAt == moved ? m_worldPosition : DerivePosition(moved),
+            m_rotationAt == turned ? m_worldRotation : DeriveRotation(turned),
+            m_scaleAt == turned ? m_lossyScale : DeriveScale(turned)};
 }
 
 void Transform::Translate(Vector3 delta, bool worldSpace) {

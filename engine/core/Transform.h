@@ -43,7 +43,7 @@ public:
     Quaternion localRotation() const { return m_localRotation; }
     void SetLocalRotation(Quaternion q) { m_localRotation = q; Changed(true); }
     Vector3 localScale() const { return m_localScale; }
-    void SetLocalScale(Vector3 s) { m_localScale = s; Changed(); }
+    void SetLocalScale(Vector3 s) { m_localScale = s; Changed(true); }
     Vector3 localEulerAngles() const { return m_localRotation.eulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
     void SetLocalPositionAndRotation(Vector3 p, Quaternion q) { m_localPosition = p; m_localRotation = q; Changed(true); }
@@ -67,6 +67,14 @@ public:
     void SetPositionAndRotation(Vector3 p, Quaternion q) { SetPosition(p); SetRotation(q); }
     // Product of the scales up the chain (exact without rotated, non-uniform parents).
     Vector3 lossyScale() const;
+    // The three world values at once, with one walk up the chain: the same
+    // answers as position(), rotation() and lossyScale().
+    struct WorldPlacement {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+    };
+    WorldPlacement worldPlacement() const;
 
     Vector3 right() const { return rotation() * Vector3::right(); }
     Vector3 up() const { return rotation() * Vector3::up(); }
@@ -115,11 +123,12 @@ private:
     static uint64_t NextStamp() { return ++s_stamp; }
     Vector3 DerivePosition(uint64_t chain) const;
     Quaternion DeriveRotation(uint64_t chain) const;
+    Vector3 DeriveScale(uint64_t chain) const;
     void UpdateIdentity() {
         m_identity = m_localPosition == Vector3{} && m_localRotation == Quaternion::identity() &&
                      m_localScale == Vector3::one();
     }
-    // `turned`: the rotation changed too (or may have).
+    // `turned`: the rotation or scale changed too (or may have).
     void Changed(bool turned = false) {
         m_version = NextStamp();
         if (turned) m_turnVersion = m_version;
@@ -135,19 +144,19 @@ private:
     Quaternion m_localRotation;
     Vector3 m_localScale = Vector3::one();
     uint64_t m_version;
-    // The stamp of the last change of rotation or parent: the world rotation
-    // only depends on those, so moving a unit keeps its remembered rotation.
+    // The stamp of the last change of rotation, scale or parent: the world
+    // rotation and scale only depend on those, so moving a unit keeps them.
     uint64_t m_turnVersion;
     uint64_t chainTurnVersion() const {
         uint64_t v = m_turnVersion;
         for (const Transform* t = m_parent; t; t = t->m_parent) v = t->m_turnVersion > v ? t->m_turnVersion : v;
         return v;
     }
-    // World position and rotation as last derived, valid while the chain
+    // World position, rotation and scale as last derived, valid while the chain
     // version they were derived at still stands (0: none yet). Reading them
     // is far more common than moving: several systems read a unit each frame.
-    mutable uint64_t m_positionAt = 0, m_rotationAt = 0;
-    mutable Vector3 m_worldPosition;
+    mutable uint64_t m_positionAt = 0, m_rotationAt = 0, m_scaleAt = 0;
+    mutable Vector3 m_worldPosition, m_lossyScale;
     mutable Quaternion m_worldRotation;
     // The local placement is the identity: conversions pass through it.
     bool m_identity = true;

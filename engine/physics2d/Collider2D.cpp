@@ -248,11 +248,11 @@ Pose2D Collider2D::CurrentPose() {
     Pose2D p;
     Transform* t = transform();
     if (!t) return p;
-    Vector3 pos = t->position();
-    p.position = {pos.x, pos.y};
+    const Transform::WorldPlacement w = t->worldPlacement();
+    p.position = {w.position.x, w.position.y};
     // The z of rotation().eulerAngles(), without the other two angles, and
     // only when the rotation changed.
-    Quaternion q = t->rotation();
+    const Quaternion q = w.rotation;
     if (!m_hasAngle || !(q == m_angleRotation)) {
         float az = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRad2Deg;
         // atan2 stays within half a turn, where fmod by a turn returns its
@@ -263,8 +263,7 @@ Pose2D Collider2D::CurrentPose() {
         m_hasAngle = true;
     }
     p.angle = m_angle;
-    Vector3 s = t->lossyScale();
-    p.scale = {s.x, s.y};
+    p.scale = {w.scale.x, w.scale.y};
     return p;
 }
 

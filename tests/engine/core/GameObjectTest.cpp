@@ -343,6 +343,11 @@ TEST_F(TransformTest, RememberedWorldPlacementFollowsEveryChangeUpTheChain) {
             ExpectNear(c->position(), s.position);
             EXPECT_NEAR(c->eulerAngles().z, s.angle, 1e-3f);
             EXPECT_NEAR(c->lossyScale().x, s.scale, 1e-4f);
+            // Read at once, the same three values exactly.
+            const Transform::WorldPlacement w = c->worldPlacement();
+            EXPECT_EQ(w.position, c->position());
+            EXPECT_EQ(w.rotation, c->rotation());
+            EXPECT_EQ(w.scale, c->lossyScale());
         }
     }
 }
