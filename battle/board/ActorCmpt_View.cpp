@@ -188,13 +188,17 @@ void ActorCmpt_View::PlayFlash(bool top) {
     }
     IsPlayFlahWhiteAnim = true;
     engine::WeakRef<ActorCmpt_View> self(this);
-    auto set = [self](float v) {
-        if (ActorCmpt_View* s = self.Get()) s->SetFlashLayers(v);
-    };
     auto& tm = engine::TweenManager::Instance();
-    m_flash = tm.CreateSequence();
-    m_flash.Append(tm.To(1.0f, 0.0f, flashWhiteTime, set));
-    m_flash.Append(tm.To(0.0f, 1.0f, flashWhiteTime, set));
+    // Whiten over flashWhiteTime and come back over as long again, each half
+    // eased as a new tween would be. One ticker works out both halves with
+    // the very values and steps a sequence of two tweens gives (see
+    // StepFlash); the sequence cost three tween nodes per hit.
+    m_flashHalf = std::isfinite(flashWhiteTime) ? std::max(0.0f, flashWhiteTime) : 0.0f;
+    m_flashEase = tm.defaultEase;
+    m_flashStage = 0;
+    m_flash = tm.Ticker(m_flashHalf + m_flashHalf, [self](float t) {
+        if (ActorCmpt_View* s = self.Get()) s->StepFlash(t);
+    });
     m_flash.OnComplete([self] {
         if (ActorCmpt_View* s = self.Get()) s->IsPlayFlahWhiteAnim = false;
     });
@@ -210,6 +214,29 @@ void ActorCmpt_View::PlayFlash(bool top) {
         unit->AddMotion([self] {
             if (ActorCmpt_View* s = self.Get(); s && s->m_flash.IsActive()) s->m_flash.Kill();
         });
+    }
+}
+
+// The flash at `t` seconds, as a sequence of the tweens 1 -> 0 and 0 -> 1
+// (m_flashHalf seconds each) would place it: the first half is set up to its
+// end, and in the step that passes its end the second half is set too (its
+// value is the one left); a finished half is not set again.
+void ActorCmpt_View::StepFlash(float t) {
+    const float half = m_flashHalf;
+    auto at = [half, this](float local, bool& done) {
+        done = !(local < half);
+        return engine::EvaluateEase(m_flashEase, done ? 1.0f : local / half);
+    };
+    bool done = false;
+    if (m_flashStage == 0) {
+        const float p = at(std::min(t, half), done);
+        SetFlashLayers(1.0f + (0.0f - 1.0f) * p);
+        if (done) m_flashStage = 1;
+    }
+    if (m_flashStage == 1 && !(t - half < 0.0f)) {
+        const float p = at(std::min(t - half, half), done);
+        SetFlashLayers(0.0f + (1.0f - 0.0f) * p);
+        if (done) m_flashStage = 2;
     }
 }
 

@@ -146,6 +146,7 @@ private:
     void SetTrigger(const std::string& name);
     void PlayBubbleClip(const char* clip);
     void PlayFlash(bool top);
+    void StepFlash(float t);
     void SetFlashLayers(float value);
     void RestoreFlashLayers();
 
@@ -157,5 +158,8 @@ private:
     bool m_isCombine = true;
     int m_flashFirst = 0, m_flashCount = 0;
     bool m_motionAdded = false;
-    engine::Sequence m_flash;
+    engine::TweenHandle m_flash;
+    float m_flashHalf = 0.0f;
+    engine::Ease m_flashEase = engine::Ease::Linear;
+    int m_flashStage = 0;  // 0: whitening, 1: coming back, 2: both halves done
 };

@@ -296,8 +296,20 @@ void ActorCmpt_Buff::SetBuffLayer(const std::string& buffID, int layer, bool res
         RemoveBuff(buff, 0);
 }
 
+namespace {
+// Whether a trigger runs anything of the buff: most buffs have groups for a
+// trigger or two, while every frame fires OnFrameUpdate at every buff and
+// every hit fires the attack triggers at every buff of both units.
+bool Handles(const Buff& buff, E_ActionTriggerType triggerType) {
+    if (!buff.actionGroups) return false;
+    for (const ActionGroup& g : *buff.actionGroups)
+        if (g.triggerType == triggerType) return true;
+    return false;
+}
+}  // namespace
+
 void ActorCmpt_Buff::ActiveTrigger(Buff* buff, E_ActionTriggerType triggerType, Actor* target, Actor* castObj) {
-    if (!buff || !buff->actionGroups) return;
+    if (!buff || !Handles(*buff, triggerType)) return;
     // A container on a configuration bullet has no unit: the bullet is the
     // agent. Any other carrier without a unit (a battle-wide container) has none.
     Actor* agent = Unit();
@@ -311,6 +323,10 @@ void ActorCmpt_Buff::ActiveTrigger(Buff* buff, E_ActionTriggerType triggerType, 
 void ActorCmpt_Buff::ActiveTrigger(E_ActionTriggerType triggerType, Actor* target, Actor* castObj) {
     // A snapshot: effects may add or remove buffs of this container. A buff
     // that ended meanwhile is skipped; one added meanwhile waits for the next trigger.
+    // Nothing to run (and so nothing to snapshot) when no buff has a group for it.
+    if (std::none_of(_buffs.Owned().begin(), _buffs.Owned().end(),
+                     [triggerType](const std::unique_ptr<Buff>& b) { return Handles(*b, triggerType); }))
+        return;
     std::vector<std::pair<Buff*, int>> snapshot;
     snapshot.reserve(_buffs.Owned().size());
     for (auto& b : _buffs.Owned()) snapshot.emplace_back(b.get(), b->blackboardScopeId);

@@ -20,7 +20,6 @@
 #include "engine/tween/Tween.h"
 #include "foundation/AudioUtil.h"
 #include "foundation/LogSystem.h"
-#include "foundation_extras/utilities/InstanceSimpleClass.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/core/World.h"
 
@@ -84,17 +83,28 @@ void QueueShared(BulletFsmMgr_cmpt& mgr) {
 
 // ---- shared motions ----
 
+namespace {
+// The one shared behaviour of a data-free motion. A plain static, not the
+// locked process-wide instance: every bullet steps through it every frame on
+// the main thread, and the lock cost more than the motion around it.
+template <class S>
+S& Shared() {
+    static S s;
+    return s;
+}
+}  // namespace
+
 template <class S>
 void SharedBulletFsm<S>::Start(ActorFsmMgr_cmpt<BulletActor>& m) {
-    QuarnCommon::InstanceSimpleClass<S>::Instance().Start(m);
+    Shared<S>().Start(m);
 }
 template <class S>
 bool SharedBulletFsm<S>::Update(ActorFsmMgr_cmpt<BulletActor>& m, float dt) {
-    return QuarnCommon::InstanceSimpleClass<S>::Instance().Update(m, dt);
+    return Shared<S>().S::Update(m, dt);
 }
 template <class S>
 void SharedBulletFsm<S>::OnDestroy(ActorFsmMgr_cmpt<BulletActor>& m) {
-    QuarnCommon::InstanceSimpleClass<S>::Instance().OnDestroy(m);
+    Shared<S>().OnDestroy(m);
 }
 template class SharedBulletFsm<BulletMoveDirectionTargetFsm>;
 template class SharedBulletFsm<BulletMoveUnitTargetFsm>;
@@ -261,7 +271,7 @@ bool BulletDestroyOrder::Update(ActorFsmMgr_cmpt<BulletActor>& m) {
     return true;
 }
 bool SharedBulletDestroyOrder::Update(ActorFsmMgr_cmpt<BulletActor>& m) {
-    return QuarnCommon::InstanceSimpleClass<BulletDestroyOrder>::Instance().Update(m);
+    return Shared<BulletDestroyOrder>().Update(m);
 }
 
 // ---- bullet ----

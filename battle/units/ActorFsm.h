@@ -206,7 +206,9 @@ private:
         ActorFsmMgr_cmpt& m;
         explicit CallScope(ActorFsmMgr_cmpt& mgr) : m(mgr) { ++m.m_depth; }
         ~CallScope() {
-            if (--m.m_depth == 0) m.Flush();
+            // Most calls retire nothing: only then is the pool hand-back worth a call.
+            if (--m.m_depth == 0 && !(m.m_retiredFsm.empty() && m.m_retiredOrders.empty() && m.m_dropped.empty()))
+                m.Flush();
         }
     };
     void Retire(std::unique_ptr<Fsm> f) {

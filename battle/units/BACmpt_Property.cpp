@@ -19,19 +19,6 @@ using cfg::E_PropertyType;
 
 namespace {
 int32_t TypeIndex(E_PropertyType t) { return static_cast<int32_t>(t); }
-
-float LevelRate(E_PropertyType t) {
-    E_LevelPropertyType level;
-    switch (t) {
-        case E_PropertyType::Attack: level = E_LevelPropertyType::AttackPercent; break;
-        case E_PropertyType::AttackRange: level = E_LevelPropertyType::RangePercent; break;
-        case E_PropertyType::AttackRate: level = E_LevelPropertyType::AttackRatePercent; break;
-        default: return 0.0f;
-    }
-    // Without the level-wide system (no battle mode) the level adds nothing.
-    BattleSys_Property* sys = BattleSys_Property::Instance();
-    return sys ? sys->GetLevelRateProperty(level) : 0.0f;
-}
 }  // namespace
 
 PropertyEntry* BACmpt_Property::Slot(E_PropertyType t) {
@@ -57,13 +44,22 @@ PropertyEntry BACmpt_Property::Entry(E_PropertyType t) const {
     return e ? *e : PropertyEntry{};
 }
 
-float BACmpt_Property::ValueOf(const PropertyEntry& e, E_PropertyType t, float externalValue) const {
-    return (e.baseValue + e.fixedDeltaValue + externalValue) * (1.0f + e.rateDeltaValue + LevelRate(t));
+float BACmpt_Property::LevelRateOf(E_PropertyType t) {
+    E_LevelPropertyType level;
+    switch (t) {
+        case E_PropertyType::Attack: level = E_LevelPropertyType::AttackPercent; break;
+        case E_PropertyType::AttackRange: level = E_LevelPropertyType::RangePercent; break;
+        case E_PropertyType::AttackRate: level = E_LevelPropertyType::AttackRatePercent; break;
+        default: return 0.0f;
+    }
+    // Without the level-wide system (no battle mode) the level adds nothing.
+    BattleSys_Property* sys = BattleSys_Property::Instance();
+    return sys ? sys->GetLevelRateProperty(level) : 0.0f;
 }
 
-float BACmpt_Property::GetExtra(E_PropertyType t, float externalValue) const {
-    const PropertyEntry* e = Slot(t);
-    return e ? ValueOf(*e, t, externalValue) : 0.0f;
+float BACmpt_Property::OutOfRange(E_PropertyType t) {
+    LogUtil::Error("property type out of range: " + std::to_string(TypeIndex(t)));
+    return 0.0f;
 }
 
 int32_t BACmpt_Property::GetInt(E_PropertyType t) const { return RoundHalfToEven(Get(t)); }

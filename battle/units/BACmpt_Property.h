@@ -44,7 +44,13 @@ public:
 
     float Get(cfg::E_PropertyType propertyType) const { return GetExtra(propertyType, 0.0f); }
     int32_t GetInt(cfg::E_PropertyType propertyType) const;
-    float GetExtra(cfg::E_PropertyType propertyType, float externalValue) const;
+    // Inline: units read their properties thousands of times a frame (every
+    // hit, every availability test, every walk step).
+    float GetExtra(cfg::E_PropertyType propertyType, float externalValue) const {
+        const auto i = static_cast<uint32_t>(static_cast<int32_t>(propertyType));
+        if (i >= static_cast<uint32_t>(kEntryCount)) return OutOfRange(propertyType);
+        return ValueOf(_propertyValues[i], propertyType, externalValue);
+    }
     bool HasBattleFlag(E_BattleFlagType battleFlag) const;
     int32_t BattleFlags() const { return _battleFlags; }
     // The entry of a type (an all-zero entry for a type out of range).
@@ -69,7 +75,19 @@ public:
 private:
     PropertyEntry* Slot(cfg::E_PropertyType propertyType);
     const PropertyEntry* Slot(cfg::E_PropertyType propertyType) const;
-    float ValueOf(const PropertyEntry& e, cfg::E_PropertyType propertyType, float externalValue) const;
+    float ValueOf(const PropertyEntry& e, cfg::E_PropertyType propertyType, float externalValue) const {
+        return (e.baseValue + e.fixedDeltaValue + externalValue) * (1.0f + e.rateDeltaValue + LevelRate(propertyType));
+    }
+    // The level-wide rate of Attack, AttackRange and AttackRate; 0 for the rest.
+    static float LevelRate(cfg::E_PropertyType t) {
+        return t == cfg::E_PropertyType::Attack || t == cfg::E_PropertyType::AttackRange ||
+                       t == cfg::E_PropertyType::AttackRate
+                   ? LevelRateOf(t)
+                   : 0.0f;
+    }
+    static float LevelRateOf(cfg::E_PropertyType t);
+    // Logs the type and reads 0.
+    static float OutOfRange(cfg::E_PropertyType t);
     void OnPropertyValueChange(cfg::E_PropertyType propertyType, float newValue, float oldValue,
                                E_PropertyChangeReason reason);
     void Kill(E_PropertyChangeReason reason);

@@ -13,7 +13,6 @@
 namespace engine {
 
 namespace {
-constexpr size_t kHistory = 16;
 constexpr const char* kHold = "-";
 }  // namespace
 
@@ -101,8 +100,22 @@ void Animator::Enter(const std::string& name) {
     m_current = name;
     m_time = 0.0f;
     m_held = false;
-    m_history.push_back(name);
-    if (m_history.size() > kHistory) m_history.erase(m_history.begin());
+    if (m_ringCount < kHistory) {
+        m_ring[(m_ringStart + m_ringCount++) % kHistory] = name;
+    } else {
+        m_ring[m_ringStart] = name;
+        m_ringStart = (m_ringStart + 1) % kHistory;
+    }
+    m_historyStale = true;
+}
+
+const std::vector<std::string>& Animator::history() const {
+    if (m_historyStale) {
+        m_history.resize(m_ringCount);
+        for (size_t i = 0; i < m_ringCount; ++i) m_history[i] = m_ring[(m_ringStart + i) % kHistory];
+        m_historyStale = false;
+    }
+    return m_history;
 }
 
 void Animator::Update() { Step(Time::deltaTime() * speed); }

@@ -16,6 +16,7 @@
 // "next": "-" holds the state's last pose once it ends (no state follows).
 #pragma once
 
+#include <array>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -86,7 +87,8 @@ public:
     const std::string& currentState() const { return m_current; }
     float stateTime() const { return m_time; }
     // Every state entered since the controller started, oldest first (kept short).
-    const std::vector<std::string>& history() const { return m_history; }
+    const std::vector<std::string>& history() const;
+    static constexpr size_t kHistory = 16;
 
     int AddStateEndListener(StateEndHandler handler);
     void RemoveStateEndListener(int handle);
@@ -122,7 +124,13 @@ private:
     mutable size_t m_currentIndex = static_cast<size_t>(-1);
     float m_time = 0.0f;
     bool m_held = false;  // ended with "next": "-"
-    std::vector<std::string> m_history;
+    // The last kHistory states entered, as a ring written in place (a state
+    // entered on every hit allocates and shifts nothing); history() lays it
+    // out oldest first when asked.
+    std::array<std::string, kHistory> m_ring;
+    size_t m_ringStart = 0, m_ringCount = 0;
+    mutable std::vector<std::string> m_history;
+    mutable bool m_historyStale = false;
     std::vector<std::pair<int, StateEndHandler>> m_listeners;
     int m_nextListener = 1;
 };

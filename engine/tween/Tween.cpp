@@ -51,6 +51,7 @@ struct TweenNode {
     // Value tweens.
     std::function<void()> capture;
     std::function<void(float, int)> apply;
+    std::function<void(float)> tick;  // a ticker: given the position instead
 
     // Sequences.
     std::vector<Item> items;
@@ -143,7 +144,13 @@ struct TweenOps {
         if (n.kind == TweenNode::Kind::Value) {
             float t = n.duration > 0.0f ? local / n.duration : 1.0f;
             int inc = n.loopType == LoopType::Incremental ? loopIdx : 0;
-            if (n.apply) {
+            if (n.tick) {
+                ++g_callDepth;
+                struct Out {
+                    ~Out() { --g_callDepth; }
+                } out;
+                n.tick(local);
+            } else if (n.apply) {
                 ++g_callDepth;
                 struct Out {
                     ~Out() { --g_callDepth; }
@@ -441,6 +448,12 @@ TweenHandle TweenManager::Shake(Vector3 origin, std::function<void(Vector3)> set
         setter(origin + TweenLerp((*path)[i], (*path)[i + 1], t));
     });
     if (TweenNode* n = h.node()) n->ease = Ease::Linear;
+    return h;
+}
+
+TweenHandle TweenManager::Ticker(float duration, std::function<void(float)> tick) {
+    TweenHandle h = NewValue(duration, nullptr, nullptr);
+    if (TweenNode* n = h.node()) n->tick = std::move(tick);
     return h;
 }
 

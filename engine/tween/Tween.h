@@ -200,6 +200,12 @@ public:
     TweenHandle Shake(Vector3 origin, std::function<void(Vector3)> setter, float duration, Vector3 strength,
                       int vibrato = 10, float randomness = 90.0f, bool fadeOut = true);
 
+    // A tween that hands its position (seconds into the loop, 0 to duration)
+    // to `tick` at every step instead of easing a value: one node, for a
+    // caller that works out its own values. Settings and callbacks as for a
+    // value tween.
+    TweenHandle Ticker(float duration, std::function<void(float)> tick);
+
     // Runs `cb` once after `delay` seconds of the given clock; a delay of 0 or
     // less runs it on the next Update.
     TweenHandle DelayedCall(float delay, std::function<void()> cb, TweenTime time = TweenTime::Scaled);

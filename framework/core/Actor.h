@@ -80,6 +80,11 @@ private:
 
     bool inited = false;
     bool m_runing = false;
+    // The world's list: where this actor was last placed in it and how many
+    // entries it has there (more than one only when re-added after a release
+    // that did not remove it; then removal searches as before).
+    size_t m_worldSlot = 0;
+    int m_worldEntries = 0;
     int guid = 0;
     engine::WeakRef<World> m_world;  // kept after release; empty once the world is gone
     std::vector<std::function<void()>> motionList;

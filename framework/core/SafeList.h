@@ -36,6 +36,8 @@ public:
 
     template <class Fn>
     void ForEach(Fn&& fn) {
+        // Most actors have no member in most passes: nothing to walk or close.
+        if (m_items.empty()) return;
         ++m_depth;
         struct Guard {
             SafeList* self;

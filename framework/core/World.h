@@ -145,7 +145,39 @@ private:
     int pauseCount = 0;
     std::deque<RawStack> pauseStackTrace;
     std::deque<RawStack> playStackTrace;
-    SafeList<Actor> m_actorInWorld;
+    // The actors in the order they were added, walked by index while actors
+    // come and go (SafeList's rules: members appended during a walk are
+    // reached in it, removed ones leave a hole closed when the outermost walk
+    // ends). Each actor keeps its slot, so removing one (a bullet ends every
+    // few frames among a thousand actors) needs no search.
+    class ActorList {
+    public:
+        void Add(Actor* a);
+        bool Remove(Actor* a);
+        template <class Fn>
+        void ForEach(Fn&& fn) {
+            ++m_depth;
+            struct Guard {
+                ActorList* self;
+                ~Guard() {
+                    if (--self->m_depth == 0 && self->m_holes) self->Compact();
+                }
+            } guard{this};
+            for (size_t i = 0; i < m_items.size(); ++i)
+                if (Actor* item = m_items[i]) fn(item);
+        }
+        size_t Count() const { return m_count; }
+        std::vector<Actor*> Items() const;
+        void Clear();
+
+    private:
+        void Compact();
+        std::vector<Actor*> m_items;
+        size_t m_count = 0;  // members that are not holes
+        int m_depth = 0;
+        bool m_holes = false;
+    };
+    ActorList m_actorInWorld;
     std::unordered_map<int, Actor*> m_mapActor;
     float m_gameTime = 0.0f;
     float timeScale = 1.0f;

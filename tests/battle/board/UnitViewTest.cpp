@@ -109,6 +109,47 @@ TEST_F(UnitViewTest, AHitFlashesTheTopLayerWhiteOnceAndRestoresIt) {
     EXPECT_EQ(LayerColor(slime, 0), before);
 }
 
+// The flash runs as one ticker; its layer takes, frame by frame, exactly the
+// values of the whitening and the return played as a sequence of two tweens
+// (1 -> 0, then 0 -> 1, flashWhiteTime each, the manager's default ease) and
+// it ends in the same step.
+TEST_F(UnitViewTest, TheFlashTakesTheValuesOfItsTwoHalvesAsTweensInASequence) {
+    struct Case {
+        float time;
+        engine::Ease ease;
+    };
+    const Case cases[] = {{0.08f, engine::Ease::Linear},   // shipped: the halves end between frames
+                          {0.05f, engine::Ease::OutQuad},  // a half ends two thirds into a frame
+                          {1.0f / 30.0f, engine::Ease::InOutSine},
+                          {0.0f, engine::Ease::Linear}};  // both halves in the first step
+    engine::TweenManager& tm = engine::TweenManager::Instance();
+    const engine::Ease ease = tm.defaultEase;
+    for (const Case& k : cases) {
+        BattleActor* slime = Monster({0, 0, 0});
+        ASSERT_TRUE(slime && slime->viewCmpt);
+        ActorCmpt_View& view = View(slime);
+        view.flashWhiteTime = k.time;
+        tm.defaultEase = k.ease;
+        std::vector<float> expected;
+        engine::Sequence reference = tm.CreateSequence();
+        reference.Append(tm.To(1.0f, 0.0f, k.time, [&expected](float v) { expected.push_back(v); }));
+        reference.Append(tm.To(0.0f, 1.0f, k.time, [&expected](float v) { expected.push_back(v); }));
+        view.PlayBeHitAnimation();
+        tm.defaultEase = ease;
+        const float& lerp = slime->hierarchyCmpt->bodyShaderLerp[0];
+        for (int frame = 0; frame < 20; ++frame) {
+            Step();
+            const float want = expected.empty() ? 1.0f : expected.back();
+            EXPECT_EQ(lerp, want) << "half " << k.time << ", frame " << frame;
+            EXPECT_EQ(view.IsPlayFlahWhiteAnim, reference.IsActive()) << "half " << k.time << ", frame " << frame;
+        }
+        EXPECT_FALSE(view.IsPlayFlahWhiteAnim);
+        EXPECT_EQ(lerp, 1.0f);
+        Units()->DestroyBattleActor(slime);
+        Step();
+    }
+}
+
 TEST_F(UnitViewTest, TheFullFlashLeavesTheTopLayerAndAReleaseCancelsIt) {
     BattleActor* tower = Place("Tower_Cannon", {1, 0});
     ASSERT_TRUE(tower);

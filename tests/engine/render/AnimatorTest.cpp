@@ -98,3 +98,18 @@ TEST_F(AnimatorTest, BadStatesNameTheField) {
 }
 
 }  // namespace
+
+// The history keeps the last states entered, oldest first, across the point
+// where its ring wraps, and is read again after more states are entered.
+TEST_F(AnimatorTest, TheHistoryKeepsTheLastStatesOldestFirst) {
+    std::vector<std::string> entered = anim->history();
+    ASSERT_EQ(entered, std::vector<std::string>{"Idle"}) << "the default state is entered at the start";
+    const char* names[] = {"Attack", "Death", "Idle"};
+    for (size_t i = 0; i < Animator::kHistory + 5; ++i) {
+        ASSERT_TRUE(anim->Play(names[i % 3]));
+        entered.push_back(names[i % 3]);
+        const size_t from = entered.size() > Animator::kHistory ? entered.size() - Animator::kHistory : 0;
+        ASSERT_EQ(anim->history(), std::vector<std::string>(entered.begin() + static_cast<std::ptrdiff_t>(from), entered.end()))
+            << "after " << entered.size() << " states";
+    }
+}

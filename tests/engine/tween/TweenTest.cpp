@@ -505,3 +505,45 @@ TEST_F(TweenTest, JoinStartsWithTheLastItemAddedIntervalsIncluded) {
     Step(1.0f);
     EXPECT_FLOAT_EQ(b, 0.5f);
 }
+
+// A ticker hands over its position, not an eased value: clamped at its end
+// (where it completes once), mirrored on yoyo loops, held by a time scale of
+// 0, and a kill before the end cancels it without another tick.
+TEST_F(TweenTest, TickerGivesItsPositionEachStepAndEndsLikeAValueTween) {
+    std::vector<float> ticks;
+    int completes = 0, cancels = 0;
+    TweenHandle h = tm().Ticker(0.5f, [&](float t) { ticks.push_back(t); })
+                        .SetEase(Ease::InQuad)  // not applied to the position
+                        .OnComplete([&] { ++completes; })
+                        .OnCancel([&] { ++cancels; });
+    EXPECT_TRUE(ticks.empty()) << "nothing before the first step";
+    Step(0.2f, 2);
+    h.SetTimeScale(0.0f);
+    Step(0.2f);
+    h.SetTimeScale(1.0f);
+    Step(0.2f, 2);
+    EXPECT_EQ(ticks, (std::vector<float>{0.2f, 0.4f, 0.4f, 0.5f}));
+    EXPECT_EQ(completes, 1);
+    EXPECT_FALSE(h.IsActive());
+
+    ticks.clear();
+    tm().Ticker(1.0f, [&](float t) { ticks.push_back(t); }).SetLoops(2, LoopType::Yoyo);
+    Step(0.75f, 3);
+    ASSERT_EQ(ticks.size(), 4u);
+    EXPECT_FLOAT_EQ(ticks[0], 0.75f);
+    EXPECT_FLOAT_EQ(ticks[1], 1.0f) << "the end of the first loop is reached on the way";
+    EXPECT_FLOAT_EQ(ticks[2], 0.5f) << "the second loop runs back";
+    EXPECT_FLOAT_EQ(ticks[3], 0.0f) << "and ends at the start";
+
+    ticks.clear();
+    TweenHandle k = tm().Ticker(1.0f, [&](float t) { ticks.push_back(t); }).OnCancel([&] { ++cancels; });
+    Step(0.25f);
+    k.Kill();
+    Step(0.25f);
+    EXPECT_EQ(ticks, (std::vector<float>{0.25f}));
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(tm().Ticker(0.0f, [&](float t) { ticks.push_back(t); }).Duration(), 0.0f);
+    Step(0.1f);
+    EXPECT_EQ(ticks.back(), 0.0f) << "a zero-length ticker ticks its start once and ends";
+    EXPECT_EQ(tm().ActiveCount(), 0);
+}

@@ -169,6 +169,51 @@ TEST_F(WorldTest, ChangesDuringATick) {
     }
 }
 
+// Removal finds an actor by the slot it keeps: the slots must follow every
+// way the list moves (a removal outside a pass closes up at once, one inside
+// leaves a hole closed after it, a pooled actor comes back at the end, a
+// cleared list leaves the actors' counts behind).
+TEST_F(WorldTest, RemovalsKeepTheOrderOfTheRestAndAReturningActorGoesLast) {
+    TestActor* a = MakeActor("A");
+    TestActor* b = MakeActor("B");
+    TestActor* c = MakeActor("C");
+    TestActor* d = MakeActor("D");
+    TestActor* e = MakeActor("E");
+    auto tick = [this] {
+        g_journal.clear();
+        world->OnUpdate(0.016f);
+        return g_journal;
+    };
+    EXPECT_TRUE(world->RemoveActor(c));  // outside a pass: D and E move up
+    EXPECT_EQ(tick(), (Journal{"A", "B", "D", "E"}));
+    a->onUpdate = [b, e](TestActor& self) {
+        self.CurrentWorld()->RemoveActor(e);
+        self.CurrentWorld()->RemoveActor(b);
+        self.onUpdate = nullptr;
+    };
+    EXPECT_EQ(tick(), (Journal{"A", "D"}));
+    EXPECT_EQ(world->ActorCount(), 2u);
+    world->AddActor(b);  // released, back from its pool: it goes last
+    EXPECT_EQ(tick(), (Journal{"A", "D", "B"}));
+    EXPECT_TRUE(world->RemoveActor(d));
+    EXPECT_FALSE(world->RemoveActor(d));
+    EXPECT_TRUE(world->RemoveActor(b));
+    EXPECT_EQ(tick(), (Journal{"A"}));
+    EXPECT_EQ(world->AllActors(), (std::vector<Actor*>{a}));
+    // Cleared without release: the actor is still initialised, so it is
+    // taken back only after a release of its own.
+    world->ClearActor();
+    EXPECT_EQ(world->ActorCount(), 0u);
+    EXPECT_FALSE(world->RemoveActor(a));
+    a->ReleaseActor();
+    world->AddActor(a);
+    world->AddActor(c);
+    EXPECT_EQ(tick(), (Journal{"A", "C"}));
+    EXPECT_TRUE(world->RemoveActor(a));
+    EXPECT_EQ(tick(), (Journal{"C"}));
+    EXPECT_EQ(world->ActorCount(), 1u);
+}
+
 TEST_F(WorldTest, ADestroyedComponentLeavesItsActorsPass) {
     TestActor* a = MakeActor("A", 3);
     auto comps = a->gameObject()->GetComponents<TestComp>();
