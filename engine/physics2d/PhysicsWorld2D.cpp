@@ -691,6 +691,25 @@ struct PhysicsWorld2D::Impl {
     // is c when c is b0 or the entry starts at c: when its start is at least
     // FirstMetFrom(c, b0).
     static int32_t FirstMetFrom(int32_t c, int32_t b0) { return c == b0 ? 0 : c; }
+    // Calls `visit` with each entry of the cells `box` covers, once each: in
+    // the cell where the box first meets it. `entries` and `start` are the
+    // grid's arrays, passed as locals the visits cannot alias.
+    template <class Visit>
+    [[gnu::always_inline]] static void VisitCells(const Grid& g, const GridEntry* entries, const uint32_t* start,
+                                                  const b2AABB& box, Visit&& visit) {
+        const size_t width = static_cast<size_t>(g.width);
+        const int32_t bx0 = g.Column(box.lowerBound.x), by0 = g.Row(box.lowerBound.y);
+        const int32_t bx1 = g.Column(box.upperBound.x), by1 = g.Row(box.upperBound.y);
+        for (int32_t cy = by0; cy <= by1; ++cy) {
+            const int32_t ty = FirstMetFrom(cy, by0);
+            for (int32_t cx = bx0; cx <= bx1; ++cx) {
+                const size_t c = static_cast<size_t>(cy) * width + static_cast<size_t>(cx);
+                const int32_t tx = FirstMetFrom(cx, bx0);
+                for (const GridEntry *e = entries + start[c], *end = entries + start[c + 1]; e != end; ++e)
+                    if (e->cx0 >= tx && e->cy0 >= ty) visit(*e);
+            }
+        }
+    }
     Grid grid;
     // What the pair grid was built from: it is kept while the layers met
     // and the trees' versions (bumped by every change of a member or its
@@ -856,7 +875,6 @@ struct PhysicsWorld2D::Impl {
             const uint8_t* const isEscaped = escaped.data();
             const GridEntry* const entries = g.entries.data();
             const uint32_t* const start = g.start.data();
-            const size_t width = static_cast<size_t>(g.width);
             // A binned member's box grown by the margin lies inside its
             // binned box: tested (by its own box, which says more) in the
             // cell where the binned box is first met.
@@ -867,19 +885,9 @@ struct PhysicsWorld2D::Impl {
             };
             for (const GridEntry& e : g.big)
                 if (!isEscaped[e.tag]) test(e.tag);
-            const int32_t bx0 = g.Column(box.lowerBound.x), by0 = g.Row(box.lowerBound.y);
-            const int32_t bx1 = g.Column(box.upperBound.x), by1 = g.Row(box.upperBound.y);
-            for (int32_t cy = by0; cy <= by1; ++cy) {
-                const int32_t ty = FirstMetFrom(cy, by0);
-                for (int32_t cx = bx0; cx <= bx1; ++cx) {
-                    const size_t c = static_cast<size_t>(cy) * width + static_cast<size_t>(cx);
-                    const int32_t tx = FirstMetFrom(cx, bx0);
-                    for (const GridEntry *e = entries + start[c], *end = entries + start[c + 1]; e != end; ++e) {
-                        if (e->cx0 < tx || e->cy0 < ty) continue;
-                        if (!isEscaped[e->tag]) test(e->tag);
-                    }
-                }
-            }
+            VisitCells(g, entries, start, box, [&](const GridEntry& e) {
+                if (!isEscaped[e.tag]) test(e.tag);
+            });
             for (uint32_t place : escapedList) test(place);
         }
     };
@@ -940,7 +948,6 @@ struct PhysicsWorld2D::Impl {
             // Kept in locals: the pushes below could alias the grid's fields.
             const GridEntry* const entries = g.entries.data();
             const uint32_t* const start = g.start.data();
-            const size_t width = static_cast<size_t>(g.width);
             const uint32_t sweptMet = meets & sweptFilled;
             for (const Member& a : sweptList[layer]) {
                 const size_t first = out.size();
@@ -950,19 +957,9 @@ struct PhysicsWorld2D::Impl {
                 box.upperBound += touch;
                 for (const GridEntry& e : g.big)
                     if (b2TestOverlap(e.box, box)) TestSweptPair(a, aw, e.slot, e.tag, out, tested);
-                const int32_t bx0 = g.Column(box.lowerBound.x), by0 = g.Row(box.lowerBound.y);
-                const int32_t bx1 = g.Column(box.upperBound.x), by1 = g.Row(box.upperBound.y);
-                for (int32_t cy = by0; cy <= by1; ++cy) {
-                    const int32_t ty = FirstMetFrom(cy, by0);
-                    for (int32_t cx = bx0; cx <= bx1; ++cx) {
-                        const size_t c = static_cast<size_t>(cy) * width + static_cast<size_t>(cx);
-                        const int32_t tx = FirstMetFrom(cx, bx0);
-                        for (const GridEntry *e = entries + start[c], *end = entries + start[c + 1]; e != end; ++e) {
-                            if (e->cx0 < tx || e->cy0 < ty) continue;
-                            if (b2TestOverlap(e->box, box)) TestSweptPair(a, aw, e->slot, e->tag, out, tested);
-                        }
-                    }
-                }
+                VisitCells(g, entries, start, box, [&](const GridEntry& e) {
+                    if (b2TestOverlap(e.box, box)) TestSweptPair(a, aw, e.slot, e.tag, out, tested);
+                });
                 // Other swept triggers of the layers met.
                 for (uint32_t bits = sweptMet; bits != 0; bits &= bits - 1) {
                     for (const Member& o : sweptList[std::countr_zero(bits)]) {

@@ -880,6 +880,24 @@ TEST(PhysicsWorld2DTriggers, GoingWithoutContactsEndsNothingAndWithContactsEndsT
     EXPECT_EQ(r.log, (std::vector<std::string>{"unit enter other", "other enter unit"}));
 }
 
+// A plain world and one to switch swept triggers on in, each logging its
+// events as "self enter|stay|exit other".
+struct TwinWorlds {
+    PhysicsWorld2D plain, swept;
+    PhysicsWorld2D* worlds[2] = {&plain, &swept};
+    std::vector<std::string> logs[2];
+    TwinWorlds() {
+        for (int w = 0; w < 2; ++w) {
+            worlds[w]->SetEventSink([this, w](const TriggerEvent2D& e) {
+                const char* k = e.kind == TriggerEventKind::Enter ? "enter" : e.kind == TriggerEventKind::Exit ? "exit" : "stay";
+                logs[w].push_back(std::to_string(e.self.index) + " " + k + " " + std::to_string(e.other.index));
+            });
+        }
+    }
+    TwinWorlds(const TwinWorlds&) = delete;
+    TwinWorlds& operator=(const TwinWorlds&) = delete;
+};
+
 // Swept triggers (kept out of the tree, looking up their own pairs each step)
 // must change nothing anyone can see: two worlds run the same script, one
 // with swept layers switched on and off along the way, and must tell the same
@@ -891,15 +909,10 @@ TEST(PhysicsWorld2DTriggers, GoingWithoutContactsEndsNothingAndWithContactsEndsT
 // layer meeting none (its triggers then end their contacts from the list of
 // what they touched at the last step).
 static void RunSweptScript(bool sweptMeetSwept) {
-    PhysicsWorld2D plain, swept;
-    PhysicsWorld2D* worlds[2] = {&plain, &swept};
-    std::vector<std::string> logs[2];
-    for (int w = 0; w < 2; ++w) {
-        worlds[w]->SetEventSink([&logs, w](const TriggerEvent2D& e) {
-            const char* k = e.kind == TriggerEventKind::Enter ? "enter" : e.kind == TriggerEventKind::Exit ? "exit" : "stay";
-            logs[w].push_back(std::to_string(e.self.index) + " " + k + " " + std::to_string(e.other.index));
-        });
-    }
+    TwinWorlds twins;
+    PhysicsWorld2D &plain = twins.plain, &swept = twins.swept;
+    auto& worlds = twins.worlds;
+    auto& logs = twins.logs;
     swept.SetSweptTriggers(1, true);
     if (sweptMeetSwept) swept.SetSweptTriggers(2, true);
     for (PhysicsWorld2D* w : worlds) {
@@ -1099,16 +1112,11 @@ TEST(PhysicsWorld2DQueries, CrowdedLayerAnswersAsTheTreeDoes) {
 // stand still for a few frames at a time (the pair grid is kept then), then
 // move.
 TEST(PhysicsWorld2DTriggers, CrowdsOfSweptPairsComeOutInTheTreesOrder) {
-    PhysicsWorld2D plain, swept;
-    PhysicsWorld2D* worlds[2] = {&plain, &swept};
-    std::vector<std::string> logs[2];
-    for (int w = 0; w < 2; ++w) {
-        worlds[w]->SetEventSink([&logs, w](const TriggerEvent2D& e) {
-            const char* k = e.kind == TriggerEventKind::Enter ? "enter" : e.kind == TriggerEventKind::Exit ? "exit" : "stay";
-            logs[w].push_back(std::to_string(e.self.index) + " " + k + " " + std::to_string(e.other.index));
-        });
-        worlds[w]->SetLayerCollision(1, 1, false);
-    }
+    TwinWorlds twins;
+    PhysicsWorld2D &plain = twins.plain, &swept = twins.swept;
+    auto& worlds = twins.worlds;
+    auto& logs = twins.logs;
+    for (PhysicsWorld2D* w : worlds) w->SetLayerCollision(1, 1, false);
     swept.SetSweptTriggers(1, true);
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> pos(-4.0f, 4.0f), step(-0.2f, 0.2f), size(0.1f, 0.3f);
