@@ -1075,7 +1075,15 @@ struct PhysicsWorld2D::Impl {
                     DropUnsentEnter(p, serial);
                     if (!DropUnsentEnter(p, otherSerial)) others.push_back(other);
                 }
-                for (size_t k = endAt.size(); k-- > 0;) contacts.erase(contacts.begin() + static_cast<long>(endAt[k]));
+                // One pass: each run of kept contacts moves down once,
+                // however many of the collider's contacts end.
+                auto kept = contacts.begin() + static_cast<long>(endAt[0]);
+                for (size_t k = 0; k < endAt.size(); ++k) {
+                    const auto from = contacts.begin() + static_cast<long>(endAt[k]) + 1;
+                    const auto to = k + 1 < endAt.size() ? contacts.begin() + static_cast<long>(endAt[k + 1]) : contacts.end();
+                    kept = std::move(from, to, kept);
+                }
+                contacts.erase(kept, contacts.end());
                 slots[index].contactCount = 0;
                 ended = true;
             }
