@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "battle/combat/TowerModifierAccumulators.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "framework/events/EventModule.h"
 
@@ -132,4 +134,15 @@ void BattleSys_PlayerLiveEvent::OnRelease() {
                                 &BattleSys_PlayerLiveEvent::OnPlayerLiveNumberChanged>(this);
     IPassComponentExtensions::UnRegisterEvent(this);
     ResetData();
+}
+
+void AddCardEventSystems(engine::GameObject* mode) {
+    mode->AddComponent<BattleSys_TowerPropertyEvent>();
+    mode->AddComponent<BattleSys_TowerNumberEvent>();
+    mode->AddComponent<BattleSys_TowerDistanceEvent>();
+    mode->AddComponent<BattleSys_TowerHierarchyNumberEvent>();
+    mode->AddComponent<BattleSys_WaveEvent>();
+    mode->AddComponent<BattleSys_TowerCombineEvent>();
+    mode->AddComponent<BattleSys_AddCrystalEvent>();
+    mode->AddComponent<BattleSys_PlayerLiveEvent>();
 }

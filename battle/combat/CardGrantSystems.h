@@ -15,6 +15,10 @@
 #include "battle/units/TowerModifierTypes.h"
 #include "framework/core/IUpdate.h"
 
+namespace engine {
+class GameObject;
+}
+
 // Merge chances by merge level.
 class BattleSys_TowerCombineEvent : public BattleSystemBase<BattleSys_TowerCombineEvent>, public IPassComponent {
 public:
@@ -84,3 +88,8 @@ public:
     void OnIniting() override;
     void OnRelease() override;
 };
+
+// Adds to a mode built in code the eight systems the picked cards' events
+// feed (tower stats by event, count, distance and level, waves, merge
+// chances, crystals and lives), in the order the battle mode's template lists them.
+void AddCardEventSystems(engine::GameObject* mode);

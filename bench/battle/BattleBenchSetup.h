@@ -21,6 +21,7 @@
 #include "framework/core/FrameworkStartup.h"
 #include "framework/core/GameModeBase.h"
 #include "framework/events/EventModule.h"
+#include "tests/battle/BattleProcessReset.h"
 
 namespace battlebench {
 
@@ -39,19 +40,10 @@ inline std::string DataDir() {
     return env && *env ? std::string(env) : std::string(GAME_DATA_DIR);
 }
 
-// A clean engine (assets from the data folder), event hub, unit hooks, pass
-// database, blackboard and pools.
+// A clean battle state (assets from the data folder) and log.
 inline void ResetEngineAndBattle() {
     Quarn::QuarnLogging::ResetForTests(false);
-    FrameworkStartup::RegisterComponents();
-    engine::ResetForTests();
-    engine::Assets::ResetForTests();
-    engine::Assets::SetRoot(DataDir());
-    EventModule::Reset();
-    BattleUnitsNeighbours::Reset();
-    GamePlayDatabase::ResetInstance();
-    GlobalBlackBoard::ResetInstance();
-    Quarn::StaticSimplePool::ClearAllForTests();
+    ResetBattleProcessState(DataDir());
 }
 
 inline void LoadShippedTables() {

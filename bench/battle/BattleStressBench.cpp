@@ -155,16 +155,7 @@ struct Battle {
         go->AddComponent<BattleSys_Unit>();
         go->AddComponent<BattleSys_Property>();
         go->AddComponent<BattleSys_AddIntensifyBulletEvent>();
-        if (cards) {
-            go->AddComponent<BattleSys_TowerPropertyEvent>();
-            go->AddComponent<BattleSys_TowerNumberEvent>();
-            go->AddComponent<BattleSys_TowerDistanceEvent>();
-            go->AddComponent<BattleSys_TowerHierarchyNumberEvent>();
-            go->AddComponent<BattleSys_WaveEvent>();
-            go->AddComponent<BattleSys_TowerCombineEvent>();
-            go->AddComponent<BattleSys_AddCrystalEvent>();
-            go->AddComponent<BattleSys_PlayerLiveEvent>();
-        }
+        if (cards) AddCardEventSystems(go);
         go->AddComponent<BattleSys_GearWheel>();
         go->AddComponent<BattleSys_BulletActor>();
         if (cards) {

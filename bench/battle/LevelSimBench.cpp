@@ -65,6 +65,7 @@
 #include "player/save/PlayerPrefsSystem.h"
 #include "player/save/ProgressNeighbours.h"
 #include "player/save/SaveDataModule.h"
+#include "tests/battle/BattleProcessReset.h"
 #include "tests/battle/LevelSetUp.h"
 
 namespace {
@@ -106,17 +107,7 @@ std::map<int, LevelResult> g_results;
 // A clean engine, framework and battle state with the shipped tables.
 void ResetState() {
     Quarn::QuarnLogging::ResetForTests(false);
-    FrameworkStartup::RegisterComponents();
-    engine::ResetForTests();
-    engine::Assets::ResetForTests();
-    engine::Assets::SetRoot(LevelSetUp::DataDir());
-    EventModule::Reset();
-    BattleUnitsNeighbours::Reset();
-    GamePlayDatabase::ResetInstance();
-    GlobalBlackBoard::ResetInstance();
-    Quarn::StaticSimplePool::ClearAllForTests();
-    RemoteConfig::ReviewMode = false;
-    DataTableModule::SetTables(nullptr);
+    ResetBattleProcessState(LevelSetUp::DataDir());
 }
 
 bool LoadShippedTables() {

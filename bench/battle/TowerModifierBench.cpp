@@ -73,14 +73,7 @@ struct ModifierBattle {
         go->AddComponent<BattleSys_Unit>();
         go->AddComponent<BattleSys_Property>();
         go->AddComponent<BattleSys_AddIntensifyBulletEvent>();
-        go->AddComponent<BattleSys_TowerPropertyEvent>();
-        go->AddComponent<BattleSys_TowerNumberEvent>();
-        go->AddComponent<BattleSys_TowerDistanceEvent>();
-        go->AddComponent<BattleSys_TowerHierarchyNumberEvent>();
-        go->AddComponent<BattleSys_WaveEvent>();
-        go->AddComponent<BattleSys_TowerCombineEvent>();
-        go->AddComponent<BattleSys_AddCrystalEvent>();
-        go->AddComponent<BattleSys_PlayerLiveEvent>();
+        AddCardEventSystems(go);
         go->AddComponent<BattleSys_GearWheel>();
         go->AddComponent<BattleSys_BulletActor>();
         go->FinishCreation();

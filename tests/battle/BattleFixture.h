@@ -42,6 +42,7 @@
 #include "framework/core/World.h"
 #include "framework/events/EventModule.h"
 #include "framework/loading/LoadingNeighbours.h"
+#include "tests/battle/BattleProcessReset.h"
 
 // Log lines written through LogUtil, collected synchronously.
 class BattleLogLines {
@@ -106,19 +107,7 @@ protected:
         ResetAll();
     }
 
-    static void ResetAll() {
-        FrameworkStartup::RegisterComponents();
-        engine::ResetForTests();
-        engine::Assets::ResetForTests();
-        engine::Assets::SetRoot(GAME_DATA_DIR);
-        EventModule::Reset();
-        BattleUnitsNeighbours::Reset();
-        GamePlayDatabase::ResetInstance();
-        GlobalBlackBoard::ResetInstance();
-        Quarn::StaticSimplePool::ClearAllForTests();
-        RemoteConfig::ReviewMode = false;
-        DataTableModule::SetTables(nullptr);
-    }
+    static void ResetAll() { ResetBattleProcessState(GAME_DATA_DIR); }
 
     // The battle mode with its systems, added to the world.
     void StartMode() {

@@ -14,14 +14,7 @@ protected:
     using P = cfg::E_PropertyType;
 
     void AddModeSystems(engine::GameObject* go) override {
-        go->AddComponent<BattleSys_TowerPropertyEvent>();
-        go->AddComponent<BattleSys_TowerNumberEvent>();
-        go->AddComponent<BattleSys_TowerDistanceEvent>();
-        go->AddComponent<BattleSys_TowerHierarchyNumberEvent>();
-        go->AddComponent<BattleSys_WaveEvent>();
-        go->AddComponent<BattleSys_TowerCombineEvent>();
-        go->AddComponent<BattleSys_AddCrystalEvent>();
-        go->AddComponent<BattleSys_PlayerLiveEvent>();
+        AddCardEventSystems(go);
     }
     void SetUp() override {
         CombatFixture::SetUp();
