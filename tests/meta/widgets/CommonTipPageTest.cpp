@@ -9,34 +9,24 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/ui/PageLookup.h"
-#include "framework/ui/UIConfig.h"
-#include "framework/ui/UIKit.h"
-#include "framework/ui/UIModule.h"
 #include "meta/widgets/ItemWidgets.h"
-#include "tests/meta/MenuUiRoot.h"
-#include "tests/player/ledger/LedgerFixture.h"
+#include "tests/meta/widgets/WidgetPageFixture.h"
 
 namespace ledgertest {
 namespace {
 
-class CommonTipPageTest : public LedgerFixture {
+class CommonTipPageTest : public WidgetPageFixture {
 protected:
-    void SetUp() override {
-        LedgerFixture::SetUp();
-        UIModule::ResetInstance();
-        UIKit::RegisterComponents();
-        MetaWidgets::RegisterComponents();
-        Start();
+    UIConfigInfo Page() const override {
         UIConfigInfo info;
         info.m_uiPageType = E_UIPageType::UI_CommonTipPage;
         info.m_pageReference = "UI/Pages/Meta/UI_CommonTipPage";
-        ui = StartMenuUi({info});
+        return info;
+    }
+    void SetUp() override {
+        WidgetPageFixture::SetUp();
         canvas = engine::GameObject::Find("MenuCanvas")->GetComponent<engine::RectTransform>();
         Frames(1, 0.01f);
-    }
-    void TearDown() override {
-        UIModule::ResetInstance();
-        LedgerFixture::TearDown();
     }
 
     // A 200 x 120 rectangle centred at (x, y) of the canvas.
@@ -53,19 +43,15 @@ protected:
         args.NameText = name;
         args.DescText = desc;
         ui->OpenPage<OpenTipPageArgs>(E_UIPageType::UI_CommonTipPage, true, args).Forget();
-        for (int i = 0; i < 30; ++i) {
-            if (auto* p = dynamic_cast<UICommonTipPage*>(ui->FindOpenedPage(E_UIPageType::UI_CommonTipPage))) return p;
-            Frames(1, 0.01f);
-        }
-        ADD_FAILURE() << "the tip did not open";
-        return nullptr;
+        auto* page = WaitOpened<UICommonTipPage>(E_UIPageType::UI_CommonTipPage, 0.01f);
+        if (!page) ADD_FAILURE() << "the tip did not open";
+        return page;
     }
     // A point of a rectangle in canvas units (its centre, or its edge by `dy` halves).
     engine::Vector3 InCanvas(engine::RectTransform* rt, float dy = 0.0f) const {
         return canvas->InverseTransformPoint(rt->TransformPoint({0, rt->rect().height * 0.5f * dy, 0}));
     }
 
-    UIModule* ui = nullptr;
     engine::RectTransform* canvas = nullptr;
 };
 

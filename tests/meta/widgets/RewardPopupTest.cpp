@@ -4,46 +4,32 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
-#include "framework/ui/UIConfig.h"
-#include "framework/ui/UIKit.h"
-#include "framework/ui/UIModule.h"
 #include "meta/widgets/UIRewardGotPage.h"
-#include "tests/meta/MenuUiRoot.h"
-#include "tests/player/ledger/LedgerFixture.h"
+#include "tests/meta/widgets/WidgetPageFixture.h"
 
 namespace ledgertest {
 namespace {
 
-class RewardPopupTest : public LedgerFixture {
+class RewardPopupTest : public WidgetPageFixture {
 protected:
-    void SetUp() override {
-        LedgerFixture::SetUp();
-        UIModule::ResetInstance();
-        UIKit::RegisterComponents();
-        MetaWidgets::RegisterComponents();
-        Start();
+    UIConfigInfo Page() const override {
         UIConfigInfo info;
         info.m_uiPageType = E_UIPageType::UI_RewardGotPage;
         info.m_pageReference = "UI/Pages/Meta/UI_RewardGotPage";
         info.m_isPage = true;
         info.m_cache = true;  // reopened from the page manager's cache
-        ui = StartMenuUi({info});
+        return info;
+    }
+    void SetUp() override {
+        WidgetPageFixture::SetUp();
         GameSystem_GetReward::OpenRewardPanel = [this] { ui->OpenPage(E_UIPageType::UI_RewardGotPage, true).Forget(); };
     }
-    void TearDown() override {
-        UIModule::ResetInstance();
-        LedgerFixture::TearDown();
-    }
-
     // Shows the popup and steps frames until it is open.
     UIRewardGotPage* Show() {
         reward->ShowGetRewardPanel();
-        for (int i = 0; i < 30; ++i) {
-            if (auto* p = dynamic_cast<UIRewardGotPage*>(ui->FindOpenedPage(E_UIPageType::UI_RewardGotPage))) return p;
-            Frames(1, 0.001f);
-        }
-        ADD_FAILURE() << "the popup did not open";
-        return nullptr;
+        auto* page = WaitOpened<UIRewardGotPage>(E_UIPageType::UI_RewardGotPage, 0.001f);
+        if (!page) ADD_FAILURE() << "the popup did not open";
+        return page;
     }
     static std::vector<std::string> CellTexts(UIRewardGotPage* page) {
         std::vector<std::string> out;
@@ -54,8 +40,6 @@ protected:
     void Grant(const std::string& id, int n, bool accumulate = false) {
         ASSERT_TRUE(reward->AddReward(id, n, "test", accumulate, E_RewardType::Normal));
     }
-
-    UIModule* ui = nullptr;
 };
 
 TEST_F(RewardPopupTest, TenRewardsAppearOneByOneAndCloseAnswersAfterThreeTenths) {
