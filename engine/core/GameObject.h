@@ -202,44 +202,58 @@ private:
 // Same as GameObject::DontDestroyOnLoad for the component's or object's scene object.
 void DontDestroyOnLoad(Object* object);
 
+namespace detail {
+// What ComponentCast<T> remembers, per T and per thread: for each class of
+// component met (with where its Component part sits in it), where its T part
+// sits. Open addressing, no eviction: a lookup either finds its class or stops
+// at the first empty entry. Filled to three quarters at most; classes met after
+// that are answered by dynamic_cast alone.
+struct ComponentCastTable {
+    static constexpr unsigned kSize = 256;  // a power of two
+    static constexpr unsigned kMaxUsed = kSize / 4 * 3;
+    static constexpr int32_t kNotAT = INT32_MIN;
+    struct Entry {
+        const std::type_info* type;
+        int32_t fromTop;  // where the Component part sits in its complete object
+        int32_t offset;   // from the Component part to the T part, or kNotAT
+    };
+    Entry entries[kSize];
+    unsigned used;
+    static unsigned Home(const std::type_info* type) {
+        // Fibonacci hashing: type_info objects sit close together, so their
+        // addresses differ mostly in the low bits.
+        return static_cast<unsigned>((reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 56);
+    }
+};
+static_assert(ComponentCastTable::kSize == 256, "Home() takes the top 8 bits");
+}  // namespace detail
+
 // `c` as a T (or null), exactly as dynamic_cast<T*>(c) answers, remembered
 // per run-time type: a component of a given class always sits at the same
 // distance from its T part (or has none), so after the first cast of a class
-// the answer is one table look-up instead of a walk of the class graph with
-// its name comparisons. The classes met are kept per T, per thread, in a
-// small two-way table by type: a UI tree meets a few dozen classes a frame,
-// more than a short list of recent ones holds.
+// the answer is a table look-up instead of a walk of the class graph with its
+// name comparisons. A UI walk or a mode object of twenty systems meets dozens
+// of classes per T, so the table keeps every class it meets.
 template <class T>
 T* ComponentCast(Component* c) {
     if (!c) return nullptr;
-    constexpr std::ptrdiff_t kNotAT = PTRDIFF_MIN;
-    struct Entry {
-        const std::type_info* type = nullptr;
-        std::ptrdiff_t fromTop = 0;  // where `c` sits in its complete object
-        std::ptrdiff_t offset = 0;   // from `c` to its T, or kNotAT
-    };
-    constexpr unsigned kSets = 32;
-    static thread_local Entry cache[kSets][2];
-    static thread_local unsigned char older[kSets];  // the way replaced next
+    using Table = detail::ComponentCastTable;
+    static thread_local Table table;  // zero-filled: all entries empty
     const std::type_info* type = &typeid(*c);
     char* self = reinterpret_cast<char*>(c);
-    const std::ptrdiff_t fromTop = self - static_cast<char*>(dynamic_cast<void*>(c));
-    const auto key = reinterpret_cast<std::uintptr_t>(type);
-    const unsigned set = static_cast<unsigned>((key >> 4) ^ (key >> 9)) % kSets;
-    for (unsigned way = 0; way < 2; ++way) {
-        const Entry& e = cache[set][way];
-        if (e.type == type && e.fromTop == fromTop) {
-            older[set] = static_cast<unsigned char>(1 - way);
-            return e.offset == kNotAT ? nullptr : reinterpret_cast<T*>(self + e.offset);
-        }
+    const auto fromTop = static_cast<int32_t>(self - static_cast<char*>(dynamic_cast<void*>(c)));
+    unsigned i = Table::Home(type);
+    for (;; i = (i + 1) & (Table::kSize - 1)) {
+        const Table::Entry& e = table.entries[i];
+        if (e.type == type && e.fromTop == fromTop)
+            return e.offset == Table::kNotAT ? nullptr : reinterpret_cast<T*>(self + e.offset);
+        if (!e.type) break;  // never met: `i` is the first empty entry of its run
     }
     T* t = dynamic_cast<T*>(c);
-    const unsigned way = older[set];
-    older[set] = static_cast<unsigned char>(1 - way);
-    Entry& e = cache[set][way];
-    e.type = type;
-    e.fromTop = fromTop;
-    e.offset = t ? reinterpret_cast<char*>(t) - self : kNotAT;
+    if (table.used < Table::kMaxUsed) {
+        ++table.used;
+        table.entries[i] = {type, fromTop, t ? static_cast<int32_t>(reinterpret_cast<char*>(t) - self) : Table::kNotAT};
+    }
     return t;
 }
 

@@ -461,6 +461,35 @@ TEST_F(LookupTest, RememberedCastsAnswerAsDynamicCastDoes) {
     EXPECT_EQ(go->GetComponents<Shared>().size(), 2u);
 }
 
+// More classes than the remembered casts keep: a talker in every third.
+template <int N>
+struct ManyTalker : Component, Talker {
+    int Say() const override { return N; }
+};
+template <int N>
+struct ManyQuiet : Component {};
+template <int... N>
+std::vector<Component*> AddMany(GameObject* go, std::integer_sequence<int, N...>) {
+    std::vector<Component*> out;
+    ((out.push_back(N % 3 == 0 ? static_cast<Component*>(go->AddComponent<ManyTalker<N>>())
+                               : static_cast<Component*>(go->AddComponent<ManyQuiet<N>>()))),
+     ...);
+    return out;
+}
+
+TEST_F(LookupTest, CastsOfMoreClassesThanAreRememberedStillAnswerAsDynamicCastDoes) {
+    auto* go = GameObject::Create("Crowd");
+    const std::vector<Component*> all = AddMany(go, std::make_integer_sequence<int, 300>{});
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < all.size(); ++i) {
+            Talker* t = ComponentCast<Talker>(all[i]);
+            ASSERT_EQ(t, dynamic_cast<Talker*>(all[i])) << i;
+            if (t) EXPECT_EQ(t->Say(), static_cast<int>(i));
+        }
+    }
+    EXPECT_EQ(go->GetComponents<Talker>().size(), 100u);
+}
+
 TEST_F(LookupTest, FindByNameAndPathAmongActiveObjects) {
     auto* ui = GameObject::Create("UI");
     auto* page = GameObject::Create("Page", ui->transform());
