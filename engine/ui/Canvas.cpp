@@ -98,19 +98,40 @@ struct Walk {
     }
 };
 
-void UpdateTree(Transform* t) {
+// Places `t` and the tree below it, top down. `parentRect` is the rectangle
+// of t's parent as it stands once the parent's fitter and layout have run
+// (only they change sizes during the walk, and only their own or their
+// children's). Returns whether a fitter or a layout group ran.
+bool UpdateTree(Transform* t, const Rect& parentRect) {
     GameObject* go = t->gameObject();
-    if (!go->activeInHierarchy()) return;
-    if (t->isRectTransform()) {
+    if (!go->activeInHierarchy()) return false;
+    auto* rt = t->isRectTransform() ? static_cast<RectTransform*>(t) : nullptr;
+    if (rt) {
         Canvas* canvas = go->GetComponent<Canvas>();
-        if (!canvas || !canvas->isRootCanvas()) static_cast<RectTransform*>(t)->Reanchor();
+        if (!canvas || !canvas->isRootCanvas()) rt->ReanchorIn(parentRect);
     }
-    if (auto* f = go->GetComponent<ContentSizeFitter>(); f && f->isActiveAndEnabled()) f->Fit();
-    if (auto* g = go->GetComponent<LayoutGroup>(); g && g->isActiveAndEnabled()) g->SetLayout();
+    bool laidOut = false;
+    if (auto* f = go->GetComponent<ContentSizeFitter>(); f && f->isActiveAndEnabled()) {
+        f->Fit();
+        laidOut = true;
+    }
+    if (auto* g = go->GetComponent<LayoutGroup>(); g && g->isActiveAndEnabled()) {
+        g->SetLayout();
+        laidOut = true;
+    }
+    const std::vector<Transform*>& children = t->children();
+    if (children.empty()) return laidOut;
+    // A child of a plain transform has no parent rectangle.
+    const Rect own = rt ? rt->RectIn(parentRect) : Rect{};
     // By index: a layout that moves or removes a child never leaves a stale
     // pointer here, and the walk copies no list a node.
-    const std::vector<Transform*>& children = t->children();
-    for (size_t i = 0; i < children.size(); ++i) UpdateTree(children[i]);
+    for (size_t i = 0; i < children.size(); ++i) laidOut |= UpdateTree(children[i], own);
+    return laidOut;
+}
+
+// The rectangle of t's parent, measured up the chain (the walk's start).
+Rect ParentRectOf(Transform* t) {
+    return t->isRectTransform() ? static_cast<RectTransform*>(t)->ParentRect() : Rect{};
 }
 }  // namespace
 
@@ -306,12 +327,19 @@ void UISystem::Install() {
 bool UISystem::installed() { return g_layoutSystem != 0; }
 
 void UISystem::UpdateCanvases() {
-    // Two passes let sizes set by fitters reach the layouts that read them.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (Canvas* c : SortedRoots()) {
-            c->UpdateRoot();
-            UpdateTree(c->transform());
-        }
+    // A tree with a fitter or a layout group gets a second pass, so sizes set
+    // by fitters reach the layouts that read them. Without either, a pass
+    // only re-derives positions from sizes it does not change, and a second
+    // would repeat the first exactly.
+    std::vector<Canvas*> again;
+    for (Canvas* c : SortedRoots()) {
+        c->UpdateRoot();
+        if (UpdateTree(c->transform(), ParentRectOf(c->transform()))) again.push_back(c);
+    }
+    for (Canvas* c : again) {
+        if (!c->isActiveAndEnabled()) continue;
+        c->UpdateRoot();
+        UpdateTree(c->transform(), ParentRectOf(c->transform()));
     }
 }
 

@@ -26,15 +26,15 @@ Rect RectTransform::ParentRect() const {
     return {};
 }
 
-Rect RectTransform::rect() const {
-    Rect pr = ParentRect();
+Rect RectTransform::rect() const { return RectIn(ParentRect()); }
+
+Rect RectTransform::RectIn(const Rect& pr) const {
     Vector2 size{pr.width * (m_anchorMax.x - m_anchorMin.x) + m_sizeDelta.x,
                  pr.height * (m_anchorMax.y - m_anchorMin.y) + m_sizeDelta.y};
     return {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
 }
 
-Vector2 RectTransform::AnchorReference() const {
-    Rect pr = ParentRect();
+Vector2 RectTransform::AnchorReferenceIn(const Rect& pr) const {
     Vector2 a{m_anchorMin.x + (m_anchorMax.x - m_anchorMin.x) * m_pivot.x,
               m_anchorMin.y + (m_anchorMax.y - m_anchorMin.y) * m_pivot.y};
     return {pr.x + pr.width * a.x, pr.y + pr.height * a.y};
@@ -42,8 +42,8 @@ Vector2 RectTransform::AnchorReference() const {
 
 Vector2 RectTransform::anchoredPosition() const { return m_anchoredPosition; }
 
-void RectTransform::ApplyAnchoredPosition() {
-    Vector2 ref = AnchorReference();
+void RectTransform::ApplyAnchoredPositionIn(const Rect& parentRect) {
+    Vector2 ref = AnchorReferenceIn(parentRect);
     Vector3 lp = localPosition();
     Vector3 want{ref.x + m_anchoredPosition.x, ref.y + m_anchoredPosition.y, lp.z};
     ++m_rectVersion;
@@ -68,9 +68,11 @@ void RectTransform::OnLocalChanged() {
 
 void RectTransform::OnParentChanged() { ApplyAnchoredPosition(); }
 
-void RectTransform::Reanchor() {
+void RectTransform::Reanchor() { ReanchorIn(ParentRect()); }
+
+void RectTransform::ReanchorIn(const Rect& parentRect) {
     m_holdAnchored = false;
-    ApplyAnchoredPosition();
+    ApplyAnchoredPositionIn(parentRect);
 }
 
 void RectTransform::Awake() { Reanchor(); }

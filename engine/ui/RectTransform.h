@@ -56,6 +56,11 @@ public:
     // Recomputes the local position from the anchored position (after the
     // parent rectangle changed). Layout and canvases call this.
     void Reanchor();
+    // rect() and Reanchor() for a parent rectangle the caller already has
+    // (the layout walk hands each node's rectangle to its children rather
+    // than have every node measure the whole chain above it): the same values.
+    Rect RectIn(const Rect& parentRect) const;
+    void ReanchorIn(const Rect& parentRect);
     // Bumped whenever this rectangle's size or placement changes.
     uint32_t rectVersion() const { return m_rectVersion; }
 
@@ -67,8 +72,10 @@ protected:
     void OnParentChanged() override;
 
 private:
-    Vector2 AnchorReference() const;
-    void ApplyAnchoredPosition();
+    Vector2 AnchorReference() const { return AnchorReferenceIn(ParentRect()); }
+    Vector2 AnchorReferenceIn(const Rect& parentRect) const;
+    void ApplyAnchoredPosition() { ApplyAnchoredPositionIn(ParentRect()); }
+    void ApplyAnchoredPositionIn(const Rect& parentRect);
 
     Vector2 m_anchorMin{0.5f, 0.5f};
     Vector2 m_anchorMax{0.5f, 0.5f};
