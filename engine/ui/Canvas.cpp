@@ -106,16 +106,22 @@ bool UpdateTree(Transform* t, const Rect& parentRect) {
     GameObject* go = t->gameObject();
     if (!go->activeInHierarchy()) return false;
     auto* rt = t->isRectTransform() ? static_cast<RectTransform*>(t) : nullptr;
+    RectTransform::LayoutRoles roles;
     if (rt) {
-        Canvas* canvas = go->GetComponent<Canvas>();
-        if (!canvas || !canvas->isRootCanvas()) rt->ReanchorIn(parentRect);
+        roles = rt->layoutRoles();
+        if (!roles.canvas || roles.canvas->IsDestroyed() || !roles.canvas->isRootCanvas()) rt->ReanchorIn(parentRect);
+    } else {
+        roles.fitter = go->GetComponent<ContentSizeFitter>();
+        roles.group = go->GetComponent<LayoutGroup>();
     }
     bool laidOut = false;
-    if (auto* f = go->GetComponent<ContentSizeFitter>(); f && f->isActiveAndEnabled()) {
+    if (ContentSizeFitter* f = roles.fitter; f && !f->IsDestroyed() && f->isActiveAndEnabled()) {
         f->Fit();
         laidOut = true;
     }
-    if (auto* g = go->GetComponent<LayoutGroup>(); g && g->isActiveAndEnabled()) {
+    // Looked up after the fit: a fitter's callbacks may change the list.
+    LayoutGroup* g = rt ? rt->layoutRoles().group : roles.group;
+    if (g && !g->IsDestroyed() && g->isActiveAndEnabled()) {
         g->SetLayout();
         laidOut = true;
     }
@@ -129,6 +135,19 @@ bool UpdateTree(Transform* t, const Rect& parentRect) {
     return laidOut;
 }
 
+}  // namespace
+
+const RectTransform::LayoutRoles& RectTransform::layoutRoles() {
+    GameObject* go = gameObject();
+    if (!m_rolesKnown || m_rolesVersion != go->componentsVersion()) {
+        m_roles = {go->GetComponent<Canvas>(), go->GetComponent<ContentSizeFitter>(), go->GetComponent<LayoutGroup>()};
+        m_rolesVersion = go->componentsVersion();
+        m_rolesKnown = true;
+    }
+    return m_roles;
+}
+
+namespace {
 // The rectangle of t's parent, measured up the chain (the walk's start).
 Rect ParentRectOf(Transform* t) {
     return t->isRectTransform() ? static_cast<RectTransform*>(t)->ParentRect() : Rect{};
@@ -166,16 +185,27 @@ std::vector<GraphicEntry> CollectGraphics() {
 
 // ---- Canvas ----
 
+namespace {
+// The first canvas of t's object, as GetComponent<Canvas>() finds it.
+Canvas* CanvasOf(Transform* t) {
+    if (t->isRectTransform()) {
+        Canvas* c = static_cast<RectTransform*>(t)->layoutRoles().canvas;
+        return c && !c->IsDestroyed() ? c : nullptr;
+    }
+    return t->gameObject()->GetComponent<Canvas>();
+}
+}  // namespace
+
 bool Canvas::isRootCanvas() const {
     for (Transform* p = transform()->parent(); p; p = p->parent())
-        if (Canvas* c = p->gameObject()->GetComponent<Canvas>(); c && c->enabled()) return false;
+        if (Canvas* c = CanvasOf(p); c && c->enabled()) return false;
     return true;
 }
 
 Canvas* Canvas::rootCanvas() {
     Canvas* root = this;
     for (Transform* p = transform()->parent(); p; p = p->parent())
-        if (Canvas* c = p->gameObject()->GetComponent<Canvas>(); c && c->enabled()) root = c;
+        if (Canvas* c = CanvasOf(p); c && c->enabled()) root = c;
     return root;
 }
 

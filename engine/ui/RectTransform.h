@@ -14,6 +14,10 @@
 
 namespace engine {
 
+class Canvas;
+class ContentSizeFitter;
+class LayoutGroup;
+
 class RectTransform : public Transform {
 public:
     enum class Edge { Left, Right, Top, Bottom };
@@ -64,6 +68,16 @@ public:
     // Bumped whenever this rectangle's size or placement changes.
     uint32_t rectVersion() const { return m_rectVersion; }
 
+    // Engine-internal, for the layout walk: this object's first canvas,
+    // content size fitter and layout group (null where it has none), looked
+    // up again only after its component list changed.
+    struct LayoutRoles {
+        Canvas* canvas = nullptr;
+        ContentSizeFitter* fitter = nullptr;
+        LayoutGroup* group = nullptr;
+    };
+    const LayoutRoles& layoutRoles();
+
     void Awake() override;
     void ReadFields(FieldReader& reader) override;
 
@@ -87,6 +101,9 @@ private:
     // the plain local position the builder applies afterwards.
     bool m_holdAnchored = false;
     uint32_t m_rectVersion = 0;
+    LayoutRoles m_roles;
+    uint32_t m_rolesVersion = 0;
+    bool m_rolesKnown = false;
 };
 
 }  // namespace engine
