@@ -329,10 +329,10 @@ struct PhysicsWorld2D::Impl {
         // (-1: none).
         int32_t swept = -1;
         uint8_t sweptLayer = 0;
-        // The colliders a swept trigger touched at the last step, in
-        // `partners` (valid while partnersStep is stepsDone and the serial
-        // is its own): every contact it has now is among them, as contacts
-        // are only made by a step.
+        // The pairs a swept trigger made at the last step, in `sweptFound`
+        // (valid while partnersStep is stepsDone and the serial is its own):
+        // every contact it has now is among them, as contacts are only made
+        // by a step.
         uint32_t partnersBegin = 0, partnersCount = 0, partnersSerial = 0;
         uint64_t partnersStep = 0;
         // Steps done when its shape, place, layer or trigger flag last
@@ -381,10 +381,10 @@ struct PhysicsWorld2D::Impl {
     std::vector<Member> sweptList[32];
     std::vector<Member> members[kTreeCount];  // the colliders of each tree
     std::vector<Pair> sweptPairs;  // scratch of FindTriggerPairs
-    struct Partner {
-        uint32_t index, serial;
-    };
-    std::vector<Partner> partners;
+    std::vector<Pair> merged;      // scratch of FindTriggerPairs
+    // The swept pairs of the last step in the order they were found, each
+    // trigger's together: what its partnersBegin and partnersCount point at.
+    std::vector<Pair> sweptFound;
     std::vector<size_t> endAt;     // scratch of EndContacts
     int sweptTested = 0;           // pairs the swept triggers tested at the last step
     uint32_t nextSerial = 1;
@@ -935,9 +935,9 @@ struct PhysicsWorld2D::Impl {
     }
 
     void FindSweptPairs(std::vector<Pair>& out) {
-        out.clear();
+        std::vector<Pair>& found = sweptFound;
+        found.clear();
         int tested = 0;
-        partners.clear();
         const b2Vec2 touch(2.0f * kTouch, 2.0f * kTouch);
         const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
         for (uint32_t layers = sweptFilled; layers != 0; layers &= layers - 1) {
@@ -950,15 +950,15 @@ struct PhysicsWorld2D::Impl {
             const uint32_t* const start = g.start.data();
             const uint32_t sweptMet = meets & sweptFilled;
             for (const Member& a : sweptList[layer]) {
-                const size_t first = out.size();
+                const size_t first = found.size();
                 const WorldShape& aw = slots[a.index].world;
                 b2AABB box = a.box;
                 box.lowerBound -= touch;
                 box.upperBound += touch;
                 for (const GridEntry& e : g.big)
-                    if (b2TestOverlap(e.box, box)) TestSweptPair(a, aw, e.slot, e.tag, out, tested);
+                    if (b2TestOverlap(e.box, box)) TestSweptPair(a, aw, e.slot, e.tag, found, tested);
                 VisitCells(g, entries, start, box, [&](const GridEntry& e) {
-                    if (b2TestOverlap(e.box, box)) TestSweptPair(a, aw, e.slot, e.tag, out, tested);
+                    if (b2TestOverlap(e.box, box)) TestSweptPair(a, aw, e.slot, e.tag, found, tested);
                 });
                 // Other swept triggers of the layers met.
                 for (uint32_t bits = sweptMet; bits != 0; bits &= bits - 1) {
@@ -967,27 +967,23 @@ struct PhysicsWorld2D::Impl {
                         b2AABB other = o.box;
                         other.lowerBound -= margin;
                         other.upperBound += margin;
-                        if (b2TestOverlap(other, box)) TestSweptPair(a, aw, o.index, o.serial, out, tested);
+                        if (b2TestOverlap(other, box)) TestSweptPair(a, aw, o.index, o.serial, found, tested);
                     }
                 }
-                // Its partners, unless a younger swept trigger may touch it
-                // too (that pair is found by the older one only). Without
-                // pairs it is left alone: its partners of an earlier step are
+                // Its pairs, unless a younger swept trigger may touch it too
+                // (that pair is found by the older one only). Without pairs
+                // it is left alone: its partners of an earlier step are
                 // stale, and it has no contact for them to speed up.
-                if (sweptMet != 0 || out.size() == first) continue;
+                if (sweptMet != 0 || found.size() == first) continue;
                 Slot& s = slots[a.index];
-                s.partnersBegin = static_cast<uint32_t>(partners.size());
-                s.partnersCount = static_cast<uint32_t>(out.size() - first);
+                s.partnersBegin = static_cast<uint32_t>(first);
+                s.partnersCount = static_cast<uint32_t>(found.size() - first);
                 s.partnersSerial = a.serial;
                 s.partnersStep = stepsDone;
-                for (size_t k = first; k < out.size(); ++k) {
-                    const Pair& p = out[k];
-                    partners.push_back(p.lo == a.index ? Partner{p.hi, p.hiSerial} : Partner{p.lo, p.loSerial});
-                }
             }
         }
         sweptTested = tested;
-        SortPairs(out);
+        SortPairs(found, out);
     }
 
     // Sorts pairs as std::sort does (by the older serial, then the younger),
@@ -999,11 +995,12 @@ struct PhysicsWorld2D::Impl {
     std::vector<uint32_t> groupOf;  // per slot while sorting; kNoGroup otherwise
     std::vector<std::pair<uint32_t, uint32_t>> groupKeys;  // (serial, slot)
     std::vector<uint32_t> groupStart, groupNext;
-    std::vector<Pair> sortedScratch;
     static constexpr uint32_t kNoGroup = UINT32_MAX;
-    void SortPairs(std::vector<Pair>& v) {
+    // `v` is left as it is; `sorted` gets the pairs sorted.
+    void SortPairs(const std::vector<Pair>& v, std::vector<Pair>& sorted) {
         if (v.size() < 32) {
-            std::sort(v.begin(), v.end());
+            sorted.assign(v.begin(), v.end());
+            std::sort(sorted.begin(), sorted.end());
             return;
         }
         if (groupOf.size() < slots.size()) groupOf.resize(slots.size(), kNoGroup);
@@ -1020,12 +1017,12 @@ struct PhysicsWorld2D::Impl {
         for (const Pair& p : v) ++groupStart[groupOf[p.lo] + 1];
         for (size_t g = 0; g < groups; ++g) groupStart[g + 1] += groupStart[g];
         groupNext.assign(groupStart.begin(), groupStart.end() - 1);
-        sortedScratch.resize(v.size());
-        for (const Pair& p : v) sortedScratch[groupNext[groupOf[p.lo]]++] = p;
+        sorted.resize(v.size());
+        for (const Pair& p : v) sorted[groupNext[groupOf[p.lo]]++] = p;
         for (size_t g = 0; g < groups; ++g) {
             groupOf[groupKeys[g].second] = kNoGroup;
-            Pair* first = sortedScratch.data() + groupStart[g];
-            Pair* last = sortedScratch.data() + groupStart[g + 1];
+            Pair* first = sorted.data() + groupStart[g];
+            Pair* last = sorted.data() + groupStart[g + 1];
             if (last - first > 24) {
                 std::sort(first, last);
                 continue;
@@ -1037,7 +1034,6 @@ struct PhysicsWorld2D::Impl {
                 *at = p;
             }
         }
-        v.swap(sortedScratch);
     }
 
     // Ends every contact of `index` and tells the other colliders.
@@ -1058,9 +1054,7 @@ struct PhysicsWorld2D::Impl {
         if (me.contactCount != 0 && me.partnersStep == stepsDone && me.partnersSerial == serial) {
             endAt.clear();
             for (uint32_t k = me.partnersBegin; k < me.partnersBegin + me.partnersCount; ++k) {
-                const Partner o = partners[k];
-                const Pair key = serial < o.serial ? Pair{serial, o.serial, index, o.index}
-                                                   : Pair{o.serial, serial, o.index, index};
+                const Pair key = sweptFound[k];
                 auto it = std::lower_bound(contacts.begin(), contacts.end(), key);
                 if (it != contacts.end() && *it == key) endAt.push_back(static_cast<size_t>(it - contacts.begin()));
             }
@@ -1278,9 +1272,14 @@ struct PhysicsWorld2D::Impl {
         }
         FindSweptPairs(sweptPairs);
         if (sweptPairs.empty()) return;
-        const size_t mid = out.size();
-        out.insert(out.end(), sweptPairs.begin(), sweptPairs.end());
-        std::inplace_merge(out.begin(), out.begin() + static_cast<long>(mid), out.end());
+        if (out.empty()) {
+            out.swap(sweptPairs);
+            return;
+        }
+        // The two sorted lists into a third (no temporary buffer each step).
+        merged.resize(out.size() + sweptPairs.size());
+        std::merge(out.begin(), out.end(), sweptPairs.begin(), sweptPairs.end(), merged.begin());
+        out.swap(merged);
     }
 };
 
