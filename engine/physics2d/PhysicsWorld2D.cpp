@@ -390,7 +390,12 @@ struct PhysicsWorld2D::Impl {
     uint32_t nextSerial = 1;
     int count = 0;
     uint32_t matrix[32];
-    std::vector<Pair> contacts;  // sorted
+    // Sorted. A contact ended between steps (EndContacts) stays in place,
+    // serials and all so the list stays sorted, with kEnded as its `lo`
+    // until the next step leaves it out: ending a contact moves nothing.
+    std::vector<Pair> contacts;
+    static constexpr uint32_t kEnded = UINT32_MAX;
+    static bool Ended(const Pair& p) { return p.lo == kEnded; }
     EventSink sink;
     // Exits of the step being delivered; a collider destroyed or disabled
     // meanwhile has its undelivered ones sent at once.
@@ -1056,7 +1061,8 @@ struct PhysicsWorld2D::Impl {
             for (uint32_t k = me.partnersBegin; k < me.partnersBegin + me.partnersCount; ++k) {
                 const Pair key = sweptFound[k];
                 auto it = std::lower_bound(contacts.begin(), contacts.end(), key);
-                if (it != contacts.end() && *it == key) endAt.push_back(static_cast<size_t>(it - contacts.begin()));
+                if (it != contacts.end() && *it == key && !Ended(*it))
+                    endAt.push_back(static_cast<size_t>(it - contacts.begin()));
             }
             if (endAt.size() == me.contactCount) {
                 std::sort(endAt.begin(), endAt.end());
@@ -1068,32 +1074,24 @@ struct PhysicsWorld2D::Impl {
                     --slots[other].contactCount;
                     DropUnsentEnter(p, serial);
                     if (!DropUnsentEnter(p, otherSerial)) others.push_back(other);
+                    contacts[at].lo = kEnded;
                 }
-                // One pass: each run of kept contacts moves down once,
-                // however many of the collider's contacts end.
-                auto kept = contacts.begin() + static_cast<long>(endAt[0]);
-                for (size_t k = 0; k < endAt.size(); ++k) {
-                    const auto from = contacts.begin() + static_cast<long>(endAt[k]) + 1;
-                    const auto to = k + 1 < endAt.size() ? contacts.begin() + static_cast<long>(endAt[k + 1]) : contacts.end();
-                    kept = std::move(from, to, kept);
-                }
-                contacts.erase(kept, contacts.end());
                 slots[index].contactCount = 0;
                 ended = true;
             }
         }
         if (!ended && slots[index].contactCount != 0) {
-            auto it = std::remove_if(contacts.begin(), contacts.end(), [&](const Pair& p) {
-                if (p.loSerial != serial && p.hiSerial != serial) return false;
+            for (Pair& c : contacts) {
+                if (Ended(c) || (c.loSerial != serial && c.hiSerial != serial)) continue;
+                const Pair p = c;
                 bool selfIsLo = p.loSerial == serial;
                 uint32_t other = selfIsLo ? p.hi : p.lo;
                 uint32_t otherSerial = selfIsLo ? p.hiSerial : p.loSerial;
                 --slots[other].contactCount;
                 DropUnsentEnter(p, serial);
                 if (!DropUnsentEnter(p, otherSerial)) others.push_back(other);
-                return true;
-            });
-            contacts.erase(it, contacts.end());
+                c.lo = kEnded;
+            }
             slots[index].contactCount = 0;
         }
         struct Keep {
@@ -1259,7 +1257,7 @@ struct PhysicsWorld2D::Impl {
             bool touching;
             if (lastStep > 0 && a.changedAt < lastStep && b.changedAt < lastStep) {
                 while (c < contacts.size() && contacts[c] < p) ++c;
-                touching = c < contacts.size() && contacts[c] == p;
+                touching = c < contacts.size() && contacts[c] == p && !Ended(contacts[c]);
             } else {
                 touching = ShapesOverlap(a.world, b.world);
             }
@@ -1558,7 +1556,9 @@ void PhysicsWorld2D::Step() {
         const Impl::Pair *c = m.contacts.data(), *cEnd = c + m.contacts.size();
         const Impl::Pair *f = m.fresh.data(), *fEnd = f + m.fresh.size();
         while (c != cEnd && f != fEnd) {
-            if (*c < *f) {
+            if (Impl::Ended(*c)) {  // ended since the last step: no exit
+                ++c;
+            } else if (*c < *f) {
                 exits.push_back(*c++);
             } else if (*f < *c) {
                 enters.push_back(*f++);
@@ -1569,7 +1569,8 @@ void PhysicsWorld2D::Step() {
                 ++f;
             }
         }
-        exits.insert(exits.end(), c, cEnd);
+        for (; c != cEnd; ++c)
+            if (!Impl::Ended(*c)) exits.push_back(*c);
         enters.insert(enters.end(), f, fEnd);
     }
     for (const auto& p : exits) {
@@ -1659,6 +1660,7 @@ void PhysicsWorld2D::Step() {
 std::vector<std::pair<ColliderId, ColliderId>> PhysicsWorld2D::Contacts() const {
     std::vector<std::pair<ColliderId, ColliderId>> out;
     for (const auto& p : m_->contacts) {
+        if (Impl::Ended(p)) continue;
         const auto& a = m_->slots[p.lo];
         const auto& b = m_->slots[p.hi];
         if (a.alive && a.serial == p.loSerial && b.alive && b.serial == p.hiSerial) {
