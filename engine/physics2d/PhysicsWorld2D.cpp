@@ -699,8 +699,9 @@ struct PhysicsWorld2D::Impl {
     // Calls `visit` with each entry of the cells `box` covers, once each: in
     // the cell where the box first meets it. `entries` and `start` are the
     // grid's arrays, passed as locals the visits cannot alias.
-    template <class Visit>
-    [[gnu::always_inline]] static void VisitCells(const Grid& g, const GridEntry* entries, const uint32_t* start,
+    // `g` is the grid, or a CellMap of it.
+    template <class Cells, class Visit>
+    [[gnu::always_inline]] static void VisitCells(const Cells& g, const GridEntry* entries, const uint32_t* start,
                                                   const b2AABB& box, Visit&& visit) {
         const size_t width = static_cast<size_t>(g.width);
         const int32_t bx0 = g.Column(box.lowerBound.x), by0 = g.Row(box.lowerBound.y);
@@ -715,6 +716,31 @@ struct PhysicsWorld2D::Impl {
             }
         }
     }
+    // A grid's mapping from places to cells as values, for a loop that
+    // pushes while it maps (the pushes could alias the grid's own fields, so
+    // it would read them again for every box). The same cells as the grid's.
+    struct CellMap {
+        b2Vec2 origin;
+        float inv;
+        int32_t width, height;
+        float lastColumn, lastRow;
+        explicit CellMap(const Grid& g)
+            : origin(g.origin), inv(g.inv), width(g.width), height(g.height),
+              lastColumn(static_cast<float>(g.width - 1)), lastRow(static_cast<float>(g.height - 1)) {}
+        int32_t Column(float x) const { return Clamp((x - origin.x) * inv, width, lastColumn); }
+        int32_t Row(float y) const { return Clamp((y - origin.y) * inv, height, lastRow); }
+        static int32_t Clamp(float v, int32_t n, float last) {
+            if (!(v > 0.0f)) return 0;  // NaN included
+            if (v >= last) return n - 1;
+            return static_cast<int32_t>(v);
+        }
+    };
+    // b2TestOverlap(a, b) in comparisons only: x - y > 0 exactly when x > y
+    // (infinities and NaN included).
+    [[gnu::always_inline]] static bool BoxesOverlap(const b2AABB& a, const b2AABB& b) {
+        return !(b.lowerBound.x > a.upperBound.x || b.lowerBound.y > a.upperBound.y ||
+                 a.lowerBound.x > b.upperBound.x || a.lowerBound.y > b.upperBound.y);
+    }
     Grid grid;
     // What the pair grid was built from: it is kept while the layers met
     // and the trees' versions (bumped by every change of a member or its
@@ -728,8 +754,8 @@ struct PhysicsWorld2D::Impl {
 
     // The narrow phase of a swept trigger and a collider whose boxes meet.
     // `aw` is the trigger's placed shape.
-    void TestSweptPair(const Member& a, const WorldShape& aw, uint32_t j, uint32_t jSerial, std::vector<Pair>& out,
-                       int& tested) const {
+    [[gnu::always_inline]] void TestSweptPair(const Member& a, const WorldShape& aw, uint32_t j, uint32_t jSerial,
+                                              std::vector<Pair>& out, int& tested) const {
         ++tested;
         const WorldShape& bw = slots[j].world;
         const bool aLo = a.serial < jSerial;
@@ -949,21 +975,24 @@ struct PhysicsWorld2D::Impl {
             const int layer = std::countr_zero(layers);
             const uint32_t meets = matrix[layer];
             BuildGrid(meets);
-            const Grid& g = grid;
             // Kept in locals: the pushes below could alias the grid's fields.
-            const GridEntry* const entries = g.entries.data();
-            const uint32_t* const start = g.start.data();
+            const CellMap cells(grid);
+            const GridEntry* const entries = grid.entries.data();
+            const uint32_t* const start = grid.start.data();
+            const GridEntry* const bigBegin = grid.big.data();
+            const GridEntry* const bigEnd = bigBegin + grid.big.size();
+            const Slot* const slotData = slots.data();
             const uint32_t sweptMet = meets & sweptFilled;
             for (const Member& a : sweptList[layer]) {
                 const size_t first = found.size();
-                const WorldShape& aw = slots[a.index].world;
+                const WorldShape& aw = slotData[a.index].world;
                 b2AABB box = a.box;
                 box.lowerBound -= touch;
                 box.upperBound += touch;
-                for (const GridEntry& e : g.big)
-                    if (b2TestOverlap(e.box, box)) TestSweptPair(a, aw, e.slot, e.tag, found, tested);
-                VisitCells(g, entries, start, box, [&](const GridEntry& e) {
-                    if (b2TestOverlap(e.box, box)) TestSweptPair(a, aw, e.slot, e.tag, found, tested);
+                for (const GridEntry* e = bigBegin; e != bigEnd; ++e)
+                    if (BoxesOverlap(e->box, box)) TestSweptPair(a, aw, e->slot, e->tag, found, tested);
+                VisitCells(cells, entries, start, box, [&](const GridEntry& e) {
+                    if (BoxesOverlap(e.box, box)) TestSweptPair(a, aw, e.slot, e.tag, found, tested);
                 });
                 // Other swept triggers of the layers met.
                 for (uint32_t bits = sweptMet; bits != 0; bits &= bits - 1) {
