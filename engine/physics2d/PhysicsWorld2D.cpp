@@ -754,10 +754,10 @@ struct PhysicsWorld2D::Impl {
 
     // The narrow phase of a swept trigger and a collider whose boxes meet.
     // `aw` is the trigger's placed shape.
-    [[gnu::always_inline]] void TestSweptPair(const Member& a, const WorldShape& aw, uint32_t j, uint32_t jSerial,
-                                              std::vector<Pair>& out, int& tested) const {
+    [[gnu::always_inline]] static void TestSweptPair(const Slot* slotData, Member a, const WorldShape& aw, uint32_t j,
+                                                     uint32_t jSerial, std::vector<Pair>& out, int& tested) {
         ++tested;
-        const WorldShape& bw = slots[j].world;
+        const WorldShape& bw = slotData[j].world;
         const bool aLo = a.serial < jSerial;
         if (!ShapesOverlap(aLo ? aw : bw, aLo ? bw : aw)) return;
         out.push_back(aLo ? Pair{a.serial, jSerial, a.index, j} : Pair{jSerial, a.serial, j, a.index});
@@ -983,16 +983,17 @@ struct PhysicsWorld2D::Impl {
             const GridEntry* const bigEnd = bigBegin + grid.big.size();
             const Slot* const slotData = slots.data();
             const uint32_t sweptMet = meets & sweptFilled;
-            for (const Member& a : sweptList[layer]) {
+            for (const Member& member : sweptList[layer]) {
+                const Member a = member;  // a value the pushes cannot alias
                 const size_t first = found.size();
                 const WorldShape& aw = slotData[a.index].world;
                 b2AABB box = a.box;
                 box.lowerBound -= touch;
                 box.upperBound += touch;
                 for (const GridEntry* e = bigBegin; e != bigEnd; ++e)
-                    if (BoxesOverlap(e->box, box)) TestSweptPair(a, aw, e->slot, e->tag, found, tested);
+                    if (BoxesOverlap(e->box, box)) TestSweptPair(slotData, a, aw, e->slot, e->tag, found, tested);
                 VisitCells(cells, entries, start, box, [&](const GridEntry& e) {
-                    if (BoxesOverlap(e.box, box)) TestSweptPair(a, aw, e.slot, e.tag, found, tested);
+                    if (BoxesOverlap(e.box, box)) TestSweptPair(slotData, a, aw, e.slot, e.tag, found, tested);
                 });
                 // Other swept triggers of the layers met.
                 for (uint32_t bits = sweptMet; bits != 0; bits &= bits - 1) {
@@ -1001,7 +1002,7 @@ struct PhysicsWorld2D::Impl {
                         b2AABB other = o.box;
                         other.lowerBound -= margin;
                         other.upperBound += margin;
-                        if (b2TestOverlap(other, box)) TestSweptPair(a, aw, o.index, o.serial, found, tested);
+                        if (b2TestOverlap(other, box)) TestSweptPair(slotData, a, aw, o.index, o.serial, found, tested);
                     }
                 }
                 // Its pairs, unless a younger swept trigger may touch it too
