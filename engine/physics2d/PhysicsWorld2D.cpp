@@ -1028,8 +1028,8 @@ struct PhysicsWorld2D::Impl {
     // small group sorted by the younger serial. A slot's serial is fixed
     // during a step, so grouping by slot is grouping by serial.
     std::vector<uint32_t> groupOf;  // per slot while sorting; kNoGroup otherwise
-    std::vector<std::pair<uint32_t, uint32_t>> groupKeys;  // (serial, slot)
-    std::vector<uint32_t> groupStart, groupNext;
+    std::vector<std::pair<uint32_t, uint32_t>> groupKeys;  // (serial, slot), by group as first met
+    std::vector<uint32_t> groupCount, groupNext;           // by group as first met
     static constexpr uint32_t kNoGroup = UINT32_MAX;
     // `v` is left as it is; `sorted` gets the pairs sorted.
     void SortPairs(const std::vector<Pair>& v, std::vector<Pair>& sorted) {
@@ -1039,34 +1039,48 @@ struct PhysicsWorld2D::Impl {
             return;
         }
         if (groupOf.size() < slots.size()) groupOf.resize(slots.size(), kNoGroup);
+        uint32_t* const groupOfSlot = groupOf.data();
+        // One pass numbers the groups as they are first met and counts them.
         groupKeys.clear();
+        groupCount.clear();
         for (const Pair& p : v) {
-            if (groupOf[p.lo] != kNoGroup) continue;
-            groupOf[p.lo] = 0;
-            groupKeys.push_back({p.loSerial, p.lo});
+            uint32_t g = groupOfSlot[p.lo];
+            if (g == kNoGroup) {
+                g = static_cast<uint32_t>(groupKeys.size());
+                groupOfSlot[p.lo] = g;
+                groupKeys.push_back({p.loSerial, p.lo});
+                groupCount.push_back(0);
+            }
+            ++groupCount[g];
         }
         std::sort(groupKeys.begin(), groupKeys.end());
-        const size_t groups = groupKeys.size();
-        groupStart.assign(groups + 1, 0);
-        for (size_t g = 0; g < groups; ++g) groupOf[groupKeys[g].second] = static_cast<uint32_t>(g);
-        for (const Pair& p : v) ++groupStart[groupOf[p.lo] + 1];
-        for (size_t g = 0; g < groups; ++g) groupStart[g + 1] += groupStart[g];
-        groupNext.assign(groupStart.begin(), groupStart.end() - 1);
+        // Each group's place, in serial order.
+        groupNext.resize(groupKeys.size());
+        uint32_t* const next = groupNext.data();
+        const uint32_t* const count = groupCount.data();
+        uint32_t at = 0;
+        for (const auto& key : groupKeys) {
+            const uint32_t g = groupOfSlot[key.second];
+            next[g] = at;
+            at += count[g];
+        }
         sorted.resize(v.size());
-        for (const Pair& p : v) sorted[groupNext[groupOf[p.lo]]++] = p;
-        for (size_t g = 0; g < groups; ++g) {
-            groupOf[groupKeys[g].second] = kNoGroup;
-            Pair* first = sorted.data() + groupStart[g];
-            Pair* last = sorted.data() + groupStart[g + 1];
+        Pair* const out = sorted.data();
+        for (const Pair& p : v) out[next[groupOfSlot[p.lo]]++] = p;
+        for (const auto& key : groupKeys) {
+            uint32_t& g = groupOfSlot[key.second];
+            Pair* const last = out + next[g];  // each group's end, after the pass above
+            Pair* const first = last - count[g];
+            g = kNoGroup;
             if (last - first > 24) {
                 std::sort(first, last);
                 continue;
             }
             for (Pair* it = first + 1; it < last; ++it) {
                 const Pair p = *it;
-                Pair* at = it;
-                for (; at > first && p.hiSerial < (at - 1)->hiSerial; --at) *at = *(at - 1);
-                *at = p;
+                Pair* to = it;
+                for (; to > first && p.hiSerial < (to - 1)->hiSerial; --to) *to = *(to - 1);
+                *to = p;
             }
         }
     }
