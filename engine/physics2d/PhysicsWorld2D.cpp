@@ -329,10 +329,10 @@ struct PhysicsWorld2D::Impl {
         // (-1: none).
         int32_t swept = -1;
         uint8_t sweptLayer = 0;
-        // The colliders a swept trigger touched at the last step, in
-        // `partners` (valid while partnersStep is stepsDone and the serial
-        // is its own): every contact it has now is among them, as contacts
-        // are only made by a step.
+        // The pairs a swept trigger made at the last step, in `sweptFound`
+        // (valid while partnersStep is stepsDone and the serial is its own):
+        // every contact it has now is among them, as contacts are only made
+        // by a step.
         uint32_t partnersBegin = 0, partnersCount = 0, partnersSerial = 0;
         uint64_t partnersStep = 0;
         // Steps done when its shape, place, layer or trigger flag last
@@ -381,16 +381,21 @@ struct PhysicsWorld2D::Impl {
     std::vector<Member> sweptList[32];
     std::vector<Member> members[kTreeCount];  // the colliders of each tree
     std::vector<Pair> sweptPairs;  // scratch of FindTriggerPairs
-    struct Partner {
-        uint32_t index, serial;
-    };
-    std::vector<Partner> partners;
+    std::vector<Pair> merged;      // scratch of FindTriggerPairs
+    // The swept pairs of the last step in the order they were found, each
+    // trigger's together: what its partnersBegin and partnersCount point at.
+    std::vector<Pair> sweptFound;
     std::vector<size_t> endAt;     // scratch of EndContacts
     int sweptTested = 0;           // pairs the swept triggers tested at the last step
     uint32_t nextSerial = 1;
     int count = 0;
     uint32_t matrix[32];
-    std::vector<Pair> contacts;  // sorted
+    // Sorted. A contact ended between steps (EndContacts) stays in place,
+    // serials and all so the list stays sorted, with kEnded as its `lo`
+    // until the next step leaves it out: ending a contact moves nothing.
+    std::vector<Pair> contacts;
+    static constexpr uint32_t kEnded = UINT32_MAX;
+    static bool Ended(const Pair& p) { return p.lo == kEnded; }
     EventSink sink;
     // Exits of the step being delivered; a collider destroyed or disabled
     // meanwhile has its undelivered ones sent at once.
@@ -694,8 +699,9 @@ struct PhysicsWorld2D::Impl {
     // Calls `visit` with each entry of the cells `box` covers, once each: in
     // the cell where the box first meets it. `entries` and `start` are the
     // grid's arrays, passed as locals the visits cannot alias.
-    template <class Visit>
-    [[gnu::always_inline]] static void VisitCells(const Grid& g, const GridEntry* entries, const uint32_t* start,
+    // `g` is the grid, or a CellMap of it.
+    template <class Cells, class Visit>
+    [[gnu::always_inline]] static void VisitCells(const Cells& g, const GridEntry* entries, const uint32_t* start,
                                                   const b2AABB& box, Visit&& visit) {
         const size_t width = static_cast<size_t>(g.width);
         const int32_t bx0 = g.Column(box.lowerBound.x), by0 = g.Row(box.lowerBound.y);
@@ -710,6 +716,31 @@ struct PhysicsWorld2D::Impl {
             }
         }
     }
+    // A grid's mapping from places to cells as values, for a loop that
+    // pushes while it maps (the pushes could alias the grid's own fields, so
+    // it would read them again for every box). The same cells as the grid's.
+    struct CellMap {
+        b2Vec2 origin;
+        float inv;
+        int32_t width, height;
+        float lastColumn, lastRow;
+        explicit CellMap(const Grid& g)
+            : origin(g.origin), inv(g.inv), width(g.width), height(g.height),
+              lastColumn(static_cast<float>(g.width - 1)), lastRow(static_cast<float>(g.height - 1)) {}
+        int32_t Column(float x) const { return Clamp((x - origin.x) * inv, width, lastColumn); }
+        int32_t Row(float y) const { return Clamp((y - origin.y) * inv, height, lastRow); }
+        static int32_t Clamp(float v, int32_t n, float last) {
+            if (!(v > 0.0f)) return 0;  // NaN included
+            if (v >= last) return n - 1;
+            return static_cast<int32_t>(v);
+        }
+    };
+    // b2TestOverlap(a, b) in comparisons only: x - y > 0 exactly when x > y
+    // (infinities and NaN included).
+    [[gnu::always_inline]] static bool BoxesOverlap(const b2AABB& a, const b2AABB& b) {
+        return !(b.lowerBound.x > a.upperBound.x || b.lowerBound.y > a.upperBound.y ||
+                 a.lowerBound.x > b.upperBound.x || a.lowerBound.y > b.upperBound.y);
+    }
     Grid grid;
     // What the pair grid was built from: it is kept while the layers met
     // and the trees' versions (bumped by every change of a member or its
@@ -723,10 +754,10 @@ struct PhysicsWorld2D::Impl {
 
     // The narrow phase of a swept trigger and a collider whose boxes meet.
     // `aw` is the trigger's placed shape.
-    void TestSweptPair(const Member& a, const WorldShape& aw, uint32_t j, uint32_t jSerial, std::vector<Pair>& out,
-                       int& tested) const {
+    [[gnu::always_inline]] static void TestSweptPair(const Slot* slotData, Member a, const WorldShape& aw, uint32_t j,
+                                                     uint32_t jSerial, std::vector<Pair>& out, int& tested) {
         ++tested;
-        const WorldShape& bw = slots[j].world;
+        const WorldShape& bw = slotData[j].world;
         const bool aLo = a.serial < jSerial;
         if (!ShapesOverlap(aLo ? aw : bw, aLo ? bw : aw)) return;
         out.push_back(aLo ? Pair{a.serial, jSerial, a.index, j} : Pair{jSerial, a.serial, j, a.index});
@@ -935,30 +966,34 @@ struct PhysicsWorld2D::Impl {
     }
 
     void FindSweptPairs(std::vector<Pair>& out) {
-        out.clear();
+        std::vector<Pair>& found = sweptFound;
+        found.clear();
         int tested = 0;
-        partners.clear();
         const b2Vec2 touch(2.0f * kTouch, 2.0f * kTouch);
         const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
         for (uint32_t layers = sweptFilled; layers != 0; layers &= layers - 1) {
             const int layer = std::countr_zero(layers);
             const uint32_t meets = matrix[layer];
             BuildGrid(meets);
-            const Grid& g = grid;
             // Kept in locals: the pushes below could alias the grid's fields.
-            const GridEntry* const entries = g.entries.data();
-            const uint32_t* const start = g.start.data();
+            const CellMap cells(grid);
+            const GridEntry* const entries = grid.entries.data();
+            const uint32_t* const start = grid.start.data();
+            const GridEntry* const bigBegin = grid.big.data();
+            const GridEntry* const bigEnd = bigBegin + grid.big.size();
+            const Slot* const slotData = slots.data();
             const uint32_t sweptMet = meets & sweptFilled;
-            for (const Member& a : sweptList[layer]) {
-                const size_t first = out.size();
-                const WorldShape& aw = slots[a.index].world;
+            for (const Member& member : sweptList[layer]) {
+                const Member a = member;  // a value the pushes cannot alias
+                const size_t first = found.size();
+                const WorldShape& aw = slotData[a.index].world;
                 b2AABB box = a.box;
                 box.lowerBound -= touch;
                 box.upperBound += touch;
-                for (const GridEntry& e : g.big)
-                    if (b2TestOverlap(e.box, box)) TestSweptPair(a, aw, e.slot, e.tag, out, tested);
-                VisitCells(g, entries, start, box, [&](const GridEntry& e) {
-                    if (b2TestOverlap(e.box, box)) TestSweptPair(a, aw, e.slot, e.tag, out, tested);
+                for (const GridEntry* e = bigBegin; e != bigEnd; ++e)
+                    if (BoxesOverlap(e->box, box)) TestSweptPair(slotData, a, aw, e->slot, e->tag, found, tested);
+                VisitCells(cells, entries, start, box, [&](const GridEntry& e) {
+                    if (BoxesOverlap(e.box, box)) TestSweptPair(slotData, a, aw, e.slot, e.tag, found, tested);
                 });
                 // Other swept triggers of the layers met.
                 for (uint32_t bits = sweptMet; bits != 0; bits &= bits - 1) {
@@ -967,27 +1002,23 @@ struct PhysicsWorld2D::Impl {
                         b2AABB other = o.box;
                         other.lowerBound -= margin;
                         other.upperBound += margin;
-                        if (b2TestOverlap(other, box)) TestSweptPair(a, aw, o.index, o.serial, out, tested);
+                        if (b2TestOverlap(other, box)) TestSweptPair(slotData, a, aw, o.index, o.serial, found, tested);
                     }
                 }
-                // Its partners, unless a younger swept trigger may touch it
-                // too (that pair is found by the older one only). Without
-                // pairs it is left alone: its partners of an earlier step are
+                // Its pairs, unless a younger swept trigger may touch it too
+                // (that pair is found by the older one only). Without pairs
+                // it is left alone: its partners of an earlier step are
                 // stale, and it has no contact for them to speed up.
-                if (sweptMet != 0 || out.size() == first) continue;
+                if (sweptMet != 0 || found.size() == first) continue;
                 Slot& s = slots[a.index];
-                s.partnersBegin = static_cast<uint32_t>(partners.size());
-                s.partnersCount = static_cast<uint32_t>(out.size() - first);
+                s.partnersBegin = static_cast<uint32_t>(first);
+                s.partnersCount = static_cast<uint32_t>(found.size() - first);
                 s.partnersSerial = a.serial;
                 s.partnersStep = stepsDone;
-                for (size_t k = first; k < out.size(); ++k) {
-                    const Pair& p = out[k];
-                    partners.push_back(p.lo == a.index ? Partner{p.hi, p.hiSerial} : Partner{p.lo, p.loSerial});
-                }
             }
         }
         sweptTested = tested;
-        SortPairs(out);
+        SortPairs(found, out);
     }
 
     // Sorts pairs as std::sort does (by the older serial, then the younger),
@@ -997,47 +1028,61 @@ struct PhysicsWorld2D::Impl {
     // small group sorted by the younger serial. A slot's serial is fixed
     // during a step, so grouping by slot is grouping by serial.
     std::vector<uint32_t> groupOf;  // per slot while sorting; kNoGroup otherwise
-    std::vector<std::pair<uint32_t, uint32_t>> groupKeys;  // (serial, slot)
-    std::vector<uint32_t> groupStart, groupNext;
-    std::vector<Pair> sortedScratch;
+    std::vector<std::pair<uint32_t, uint32_t>> groupKeys;  // (serial, slot), by group as first met
+    std::vector<uint32_t> groupCount, groupNext;           // by group as first met
     static constexpr uint32_t kNoGroup = UINT32_MAX;
-    void SortPairs(std::vector<Pair>& v) {
+    // `v` is left as it is; `sorted` gets the pairs sorted.
+    void SortPairs(const std::vector<Pair>& v, std::vector<Pair>& sorted) {
         if (v.size() < 32) {
-            std::sort(v.begin(), v.end());
+            sorted.assign(v.begin(), v.end());
+            std::sort(sorted.begin(), sorted.end());
             return;
         }
         if (groupOf.size() < slots.size()) groupOf.resize(slots.size(), kNoGroup);
+        uint32_t* const groupOfSlot = groupOf.data();
+        // One pass numbers the groups as they are first met and counts them.
         groupKeys.clear();
+        groupCount.clear();
         for (const Pair& p : v) {
-            if (groupOf[p.lo] != kNoGroup) continue;
-            groupOf[p.lo] = 0;
-            groupKeys.push_back({p.loSerial, p.lo});
+            uint32_t g = groupOfSlot[p.lo];
+            if (g == kNoGroup) {
+                g = static_cast<uint32_t>(groupKeys.size());
+                groupOfSlot[p.lo] = g;
+                groupKeys.push_back({p.loSerial, p.lo});
+                groupCount.push_back(0);
+            }
+            ++groupCount[g];
         }
         std::sort(groupKeys.begin(), groupKeys.end());
-        const size_t groups = groupKeys.size();
-        groupStart.assign(groups + 1, 0);
-        for (size_t g = 0; g < groups; ++g) groupOf[groupKeys[g].second] = static_cast<uint32_t>(g);
-        for (const Pair& p : v) ++groupStart[groupOf[p.lo] + 1];
-        for (size_t g = 0; g < groups; ++g) groupStart[g + 1] += groupStart[g];
-        groupNext.assign(groupStart.begin(), groupStart.end() - 1);
-        sortedScratch.resize(v.size());
-        for (const Pair& p : v) sortedScratch[groupNext[groupOf[p.lo]]++] = p;
-        for (size_t g = 0; g < groups; ++g) {
-            groupOf[groupKeys[g].second] = kNoGroup;
-            Pair* first = sortedScratch.data() + groupStart[g];
-            Pair* last = sortedScratch.data() + groupStart[g + 1];
+        // Each group's place, in serial order.
+        groupNext.resize(groupKeys.size());
+        uint32_t* const next = groupNext.data();
+        const uint32_t* const count = groupCount.data();
+        uint32_t at = 0;
+        for (const auto& key : groupKeys) {
+            const uint32_t g = groupOfSlot[key.second];
+            next[g] = at;
+            at += count[g];
+        }
+        sorted.resize(v.size());
+        Pair* const out = sorted.data();
+        for (const Pair& p : v) out[next[groupOfSlot[p.lo]]++] = p;
+        for (const auto& key : groupKeys) {
+            uint32_t& g = groupOfSlot[key.second];
+            Pair* const last = out + next[g];  // each group's end, after the pass above
+            Pair* const first = last - count[g];
+            g = kNoGroup;
             if (last - first > 24) {
                 std::sort(first, last);
                 continue;
             }
             for (Pair* it = first + 1; it < last; ++it) {
                 const Pair p = *it;
-                Pair* at = it;
-                for (; at > first && p.hiSerial < (at - 1)->hiSerial; --at) *at = *(at - 1);
-                *at = p;
+                Pair* to = it;
+                for (; to > first && p.hiSerial < (to - 1)->hiSerial; --to) *to = *(to - 1);
+                *to = p;
             }
         }
-        v.swap(sortedScratch);
     }
 
     // Ends every contact of `index` and tells the other colliders.
@@ -1058,11 +1103,10 @@ struct PhysicsWorld2D::Impl {
         if (me.contactCount != 0 && me.partnersStep == stepsDone && me.partnersSerial == serial) {
             endAt.clear();
             for (uint32_t k = me.partnersBegin; k < me.partnersBegin + me.partnersCount; ++k) {
-                const Partner o = partners[k];
-                const Pair key = serial < o.serial ? Pair{serial, o.serial, index, o.index}
-                                                   : Pair{o.serial, serial, o.index, index};
+                const Pair key = sweptFound[k];
                 auto it = std::lower_bound(contacts.begin(), contacts.end(), key);
-                if (it != contacts.end() && *it == key) endAt.push_back(static_cast<size_t>(it - contacts.begin()));
+                if (it != contacts.end() && *it == key && !Ended(*it))
+                    endAt.push_back(static_cast<size_t>(it - contacts.begin()));
             }
             if (endAt.size() == me.contactCount) {
                 std::sort(endAt.begin(), endAt.end());
@@ -1074,32 +1118,24 @@ struct PhysicsWorld2D::Impl {
                     --slots[other].contactCount;
                     DropUnsentEnter(p, serial);
                     if (!DropUnsentEnter(p, otherSerial)) others.push_back(other);
+                    contacts[at].lo = kEnded;
                 }
-                // One pass: each run of kept contacts moves down once,
-                // however many of the collider's contacts end.
-                auto kept = contacts.begin() + static_cast<long>(endAt[0]);
-                for (size_t k = 0; k < endAt.size(); ++k) {
-                    const auto from = contacts.begin() + static_cast<long>(endAt[k]) + 1;
-                    const auto to = k + 1 < endAt.size() ? contacts.begin() + static_cast<long>(endAt[k + 1]) : contacts.end();
-                    kept = std::move(from, to, kept);
-                }
-                contacts.erase(kept, contacts.end());
                 slots[index].contactCount = 0;
                 ended = true;
             }
         }
         if (!ended && slots[index].contactCount != 0) {
-            auto it = std::remove_if(contacts.begin(), contacts.end(), [&](const Pair& p) {
-                if (p.loSerial != serial && p.hiSerial != serial) return false;
+            for (Pair& c : contacts) {
+                if (Ended(c) || (c.loSerial != serial && c.hiSerial != serial)) continue;
+                const Pair p = c;
                 bool selfIsLo = p.loSerial == serial;
                 uint32_t other = selfIsLo ? p.hi : p.lo;
                 uint32_t otherSerial = selfIsLo ? p.hiSerial : p.loSerial;
                 --slots[other].contactCount;
                 DropUnsentEnter(p, serial);
                 if (!DropUnsentEnter(p, otherSerial)) others.push_back(other);
-                return true;
-            });
-            contacts.erase(it, contacts.end());
+                c.lo = kEnded;
+            }
             slots[index].contactCount = 0;
         }
         struct Keep {
@@ -1265,7 +1301,7 @@ struct PhysicsWorld2D::Impl {
             bool touching;
             if (lastStep > 0 && a.changedAt < lastStep && b.changedAt < lastStep) {
                 while (c < contacts.size() && contacts[c] < p) ++c;
-                touching = c < contacts.size() && contacts[c] == p;
+                touching = c < contacts.size() && contacts[c] == p && !Ended(contacts[c]);
             } else {
                 touching = ShapesOverlap(a.world, b.world);
             }
@@ -1278,9 +1314,14 @@ struct PhysicsWorld2D::Impl {
         }
         FindSweptPairs(sweptPairs);
         if (sweptPairs.empty()) return;
-        const size_t mid = out.size();
-        out.insert(out.end(), sweptPairs.begin(), sweptPairs.end());
-        std::inplace_merge(out.begin(), out.begin() + static_cast<long>(mid), out.end());
+        if (out.empty()) {
+            out.swap(sweptPairs);
+            return;
+        }
+        // The two sorted lists into a third (no temporary buffer each step).
+        merged.resize(out.size() + sweptPairs.size());
+        std::merge(out.begin(), out.end(), sweptPairs.begin(), sweptPairs.end(), merged.begin());
+        out.swap(merged);
     }
 };
 
@@ -1559,7 +1600,9 @@ void PhysicsWorld2D::Step() {
         const Impl::Pair *c = m.contacts.data(), *cEnd = c + m.contacts.size();
         const Impl::Pair *f = m.fresh.data(), *fEnd = f + m.fresh.size();
         while (c != cEnd && f != fEnd) {
-            if (*c < *f) {
+            if (Impl::Ended(*c)) {  // ended since the last step: no exit
+                ++c;
+            } else if (*c < *f) {
                 exits.push_back(*c++);
             } else if (*f < *c) {
                 enters.push_back(*f++);
@@ -1570,7 +1613,8 @@ void PhysicsWorld2D::Step() {
                 ++f;
             }
         }
-        exits.insert(exits.end(), c, cEnd);
+        for (; c != cEnd; ++c)
+            if (!Impl::Ended(*c)) exits.push_back(*c);
         enters.insert(enters.end(), f, fEnd);
     }
     for (const auto& p : exits) {
@@ -1660,6 +1704,7 @@ void PhysicsWorld2D::Step() {
 std::vector<std::pair<ColliderId, ColliderId>> PhysicsWorld2D::Contacts() const {
     std::vector<std::pair<ColliderId, ColliderId>> out;
     for (const auto& p : m_->contacts) {
+        if (Impl::Ended(p)) continue;
         const auto& a = m_->slots[p.lo];
         const auto& b = m_->slots[p.hi];
         if (a.alive && a.serial == p.loSerial && b.alive && b.serial == p.hiSerial) {

@@ -880,6 +880,66 @@ TEST(PhysicsWorld2DTriggers, GoingWithoutContactsEndsNothingAndWithContactsEndsT
     EXPECT_EQ(r.log, (std::vector<std::string>{"unit enter other", "other enter unit"}));
 }
 
+// Contacts ended between steps: a pair ends once however many of its sides
+// go, the contacts list stops showing it at once, and a collider switched
+// back on before the step meets its partners afresh. Run with the bullets in
+// the tree and as swept triggers (they end their contacts from what they
+// touched at the last step).
+TEST(PhysicsWorld2DTriggers, ContactsEndedBetweenStepsEndOnceAndComeBackAtTheStep) {
+    for (bool sweptBullets : {false, true}) {
+        SCOPED_TRACE(sweptBullets ? "swept bullets" : "bullets in the tree");
+        PhysicsWorld2D w;
+        if (sweptBullets) w.SetSweptTriggers(1, true);
+        w.SetLayerCollision(1, 1, false);
+        Recorder r{w};
+        r.Attach();
+        ColliderId unitA = r.Add("a", Desc(kUnitCircle, {0, 0}));
+        ColliderId unitB = r.Add("b", Desc(kUnitCircle, {0.6f, 0}));
+        ColliderId bullet = r.Add("bullet", Desc(kUnitCircle, {0.3f, 0}, 0, 1, true));
+        ColliderId bystander = r.Add("c", Desc(kUnitCircle, {9, 0}, 0, 1, true));
+        ColliderId nearC = r.Add("d", Desc(kUnitCircle, {9.5f, 0}));
+        w.Step();
+        ASSERT_EQ(w.Contacts().size(), 3u);
+        r.log.clear();
+
+        w.SetEnabled(unitA, false);
+        EXPECT_EQ(r.log, (std::vector<std::string>{"bullet exit a"}));
+        EXPECT_EQ(w.Contacts().size(), 2u);
+        r.log.clear();
+        w.Destroy(bullet);  // its pair with a is gone already
+        EXPECT_EQ(r.log, (std::vector<std::string>{"b exit bullet"}));
+        ASSERT_EQ(w.Contacts().size(), 1u);
+        EXPECT_EQ(w.Contacts()[0], (std::pair<ColliderId, ColliderId>{bystander, nearC}));
+        r.log.clear();
+        w.Step();
+        EXPECT_TRUE(r.log.empty()) << "ended pairs are not ended again by the step";
+
+        // Off and on again before the step: the step makes the pair anew.
+        w.SetEnabled(bystander, false);
+        w.SetEnabled(bystander, true);
+        EXPECT_TRUE(w.Contacts().empty());
+        r.log.clear();
+        w.Step();
+        EXPECT_EQ(r.log, (std::vector<std::string>{"c enter d", "d enter c"}));
+        EXPECT_EQ(w.Contacts().size(), 1u);
+        r.log.clear();
+        w.SetEnabled(nearC, false);
+        EXPECT_EQ(r.log, (std::vector<std::string>{"c exit d"}));
+        r.log.clear();
+        w.Destroy(bystander);  // its only contact ended with d: nothing to tell
+        EXPECT_TRUE(r.log.empty());
+        EXPECT_TRUE(w.Contacts().empty());
+        // Back on beside b: a bullet fired now meets both units at the step.
+        w.SetEnabled(unitA, true);
+        w.SetEnabled(nearC, true);
+        ColliderId second = r.Add("bullet2", Desc(kUnitCircle, {0.3f, 0}, 0, 1, true));
+        w.Step();
+        EXPECT_EQ(r.log, (std::vector<std::string>{"a enter bullet2", "bullet2 enter a", "b enter bullet2",
+                                                   "bullet2 enter b"}));
+        EXPECT_EQ(w.Contacts(), (std::vector<std::pair<ColliderId, ColliderId>>{{unitA, second}, {unitB, second}}));
+    }
+}
+
 // A plain world and one to switch swept triggers on in, each logging its
 // events as "self enter|stay|exit other".
 struct TwinWorlds {
