@@ -603,8 +603,13 @@ void BattleSys_BulletActor::OnIniting() {
     if (bullet >= 0) engine::Physics2D::world().SetSweptTriggers(bullet, true);
     pfCircle = MakePrototype(pfCirclePath);
     pfNone = MakePrototype(pfNonePath);
-    poolCircle = std::make_shared<PrefabPool<BulletActor>>(pfCircle.Get(), Trans(), kPoolSize);
-    poolNone = std::make_shared<PrefabPool<BulletActor>>(pfNone.Get(), Trans(), kPoolSize);
+    // Pooled bullets wait, switched off, under the world they fly in: a launch
+    // and a release then leave the bullet where it is instead of moving it
+    // between two child lists of about a thousand (a search and a shift each).
+    World* world = World::Current();
+    engine::Transform* poolParent = world ? world->transform() : Trans();
+    poolCircle = std::make_shared<PrefabPool<BulletActor>>(pfCircle.Get(), poolParent, kPoolSize);
+    poolNone = std::make_shared<PrefabPool<BulletActor>>(pfNone.Get(), poolParent, kPoolSize);
 }
 
 void BattleSys_BulletActor::OnRelease() {

@@ -268,6 +268,14 @@ TEST_F(BulletTest, APooledBulletStartsCleanAndMinesSurviveAMonsterClear) {
     BulletUtil::RemoveBullet(b);
     EXPECT_TRUE(b->stayUnit.empty());
     EXPECT_TRUE(b->lastDamageTime.empty());
+    // It waits switched off under the world, out of its actors, hitting nothing.
+    EXPECT_FALSE(b->gameObject()->activeInHierarchy());
+    EXPECT_EQ(b->transform()->parent(), World::Current()->transform());
+    BattleActor* near = Monster({0.0f, 0.0f, 0.0f});
+    const float full = near->Health();
+    Step(3);
+    EXPECT_FLOAT_EQ(near->Health(), full);
+    EXPECT_EQ(LiveBullets(), 0);
     BulletActor* again = Launch("M_Direction", {0, 0, 0}, 1.0f);
     EXPECT_EQ(again, b) << "taken from the pool";
     EXPECT_TRUE(again->stayUnit.empty());
