@@ -488,7 +488,7 @@ bool BulletActor::UpdateDamage() {
                              ? sys->laserDamageCD.DamageCD
                              : sys->circleDamageCD.DamageCD);
         }
-        lastDamageTime[guid] = now + std::max((row ? row->DamageCD : 0.0f) - reduction, 0.01f);
+        lastDamageTime.Set(guid, now + std::max((row ? row->DamageCD : 0.0f) - reduction, 0.01f), now);
         if (hitPoint > 1) {
             --hitPoint;
         } else if (hitPoint == 1) {

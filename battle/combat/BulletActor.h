@@ -53,6 +53,22 @@ public:
         if (it != m_entries.end()) return it->second;
         return m_entries.emplace_back(guid, 0.0f).second;
     }
+    // Sets the guid's time to `until`. A new guid takes the place of an entry
+    // whose time is not after `now`: a cooldown that has run out reads the
+    // same as none (the battle clock does not run back), and a long-lived
+    // bullet that passes through many units keeps a short list.
+    void Set(int32_t guid, float until, float now) {
+        Entry* spare = nullptr;
+        for (Entry& e : m_entries) {
+            if (e.first == guid) {
+                e.second = until;
+                return;
+            }
+            if (!spare && e.second <= now) spare = &e;
+        }
+        if (spare) *spare = Entry{guid, until};
+        else m_entries.emplace_back(guid, until);
+    }
     void erase(int32_t guid) {
         auto it = find(guid);
         if (it == m_entries.end()) return;

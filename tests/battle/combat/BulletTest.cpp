@@ -233,6 +233,33 @@ TEST_F(BulletTest, ThroughNumbersAndCooldownsDecideTheHits) {
     EXPECT_FLOAT_EQ(c->Health(), h1 - 1.0f);
 }
 
+// The cooldown list reuses a run-out entry for a new unit: a long-lived
+// bullet keeps a short list, and no unit still cooling down loses its time.
+TEST(GuidTimesTest, ANewUnitTakesTheSlotOfARunOutCooldownOnly) {
+    struct Case {
+        const char* what;
+        std::vector<GuidTimes::Entry> before;
+        int32_t guid;
+        float until, now;
+        std::vector<GuidTimes::Entry> after;
+    };
+    const std::vector<Case> cases = {
+        {"a known unit is updated in place", {{1, 0.5f}, {2, 3.0f}}, 2, 4.0f, 1.0f, {{1, 0.5f}, {2, 4.0f}}},
+        {"a known unit wins over a spare slot before it", {{1, 0.5f}, {2, 0.7f}}, 2, 4.0f, 1.0f, {{1, 0.5f}, {2, 4.0f}}},
+        {"the first run-out entry is reused", {{1, 2.0f}, {2, 1.0f}, {3, 0.5f}}, 9, 4.0f, 1.0f,
+         {{1, 2.0f}, {9, 4.0f}, {3, 0.5f}}},
+        {"entries still cooling down are kept", {{1, 2.0f}, {2, 1.5f}}, 9, 4.0f, 1.0f, {{1, 2.0f}, {2, 1.5f}, {9, 4.0f}}},
+        {"an empty list grows", {}, 9, 4.0f, 1.0f, {{9, 4.0f}}},
+    };
+    for (const Case& c : cases) {
+        GuidTimes t;
+        for (const auto& [g, v] : c.before) t[g] = v;
+        t.Set(c.guid, c.until, c.now);
+        std::vector<GuidTimes::Entry> got(t.begin(), t.end());
+        EXPECT_EQ(got, c.after) << c.what;
+    }
+}
+
 TEST_F(BulletTest, PassThroughLeavesUnlimitedBulletsUnlimited) {
     // Four monsters in one unlimited field that carries two pass-throughs:
     // every one is hit and the field stays.
