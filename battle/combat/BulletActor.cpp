@@ -119,7 +119,7 @@ bool BulletMoveDirectionTargetFsm::Update(ActorFsmMgr_cmpt<BulletActor>& m, floa
         b.angle = heading;
         b.ApplyAngle();
     }
-    Vector2 up = UpOf(b.angle);
+    Vector2 up = b.Heading();
     Vector3 p = b.transform()->position();
     b.transform()->SetPosition({p.x + up.x * b.linearVelocity * dt, p.y + up.y * b.linearVelocity * dt, 0.0f});
     return false;
@@ -129,7 +129,7 @@ namespace {
 // Turns toward `goal` and steps along the new heading; true when placed on it.
 bool HomeTo(BulletActor& b, Vector2 goal, float goalZ, float dt) {
     Vector3 p = b.transform()->position();
-    Vector2 up = UpOf(b.angle);
+    Vector2 up = b.Heading();
     Vector2 d{goal.x - p.x, goal.y - p.y};
     const float step = b.linearVelocity * dt;
     const float maxTurn = std::fabs(b.angularVelocity) * dt;
@@ -143,7 +143,7 @@ bool HomeTo(BulletActor& b, Vector2 goal, float goalZ, float dt) {
     const float sign = (d.y * up.x - d.x * up.y) >= 0.0f ? 1.0f : -1.0f;
     b.angle += sign * std::min(g, maxTurn);
     b.ApplyAngle();
-    Vector2 nu = UpOf(b.angle);
+    Vector2 nu = b.Heading();
     b.transform()->SetPosition({p.x + nu.x * step, p.y + nu.y * step, p.z});
     return false;
 }
@@ -155,7 +155,7 @@ bool BulletMoveUnitTargetFsm::Update(ActorFsmMgr_cmpt<BulletActor>& m, float dt)
         Vector3 tp = t->Position();
         HomeTo(b, {tp.x, tp.y}, tp.z, dt);
     } else {
-        Vector2 up = UpOf(b.angle);
+        Vector2 up = b.Heading();
         Vector3 p = b.transform()->position();
         b.transform()->SetPosition({p.x + up.x * b.linearVelocity * dt, p.y + up.y * b.linearVelocity * dt, p.z});
     }
@@ -298,7 +298,7 @@ void BulletActor::OnInit() {
 
 void BulletActor::ApplyAngle() { transform()->SetRotation(ZRot(angle)); }
 Vector3 BulletActor::Up() const {
-    Vector2 u = UpOf(angle);
+    Vector2 u = Heading();
     return {u.x, u.y, 0.0f};
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/combat/BulletMotionMath.h"
 #include "battle/combat/EmitterConfig.h"
 #include "battle/units/ActorFsm.h"
 #include "battle/units/BattleActor.h"
@@ -223,8 +225,23 @@ public:
     // The heading as a rotation about z.
     void ApplyAngle();
     engine::Vector3 Up() const;
+    // The unit direction of `angle`, worked out again only when the angle has
+    // changed since the last call (most bullets fly straight).
+    engine::Vector2 Heading() const {
+        const uint32_t bits = std::bit_cast<uint32_t>(angle);
+        if (bits != m_headingBits) {
+            m_heading = BulletMotionMath::UpOf(angle);
+            m_headingBits = bits;
+        }
+        return m_heading;
+    }
 
 private:
+    // The angle's bits Heading() last saw (not a float compare: -0 and +0
+    // give different directions) and its direction; a NaN pattern at first.
+    mutable uint32_t m_headingBits = 0xFFFFFFFFu;
+    mutable engine::Vector2 m_heading;
+
     void InitMotions();
     void InitModel();
     void AttachModel(engine::Transform* model);

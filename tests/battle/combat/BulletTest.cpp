@@ -1,6 +1,7 @@
 // Emitter bullets: each of the six motions lands where it should, hits with
 // their through-numbers and cooldowns, the child burst, and pooled bullets
 // that start clean.
+#include <bit>
 #include <cmath>
 
 #include "battle/board/BattleSys_VFX.h"
@@ -257,6 +258,18 @@ TEST(GuidTimesTest, ANewUnitTakesTheSlotOfARunOutCooldownOnly) {
         t.Set(c.guid, c.until, c.now);
         std::vector<GuidTimes::Entry> got(t.begin(), t.end());
         EXPECT_EQ(got, c.after) << c.what;
+    }
+}
+
+// The kept direction follows every change of the angle, down to the sign of a
+// zero (which moves a bullet sitting on an axis differently).
+TEST_F(BulletTest, TheHeadingFollowsEachChangeOfTheAngle) {
+    BulletActor* b = Launch("M_Hold", {0, 0, 0}, 0.0f);
+    for (float a : {0.0f, -0.0f, 90.0f, 90.0f, -45.5f, 0.0f, 720.0f}) {
+        b->angle = a;
+        const Vector2 want = BulletMotionMath::UpOf(a), got = b->Heading();
+        EXPECT_EQ(std::bit_cast<uint32_t>(got.x), std::bit_cast<uint32_t>(want.x)) << a;
+        EXPECT_EQ(std::bit_cast<uint32_t>(got.y), std::bit_cast<uint32_t>(want.y)) << a;
     }
 }
 
