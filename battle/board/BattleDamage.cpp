@@ -109,8 +109,10 @@ void LifeSteal(const HitStart& h, double applied) {
 }
 
 void AddHitBuffs(BattleActor* target, const std::vector<std::string>* ids, int dot) {
+    // Most rows and bullets carry no hit buffs: no handle to take then.
+    if (!ids || ids->empty()) return;
     auto& hook = BattleUnitsNeighbours::Get().addBuffWithDot;
-    if (!ids || !hook) return;
+    if (!hook) return;
     const BattleActorUnit unit(target);
     for (const std::string& id : *ids) {
         if (!Live(unit)) return;
