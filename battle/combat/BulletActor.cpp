@@ -456,6 +456,8 @@ void BulletActor::OnExit(engine::Collider2D* other) {
 }
 
 bool BulletActor::UpdateDamage() {
+    // Most bullets touch no unit in most frames.
+    if (stayUnit.empty()) return false;
     BattleSys_Unit* units = BattleSys_Unit::Instance();
     if (!units) return false;
     const float now = EmitterBase::Now();

@@ -170,16 +170,28 @@ public:
     BulletActor(const BulletActor& o);
     ~BulletActor() override;
 
+    // What every bullet reads every frame (its motion, contacts and lifetime)
+    // comes first and together, ahead of the launch arguments (whose pattern
+    // pointer leads them): a frame over a thousand bullets touches a line or
+    // two of each.
     float linearVelocity = 0.0f;
     float angularVelocity = 0.0f;
     float angle = 0.0f;
+
+private:
+    // The angle's bits Heading() last saw (not a float compare: -0 and +0
+    // give different directions) and its direction; a NaN pattern at first.
+    mutable uint32_t m_headingBits = 0xFFFFFFFFu;
+    mutable engine::Vector2 m_heading;
+
+public:
+    int32_t hitPoint = 1;
+    float lifeCycle = 0.0f;
+    std::vector<int32_t> stayUnit;
     LaunchBulletArgs args;
     std::vector<std::string> CustomBuff;
     static inline int Count = 0;
-    int32_t hitPoint = 1;
-    float lifeCycle = 0.0f;
     GuidTimes lastDamageTime;
-    std::vector<int32_t> stayUnit;
     BulletFsmMgr_cmpt* fsmMgr = nullptr;
     engine::WeakRef<engine::GameObject> model;  // from the template pool of modelPath
     std::string modelPath;
@@ -237,11 +249,6 @@ public:
     }
 
 private:
-    // The angle's bits Heading() last saw (not a float compare: -0 and +0
-    // give different directions) and its direction; a NaN pattern at first.
-    mutable uint32_t m_headingBits = 0xFFFFFFFFu;
-    mutable engine::Vector2 m_heading;
-
     void InitMotions();
     void InitModel();
     void AttachModel(engine::Transform* model);
