@@ -30,8 +30,13 @@ bool Invincible(const BattleActor* unit) {
     return unit && unit->propertyCmpt && unit->propertyCmpt->HasBattleFlag(E_BattleFlagType::Invincible);
 }
 
-// The unit behind the handle, when it is still that unit and alive.
-BattleActor* Live(const BattleActorUnit& handle) { return handle.Alive() ? handle.Actor() : nullptr; }
+// The unit behind the handle, when it is still that unit and alive (Alive()
+// then Actor(), with the handle's check made once).
+BattleActor* Live(const BattleActorUnit& handle) {
+    if (!handle.IsValid()) return nullptr;
+    BattleActor* unit = handle.actor.Get();
+    return GameUtils::IsAvailable(unit) ? unit : nullptr;
+}
 
 void FireTrigger(BattleActor* unit, E_ActionTriggerType trigger, BattleActor* other) {
     auto& hook = BattleUnitsNeighbours::Get().fireBuffTrigger;
