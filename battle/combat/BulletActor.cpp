@@ -120,15 +120,15 @@ bool BulletMoveDirectionTargetFsm::Update(ActorFsmMgr_cmpt<BulletActor>& m, floa
         b.ApplyAngle();
     }
     Vector2 up = b.Heading();
-    Vector3 p = b.transform()->position();
-    b.transform()->SetPosition({p.x + up.x * b.linearVelocity * dt, p.y + up.y * b.linearVelocity * dt, 0.0f});
+    Vector3 p = b.Trans()->position();
+    b.Trans()->SetPosition({p.x + up.x * b.linearVelocity * dt, p.y + up.y * b.linearVelocity * dt, 0.0f});
     return false;
 }
 
 namespace {
 // Turns toward `goal` and steps along the new heading; true when placed on it.
 bool HomeTo(BulletActor& b, Vector2 goal, float goalZ, float dt) {
-    Vector3 p = b.transform()->position();
+    Vector3 p = b.Trans()->position();
     Vector2 up = b.Heading();
     Vector2 d{goal.x - p.x, goal.y - p.y};
     const float step = b.linearVelocity * dt;
@@ -137,14 +137,14 @@ bool HomeTo(BulletActor& b, Vector2 goal, float goalZ, float dt) {
     const float lens = Len(up) * Len(d);
     if (lens >= 1e-15f) g = std::acos(std::clamp((up.x * d.x + up.y * d.y) / lens, -1.0f, 1.0f)) * engine::kRad2Deg;
     if (d.x * d.x + d.y * d.y <= step * step && g <= maxTurn) {
-        b.transform()->SetPosition({goal.x, goal.y, goalZ});
+        b.Trans()->SetPosition({goal.x, goal.y, goalZ});
         return true;
     }
     const float sign = (d.y * up.x - d.x * up.y) >= 0.0f ? 1.0f : -1.0f;
     b.angle += sign * std::min(g, maxTurn);
     b.ApplyAngle();
     Vector2 nu = b.Heading();
-    b.transform()->SetPosition({p.x + nu.x * step, p.y + nu.y * step, p.z});
+    b.Trans()->SetPosition({p.x + nu.x * step, p.y + nu.y * step, p.z});
     return false;
 }
 }  // namespace
@@ -156,8 +156,8 @@ bool BulletMoveUnitTargetFsm::Update(ActorFsmMgr_cmpt<BulletActor>& m, float dt)
         HomeTo(b, {tp.x, tp.y}, tp.z, dt);
     } else {
         Vector2 up = b.Heading();
-        Vector3 p = b.transform()->position();
-        b.transform()->SetPosition({p.x + up.x * b.linearVelocity * dt, p.y + up.y * b.linearVelocity * dt, p.z});
+        Vector3 p = b.Trans()->position();
+        b.Trans()->SetPosition({p.x + up.x * b.linearVelocity * dt, p.y + up.y * b.linearVelocity * dt, p.z});
     }
     return false;
 }
@@ -291,12 +291,13 @@ void BulletActor::ResetState() {
 }
 
 void BulletActor::OnInit() {
+    m_trans = transform();
     fsmMgr = gameObject()->GetOrAddComponent<BulletFsmMgr_cmpt>();
     circleCollider = gameObject()->GetComponent<engine::CircleCollider2D>();
     if (auto* relay = gameObject()->GetComponent<Trigger2DBullet>()) relay->Init(this);
 }
 
-void BulletActor::ApplyAngle() { transform()->SetRotation(ZRot(angle)); }
+void BulletActor::ApplyAngle() { Trans()->SetRotation(ZRot(angle)); }
 Vector3 BulletActor::Up() const {
     Vector2 u = Heading();
     return {u.x, u.y, 0.0f};

@@ -183,6 +183,9 @@ private:
     // give different directions) and its direction; a NaN pattern at first.
     mutable uint32_t m_headingBits = 0xFFFFFFFFu;
     mutable engine::Vector2 m_heading;
+    // Its own transform, set when it joins the world: the motions read it
+    // every frame, and through the object it is one more line to load.
+    engine::Transform* m_trans = nullptr;
 
 public:
     int32_t hitPoint = 1;
@@ -239,6 +242,7 @@ public:
     engine::Vector3 Up() const;
     // The unit direction of `angle`, worked out again only when the angle has
     // changed since the last call (most bullets fly straight).
+    engine::Transform* Trans() const { return m_trans ? m_trans : transform(); }
     engine::Vector2 Heading() const {
         const uint32_t bits = std::bit_cast<uint32_t>(angle);
         if (bits != m_headingBits) {
