@@ -30,8 +30,13 @@ bool Invincible(const BattleActor* unit) {
     return unit && unit->propertyCmpt && unit->propertyCmpt->HasBattleFlag(E_BattleFlagType::Invincible);
 }
 
-// The unit behind the handle, when it is still that unit and alive.
-BattleActor* Live(const BattleActorUnit& handle) { return handle.Alive() ? handle.Actor() : nullptr; }
+// The unit behind the handle, when it is still that unit and alive (Alive()
+// then Actor(), with the handle's check made once).
+BattleActor* Live(const BattleActorUnit& handle) {
+    if (!handle.IsValid()) return nullptr;
+    BattleActor* unit = handle.actor.Get();
+    return GameUtils::IsAvailable(unit) ? unit : nullptr;
+}
 
 void FireTrigger(BattleActor* unit, E_ActionTriggerType trigger, BattleActor* other) {
     auto& hook = BattleUnitsNeighbours::Get().fireBuffTrigger;
@@ -109,8 +114,10 @@ void LifeSteal(const HitStart& h, double applied) {
 }
 
 void AddHitBuffs(BattleActor* target, const std::vector<std::string>* ids, int dot) {
+    // Most rows and bullets carry no hit buffs: no handle to take then.
+    if (!ids || ids->empty()) return;
     auto& hook = BattleUnitsNeighbours::Get().addBuffWithDot;
-    if (!ids || !hook) return;
+    if (!hook) return;
     const BattleActorUnit unit(target);
     for (const std::string& id : *ids) {
         if (!Live(unit)) return;
@@ -118,12 +125,12 @@ void AddHitBuffs(BattleActor* target, const std::vector<std::string>* ids, int d
     }
 }
 
-// Shared tail of both apply steps.
+// Shared tail of both apply steps; the handles are those of `target` and of
+// `attacker` (an empty one without an attacker).
 template <class T>
-T Apply(BattleActor* target, BattleActor* attacker, T damage, T applied, E_PropertyChangeReason reason,
+T Apply(BattleActor* target, BattleActor* attacker, const BattleActorUnit& targetUnit,
+        const BattleActorUnit& attackerUnit, T damage, T applied, E_PropertyChangeReason reason,
         cfg::E_DamageType damageType, bool crit, float eventValue) {
-    const BattleActorUnit targetUnit(target);
-    const BattleActorUnit attackerUnit = attacker ? BattleActorUnit(attacker) : BattleActorUnit();
     (void)damage;
     target->propertyCmpt->ChangeBaseValue(E_PropertyType::HP, E_PropertyChangeType::Sub, static_cast<float>(applied),
                                           reason);
@@ -137,6 +144,42 @@ T Apply(BattleActor* target, BattleActor* attacker, T damage, T applied, E_Prope
     }
     EventModule::BroadCast<E_GameEvent::DamageOrHeal>(DamageInfo(target, attacker, eventValue, crit, damageType));
     return applied;
+}
+
+// The apply steps given the two handles already taken: a hit holds them from
+// its start, and while its units live they are the handles Apply would take.
+int32_t DamageWith(BattleActor* target, BattleActor* attacker, const BattleActorUnit& targetUnit,
+                   const BattleActorUnit& attackerUnit, int32_t damage, E_PropertyChangeReason reason,
+                   cfg::E_DamageType damageType, bool crit) {
+    if (!GameUtils::IsAvailable(target)) return 0;
+    int32_t applied = 0;
+    if (!Invincible(target)) {
+        const double hpUp = std::ceil(static_cast<double>(Prop(target, E_PropertyType::HP)));
+        applied = static_cast<int32_t>(std::min(static_cast<double>(damage), hpUp));
+    }
+    return Apply<int32_t>(target, attacker, targetUnit, attackerUnit, damage, applied, reason, damageType, crit,
+                          static_cast<float>(damage));
+}
+
+float DamageFWith(BattleActor* target, BattleActor* attacker, const BattleActorUnit& targetUnit,
+                  const BattleActorUnit& attackerUnit, float damage, E_PropertyChangeReason reason,
+                  cfg::E_DamageType damageType, bool crit) {
+    if (!GameUtils::IsAvailable(target)) return 0.0f;
+    const float applied = Invincible(target) ? 0.0f : std::min(damage, Prop(target, E_PropertyType::HP));
+    const float shown = std::isfinite(damage) ? static_cast<float>(std::trunc(damage)) : 0.0f;
+    return Apply<float>(target, attacker, targetUnit, attackerUnit, damage, applied, reason, damageType, crit, shown);
+}
+
+// The attacker a hit's apply step gets, with its handle: the hit's own while
+// the attacker lives, else none.
+struct LiveAttacker {
+    BattleActor* actor;
+    const BattleActorUnit& unit;
+};
+LiveAttacker AttackerOf(const HitStart& h) {
+    static const BattleActorUnit kNone;
+    BattleActor* a = Live(h.attackerUnit);
+    return {a, a ? h.attackerUnit : kNone};
 }
 
 }  // namespace
@@ -159,10 +202,12 @@ int32_t Damage(BattleActor* target, const ConfigBulletHit& bullet) {
     const float hpBefore = Prop(target, E_PropertyType::HP);
     if (hpBefore <= static_cast<float>(n)) FireKillTriggers(h, target);
     int32_t applied = 0;
-    if (Live(h.targetUnit))
-        applied = Damage(target, Live(h.attackerUnit), n,
-                         h.crit ? E_PropertyChangeReason::CritDamage : E_PropertyChangeReason::Damage,
-                         cfg::E_DamageType::Normal, h.crit);
+    if (Live(h.targetUnit)) {
+        const LiveAttacker a = AttackerOf(h);
+        applied = DamageWith(target, a.actor, h.targetUnit, a.unit, n,
+                             h.crit ? E_PropertyChangeReason::CritDamage : E_PropertyChangeReason::Damage,
+                             cfg::E_DamageType::Normal, h.crit);
+    }
     LifeSteal(h, applied);
     AudioUtil::PlaySoundWithId("20004", 0.1f);
     return applied;
@@ -187,11 +232,12 @@ float EmitterHit(const EmitterBulletHit& bullet, BattleActor* target) {
     if (lethal) FireKillTriggers(h, target);
     float applied = 0.0f;
     if (Live(h.targetUnit)) {
+        const LiveAttacker a = AttackerOf(h);
         if constexpr (Whole)
-            applied = static_cast<float>(Damage(target, Live(h.attackerUnit), static_cast<int32_t>(d), reason, type,
-                                                h.crit));
+            applied = static_cast<float>(
+                DamageWith(target, a.actor, h.targetUnit, a.unit, static_cast<int32_t>(d), reason, type, h.crit));
         else
-            applied = DamageF(target, Live(h.attackerUnit), d, reason, type, h.crit);
+            applied = DamageFWith(target, a.actor, h.targetUnit, a.unit, d, reason, type, h.crit);
     }
     if (!lethal && Live(h.targetUnit)) {
         const int dot = static_cast<int>(std::ceil(bullet.Damage));
@@ -213,20 +259,15 @@ int32_t BulletDamageUnit(const EmitterBulletHit& bullet, BattleActor* target) {
 int32_t Damage(BattleActor* target, BattleActor* attacker, int32_t damage, E_PropertyChangeReason reason,
                cfg::E_DamageType damageType, bool crit) {
     if (!GameUtils::IsAvailable(target)) return 0;
-    int32_t applied = 0;
-    if (!Invincible(target)) {
-        const double hpUp = std::ceil(static_cast<double>(Prop(target, E_PropertyType::HP)));
-        applied = static_cast<int32_t>(std::min(static_cast<double>(damage), hpUp));
-    }
-    return Apply<int32_t>(target, attacker, damage, applied, reason, damageType, crit, static_cast<float>(damage));
+    return DamageWith(target, attacker, BattleActorUnit(target), attacker ? BattleActorUnit(attacker) : BattleActorUnit(),
+                      damage, reason, damageType, crit);
 }
 
 float DamageF(BattleActor* target, BattleActor* attacker, float damage, E_PropertyChangeReason reason,
               cfg::E_DamageType damageType, bool crit) {
     if (!GameUtils::IsAvailable(target)) return 0.0f;
-    const float applied = Invincible(target) ? 0.0f : std::min(damage, Prop(target, E_PropertyType::HP));
-    const float shown = std::isfinite(damage) ? static_cast<float>(std::trunc(damage)) : 0.0f;
-    return Apply<float>(target, attacker, damage, applied, reason, damageType, crit, shown);
+    return DamageFWith(target, attacker, BattleActorUnit(target),
+                       attacker ? BattleActorUnit(attacker) : BattleActorUnit(), damage, reason, damageType, crit);
 }
 
 int32_t Recover(BattleActor* target, float value) {

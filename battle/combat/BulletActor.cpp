@@ -119,17 +119,17 @@ bool BulletMoveDirectionTargetFsm::Update(ActorFsmMgr_cmpt<BulletActor>& m, floa
         b.angle = heading;
         b.ApplyAngle();
     }
-    Vector2 up = UpOf(b.angle);
-    Vector3 p = b.transform()->position();
-    b.transform()->SetPosition({p.x + up.x * b.linearVelocity * dt, p.y + up.y * b.linearVelocity * dt, 0.0f});
+    Vector2 up = b.Heading();
+    Vector3 p = b.Trans()->position();
+    b.Trans()->SetPosition({p.x + up.x * b.linearVelocity * dt, p.y + up.y * b.linearVelocity * dt, 0.0f});
     return false;
 }
 
 namespace {
 // Turns toward `goal` and steps along the new heading; true when placed on it.
 bool HomeTo(BulletActor& b, Vector2 goal, float goalZ, float dt) {
-    Vector3 p = b.transform()->position();
-    Vector2 up = UpOf(b.angle);
+    Vector3 p = b.Trans()->position();
+    Vector2 up = b.Heading();
     Vector2 d{goal.x - p.x, goal.y - p.y};
     const float step = b.linearVelocity * dt;
     const float maxTurn = std::fabs(b.angularVelocity) * dt;
@@ -137,14 +137,14 @@ bool HomeTo(BulletActor& b, Vector2 goal, float goalZ, float dt) {
     const float lens = Len(up) * Len(d);
     if (lens >= 1e-15f) g = std::acos(std::clamp((up.x * d.x + up.y * d.y) / lens, -1.0f, 1.0f)) * engine::kRad2Deg;
     if (d.x * d.x + d.y * d.y <= step * step && g <= maxTurn) {
-        b.transform()->SetPosition({goal.x, goal.y, goalZ});
+        b.Trans()->SetPosition({goal.x, goal.y, goalZ});
         return true;
     }
     const float sign = (d.y * up.x - d.x * up.y) >= 0.0f ? 1.0f : -1.0f;
     b.angle += sign * std::min(g, maxTurn);
     b.ApplyAngle();
-    Vector2 nu = UpOf(b.angle);
-    b.transform()->SetPosition({p.x + nu.x * step, p.y + nu.y * step, p.z});
+    Vector2 nu = b.Heading();
+    b.Trans()->SetPosition({p.x + nu.x * step, p.y + nu.y * step, p.z});
     return false;
 }
 }  // namespace
@@ -155,9 +155,9 @@ bool BulletMoveUnitTargetFsm::Update(ActorFsmMgr_cmpt<BulletActor>& m, float dt)
         Vector3 tp = t->Position();
         HomeTo(b, {tp.x, tp.y}, tp.z, dt);
     } else {
-        Vector2 up = UpOf(b.angle);
-        Vector3 p = b.transform()->position();
-        b.transform()->SetPosition({p.x + up.x * b.linearVelocity * dt, p.y + up.y * b.linearVelocity * dt, p.z});
+        Vector2 up = b.Heading();
+        Vector3 p = b.Trans()->position();
+        b.Trans()->SetPosition({p.x + up.x * b.linearVelocity * dt, p.y + up.y * b.linearVelocity * dt, p.z});
     }
     return false;
 }
@@ -291,14 +291,15 @@ void BulletActor::ResetState() {
 }
 
 void BulletActor::OnInit() {
+    m_trans = transform();
     fsmMgr = gameObject()->GetOrAddComponent<BulletFsmMgr_cmpt>();
     circleCollider = gameObject()->GetComponent<engine::CircleCollider2D>();
     if (auto* relay = gameObject()->GetComponent<Trigger2DBullet>()) relay->Init(this);
 }
 
-void BulletActor::ApplyAngle() { transform()->SetRotation(ZRot(angle)); }
+void BulletActor::ApplyAngle() { Trans()->SetRotation(ZRot(angle)); }
 Vector3 BulletActor::Up() const {
-    Vector2 u = UpOf(angle);
+    Vector2 u = Heading();
     return {u.x, u.y, 0.0f};
 }
 
@@ -456,6 +457,8 @@ void BulletActor::OnExit(engine::Collider2D* other) {
 }
 
 bool BulletActor::UpdateDamage() {
+    // Most bullets touch no unit in most frames.
+    if (stayUnit.empty()) return false;
     BattleSys_Unit* units = BattleSys_Unit::Instance();
     if (!units) return false;
     const float now = EmitterBase::Now();
@@ -488,7 +491,7 @@ bool BulletActor::UpdateDamage() {
                              ? sys->laserDamageCD.DamageCD
                              : sys->circleDamageCD.DamageCD);
         }
-        lastDamageTime[guid] = now + std::max((row ? row->DamageCD : 0.0f) - reduction, 0.01f);
+        lastDamageTime.Set(guid, now + std::max((row ? row->DamageCD : 0.0f) - reduction, 0.01f), now);
         if (hitPoint > 1) {
             --hitPoint;
         } else if (hitPoint == 1) {
@@ -603,8 +606,13 @@ void BattleSys_BulletActor::OnIniting() {
     if (bullet >= 0) engine::Physics2D::world().SetSweptTriggers(bullet, true);
     pfCircle = MakePrototype(pfCirclePath);
     pfNone = MakePrototype(pfNonePath);
-    poolCircle = std::make_shared<PrefabPool<BulletActor>>(pfCircle.Get(), Trans(), kPoolSize);
-    poolNone = std::make_shared<PrefabPool<BulletActor>>(pfNone.Get(), Trans(), kPoolSize);
+    // Pooled bullets wait, switched off, under the world they fly in: a launch
+    // and a release then leave the bullet where it is instead of moving it
+    // between two child lists of about a thousand (a search and a shift each).
+    World* world = World::Current();
+    engine::Transform* poolParent = world ? world->transform() : Trans();
+    poolCircle = std::make_shared<PrefabPool<BulletActor>>(pfCircle.Get(), poolParent, kPoolSize);
+    poolNone = std::make_shared<PrefabPool<BulletActor>>(pfNone.Get(), poolParent, kPoolSize);
 }
 
 void BattleSys_BulletActor::OnRelease() {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/combat/BulletMotionMath.h"
 #include "battle/combat/EmitterConfig.h"
 #include "battle/units/ActorFsm.h"
 #include "battle/units/BattleActor.h"
@@ -52,6 +54,22 @@ public:
         auto it = find(guid);
         if (it != m_entries.end()) return it->second;
         return m_entries.emplace_back(guid, 0.0f).second;
+    }
+    // Sets the guid's time to `until`. A new guid takes the place of an entry
+    // whose time is not after `now`: a cooldown that has run out reads the
+    // same as none (the battle clock does not run back), and a long-lived
+    // bullet that passes through many units keeps a short list.
+    void Set(int32_t guid, float until, float now) {
+        Entry* spare = nullptr;
+        for (Entry& e : m_entries) {
+            if (e.first == guid) {
+                e.second = until;
+                return;
+            }
+            if (!spare && e.second <= now) spare = &e;
+        }
+        if (spare) *spare = Entry{guid, until};
+        else m_entries.emplace_back(guid, until);
     }
     void erase(int32_t guid) {
         auto it = find(guid);
@@ -152,16 +170,31 @@ public:
     BulletActor(const BulletActor& o);
     ~BulletActor() override;
 
+    // What every bullet reads every frame (its motion, contacts and lifetime)
+    // comes first and together, ahead of the launch arguments (whose pattern
+    // pointer leads them): a frame over a thousand bullets touches a line or
+    // two of each.
     float linearVelocity = 0.0f;
     float angularVelocity = 0.0f;
     float angle = 0.0f;
+
+private:
+    // The angle's bits Heading() last saw (not a float compare: -0 and +0
+    // give different directions) and its direction; a NaN pattern at first.
+    mutable uint32_t m_headingBits = 0xFFFFFFFFu;
+    mutable engine::Vector2 m_heading;
+    // Its own transform, set when it joins the world: the motions read it
+    // every frame, and through the object it is one more line to load.
+    engine::Transform* m_trans = nullptr;
+
+public:
+    int32_t hitPoint = 1;
+    float lifeCycle = 0.0f;
+    std::vector<int32_t> stayUnit;
     LaunchBulletArgs args;
     std::vector<std::string> CustomBuff;
     static inline int Count = 0;
-    int32_t hitPoint = 1;
-    float lifeCycle = 0.0f;
     GuidTimes lastDamageTime;
-    std::vector<int32_t> stayUnit;
     BulletFsmMgr_cmpt* fsmMgr = nullptr;
     engine::WeakRef<engine::GameObject> model;  // from the template pool of modelPath
     std::string modelPath;
@@ -207,6 +240,17 @@ public:
     // The heading as a rotation about z.
     void ApplyAngle();
     engine::Vector3 Up() const;
+    // The unit direction of `angle`, worked out again only when the angle has
+    // changed since the last call (most bullets fly straight).
+    engine::Transform* Trans() const { return m_trans ? m_trans : transform(); }
+    engine::Vector2 Heading() const {
+        const uint32_t bits = std::bit_cast<uint32_t>(angle);
+        if (bits != m_headingBits) {
+            m_heading = BulletMotionMath::UpOf(angle);
+            m_headingBits = bits;
+        }
+        return m_heading;
+    }
 
 private:
     void InitMotions();

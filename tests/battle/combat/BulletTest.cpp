@@ -1,6 +1,7 @@
 // Emitter bullets: each of the six motions lands where it should, hits with
 // their through-numbers and cooldowns, the child burst, and pooled bullets
 // that start clean.
+#include <bit>
 #include <cmath>
 
 #include "battle/board/BattleSys_VFX.h"
@@ -233,6 +234,45 @@ TEST_F(BulletTest, ThroughNumbersAndCooldownsDecideTheHits) {
     EXPECT_FLOAT_EQ(c->Health(), h1 - 1.0f);
 }
 
+// The cooldown list reuses a run-out entry for a new unit: a long-lived
+// bullet keeps a short list, and no unit still cooling down loses its time.
+TEST(GuidTimesTest, ANewUnitTakesTheSlotOfARunOutCooldownOnly) {
+    struct Case {
+        const char* what;
+        std::vector<GuidTimes::Entry> before;
+        int32_t guid;
+        float until, now;
+        std::vector<GuidTimes::Entry> after;
+    };
+    const std::vector<Case> cases = {
+        {"a known unit is updated in place", {{1, 0.5f}, {2, 3.0f}}, 2, 4.0f, 1.0f, {{1, 0.5f}, {2, 4.0f}}},
+        {"a known unit wins over a spare slot before it", {{1, 0.5f}, {2, 0.7f}}, 2, 4.0f, 1.0f, {{1, 0.5f}, {2, 4.0f}}},
+        {"the first run-out entry is reused", {{1, 2.0f}, {2, 1.0f}, {3, 0.5f}}, 9, 4.0f, 1.0f,
+         {{1, 2.0f}, {9, 4.0f}, {3, 0.5f}}},
+        {"entries still cooling down are kept", {{1, 2.0f}, {2, 1.5f}}, 9, 4.0f, 1.0f, {{1, 2.0f}, {2, 1.5f}, {9, 4.0f}}},
+        {"an empty list grows", {}, 9, 4.0f, 1.0f, {{9, 4.0f}}},
+    };
+    for (const Case& c : cases) {
+        GuidTimes t;
+        for (const auto& [g, v] : c.before) t[g] = v;
+        t.Set(c.guid, c.until, c.now);
+        std::vector<GuidTimes::Entry> got(t.begin(), t.end());
+        EXPECT_EQ(got, c.after) << c.what;
+    }
+}
+
+// The kept direction follows every change of the angle, down to the sign of a
+// zero (which moves a bullet sitting on an axis differently).
+TEST_F(BulletTest, TheHeadingFollowsEachChangeOfTheAngle) {
+    BulletActor* b = Launch("M_Hold", {0, 0, 0}, 0.0f);
+    for (float a : {0.0f, -0.0f, 90.0f, 90.0f, -45.5f, 0.0f, 720.0f}) {
+        b->angle = a;
+        const Vector2 want = BulletMotionMath::UpOf(a), got = b->Heading();
+        EXPECT_EQ(std::bit_cast<uint32_t>(got.x), std::bit_cast<uint32_t>(want.x)) << a;
+        EXPECT_EQ(std::bit_cast<uint32_t>(got.y), std::bit_cast<uint32_t>(want.y)) << a;
+    }
+}
+
 TEST_F(BulletTest, PassThroughLeavesUnlimitedBulletsUnlimited) {
     // Four monsters in one unlimited field that carries two pass-throughs:
     // every one is hit and the field stays.
@@ -268,6 +308,14 @@ TEST_F(BulletTest, APooledBulletStartsCleanAndMinesSurviveAMonsterClear) {
     BulletUtil::RemoveBullet(b);
     EXPECT_TRUE(b->stayUnit.empty());
     EXPECT_TRUE(b->lastDamageTime.empty());
+    // It waits switched off under the world, out of its actors, hitting nothing.
+    EXPECT_FALSE(b->gameObject()->activeInHierarchy());
+    EXPECT_EQ(b->transform()->parent(), World::Current()->transform());
+    BattleActor* near = Monster({0.0f, 0.0f, 0.0f});
+    const float full = near->Health();
+    Step(3);
+    EXPECT_FLOAT_EQ(near->Health(), full);
+    EXPECT_EQ(LiveBullets(), 0);
     BulletActor* again = Launch("M_Direction", {0, 0, 0}, 1.0f);
     EXPECT_EQ(again, b) << "taken from the pool";
     EXPECT_TRUE(again->stayUnit.empty());
