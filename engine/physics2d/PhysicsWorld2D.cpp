@@ -315,6 +315,11 @@ struct PhysicsWorld2D::Impl {
         uint32_t serial = 0;
         bool alive = false;
         ColliderDesc2D desc;
+        // The rotation of the last SetPlacement (while rotationSet);
+        // desc.pose.angle is its angle unless angleDeferred.
+        Quaternion rotation;
+        bool rotationSet = false;
+        bool angleDeferred = false;
         WorldShape world;
         // The frame of the shape at frameScale and frameAngle (while
         // frameValid: a new shape needs a new one).
@@ -1305,6 +1310,8 @@ ColliderId PhysicsWorld2D::Create(const ColliderDesc2D& desc) {
     if (desc.reportStay) ++m_->stayReporters;
     s.proxy = b2_nullNode;
     s.frameValid = false;
+    s.rotationSet = false;
+    s.angleDeferred = false;
     m_->Refresh(s, index);
     ++m_->count;
     return {index, s.generation};
@@ -1345,13 +1352,48 @@ void PhysicsWorld2D::SetEnabled(ColliderId id, bool enabled) {
 void PhysicsWorld2D::SetPose(ColliderId id, const Pose2D& pose) {
     if (Impl::Slot* s = m_->Get(id)) {
         s->desc.pose = pose;
+        s->rotationSet = false;
+        s->angleDeferred = false;
         m_->Refresh(*s, id.index);
     }
+}
+
+float PhysicsWorld2D::AngleAboutZ(const Quaternion& q) {
+    float az = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRad2Deg;
+    // atan2 stays within half a turn, where fmod by a turn returns its
+    // argument: only a NaN still goes through it.
+    if (!(std::fabs(az) < 360.0f)) az = std::fmod(az, 360.0f);
+    return az < 0.0f ? az + 360.0f : az;
+}
+
+namespace {
+// Whether a shape's placement depends on its owner's angle (MakeFrame's test).
+bool Turns(const ShapeDef2D& s) { return s.kind != ShapeKind2D::Circle || s.offset.x != 0.0f || s.offset.y != 0.0f; }
+}  // namespace
+
+void PhysicsWorld2D::SetPlacement(ColliderId id, Vector2 position, const Quaternion& rotation, Vector2 scale) {
+    Impl::Slot* s = m_->Get(id);
+    if (!s) return;
+    Pose2D& pose = s->desc.pose;
+    pose.position = position;
+    pose.scale = scale;
+    if (!s->rotationSet || !(rotation == s->rotation)) {
+        s->rotation = rotation;
+        s->rotationSet = true;
+        // A deferred angle stays so until the shape turns (SetShape).
+        s->angleDeferred = !Turns(s->desc.shape);
+        if (!s->angleDeferred) pose.angle = AngleAboutZ(rotation);
+    }
+    m_->Refresh(*s, id.index);
 }
 
 void PhysicsWorld2D::SetShape(ColliderId id, const ShapeDef2D& shape) {
     if (Impl::Slot* s = m_->Get(id)) {
         s->desc.shape = shape;
+        if (s->angleDeferred && Turns(shape)) {
+            s->desc.pose.angle = AngleAboutZ(s->rotation);
+            s->angleDeferred = false;
+        }
         s->frameValid = false;
         m_->Refresh(*s, id.index);
     }
@@ -1402,7 +1444,10 @@ const ShapeDef2D* PhysicsWorld2D::Shape(ColliderId id) const {
 }
 Pose2D PhysicsWorld2D::Pose(ColliderId id) const {
     const Impl::Slot* s = m_->Get(id);
-    return s ? s->desc.pose : Pose2D{};
+    if (!s) return Pose2D{};
+    Pose2D pose = s->desc.pose;
+    if (s->angleDeferred) pose.angle = AngleAboutZ(s->rotation);
+    return pose;
 }
 Aabb2D PhysicsWorld2D::Bounds(ColliderId id) const {
     const Impl::Slot* s = m_->Get(id);
