@@ -434,12 +434,19 @@ struct PhysicsWorld2D::Impl {
 
     // Scratch.
     mutable std::vector<int32_t> candidates;
+    // A cast's hit while sorting: small, as most casts sort several (the
+    // packed monsters); the contact of a detailed cast is in castDetails.
     struct Found {
         float fraction;
         uint32_t serial;
-        CastHit2D hit;
+        uint32_t slot;
+        uint32_t detail;
+    };
+    struct FoundDetail {
+        b2Vec2 point, normal;
     };
     mutable std::vector<Found> castScratch;
+    mutable std::vector<FoundDetail> castDetails;
     std::vector<Pair> fresh;
     std::vector<Pair> exits, enters, stays;  // scratch of Step
     int stayReporters = 0;                    // alive colliders asking for stay events
@@ -1161,6 +1168,7 @@ struct PhysicsWorld2D::Impl {
         m.Query(swept, filter.layerMask, true, filter.includeTriggers);
         std::vector<Found>& found = castScratch;
         found.clear();
+        castDetails.clear();
         for (int32_t j32 : m.candidates) {
             auto j = static_cast<uint32_t>(j32);
             if (hasSelf && j == selfIndex) continue;
@@ -1174,26 +1182,29 @@ struct PhysicsWorld2D::Impl {
             } else if (!CastAgainst(moving, translation, s.world, fraction, point, normal, details)) {
                 continue;
             }
-            CastHit2D h;
-            h.collider = m.IdOf(j);
-            h.userData = s.desc.userData;
-            h.fraction = fraction;
-            h.distance = fraction * distance;
-            if (details) {
-                h.point = ToV(point);
-                h.normal = ToV(normal);
-                h.centroid = ToV(moving.center + fraction * translation);
-            }
-            found.push_back({fraction, s.serial, h});
+            found.push_back({fraction, s.serial, j, static_cast<uint32_t>(castDetails.size())});
+            if (details) castDetails.push_back({point, normal});
         }
         std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
             return a.fraction != b.fraction ? a.fraction < b.fraction : a.serial < b.serial;
         });
-        for (auto& f : found) {
-            if (static_cast<int>(out.size()) >= maxHits) break;
-            out.push_back(f.hit);
+        const size_t n = std::min(found.size(), static_cast<size_t>(maxHits));
+        out.resize(n);
+        for (size_t k = 0; k < n; ++k) {
+            const Found& f = found[k];
+            CastHit2D& h = out[k];
+            h.collider = m.IdOf(f.slot);
+            h.userData = m.slots[f.slot].desc.userData;
+            h.fraction = f.fraction;
+            h.distance = f.fraction * distance;
+            if (details) {
+                const FoundDetail& d = castDetails[f.detail];
+                h.point = ToV(d.point);
+                h.normal = ToV(d.normal);
+                h.centroid = ToV(moving.center + f.fraction * translation);
+            }
         }
-        return static_cast<int>(out.size());
+        return static_cast<int>(n);
     }
 
     // Candidate pairs: enlarged tree boxes overlapping, at least one of the
