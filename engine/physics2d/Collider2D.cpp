@@ -240,7 +240,9 @@ void RegisterPhysics2DComponents() {
     RegisterComponentType<CapsuleCollider2D>("CapsuleCollider2D");
 }
 
-void Collider2D::CurrentPlacement(Vector2& position, Quaternion& rotation, Vector2& scale) const {
+// Inlined into the sync of every moved collider (its only other caller is OnEnable).
+[[gnu::always_inline]] inline void Collider2D::CurrentPlacement(Vector2& position, Quaternion& rotation,
+                                                                Vector2& scale) const {
     const Transform* t = transform();
     if (!t) {
         position = {};
