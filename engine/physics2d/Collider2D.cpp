@@ -112,18 +112,28 @@ void Physics2D::SyncTransforms() {
     for (size_t i = 0; i < n; ++i) {
         // Colliders, their objects and their transforms lie all over the heap
         // and each sync is short: fetch them a few colliders ahead, a step of
-        // the chain at a time, so the memory waits overlap.
+        // the chain at a time, so the memory waits overlap. The lines fetched
+        // are those the sync reads: the collider's id and object (one line)
+        // and its last placement; the object's transform pointer and layer,
+        // past its first line; the transform's parent, versions and
+        // remembered world values, its second to fourth lines.
         if (i + 12 < n) {
             const Collider2D* ahead = list[i + 12];
-            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->m_id);
             __builtin_prefetch(&ahead->m_syncedChainVersion);
         }
-        if (i + 8 < n) __builtin_prefetch(list[i + 8]->gameObject());
+        if (i + 8 < n)
+            if (const GameObject* object = list[i + 8]->gameObject()) {
+                const char* go = reinterpret_cast<const char*>(object);
+                __builtin_prefetch(go + 64);
+                __builtin_prefetch(go + 128);
+            }
         if (i + 4 < n)
             if (const GameObject* go = list[i + 4]->gameObject()) {
-                const Transform* t = go->transform();
-                __builtin_prefetch(t);
-                __builtin_prefetch(reinterpret_cast<const char*>(t) + 64);
+                const char* t = reinterpret_cast<const char*>(go->transform());
+                __builtin_prefetch(t + 64);
+                __builtin_prefetch(t + 128);
+                __builtin_prefetch(t + 192);
             }
         list[i]->SyncWith(w, s.epoch);
     }
