@@ -257,18 +257,6 @@ Vector3 Transform::DeriveScale(uint64_t chain) const {
     return m_lossyScale;
 }
 
-Transform::WorldPlacement Transform::worldPlacement() const {
-    if (!m_parent) return {m_localPosition, m_localRotation, m_localScale};
-    uint64_t moved = m_version, turned = m_turnVersion;
-    for (const Transform* t = m_parent; t; t = t->m_parent) {
-        moved = t->m_version > moved ? t->m_version : moved;
-        turned = t->m_turnVersion > turned ? t->m_turnVersion : turned;
-    }
-    return {m_positionAt == moved ? m_worldPosition : DerivePosition(moved),
-            m_rotationAt == turned ? m_worldRotation : DeriveRotation(turned),
-            m_scaleAt == turned ? m_lossyScale : DeriveScale(turned)};
-}
-
 void Transform::Translate(Vector3 delta, bool worldSpace) {
     if (worldSpace) SetPosition(position() + delta);
     else SetPosition(position() + TransformDirection(delta));
