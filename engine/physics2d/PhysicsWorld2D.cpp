@@ -315,11 +315,6 @@ struct PhysicsWorld2D::Impl {
         uint32_t serial = 0;
         bool alive = false;
         ColliderDesc2D desc;
-        // The rotation of the last SetPlacement (while rotationSet);
-        // desc.pose.angle is its angle unless angleDeferred.
-        Quaternion rotation;
-        bool rotationSet = false;
-        bool angleDeferred = false;
         WorldShape world;
         // The frame of the shape at frameScale and frameAngle (while
         // frameValid: a new shape needs a new one).
@@ -327,6 +322,12 @@ struct PhysicsWorld2D::Impl {
         Vector2 frameScale;
         float frameAngle = 0.0f;
         bool frameValid = false;
+        // The rotation of the last SetPlacement (while rotationSet);
+        // desc.pose.angle is its angle unless angleDeferred. Next to the
+        // frame, on the lines a move reads anyway.
+        bool rotationSet = false;
+        bool angleDeferred = false;
+        Quaternion rotation;
         int32_t proxy = b2_nullNode;
         uint8_t tree = 0;  // which tree holds the proxy
         int32_t member = -1;  // place in members[tree] while it has a proxy
