@@ -84,13 +84,16 @@ struct ShapeFrame {
     bool turns = true;  // false: the same at every angle
 };
 
+// Whether a shape's placement depends on its owner's angle: a circle on its
+// owner's centre does not turn with it.
+bool Turns(const ShapeDef2D& s) { return s.kind != ShapeKind2D::Circle || s.offset.x != 0.0f || s.offset.y != 0.0f; }
+
 inline void MakeFrame(ShapeFrame& f, const ShapeDef2D& s, const Pose2D& pose) {
     float sx = std::fabs(Finite(pose.scale.x, 1.0f));
     float sy = std::fabs(Finite(pose.scale.y, 1.0f));
     float a = Finite(pose.angle) * kDeg2Rad;
     float c = 1.0f, sn = 0.0f;  // exact for the unrotated shapes most colliders are
-    // A circle on its owner's centre does not turn with it.
-    const bool turns = s.kind != ShapeKind2D::Circle || s.offset.x != 0.0f || s.offset.y != 0.0f;
+    const bool turns = Turns(s);
     f.turns = turns;
     if (a != 0.0f && turns) {
         c = std::cos(a);
@@ -1377,11 +1380,6 @@ float PhysicsWorld2D::AngleAboutZ(const Quaternion& q) {
     if (!(std::fabs(az) < 360.0f)) az = std::fmod(az, 360.0f);
     return az < 0.0f ? az + 360.0f : az;
 }
-
-namespace {
-// Whether a shape's placement depends on its owner's angle (MakeFrame's test).
-bool Turns(const ShapeDef2D& s) { return s.kind != ShapeKind2D::Circle || s.offset.x != 0.0f || s.offset.y != 0.0f; }
-}  // namespace
 
 void PhysicsWorld2D::SetPlacement(ColliderId id, Vector2 position, const Quaternion& rotation, Vector2 scale) {
     Impl::Slot* s = m_->Get(id);
