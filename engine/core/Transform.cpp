@@ -189,8 +189,24 @@ Vector3 Transform::DerivePosition(uint64_t chain) const {
 }
 
 void Transform::SetPosition(Vector3 w) {
-    m_localPosition = m_parent ? m_parent->InverseTransformPoint(w) : w;
+    // Under identity nodes only (a unit in its world container) the local
+    // position is `w` itself, and so is the world position derived from it:
+    // remember it now, so the readers that follow (the colliders' sync, the
+    // systems reading the unit) find it rather than derive it again.
+    const Transform* t = m_parent;
+    while (t && t->m_identity) t = t->m_parent;
+    if (t) {
+        m_localPosition = m_parent->InverseTransformPoint(w);
+        Changed();
+        return;
+    }
+    m_localPosition = w;
+    const uint64_t stamp = s_stamp + 1;  // the one Changed() takes
     Changed();
+    if (m_parent && m_version == stamp) {
+        m_worldPosition = w;
+        m_positionAt = stamp;
+    }
 }
 
 Quaternion Transform::DeriveRotation(uint64_t chain) const {
@@ -201,8 +217,31 @@ Quaternion Transform::DeriveRotation(uint64_t chain) const {
 }
 
 void Transform::SetRotation(Quaternion q) {
-    m_localRotation = m_parent ? m_parent->rotation().inverse() * q : q;
+    if (!m_parent) {
+        m_localRotation = q;
+        Changed(true);
+        return;
+    }
+    // The world rotation is worked out here anyway, and the world position
+    // and scale do not depend on this node's own rotation: the remembered
+    // ones stay valid, and the new rotation is remembered (bullets turn and
+    // move every step, and their colliders read all three).
+    uint64_t moved = m_version, turned = m_turnVersion;
+    for (const Transform* t = m_parent; t; t = t->m_parent) {
+        moved = t->m_version > moved ? t->m_version : moved;
+        turned = t->m_turnVersion > turned ? t->m_turnVersion : turned;
+    }
+    const bool positionKept = m_positionAt == moved, scaleKept = m_scaleAt == turned;
+    const Quaternion up = m_parent->rotation();
+    m_localRotation = up.inverse() * q;
+    const uint64_t stamp = s_stamp + 1;  // the one Changed() takes
     Changed(true);
+    if (m_version != stamp) return;
+    // As DeriveRotation would: the parent's rotation has not changed since.
+    m_worldRotation = m_identity ? up : up * m_localRotation;
+    m_rotationAt = stamp;
+    if (positionKept) m_positionAt = stamp;
+    if (scaleKept) m_scaleAt = stamp;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -216,18 +255,6 @@ Vector3 Transform::DeriveScale(uint64_t chain) const {
     m_lossyScale = m_identity ? up : Vector3::Scale(up, m_localScale);
     m_scaleAt = chain;
     return m_lossyScale;
-}
-
-Transform::WorldPlacement Transform::worldPlacement() const {
-    if (!m_parent) return {m_localPosition, m_localRotation, m_localScale};
-    uint64_t moved = m_version, turned = m_turnVersion;
-    for (const Transform* t = m_parent; t; t = t->m_parent) {
-        moved = t->m_version > moved ? t->m_version : moved;
-        turned = t->m_turnVersion > turned ? t->m_turnVersion : turned;
-    }
-    return {m_positionAt == moved ? m_worldPosition : DerivePosition(moved),
-            m_rotationAt == turned ? m_worldRotation : DeriveRotation(turned),
-            m_scaleAt == turned ? m_lossyScale : DeriveScale(turned)};
 }
 
 void Transform::Translate(Vector3 delta, bool worldSpace) {

@@ -68,13 +68,24 @@ public:
     // Product of the scales up the chain (exact without rotated, non-uniform parents).
     Vector3 lossyScale() const;
     // The three world values at once, with one walk up the chain: the same
-    // answers as position(), rotation() and lossyScale().
+    // answers as position(), rotation() and lossyScale(). Inline: every moved
+    // collider reads it at each step.
     struct WorldPlacement {
         Vector3 position;
         Quaternion rotation;
         Vector3 scale;
     };
-    WorldPlacement worldPlacement() const;
+    WorldPlacement worldPlacement() const {
+        if (!m_parent) return {m_localPosition, m_localRotation, m_localScale};
+        uint64_t moved = m_version, turned = m_turnVersion;
+        for (const Transform* t = m_parent; t; t = t->m_parent) {
+            moved = t->m_version > moved ? t->m_version : moved;
+            turned = t->m_turnVersion > turned ? t->m_turnVersion : turned;
+        }
+        return {m_positionAt == moved ? m_worldPosition : DerivePosition(moved),
+                m_rotationAt == turned ? m_worldRotation : DeriveRotation(turned),
+                m_scaleAt == turned ? m_lossyScale : DeriveScale(turned)};
+    }
 
     Vector3 right() const { return rotation() * Vector3::right(); }
     Vector3 up() const { return rotation() * Vector3::up(); }

@@ -49,10 +49,6 @@ void Guarded(Component* receiver, const char* what, Fn fn) {
     }
 }
 
-bool SamePose(const Pose2D& a, const Pose2D& b) {
-    return a.position == b.position && a.angle == b.angle && a.scale == b.scale;
-}
-
 }  // namespace
 
 bool Physics2D::autoSyncTransforms = false;
@@ -116,18 +112,28 @@ void Physics2D::SyncTransforms() {
     for (size_t i = 0; i < n; ++i) {
         // Colliders, their objects and their transforms lie all over the heap
         // and each sync is short: fetch them a few colliders ahead, a step of
-        // the chain at a time, so the memory waits overlap.
+        // the chain at a time, so the memory waits overlap. The lines fetched
+        // are those the sync reads: the collider's id and object (one line)
+        // and its last placement; the object's transform pointer and layer,
+        // past its first line; the transform's parent, versions and
+        // remembered world values, its second to fourth lines.
         if (i + 12 < n) {
             const Collider2D* ahead = list[i + 12];
-            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->m_id);
             __builtin_prefetch(&ahead->m_syncedChainVersion);
         }
-        if (i + 8 < n) __builtin_prefetch(list[i + 8]->gameObject());
+        if (i + 8 < n)
+            if (const GameObject* object = list[i + 8]->gameObject()) {
+                const char* go = reinterpret_cast<const char*>(object);
+                __builtin_prefetch(go + 64);
+                __builtin_prefetch(go + 128);
+            }
         if (i + 4 < n)
             if (const GameObject* go = list[i + 4]->gameObject()) {
-                const Transform* t = go->transform();
-                __builtin_prefetch(t);
-                __builtin_prefetch(reinterpret_cast<const char*>(t) + 64);
+                const char* t = reinterpret_cast<const char*>(go->transform());
+                __builtin_prefetch(t + 64);
+                __builtin_prefetch(t + 128);
+                __builtin_prefetch(t + 192);
             }
         list[i]->SyncWith(w, s.epoch);
     }
@@ -244,27 +250,20 @@ void RegisterPhysics2DComponents() {
     RegisterComponentType<CapsuleCollider2D>("CapsuleCollider2D");
 }
 
-Pose2D Collider2D::CurrentPose() {
-    Pose2D p;
-    Transform* t = transform();
-    if (!t) return p;
-    const Transform::WorldPlacement w = t->worldPlacement();
-    p.position = {w.position.x, w.position.y};
-    // The z of rotation().eulerAngles(), without the other two angles, and
-    // only when the rotation changed.
-    const Quaternion q = w.rotation;
-    if (!m_hasAngle || !(q == m_angleRotation)) {
-        float az = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRad2Deg;
-        // atan2 stays within half a turn, where fmod by a turn returns its
-        // argument: only a NaN still goes through it.
-        if (!(std::fabs(az) < 360.0f)) az = std::fmod(az, 360.0f);
-        m_angle = az < 0.0f ? az + 360.0f : az;
-        m_angleRotation = q;
-        m_hasAngle = true;
+// Inlined into the sync of every moved collider (its only other caller is OnEnable).
+[[gnu::always_inline]] inline void Collider2D::CurrentPlacement(Vector2& position, Quaternion& rotation,
+                                                                Vector2& scale) const {
+    const Transform* t = transform();
+    if (!t) {
+        position = {};
+        rotation = Quaternion::identity();
+        scale = {1.0f, 1.0f};
+        return;
     }
-    p.angle = m_angle;
-    p.scale = {w.scale.x, w.scale.y};
-    return p;
+    const Transform::WorldPlacement w = t->worldPlacement();
+    position = {w.position.x, w.position.y};
+    rotation = w.rotation;
+    scale = {w.scale.x, w.scale.y};
 }
 
 const std::vector<Collider2D::Receiver>& Collider2D::Receivers() {
@@ -286,14 +285,16 @@ void Collider2D::OnEnable() {
     PhysicsWorld2D& w = Physics2D::world();
     ColliderDesc2D d;
     d.shape = LocalShape();
-    d.pose = CurrentPose();
+    CurrentPlacement(m_lastPosition, m_lastRotation, m_lastScale);
+    d.pose.position = m_lastPosition;
+    d.pose.angle = PhysicsWorld2D::AngleAboutZ(m_lastRotation);
+    d.pose.scale = m_lastScale;
     d.layer = gameObject() ? gameObject()->layer() : 0;
     d.isTrigger = m_isTrigger;
     d.reportStay = m_reportStay;
     d.userData = this;
     m_id = w.Create(d);
     m_worldEpoch = Physics2D::epoch();
-    m_lastPose = d.pose;
     m_lastLayer = d.layer;
     m_syncedTransform = transform();
     m_syncedChainVersion = m_syncedTransform ? m_syncedTransform->chainVersion() : 0;
@@ -325,10 +326,15 @@ void Collider2D::SyncWith(PhysicsWorld2D& w, uint64_t epoch) {
     Transform* t = transform();
     const uint64_t chain = t ? t->chainVersion() : 0;
     if (t != m_syncedTransform || chain != m_syncedChainVersion) {
-        Pose2D pose = CurrentPose();
-        if (!SamePose(pose, m_lastPose)) {
-            w.SetPose(m_id, pose);
-            m_lastPose = pose;
+        Vector2 position, scale;
+        Quaternion rotation;
+        CurrentPlacement(position, rotation, scale);
+        if (!(position == m_lastPosition && rotation == m_lastRotation && scale == m_lastScale)) {
+            // The world works the angle out when the shape needs it.
+            w.SetPlacement(m_id, position, rotation, scale);
+            m_lastPosition = position;
+            m_lastRotation = rotation;
+            m_lastScale = scale;
         }
         m_syncedTransform = t;
         m_syncedChainVersion = chain;

@@ -96,7 +96,9 @@ protected:
 
 private:
     friend class Physics2D;
-    Pose2D CurrentPose();
+    // The transform's world placement in the plane (as the pose's parts),
+    // or the identity without a transform.
+    void CurrentPlacement(Vector2& position, Quaternion& rotation, Vector2& scale) const;
     // SyncNow with the shared world and its epoch already at hand.
     void SyncWith(PhysicsWorld2D& world, uint64_t epoch);
     int CastImpl(Vector2 direction, const ContactFilter2D& filter, std::vector<RaycastHit2D>& results, float distance,
@@ -108,15 +110,14 @@ private:
     ColliderId m_id;
     uint64_t m_worldEpoch = 0;
     int32_t m_registryIndex = -1;
-    Pose2D m_lastPose;
+    // The placement last given to the world.
+    Vector2 m_lastPosition;
+    Vector2 m_lastScale{1.0f, 1.0f};
+    Quaternion m_lastRotation{0.0f, 0.0f, 0.0f, 1.0f};
     int m_lastLayer = 0;
     // The transform chain's version at the last sync (placement unchanged
     // while it stays).
     const Transform* m_syncedTransform = nullptr;
-    // The world rotation the last pose's angle was worked out from.
-    Quaternion m_angleRotation{0.0f, 0.0f, 0.0f, 1.0f};
-    float m_angle = 0.0f;
-    bool m_hasAngle = false;
     uint64_t m_syncedChainVersion = 0;
     // The trigger receivers on the object, kept until its components change.
     struct Receiver {

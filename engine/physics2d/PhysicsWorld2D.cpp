@@ -84,13 +84,16 @@ struct ShapeFrame {
     bool turns = true;  // false: the same at every angle
 };
 
+// Whether a shape's placement depends on its owner's angle: a circle on its
+// owner's centre does not turn with it.
+bool Turns(const ShapeDef2D& s) { return s.kind != ShapeKind2D::Circle || s.offset.x != 0.0f || s.offset.y != 0.0f; }
+
 inline void MakeFrame(ShapeFrame& f, const ShapeDef2D& s, const Pose2D& pose) {
     float sx = std::fabs(Finite(pose.scale.x, 1.0f));
     float sy = std::fabs(Finite(pose.scale.y, 1.0f));
     float a = Finite(pose.angle) * kDeg2Rad;
     float c = 1.0f, sn = 0.0f;  // exact for the unrotated shapes most colliders are
-    // A circle on its owner's centre does not turn with it.
-    const bool turns = s.kind != ShapeKind2D::Circle || s.offset.x != 0.0f || s.offset.y != 0.0f;
+    const bool turns = Turns(s);
     f.turns = turns;
     if (a != 0.0f && turns) {
         c = std::cos(a);
@@ -322,6 +325,12 @@ struct PhysicsWorld2D::Impl {
         Vector2 frameScale;
         float frameAngle = 0.0f;
         bool frameValid = false;
+        // The rotation of the last SetPlacement (while rotationSet);
+        // desc.pose.angle is its angle unless angleDeferred. Next to the
+        // frame, on the lines a move reads anyway.
+        bool rotationSet = false;
+        bool angleDeferred = false;
+        Quaternion rotation;
         int32_t proxy = b2_nullNode;
         uint8_t tree = 0;  // which tree holds the proxy
         int32_t member = -1;  // place in members[tree] while it has a proxy
@@ -434,12 +443,19 @@ struct PhysicsWorld2D::Impl {
 
     // Scratch.
     mutable std::vector<int32_t> candidates;
+    // A cast's hit while sorting: small, as most casts sort several (the
+    // packed monsters); the contact of a detailed cast is in castDetails.
     struct Found {
         float fraction;
         uint32_t serial;
-        CastHit2D hit;
+        uint32_t slot;
+        uint32_t detail;
+    };
+    struct FoundDetail {
+        b2Vec2 point, normal;
     };
     mutable std::vector<Found> castScratch;
+    mutable std::vector<FoundDetail> castDetails;
     std::vector<Pair> fresh;
     std::vector<Pair> exits, enters, stays;  // scratch of Step
     int stayReporters = 0;                    // alive colliders asking for stay events
@@ -1192,6 +1208,7 @@ struct PhysicsWorld2D::Impl {
         m.Query(swept, filter.layerMask, true, filter.includeTriggers);
         std::vector<Found>& found = castScratch;
         found.clear();
+        castDetails.clear();
         for (int32_t j32 : m.candidates) {
             auto j = static_cast<uint32_t>(j32);
             if (hasSelf && j == selfIndex) continue;
@@ -1205,26 +1222,29 @@ struct PhysicsWorld2D::Impl {
             } else if (!CastAgainst(moving, translation, s.world, fraction, point, normal, details)) {
                 continue;
             }
-            CastHit2D h;
-            h.collider = m.IdOf(j);
-            h.userData = s.desc.userData;
-            h.fraction = fraction;
-            h.distance = fraction * distance;
-            if (details) {
-                h.point = ToV(point);
-                h.normal = ToV(normal);
-                h.centroid = ToV(moving.center + fraction * translation);
-            }
-            found.push_back({fraction, s.serial, h});
+            found.push_back({fraction, s.serial, j, static_cast<uint32_t>(castDetails.size())});
+            if (details) castDetails.push_back({point, normal});
         }
         std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
             return a.fraction != b.fraction ? a.fraction < b.fraction : a.serial < b.serial;
         });
-        for (auto& f : found) {
-            if (static_cast<int>(out.size()) >= maxHits) break;
-            out.push_back(f.hit);
+        const size_t n = std::min(found.size(), static_cast<size_t>(maxHits));
+        out.resize(n);
+        for (size_t k = 0; k < n; ++k) {
+            const Found& f = found[k];
+            CastHit2D& h = out[k];
+            h.collider = m.IdOf(f.slot);
+            h.userData = m.slots[f.slot].desc.userData;
+            h.fraction = f.fraction;
+            h.distance = f.fraction * distance;
+            if (details) {
+                const FoundDetail& d = castDetails[f.detail];
+                h.point = ToV(d.point);
+                h.normal = ToV(d.normal);
+                h.centroid = ToV(moving.center + f.fraction * translation);
+            }
         }
-        return static_cast<int>(out.size());
+        return static_cast<int>(n);
     }
 
     // Candidate pairs: enlarged tree boxes overlapping, at least one of the
@@ -1346,6 +1366,8 @@ ColliderId PhysicsWorld2D::Create(const ColliderDesc2D& desc) {
     if (desc.reportStay) ++m_->stayReporters;
     s.proxy = b2_nullNode;
     s.frameValid = false;
+    s.rotationSet = false;
+    s.angleDeferred = false;
     m_->Refresh(s, index);
     ++m_->count;
     return {index, s.generation};
@@ -1386,13 +1408,43 @@ void PhysicsWorld2D::SetEnabled(ColliderId id, bool enabled) {
 void PhysicsWorld2D::SetPose(ColliderId id, const Pose2D& pose) {
     if (Impl::Slot* s = m_->Get(id)) {
         s->desc.pose = pose;
+        s->rotationSet = false;
+        s->angleDeferred = false;
         m_->Refresh(*s, id.index);
     }
+}
+
+float PhysicsWorld2D::AngleAboutZ(const Quaternion& q) {
+    float az = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRad2Deg;
+    // atan2 stays within half a turn, where fmod by a turn returns its
+    // argument: only a NaN still goes through it.
+    if (!(std::fabs(az) < 360.0f)) az = std::fmod(az, 360.0f);
+    return az < 0.0f ? az + 360.0f : az;
+}
+
+void PhysicsWorld2D::SetPlacement(ColliderId id, Vector2 position, const Quaternion& rotation, Vector2 scale) {
+    Impl::Slot* s = m_->Get(id);
+    if (!s) return;
+    Pose2D& pose = s->desc.pose;
+    pose.position = position;
+    pose.scale = scale;
+    if (!s->rotationSet || !(rotation == s->rotation)) {
+        s->rotation = rotation;
+        s->rotationSet = true;
+        // A deferred angle stays so until the shape turns (SetShape).
+        s->angleDeferred = !Turns(s->desc.shape);
+        if (!s->angleDeferred) pose.angle = AngleAboutZ(rotation);
+    }
+    m_->Refresh(*s, id.index);
 }
 
 void PhysicsWorld2D::SetShape(ColliderId id, const ShapeDef2D& shape) {
     if (Impl::Slot* s = m_->Get(id)) {
         s->desc.shape = shape;
+        if (s->angleDeferred && Turns(shape)) {
+            s->desc.pose.angle = AngleAboutZ(s->rotation);
+            s->angleDeferred = false;
+        }
         s->frameValid = false;
         m_->Refresh(*s, id.index);
     }
@@ -1443,7 +1495,10 @@ const ShapeDef2D* PhysicsWorld2D::Shape(ColliderId id) const {
 }
 Pose2D PhysicsWorld2D::Pose(ColliderId id) const {
     const Impl::Slot* s = m_->Get(id);
-    return s ? s->desc.pose : Pose2D{};
+    if (!s) return Pose2D{};
+    Pose2D pose = s->desc.pose;
+    if (s->angleDeferred) pose.angle = AngleAboutZ(s->rotation);
+    return pose;
 }
 Aabb2D PhysicsWorld2D::Bounds(ColliderId id) const {
     const Impl::Slot* s = m_->Get(id);

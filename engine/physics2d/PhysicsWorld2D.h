@@ -138,6 +138,12 @@ public:
 
     void SetEnabled(ColliderId id, bool enabled);
     void SetPose(ColliderId id, const Pose2D& pose);
+    // As SetPose with the angle of `rotation` about z (AngleAboutZ), worked
+    // out only once the shape turns with it or Pose() asks: a circle on its
+    // owner's centre (every bullet) may turn every step for free.
+    void SetPlacement(ColliderId id, Vector2 position, const Quaternion& rotation, Vector2 scale);
+    // The z of rotation.eulerAngles() alone, in [0, 360).
+    static float AngleAboutZ(const Quaternion& rotation);
     void SetShape(ColliderId id, const ShapeDef2D& shape);
     void SetLayer(ColliderId id, int layer);
     void SetTrigger(ColliderId id, bool isTrigger);

@@ -2,6 +2,8 @@
 // weak handles, hierarchy and placement, component lookup, find, clone.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "EngineFixture.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -348,6 +350,64 @@ TEST_F(TransformTest, RememberedWorldPlacementFollowsEveryChangeUpTheChain) {
             EXPECT_EQ(w.position, c->position());
             EXPECT_EQ(w.rotation, c->rotation());
             EXPECT_EQ(w.scale, c->lossyScale());
+        }
+    }
+}
+
+// SetPosition and SetRotation remember the world values they lead to. What
+// a node then reads must be bit for bit what deriving them afresh gives: a
+// twin under the same parent, given the same local values by SetLocal*
+// (which remember nothing), derives them. Under identity parents (a unit in
+// its world container) and under a moved, turned and scaled one.
+TEST_F(TransformTest, SetPositionAndRotationRememberExactlyWhatDerivingGives) {
+    auto* root = GameObject::Create("Root")->transform();
+    auto* container = GameObject::Create("Container", root)->transform();
+    auto* turned = GameObject::Create("Turned")->transform();
+    turned->SetLocalPosition({3, -1, 0});
+    turned->SetLocalRotation(Quaternion::Euler(0, 0, 37));
+    turned->SetLocalScale({2, 0.5f, 1});
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (Transform* parent : {container, turned}) {
+        SCOPED_TRACE(parent->gameObject()->name());
+        auto* n = GameObject::Create("N", parent)->transform();
+        auto* twin = GameObject::Create("Twin", parent)->transform();
+        const std::pair<const char*, std::function<void()>> steps[] = {
+            {"moved", [&] { n->SetPosition({1.5f, -2.25f, 0.0f}); }},
+            {"turned", [&] { n->SetRotation(Quaternion::Euler(0, 0, 71)); }},
+            {"moved to signed zeros", [&] { n->SetPosition({-0.0f, 3.0f, -0.0f}); }},
+            {"turned and moved", [&] {
+                 n->SetRotation(Quaternion{-0.0f, 0.0f, 0.38268343f, 0.9238795f});
+                 n->SetPosition({-4.0f, 0.125f, 0.0f});
+             }},
+            {"scaled, then turned", [&] {
+                 n->SetLocalScale({2, 2, 1});
+                 (void)n->lossyScale();
+                 n->SetRotation(Quaternion::Euler(0, 0, -90));
+             }},
+            {"parent moved after the turn", [&] {
+                 n->SetRotation(Quaternion::Euler(0, 0, 12));
+                 parent->SetLocalPosition(parent->localPosition() + Vector3{0.5f, 0, 0});
+             }},
+            {"back to identity", [&] {
+                 n->SetLocalScale(Vector3::one());
+                 n->SetRotation(parent->rotation());
+                 n->SetPosition(parent->position());
+             }},
+        };
+        (void)n->worldPlacement();  // remembered values before the first change
+        for (const auto& [what, change] : steps) {
+            SCOPED_TRACE(what);
+            change();
+            twin->SetLocalPosition(n->localPosition());
+            twin->SetLocalRotation(n->localRotation());
+            twin->SetLocalScale(n->localScale());
+            const Transform::WorldPlacement w = n->worldPlacement(), t = twin->worldPlacement();
+            EXPECT_TRUE(same(w.position, t.position));
+            EXPECT_TRUE(same(w.rotation, t.rotation));
+            EXPECT_TRUE(same(w.scale, t.scale));
+            EXPECT_TRUE(same(n->position(), twin->position()));
+            EXPECT_TRUE(same(n->rotation(), twin->rotation()));
+            EXPECT_TRUE(same(n->lossyScale(), twin->lossyScale()));
         }
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -73,6 +74,44 @@ TEST(PhysicsWorld2DShapes, PairsOfShapesOverlapAndDistance) {
         EXPECT_EQ(w.Overlaps(b, a), c.overlap);
         EXPECT_NEAR(w.Distance(a, b), c.distance, 1e-4f);
     }
+}
+
+// SetPlacement defers the angle of a shape that does not turn with its
+// owner. Every shape kind, placed by SetPlacement in one world and by SetPose
+// with the rotation's angle in a twin, must report the same pose and bounds
+// bit for bit, also when a shape starts to turn (an offset) while its angle
+// is deferred.
+TEST(PhysicsWorld2DPoses, SetPlacementMatchesSetPoseWithTheRotationsAngle) {
+    const ShapeDef2D shapes[] = {ShapeDef2D::Circle(0.5f), ShapeDef2D::Circle(0.5f, {1.0f, 0.0f}),
+                                 ShapeDef2D::Box({1.0f, 2.0f}), ShapeDef2D::Capsule({0.5f, 2.0f})};
+    const ShapeDef2D offsetCircle = ShapeDef2D::Circle(0.5f, {0.0f, 1.5f});
+    const Quaternion turns[] = {Quaternion::Euler(0, 0, 30),  Quaternion::Euler(0, 0, 200),
+                                Quaternion::Euler(0, 0, 200), Quaternion::Euler(0, 0, 120),
+                                Quaternion{-0.0f, 0.0f, 0.0f, -1.0f}, Quaternion::Euler(0, 0, -90)};
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const ShapeDef2D& shape : shapes) {
+        PhysicsWorld2D placed, posed;
+        ColliderDesc2D d;
+        d.shape = shape;
+        const ColliderId a = placed.Create(d), b = posed.Create(d);
+        int step = 0;
+        for (const Quaternion& q : turns) {
+            SCOPED_TRACE(::testing::Message() << "shape kind " << static_cast<int>(shape.kind) << ", step " << step);
+            const Vector2 position{0.25f * static_cast<float>(step), -1.0f}, scale{1.0f, 2.0f};
+            placed.SetPlacement(a, position, q, scale);
+            posed.SetPose(b, {position, PhysicsWorld2D::AngleAboutZ(q), scale});
+            if (step == 3) {  // starts to turn while its angle may be deferred
+                placed.SetShape(a, offsetCircle);
+                posed.SetShape(b, offsetCircle);
+            }
+            const Pose2D pa = placed.Pose(a), pb = posed.Pose(b);
+            EXPECT_TRUE(same(pa.position, pb.position) && same(pa.angle, pb.angle) && same(pa.scale, pb.scale));
+            const Aabb2D ba = placed.Bounds(a), bb = posed.Bounds(b);
+            EXPECT_TRUE(same(ba.min, bb.min) && same(ba.max, bb.max));
+            ++step;
+        }
+    }
+    EXPECT_NEAR(PhysicsWorld2D::AngleAboutZ(Quaternion::Euler(0, 0, -90)), 270.0f, 1e-3f);
 }
 
 TEST(PhysicsWorld2DQueries, OverlapCircleFiltersByMaskAndTriggersAndReportsClosestPoints) {
