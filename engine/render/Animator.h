@@ -114,6 +114,11 @@ private:
     WeakRef<Transform> m_target;
     Vector3 m_restScale{1, 1, 1}, m_restPos, m_restEuler;
     bool m_bound = false;
+    // The Euler angles a pose last set and the rotation they gave: while the
+    // target still has that rotation, the same angles are not converted again.
+    Vector3 m_poseEuler;
+    Quaternion m_poseRotation;
+    bool m_poseSet = false;
     // The set triggers in name order; a sorted list keeps its room, so a
     // trigger set on every hit allocates nothing.
     std::vector<std::string> m_triggers;
