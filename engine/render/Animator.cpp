@@ -147,16 +147,16 @@ void Animator::Step(float delta) {
     if (s->loop) {
         if (s->length > 0.0f)
             while (m_time > s->length) m_time -= s->length;
-        ApplyPose();
+        ApplyPose(s);
         return;
     }
     if (m_time < s->length) {
-        ApplyPose();
+        ApplyPose(s);
         return;
     }
     // Ended: its last pose, then the next state and the listeners.
     m_time = s->length;
-    ApplyPose();
+    ApplyPose(s);
     const std::string ended = s->name;
     const std::string next = s->next.empty() ? defaultState : s->next;
     if (next == kHold) {
@@ -170,9 +170,10 @@ void Animator::Step(float delta) {
         if (fn) fn(ended);
 }
 
-void Animator::ApplyPose() {
+void Animator::ApplyPose() { ApplyPose(CurrentState()); }
+
+void Animator::ApplyPose(const State* s) {
     Transform* t = m_target.Get();
-    const State* s = CurrentState();
     if (!t || !s) return;
     // Most poses move one value of the three (a walk bobs, a hit squashes):
     // what is already in place is not set again, so the target's children

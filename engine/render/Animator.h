@@ -109,6 +109,7 @@ private:
     const State* CurrentState() const;
     void Enter(const std::string& name);
     void ApplyPose();
+    void ApplyPose(const State* current);  // current: CurrentState(), already looked up
     void Rest();
 
     WeakRef<Transform> m_target;
