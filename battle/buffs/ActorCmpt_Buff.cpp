@@ -357,8 +357,12 @@ void ActorCmpt_Buff::ActiveTrigger(E_ActionTriggerType triggerType, Actor* targe
 void ActorCmpt_Buff::Update() { Tick(engine::Time::deltaTime()); }
 
 void ActorCmpt_Buff::Tick(float dt) {
+    // Most buffs have no group for the frame trigger: asked here, not in a call.
     _buffs.Tick(
-        dt, [&](Buff* buff, E_ActionTriggerType trigger) { ActiveTrigger(buff, trigger, nullptr, nullptr); },
+        dt,
+        [&](Buff* buff, E_ActionTriggerType trigger) {
+            if (Handles(*buff, trigger)) ActiveTrigger(buff, trigger, nullptr, nullptr);
+        },
         [&](Buff* buff) { RemoveBuff(buff, 1); });
 }
 
