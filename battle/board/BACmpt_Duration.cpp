@@ -29,9 +29,16 @@ void BACmpt_Duration::SetCurrentTime(float value) {
 void BACmpt_Duration::OnUpdate(float delta) {
     BattleActor* unit = Owner();
     if (!unit) return;
+    const float now = currentTime + delta;
+    // A unit that does not age out this frame and shows no bar has nothing
+    // more to do (most units live without a duration).
+    if (!(duration > 0 && now > static_cast<float>(duration)) && !NeedDurationUI() && !coolingUI.WasSet()) {
+        SetCurrentTime(now);
+        return;
+    }
     // Ageing may destroy the unit: nothing of it is touched after that.
     const BattleActorUnit handle(unit);
-    SetCurrentTime(currentTime + delta);
+    SetCurrentTime(now);
     if (!handle.IsValid() || !Inited()) return;
     if (NeedDurationUI() && !coolingUI.Get() && !OutTime()) ShowCooling();
     if (CoolingTime* bar = coolingUI.Get(); bar && duration > 0)

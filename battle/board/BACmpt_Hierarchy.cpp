@@ -60,7 +60,7 @@ void Body::Awake() {
     m_tints.clear();
     m_upright.clear();
     for (engine::Renderer* r : gameObject()->GetComponentsInChildren<engine::Renderer>(true)) {
-        if (engine::Color* c = RendererColor(r)) m_tints.push_back({r, *c});
+        if (engine::Color* c = RendererColor(r)) m_tints.push_back({r, *c, c});
         if (engine::ComponentCast<engine::TextRenderer>(r)) m_upright.emplace_back(r->transform());
     }
 }
@@ -100,10 +100,8 @@ void Body::SetFlash(float value) {
 void Body::ApplyTint() {
     const float w = 1.0f - flash;
     for (Tint& t : m_tints) {
-        engine::Renderer* r = t.renderer.Get();
-        if (!r) continue;
-        engine::Color* c = RendererColor(r);
-        if (!c) continue;
+        if (!t.renderer.Get()) continue;
+        engine::Color* c = t.shown;
         engine::Color base = t.color;
         if (gray) {
             float l = 0.3f * t.color.r + 0.59f * t.color.g + 0.11f * t.color.b;
@@ -421,19 +419,17 @@ void BACmpt_Hierarchy::SetBodyShaderLerp(int index, float value) {
     std::vector<FlashTint>& tints = m_flashTints[i];
     if (value >= 1.0f) {
         for (FlashTint& t : tints)
-            if (engine::Renderer* r = t.renderer.Get())
-                if (engine::Color* c = RendererColor(r)) *c = t.color;
+            if (t.renderer.Get()) *t.shown = t.color;
         tints.clear();
         return;
     }
     if (tints.empty())
         for (engine::Renderer* r : layer->gameObject()->GetComponentsInChildren<engine::Renderer>(true))
-            if (engine::Color* c = RendererColor(r)) tints.push_back({r, *c});
+            if (engine::Color* c = RendererColor(r)) tints.push_back({r, *c, c});
     const float w = 1.0f - std::clamp(value, 0.0f, 1.0f);
     for (FlashTint& t : tints)
-        if (engine::Renderer* r = t.renderer.Get())
-            if (engine::Color* c = RendererColor(r))
-                *c = engine::Color{t.color.r + (1.0f - t.color.r) * w, t.color.g + (1.0f - t.color.g) * w,
+        if (t.renderer.Get())
+            *t.shown = engine::Color{t.color.r + (1.0f - t.color.r) * w, t.color.g + (1.0f - t.color.g) * w,
                                    t.color.b + (1.0f - t.color.b) * w, t.color.a};
 }
 

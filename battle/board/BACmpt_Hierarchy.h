@@ -70,6 +70,7 @@ private:
     struct Tint {
         engine::WeakRef<engine::Renderer> renderer;
         engine::Color color;
+        engine::Color* shown = nullptr;  // the renderer's own colour, valid while it lives
     };
     std::vector<Tint> m_tints;
     // Text below the body (the tower's glyph): kept upright while the body turns.
@@ -169,6 +170,7 @@ private:
     struct FlashTint {
         engine::WeakRef<engine::Renderer> renderer;
         engine::Color color;
+        engine::Color* shown = nullptr;  // the renderer's own colour, valid while it lives
     };
     std::vector<std::vector<FlashTint>> m_flashTints;  // per layer, while it is not at 1
     // The Body scripts under each layer, found with the layers (a flash sets

@@ -21,6 +21,18 @@
 
 int Buff::BlackboardScopeIdCounter = 0;
 
+namespace {
+// The bit of a trigger type in Buff::triggerMask; 0 for a value outside the
+// enumeration (such a type is looked up in the groups themselves).
+uint32_t TriggerBit(E_ActionTriggerType type) {
+    const int v = static_cast<int>(type);
+    if (v >= 0 && v <= 4) return 1u << v;
+    if (v >= 101 && v <= 107) return 1u << (v - 101 + 5);
+    if (v >= 201 && v <= 205) return 1u << (v - 201 + 12);
+    return 0;
+}
+}  // namespace
+
 float Buff::TriggerInterval() const {
     const float configured = config ? config->TriggerInterval : 0.0f;
     float cd = 0.0f;
@@ -54,6 +66,8 @@ void Buff::OnRelease() {
     config = nullptr;
     durationTimer = intervalTimer = 0.0f;
     actionGroups = nullptr;
+    triggerMask = 0;
+    triggerMaskOf = nullptr;
     alreadyExecuteActions.clear();
     running = false;
     cooldownDot = false;
@@ -100,6 +114,9 @@ Buff* BuffList::Start(const cfg::BuffConfig& row, const BuffConfigSO& asset, Bat
     buff->blackboardScopeId = Buff::BlackboardScopeIdCounter++;
     buff->alreadyExecuteActions.clear();
     buff->actionGroups = &asset.actionGroups;
+    buff->triggerMask = 0;
+    for (const ActionGroup& g : asset.actionGroups) buff->triggerMask |= TriggerBit(g.triggerType);
+    buff->triggerMaskOf = &asset.actionGroups;
     buff->config = &row;
     buff->curLayer = buff->CapLayers(originLayer);
     buff->totalDamage = dotDamage;
@@ -302,6 +319,8 @@ namespace {
 // every hit fires the attack triggers at every buff of both units.
 bool Handles(const Buff& buff, E_ActionTriggerType triggerType) {
     if (!buff.actionGroups) return false;
+    if (const uint32_t bit = TriggerBit(triggerType); bit && buff.triggerMaskOf == buff.actionGroups)
+        return (buff.triggerMask & bit) != 0;
     for (const ActionGroup& g : *buff.actionGroups)
         if (g.triggerType == triggerType) return true;
     return false;
@@ -338,8 +357,12 @@ void ActorCmpt_Buff::ActiveTrigger(E_ActionTriggerType triggerType, Actor* targe
 void ActorCmpt_Buff::Update() { Tick(engine::Time::deltaTime()); }
 
 void ActorCmpt_Buff::Tick(float dt) {
+    // Most buffs have no group for the frame trigger: asked here, not in a call.
     _buffs.Tick(
-        dt, [&](Buff* buff, E_ActionTriggerType trigger) { ActiveTrigger(buff, trigger, nullptr, nullptr); },
+        dt,
+        [&](Buff* buff, E_ActionTriggerType trigger) {
+            if (Handles(*buff, trigger)) ActiveTrigger(buff, trigger, nullptr, nullptr);
+        },
         [&](Buff* buff) { RemoveBuff(buff, 1); });
 }
 

@@ -43,6 +43,11 @@ public:
     float lastDamageTime = 0.0f;
     int blackboardScopeId = 0;
     const std::vector<ActionGroup>* actionGroups = nullptr;  // the asset's own list
+    // The trigger types of actionGroups as bits (see TriggerBit), worked out
+    // when the buff starts: every frame asks each buff for its frame trigger.
+    // Only used while actionGroups is still the list it was made from.
+    uint32_t triggerMask = 0;
+    const std::vector<ActionGroup>* triggerMaskOf = nullptr;
     std::unordered_set<const EffectBase*> alreadyExecuteActions;
     std::vector<engine::WeakRef<engine::Object>> AttachVFXObj;
     // Whether the buff is in a container's running list (false once it ended).

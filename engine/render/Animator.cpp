@@ -1,6 +1,8 @@
 #include "engine/render/Animator.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +16,13 @@ namespace engine {
 
 namespace {
 constexpr const char* kHold = "-";
+
+// Equal bit for bit (0 and -0 differ, as they may downstream).
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+bool SameBits(Quaternion a, Quaternion b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
 }  // namespace
 
 float Animator::Curve::Evaluate(float time, float fallback) const {
@@ -68,6 +77,7 @@ void Animator::RemoveStateEndListener(int handle) {
 
 void Animator::Awake() {
     m_target.Reset();
+    m_poseSet = false;
     Transform* t = target.empty() ? transform() : transform()->Find(target);
     if (t) {
         m_target = t;
@@ -137,16 +147,16 @@ void Animator::Step(float delta) {
     if (s->loop) {
         if (s->length > 0.0f)
             while (m_time > s->length) m_time -= s->length;
-        ApplyPose();
+        ApplyPose(s);
         return;
     }
     if (m_time < s->length) {
-        ApplyPose();
+        ApplyPose(s);
         return;
     }
     // Ended: its last pose, then the next state and the listeners.
     m_time = s->length;
-    ApplyPose();
+    ApplyPose(s);
     const std::string ended = s->name;
     const std::string next = s->next.empty() ? defaultState : s->next;
     if (next == kHold) {
@@ -160,14 +170,27 @@ void Animator::Step(float delta) {
         if (fn) fn(ended);
 }
 
-void Animator::ApplyPose() {
+void Animator::ApplyPose() { ApplyPose(CurrentState()); }
+
+void Animator::ApplyPose(const State* s) {
     Transform* t = m_target.Get();
-    const State* s = CurrentState();
     if (!t || !s) return;
-    float k = s->scale.Evaluate(m_time, 1.0f);
-    t->SetLocalScale({m_restScale.x * k, m_restScale.y * k, m_restScale.z});
-    t->SetLocalPosition(m_restPos + Vector3{s->offsetX.Evaluate(m_time, 0.0f), s->offsetY.Evaluate(m_time, 0.0f), 0.0f});
-    t->SetLocalEulerAngles({m_restEuler.x, m_restEuler.y, m_restEuler.z + s->rotation.Evaluate(m_time, 0.0f)});
+    // Most poses move one value of the three (a walk bobs, a hit squashes):
+    // what is already in place is not set again, so the target's children
+    // keep their derived world values and no rotation is converted.
+    const float k = s->scale.Evaluate(m_time, 1.0f);
+    const Vector3 scale{m_restScale.x * k, m_restScale.y * k, m_restScale.z};
+    if (!SameBits(t->localScale(), scale)) t->SetLocalScale(scale);
+    const Vector3 pos =
+        m_restPos + Vector3{s->offsetX.Evaluate(m_time, 0.0f), s->offsetY.Evaluate(m_time, 0.0f), 0.0f};
+    if (!SameBits(t->localPosition(), pos)) t->SetLocalPosition(pos);
+    const Vector3 euler{m_restEuler.x, m_restEuler.y, m_restEuler.z + s->rotation.Evaluate(m_time, 0.0f)};
+    if (!(m_poseSet && SameBits(euler, m_poseEuler) && SameBits(t->localRotation(), m_poseRotation))) {
+        t->SetLocalEulerAngles(euler);
+        m_poseEuler = euler;
+        m_poseRotation = t->localRotation();
+        m_poseSet = true;
+    }
 }
 
 void Animator::Rest() {

@@ -109,11 +109,17 @@ private:
     const State* CurrentState() const;
     void Enter(const std::string& name);
     void ApplyPose();
+    void ApplyPose(const State* current);  // current: CurrentState(), already looked up
     void Rest();
 
     WeakRef<Transform> m_target;
     Vector3 m_restScale{1, 1, 1}, m_restPos, m_restEuler;
     bool m_bound = false;
+    // The Euler angles a pose last set and the rotation they gave: while the
+    // target still has that rotation, the same angles are not converted again.
+    Vector3 m_poseEuler;
+    Quaternion m_poseRotation;
+    bool m_poseSet = false;
     // The set triggers in name order; a sorted list keeps its room, so a
     // trigger set on every hit allocates nothing.
     std::vector<std::string> m_triggers;

@@ -177,14 +177,39 @@ void World::Tick(Fn&& fn) {
     });
 }
 
+// The same walk, asking early for the memory the pass reads of the actors a
+// few places on: first the actor (its first lines, which Tick reads) and its
+// pass list, then, once the actor has come in, its game object.
+template <class Fn, class PassList>
+void World::Tick(Fn&& fn, PassList&& listOf) {
+    m_actorInWorld.ForEach(
+        [&fn](Actor* a) {
+            engine::GameObject* go = a->gameObject();
+            if (go && go->activeInHierarchy() && a->Runing()) fn(a);
+        },
+        [&listOf](Actor* far, Actor* near) {
+            if (far) {
+                __builtin_prefetch(far);
+                __builtin_prefetch(reinterpret_cast<const char*>(far) + 64);
+                __builtin_prefetch(&listOf(far));
+            }
+            if (near)
+                if (const engine::GameObject* go = near->gameObject())
+                    for (size_t at = 0; at < sizeof(engine::GameObject); at += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(go) + at);
+        });
+}
+
 void World::OnUpdate(float delta) {
     if (isPause) return;
     m_gameTime += delta;
-    Tick([delta](Actor* a) { a->ActorUpdate(delta); });
+    Tick([delta](Actor* a) { a->ActorUpdate(delta); },
+         [](Actor* a) -> const auto& { return a->m_updateProcesser.UpdateList(); });
 }
 void World::OnLateUpdate(float delta) {
     if (isPause) return;
-    Tick([delta](Actor* a) { a->ActorLateUpdate(delta); });
+    Tick([delta](Actor* a) { a->ActorLateUpdate(delta); },
+         [](Actor* a) -> const auto& { return a->m_updateProcesser.LateUpdateList(); });
 }
 void World::OnFixedUpdate(float delta) {
     if (isPause) return;

@@ -132,6 +132,8 @@ private:
     }
     template <class Fn>
     void Tick(Fn&& fn);
+    template <class Fn, class PassList>
+    void Tick(Fn&& fn, PassList&& listOf);
 
     static inline World* s_current = nullptr;
 
@@ -165,6 +167,26 @@ private:
             } guard{this};
             for (size_t i = 0; i < m_items.size(); ++i)
                 if (Actor* item = m_items[i]) fn(item);
+        }
+        // ForEach that also shows `ahead` the actors kFar and kNear places
+        // further on (either may be null) before each call: a pass over a
+        // thousand actors spends most of its time waiting for their memory,
+        // which the caller can ask for early.
+        static constexpr size_t kFar = 8, kNear = 4;
+        template <class Fn, class Ahead>
+        void ForEach(Fn&& fn, Ahead&& ahead) {
+            ++m_depth;
+            struct Guard {
+                ActorList* self;
+                ~Guard() {
+                    if (--self->m_depth == 0 && self->m_holes) self->Compact();
+                }
+            } guard{this};
+            for (size_t i = 0; i < m_items.size(); ++i) {
+                const size_t n = m_items.size();
+                ahead(i + kFar < n ? m_items[i + kFar] : nullptr, i + kNear < n ? m_items[i + kNear] : nullptr);
+                if (Actor* item = m_items[i]) fn(item);
+            }
         }
         size_t Count() const { return m_count; }
         std::vector<Actor*> Items() const;

@@ -113,3 +113,44 @@ TEST_F(AnimatorTest, TheHistoryKeepsTheLastStatesOldestFirst) {
             << "after " << entered.size() << " states";
     }
 }
+
+// A pose that moves one value (a walk's bob) leaves the others as they were,
+// and puts back whatever another writer changed on the target since the last
+// step: scale, place and turn alike.
+TEST_F(AnimatorTest, EachStepLeavesTheTargetInItsPose) {
+    Read(R"({"target": "Body", "defaultState": "Walk", "states": [
+        {"name": "Walk", "length": 0.5, "loop": true, "offsetY": [[0, 0], [0.25, 0.5], [0.5, 0]]},
+        {"name": "Turn", "length": 1, "loop": true, "rotation": [[0, 0], [1, 90]]}]})");
+    ASSERT_TRUE(anim->Play("Walk"));
+    Transform* t = body->transform();
+    t->SetLocalEulerAngles({0, 0, 30});
+    t->SetLocalPosition({0.25f, 0, 0});
+    anim->Awake();  // the rest pose: scale 2, at (0.25, 0), turned 30 degrees
+    auto turn = [t] { return t->localEulerAngles().z; };
+    for (int i = 0; i < 4; ++i) {
+        anim->Step(0.125f);
+        EXPECT_FLOAT_EQ(t->localPosition().y, 0.5f * std::min(0.125f * (i + 1), 0.5f - 0.125f * (i + 1)) / 0.25f)
+            << "step " << i;
+        EXPECT_FLOAT_EQ(t->localPosition().x, 0.25f);
+        EXPECT_FLOAT_EQ(t->localScale().x, 2.0f);
+        EXPECT_NEAR(turn(), 30.0f, 1e-3f);
+    }
+    // Changed by another writer between two steps: the next step puts its pose back.
+    t->SetLocalScale({5, 5, 5});
+    t->SetLocalRotation(Quaternion::identity());
+    t->SetLocalPosition({9, 9, 9});
+    const uint64_t before = t->version();
+    anim->Step(0.125f);
+    EXPECT_FLOAT_EQ(t->localScale().x, 2.0f);
+    EXPECT_FLOAT_EQ(t->localScale().z, 1.0f);
+    EXPECT_NEAR(turn(), 30.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(t->localPosition().x, 0.25f);
+    EXPECT_FLOAT_EQ(t->localPosition().z, 0.0f);
+    EXPECT_GT(t->version(), before);
+    // A turning state turns from the rest angle, and back at Walk the rest turn returns.
+    ASSERT_TRUE(anim->Play("Turn"));
+    anim->Step(0.5f);
+    EXPECT_NEAR(turn(), 75.0f, 1e-3f);
+    ASSERT_TRUE(anim->Play("Walk"));
+    EXPECT_NEAR(turn(), 30.0f, 1e-3f);
+}
