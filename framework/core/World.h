@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/Template.h"
@@ -158,15 +159,7 @@ private:
         bool Remove(Actor* a);
         template <class Fn>
         void ForEach(Fn&& fn) {
-            ++m_depth;
-            struct Guard {
-                ActorList* self;
-                ~Guard() {
-                    if (--self->m_depth == 0 && self->m_holes) self->Compact();
-                }
-            } guard{this};
-            for (size_t i = 0; i < m_items.size(); ++i)
-                if (Actor* item = m_items[i]) fn(item);
+            ForEach(std::forward<Fn>(fn), [](Actor*, Actor*) {});
         }
         // ForEach that also shows `ahead` the actors kFar and kNear places
         // further on (either may be null) before each call: a pass over a
