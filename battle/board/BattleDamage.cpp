@@ -258,14 +258,12 @@ int32_t BulletDamageUnit(const EmitterBulletHit& bullet, BattleActor* target) {
 
 int32_t Damage(BattleActor* target, BattleActor* attacker, int32_t damage, E_PropertyChangeReason reason,
                cfg::E_DamageType damageType, bool crit) {
-    if (!GameUtils::IsAvailable(target)) return 0;
     return DamageWith(target, attacker, BattleActorUnit(target), attacker ? BattleActorUnit(attacker) : BattleActorUnit(),
                       damage, reason, damageType, crit);
 }
 
 float DamageF(BattleActor* target, BattleActor* attacker, float damage, E_PropertyChangeReason reason,
               cfg::E_DamageType damageType, bool crit) {
-    if (!GameUtils::IsAvailable(target)) return 0.0f;
     return DamageFWith(target, attacker, BattleActorUnit(target),
                        attacker ? BattleActorUnit(attacker) : BattleActorUnit(), damage, reason, damageType, crit);
 }

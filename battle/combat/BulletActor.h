@@ -240,9 +240,10 @@ public:
     // The heading as a rotation about z.
     void ApplyAngle();
     engine::Vector3 Up() const;
+    // Its transform, kept from when it joined the world.
+    engine::Transform* Trans() const { return m_trans ? m_trans : transform(); }
     // The unit direction of `angle`, worked out again only when the angle has
     // changed since the last call (most bullets fly straight).
-    engine::Transform* Trans() const { return m_trans ? m_trans : transform(); }
     engine::Vector2 Heading() const {
         const uint32_t bits = std::bit_cast<uint32_t>(angle);
         if (bits != m_headingBits) {

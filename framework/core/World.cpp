@@ -169,11 +169,18 @@ void World::SetTimeScale(float value) {
 
 float World::RealTime() const { return engine::Time::time(); }
 
+namespace {
+// Whether a pass of the world reaches the actor.
+bool Ticks(Actor* a) {
+    engine::GameObject* go = a->gameObject();
+    return go && go->activeInHierarchy() && a->Runing();
+}
+}  // namespace
+
 template <class Fn>
 void World::Tick(Fn&& fn) {
     m_actorInWorld.ForEach([&fn](Actor* a) {
-        engine::GameObject* go = a->gameObject();
-        if (go && go->activeInHierarchy() && a->Runing()) fn(a);
+        if (Ticks(a)) fn(a);
     });
 }
 
@@ -184,8 +191,7 @@ template <class Fn, class PassList>
 void World::Tick(Fn&& fn, PassList&& listOf) {
     m_actorInWorld.ForEach(
         [&fn](Actor* a) {
-            engine::GameObject* go = a->gameObject();
-            if (go && go->activeInHierarchy() && a->Runing()) fn(a);
+            if (Ticks(a)) fn(a);
         },
         [&listOf](Actor* far, Actor* near) {
             if (far) {
