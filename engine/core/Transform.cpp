@@ -226,11 +226,8 @@ void Transform::SetRotation(Quaternion q) {
     // and scale do not depend on this node's own rotation: the remembered
     // ones stay valid, and the new rotation is remembered (bullets turn and
     // move every step, and their colliders read all three).
-    uint64_t moved = m_version, turned = m_turnVersion;
-    for (const Transform* t = m_parent; t; t = t->m_parent) {
-        moved = t->m_version > moved ? t->m_version : moved;
-        turned = t->m_turnVersion > turned ? t->m_turnVersion : turned;
-    }
+    uint64_t moved, turned;
+    ChainStamps(moved, turned);
     const bool positionKept = m_positionAt == moved, scaleKept = m_scaleAt == turned;
     const Quaternion up = m_parent->rotation();
     m_localRotation = up.inverse() * q;
