@@ -164,7 +164,7 @@ public:
     BulletFsmMgr_cmpt(const BulletFsmMgr_cmpt& o) : ActorFsmMgr_cmpt<BulletActor>(o) {}
 };
 
-class BulletActor : public Actor, public IEngineTrigger2D {
+class BulletActor final : public Actor, public IEngineTrigger2D {
 public:
     BulletActor();
     BulletActor(const BulletActor& o);
@@ -208,6 +208,8 @@ public:
     void OnInit() override;
     void OnRelease() override;
     void OnUpdate(float delta) override;
+    // Only the update pass: a thousand bullets need not be walked by the others.
+    uint8_t OwnPasses() const override { return OwnPassesOf<BulletActor>(); }
 
     // ---- contacts ----
     void OnEnter(engine::Collider2D* other) override;

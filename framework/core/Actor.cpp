@@ -37,10 +37,13 @@ void Actor::InitActor(World* world) {
     m_updateProcesser = UpdateProcesser{};
     OnInit();
     std::vector<ActorComponent<>*> comps = gameObject()->GetComponents<ActorComponent<>>();
+    m_ownPasses = OwnPasses();
+    m_passes = kActorPassesAll;  // until the components are in
     for (ActorComponent<>* c : comps) {
         m_updateProcesser.AddUpdater(c);
         c->PhaseBegin(this);
     }
+    RefreshPasses();
     for (ActorComponent<>* c : comps) c->PhaseIniting();
     for (ActorComponent<>* c : comps) c->PhaseEnd();
     inited = true;
@@ -55,6 +58,16 @@ void Actor::ReleaseActor() {
     for (ActorComponent<>* c : gameObject()->GetComponents<ActorComponent<>>()) c->PhaseRelease();
     OnRelease();
     ReleaseSelf();
+}
+
+void Actor::RefreshPasses() {
+    const UpdateProcesser& p = m_updateProcesser;
+    uint8_t passes = m_ownPasses;
+    if (p.UpdateList().Count() != 0) passes |= kActorPassUpdate;
+    if (p.LateUpdateList().Count() != 0) passes |= kActorPassLateUpdate;
+    if (p.FixedUpdateList().Count() != 0) passes |= kActorPassFixedUpdate;
+    if (p.LateFixedUpdateList().Count() != 0) passes |= kActorPassLateFixedUpdate;
+    m_passes = passes;
 }
 
 void Actor::OnRelease() {

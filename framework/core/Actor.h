@@ -3,7 +3,9 @@
 // animations it owns.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -14,6 +16,15 @@
 #include "framework/core/UpdateProcesser.h"
 
 class World;
+
+// The world's four passes over its actors, as bits of a set.
+enum ActorPass : uint8_t {
+    kActorPassUpdate = 1,
+    kActorPassLateUpdate = 2,
+    kActorPassFixedUpdate = 4,
+    kActorPassLateFixedUpdate = 8,
+    kActorPassesAll = 15,
+};
 
 class Actor : public engine::Component {
 public:
@@ -47,11 +58,21 @@ public:
     void ActorLateUpdate(float delta);
     void ActorFixedUpdate(float delta);
     void ActorLateFixedUpdate(float delta);
+    // The passes the actor has something for: those of its own overrides
+    // and those its components take part in. The world's walk of a pass goes
+    // past an actor without it (calling it would do nothing).
+    uint8_t Passes() const { return m_passes; }
 
     template <class T>
-    void AddUpdater(T* updater) { m_updateProcesser.AddUpdater(updater); }
+    void AddUpdater(T* updater) {
+        m_updateProcesser.AddUpdater(updater);
+        RefreshPasses();
+    }
     template <class T>
-    void RemoveUpdater(T* updater) { m_updateProcesser.RemoveUpdater(updater); }
+    void RemoveUpdater(T* updater) {
+        m_updateProcesser.RemoveUpdater(updater);
+        RefreshPasses();
+    }
     const UpdateProcesser& Processer() const { return m_updateProcesser; }
 
     // A value animation owned by the actor, given as the call that cancels it.
@@ -73,13 +94,34 @@ public:
 protected:
     virtual void InitGuid();
     void SetGuid(int value) { guid = value; }
+    // The passes whose On...Update the actor's class overrides with work of
+    // its own; asked once when the actor joins a world. All four unless the
+    // class says otherwise, best with OwnPassesOf<itself>().
+    virtual uint8_t OwnPasses() const { return kActorPassesAll; }
+    // The passes T overrides (T or a class between it and Actor). Only for a
+    // final class: a subclass could add an override the answer would miss.
+    template <class T>
+    static constexpr uint8_t OwnPassesOf() {
+        static_assert(std::is_final_v<T>, "a subclass could override a pass that T does not");
+        using Pass = void (Actor::*)(float);
+        uint8_t passes = 0;
+        if (!std::is_same_v<decltype(&T::OnUpdate), Pass>) passes |= kActorPassUpdate;
+        if (!std::is_same_v<decltype(&T::OnLateUpdate), Pass>) passes |= kActorPassLateUpdate;
+        if (!std::is_same_v<decltype(&T::OnFixedUpdate), Pass>) passes |= kActorPassFixedUpdate;
+        if (!std::is_same_v<decltype(&T::OnLateFixedUpdate), Pass>) passes |= kActorPassLateFixedUpdate;
+        return passes;
+    }
 
 private:
     friend class World;
     static inline int nextGuid = 1;
 
+    void RefreshPasses();
+
     bool inited = false;
     bool m_runing = false;
+    uint8_t m_ownPasses = kActorPassesAll;
+    uint8_t m_passes = kActorPassesAll;
     // The world's list: where this actor was last placed in it and how many
     // entries it has there (more than one only when re-added after a release
     // that did not remove it; then removal searches as before).

@@ -170,36 +170,40 @@ void World::SetTimeScale(float value) {
 float World::RealTime() const { return engine::Time::time(); }
 
 namespace {
-// Whether a pass of the world reaches the actor.
-bool Ticks(Actor* a) {
+// Whether a pass of the world reaches the actor: one it has something for
+// (read first, from the actor's own lines: most bullets have nothing for the
+// late pass, and then their game object need not be loaded), and that runs.
+bool Ticks(Actor* a, ActorPass pass) {
+    if ((a->Passes() & pass) == 0) return false;
     engine::GameObject* go = a->gameObject();
     return go && go->activeInHierarchy() && a->Runing();
 }
 }  // namespace
 
 template <class Fn>
-void World::Tick(Fn&& fn) {
-    m_actorInWorld.ForEach([&fn](Actor* a) {
-        if (Ticks(a)) fn(a);
+void World::Tick(ActorPass pass, Fn&& fn) {
+    m_actorInWorld.ForEach([pass, &fn](Actor* a) {
+        if (Ticks(a, pass)) fn(a);
     });
 }
 
 // The same walk, asking early for the memory the pass reads of the actors a
 // few places on: first the actor (its first lines, which Tick reads) and its
-// pass list, then, once the actor has come in, its game object.
+// pass list, then, once the actor has come in, the game object of one the
+// pass reaches.
 template <class Fn, class PassList>
-void World::Tick(Fn&& fn, PassList&& listOf) {
+void World::Tick(ActorPass pass, Fn&& fn, PassList&& listOf) {
     m_actorInWorld.ForEach(
-        [&fn](Actor* a) {
-            if (Ticks(a)) fn(a);
+        [pass, &fn](Actor* a) {
+            if (Ticks(a, pass)) fn(a);
         },
-        [&listOf](Actor* far, Actor* near) {
+        [pass, &listOf](Actor* far, Actor* near) {
             if (far) {
                 __builtin_prefetch(far);
                 __builtin_prefetch(reinterpret_cast<const char*>(far) + 64);
                 __builtin_prefetch(&listOf(far));
             }
-            if (near)
+            if (near && (near->Passes() & pass) != 0)
                 if (const engine::GameObject* go = near->gameObject())
                     for (size_t at = 0; at < sizeof(engine::GameObject); at += 64)
                         __builtin_prefetch(reinterpret_cast<const char*>(go) + at);
@@ -209,21 +213,21 @@ void World::Tick(Fn&& fn, PassList&& listOf) {
 void World::OnUpdate(float delta) {
     if (isPause) return;
     m_gameTime += delta;
-    Tick([delta](Actor* a) { a->ActorUpdate(delta); },
+    Tick(kActorPassUpdate, [delta](Actor* a) { a->ActorUpdate(delta); },
          [](Actor* a) -> const auto& { return a->m_updateProcesser.UpdateList(); });
 }
 void World::OnLateUpdate(float delta) {
     if (isPause) return;
-    Tick([delta](Actor* a) { a->ActorLateUpdate(delta); },
+    Tick(kActorPassLateUpdate, [delta](Actor* a) { a->ActorLateUpdate(delta); },
          [](Actor* a) -> const auto& { return a->m_updateProcesser.LateUpdateList(); });
 }
 void World::OnFixedUpdate(float delta) {
     if (isPause) return;
-    Tick([delta](Actor* a) { a->ActorFixedUpdate(delta); });
+    Tick(kActorPassFixedUpdate, [delta](Actor* a) { a->ActorFixedUpdate(delta); });
 }
 void World::OnLateFixedUpdate(float delta) {
     if (isPause) return;
-    Tick([delta](Actor* a) { a->ActorLateFixedUpdate(delta); });
+    Tick(kActorPassLateFixedUpdate, [delta](Actor* a) { a->ActorLateFixedUpdate(delta); });
 }
 
 void World::ClearActor() {

@@ -132,9 +132,9 @@ private:
         return actor;
     }
     template <class Fn>
-    void Tick(Fn&& fn);
+    void Tick(ActorPass pass, Fn&& fn);
     template <class Fn, class PassList>
-    void Tick(Fn&& fn, PassList&& listOf);
+    void Tick(ActorPass pass, Fn&& fn, PassList&& listOf);
 
     static inline World* s_current = nullptr;
 

@@ -39,6 +39,38 @@ public:
     void OnUpdate(float) override { g_journal.push_back(Owner()->label + "." + label); }
 };
 
+// An actor with work of its own in the update pass only, which says so.
+class LeanActor final : public Actor {
+public:
+    std::string label;
+    void OnUpdate(float) override { g_journal.push_back(label); }
+    uint8_t OwnPasses() const override { return OwnPassesOf<LeanActor>(); }
+    static constexpr uint8_t Declared() { return OwnPassesOf<LeanActor>(); }
+};
+
+// An override in a class between counts for the final class below it.
+class FixedBase : public Actor {
+public:
+    void OnFixedUpdate(float) override {}
+};
+class FixedLeaf final : public FixedBase {
+public:
+    static constexpr uint8_t Declared() { return OwnPassesOf<FixedLeaf>(); }
+};
+
+// A late-pass member, added by hand to whichever actor a case picks.
+class LateProbe : public IUpdate, public ILateUpdate {
+public:
+    std::string label;
+    std::function<void()> onLate;
+    bool Enabled() const override { return true; }
+    void OnUpdate(float) override {}
+    void OnLateUpdate(float) override {
+        g_journal.push_back(label);
+        if (onLate) onLate();
+    }
+};
+
 class TestMenuMode : public GameModeBase<TestMenuMode> {
 public:
     EGameModeType GameModeType() const override { return EGameModeType::MainMenu; }
@@ -233,6 +265,66 @@ TEST_F(WorldTest, InactiveOrStoppedActorsAreSkippedButKept) {
     EXPECT_TRUE(g_journal.empty());
     EXPECT_EQ(world->ActorCount(), 2u);
     EXPECT_EQ(world->GetActor(b->GUID()), b);
+}
+
+// A pass goes past the actors with nothing for it, and only those: an actor
+// whose components join or leave the pass later is reached or passed over
+// from then on, in its place in the list.
+TEST_F(WorldTest, APassSkipsOnlyTheActorsWithNothingForIt) {
+    EXPECT_EQ(LeanActor::Declared(), kActorPassUpdate);
+    EXPECT_EQ(FixedLeaf::Declared(), kActorPassFixedUpdate);
+
+    auto lean = [](const std::string& label) {
+        auto* go = engine::GameObject::Create(label);
+        auto* a = go->AddComponent<LeanActor>();
+        a->label = label;
+        return a;
+    };
+    MakeActor("A");
+    LeanActor* l1 = lean("L1");
+    LeanActor* l2 = lean("L2");
+    MakeActor("B");
+    EXPECT_EQ(l1->Passes(), kActorPassUpdate);
+    auto late = [this] {
+        g_journal.clear();
+        world->OnLateUpdate(0.1f);
+        return g_journal;
+    };
+    EXPECT_EQ(late(), (Journal{"A.late", "B.late"}));
+    // The update pass still reaches them all, in order.
+    g_journal.clear();
+    world->OnUpdate(0.1f);
+    EXPECT_EQ(g_journal, (Journal{"A", "L1", "L2", "B"}));
+
+    LateProbe p2, p1;
+    p2.label = "L2.probe";
+    p1.label = "L1.probe";
+    l2->AddUpdater(&p2);
+    EXPECT_EQ(l2->Passes(), kActorPassUpdate | kActorPassLateUpdate);
+    EXPECT_EQ(late(), (Journal{"A.late", "L2.probe", "B.late"}));
+
+    // Joining during the pass, ahead of the walk: reached in it. Leaving
+    // during it, ahead of the walk: passed over.
+    p2.onLate = [&] {
+        l2->RemoveUpdater(&p2);
+        p2.onLate = nullptr;
+    };
+    EXPECT_EQ(late(), (Journal{"A.late", "L2.probe", "B.late"}));
+    EXPECT_EQ(l2->Passes(), kActorPassUpdate);
+    EXPECT_EQ(late(), (Journal{"A.late", "B.late"}));
+    l1->AddUpdater(&p1);
+    p1.onLate = [&] {
+        l2->AddUpdater(&p2);
+        p1.onLate = nullptr;
+    };
+    EXPECT_EQ(late(), (Journal{"A.late", "L1.probe", "L2.probe", "B.late"}));
+
+    // A released actor that comes back starts again from its components.
+    EXPECT_TRUE(world->RemoveActor(l2));
+    world->AddActor(l2);
+    EXPECT_EQ(l2->Passes(), kActorPassUpdate);
+    EXPECT_EQ(late(), (Journal{"A.late", "L1.probe", "B.late"}));
+    l1->RemoveUpdater(&p1);
 }
 
 TEST_F(WorldTest, GuidsMapAndRemoval) {
