@@ -456,9 +456,7 @@ void BulletActor::OnExit(engine::Collider2D* other) {
     std::erase(stayUnit, unit->GUID());
 }
 
-bool BulletActor::UpdateDamage() {
-    // Most bullets touch no unit in most frames.
-    if (stayUnit.empty()) return false;
+bool BulletActor::ApplyContacts() {
     BattleSys_Unit* units = BattleSys_Unit::Instance();
     if (!units) return false;
     const float now = EmitterBase::Now();

@@ -236,7 +236,9 @@ public:
     void Init(const LaunchBulletArgs& launch);
     void AddStayUnit(int32_t guid);
     // Applies the hits of this frame; true when the bullet removed itself.
-    bool UpdateDamage();
+    // Most bullets touch no unit in most frames: that test stays inline, out
+    // of the call that works the contacts.
+    bool UpdateDamage() { return !stayUnit.empty() && ApplyContacts(); }
     void RemoveSelf();
 
     // The heading as a rotation about z.
@@ -256,6 +258,8 @@ public:
     }
 
 private:
+    // UpdateDamage over a non-empty contact list.
+    bool ApplyContacts();
     void InitMotions();
     void InitModel();
     void AttachModel(engine::Transform* model);
