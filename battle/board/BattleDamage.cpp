@@ -113,12 +113,12 @@ void LifeSteal(const HitStart& h, double applied) {
     if (s > 0) Recover(a, static_cast<float>(s));
 }
 
-void AddHitBuffs(BattleActor* target, const std::vector<std::string>* ids, int dot) {
-    // Most rows and bullets carry no hit buffs: no handle to take then.
+// `unit` is the hit's handle of `target`, which the caller found alive: the
+// handle a new one of the target would be.
+void AddHitBuffs(BattleActor* target, const BattleActorUnit& unit, const std::vector<std::string>* ids, int dot) {
     if (!ids || ids->empty()) return;
     auto& hook = BattleUnitsNeighbours::Get().addBuffWithDot;
     if (!hook) return;
-    const BattleActorUnit unit(target);
     for (const std::string& id : *ids) {
         if (!Live(unit)) return;
         hook(*target, id, 1, dot);
@@ -161,13 +161,20 @@ int32_t DamageWith(BattleActor* target, BattleActor* attacker, const BattleActor
                           static_cast<float>(damage));
 }
 
+// DamageFWith on a target the caller has just found available.
+float DamageFAvailable(BattleActor* target, BattleActor* attacker, const BattleActorUnit& targetUnit,
+                       const BattleActorUnit& attackerUnit, float damage, E_PropertyChangeReason reason,
+                       cfg::E_DamageType damageType, bool crit) {
+    const float applied = Invincible(target) ? 0.0f : std::min(damage, Prop(target, E_PropertyType::HP));
+    const float shown = std::isfinite(damage) ? static_cast<float>(std::trunc(damage)) : 0.0f;
+    return Apply<float>(target, attacker, targetUnit, attackerUnit, damage, applied, reason, damageType, crit, shown);
+}
+
 float DamageFWith(BattleActor* target, BattleActor* attacker, const BattleActorUnit& targetUnit,
                   const BattleActorUnit& attackerUnit, float damage, E_PropertyChangeReason reason,
                   cfg::E_DamageType damageType, bool crit) {
     if (!GameUtils::IsAvailable(target)) return 0.0f;
-    const float applied = Invincible(target) ? 0.0f : std::min(damage, Prop(target, E_PropertyType::HP));
-    const float shown = std::isfinite(damage) ? static_cast<float>(std::trunc(damage)) : 0.0f;
-    return Apply<float>(target, attacker, targetUnit, attackerUnit, damage, applied, reason, damageType, crit, shown);
+    return DamageFAvailable(target, attacker, targetUnit, attackerUnit, damage, reason, damageType, crit);
 }
 
 // The attacker a hit's apply step gets, with its handle: the hit's own while
@@ -229,20 +236,26 @@ float EmitterHit(const EmitterBulletHit& bullet, BattleActor* target) {
     if (Invincible(target)) d = 0.0f;
     const float hpBefore = Prop(target, E_PropertyType::HP);
     const bool lethal = hpBefore <= d;
-    if (lethal) FireKillTriggers(h, target);
+    // StartHit has just found the target alive, and only reads came since;
+    // the kill triggers may end it.
+    bool targetLive = true;
+    if (lethal) {
+        FireKillTriggers(h, target);
+        targetLive = Live(h.targetUnit) != nullptr;
+    }
     float applied = 0.0f;
-    if (Live(h.targetUnit)) {
+    if (targetLive) {
         const LiveAttacker a = AttackerOf(h);
         if constexpr (Whole)
             applied = static_cast<float>(
                 DamageWith(target, a.actor, h.targetUnit, a.unit, static_cast<int32_t>(d), reason, type, h.crit));
         else
-            applied = DamageFWith(target, a.actor, h.targetUnit, a.unit, d, reason, type, h.crit);
+            applied = DamageFAvailable(target, a.actor, h.targetUnit, a.unit, d, reason, type, h.crit);
     }
     if (!lethal && Live(h.targetUnit)) {
         const int dot = static_cast<int>(std::ceil(bullet.Damage));
-        if (config) AddHitBuffs(target, &config->HitBuff, dot);
-        if constexpr (!Whole) AddHitBuffs(target, bullet.CustomBuff, dot);
+        if (config) AddHitBuffs(target, h.targetUnit, &config->HitBuff, dot);
+        if constexpr (!Whole) AddHitBuffs(target, h.targetUnit, bullet.CustomBuff, dot);
     }
     LifeSteal(h, applied);
     return applied;

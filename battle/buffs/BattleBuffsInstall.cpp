@@ -69,9 +69,10 @@ void BattleBuffsInstall::Install() {
     };
     n.getTagEffects = [](const BattleActor& u, std::vector<BattleUnitsNeighbours::TagDamageBonus>& out) {
         if (!u.buffCmpt) return;
-        std::vector<const TagEffect_ChangeDmgByTag*> tags;
-        u.buffCmpt->GetTagEffect(tags);
-        for (auto* t : tags) out.push_back({t->tag, t->fixedAdditionDamage, t->rateAdditionDamage});
+        // Straight from the container's list (every hit asks): no list of its own.
+        for (const TagEffectBase* e : u.buffCmpt->TagEffects())
+            if (auto* t = dynamic_cast<const TagEffect_ChangeDmgByTag*>(e))
+                out.push_back({t->tag, t->fixedAdditionDamage, t->rateAdditionDamage});
     };
     LoadingNeighbours::Get().prewarmBuffs = [](std::function<void()> done, std::function<void(const std::string&)> failed) {
         BuffUtil::PrewarmBuff(std::move(done), std::move(failed));

@@ -26,12 +26,14 @@ protected:
         auto& n = BattleUnitsNeighbours::Get();
         n.fireBuffTrigger = [this](BattleActor& u, E_ActionTriggerType t, BattleActor* other) {
             triggers.push_back({u.GUID(), t, other ? other->GUID() : 0, BattleActorUnit(&u).Alive()});
+            if (onTrigger) onTrigger(u, t);
         };
         n.getTagEffects = [this](const BattleActor&, std::vector<BattleUnitsNeighbours::TagDamageBonus>& out) {
             out.insert(out.end(), tagEffects.begin(), tagEffects.end());
         };
         n.addBuffWithDot = [this](BattleActor&, const std::string& id, int layers, int dot) {
             buffs.push_back(id + "x" + std::to_string(layers) + "/" + std::to_string(dot));
+            if (onBuff) onBuff();
         };
         n.playBeHitAnimation = [this](BattleActor&) { ++beHits; };
         listener = GameEventDeliver<E_GameEvent::DamageOrHeal>::FromClosure(
@@ -72,6 +74,8 @@ protected:
     std::vector<std::string> buffs;
     std::vector<BattleUtil::DamageInfo> events;
     int beHits = 0;
+    std::function<void(BattleActor&, E_ActionTriggerType)> onTrigger;  // after the record
+    std::function<void()> onBuff;                                       // after the record
     GameEventDeliver<E_GameEvent::DamageOrHeal> listener;
 };
 
@@ -253,6 +257,72 @@ TEST_F(DamageTest, EmitterHitsAddHitBuffsThenCustomBuffsOnlyToSurvivors) {
     EXPECT_EQ(triggers[0].trigger, E_ActionTriggerType::BeAttack);
     EXPECT_EQ(triggers[0].otherGuid, 0);
     EXPECT_EQ(events.back().attacker, nullptr);
+}
+
+// A trigger or a hit buff may end a unit in the middle of an emitter hit:
+// each later step must see it, whatever the hit looked like before.
+TEST_F(DamageTest, EmitterHitStopsWhereATriggerOrBuffEndsAUnit) {
+    nlohmann::json row = ShippedRows("tbl_tblbulletx")[0];
+    row["HitBuff"] = {"Slow", "Burn"};
+    row["damageFactor"] = 1.0;
+    const cfg::BulletConfigX config(row);
+    const std::vector<std::string> custom{"Mark"};
+    struct Case {
+        const char* what;
+        float damage;
+        // Which unit to end, and when: on this trigger, or (None) after the first hit buff.
+        bool endAttacker;
+        E_ActionTriggerType on;
+        float dealt;
+        size_t damageEvents;
+        int beHits;
+        std::vector<std::string> buffs;
+    };
+    const Case cases[] = {
+        {"the victim ended by its be-attack trigger takes nothing", 5, false, E_ActionTriggerType::BeAttack, 0, 0, 0, {}},
+        {"the victim ended by its be-kill trigger takes nothing", 100, false, E_ActionTriggerType::BeKill, 0, 0, 0, {}},
+        {"an attacker ended by its cause-kill trigger leaves the hit without one", 100, true,
+         E_ActionTriggerType::CauseKill, 50, 1, 0, {}},
+        {"an attacker ended by its cause-attack trigger gives no bonus, the hit goes on", 5, true,
+         E_ActionTriggerType::CauseAttack, 5, 1, 1, {"Slowx1/5", "Burnx1/5", "Markx1/5"}},
+        {"a victim ended by its first hit buff gets no other", 5, false, E_ActionTriggerType::None, 5, 1, 1,
+         {"Slowx1/5"}},
+    };
+    for (const Case& k : cases) {
+        BattleActor* attacker = SpawnNow(Args("Tower_Archer", 0)).Actor();
+        BattleActor* m = Monster(50);
+        ASSERT_TRUE(attacker && m) << k.what;
+        BattleActor* victim = k.endAttacker ? attacker : m;
+        bool ended = false;
+        auto end = [&] {
+            if (ended) return;
+            ended = true;
+            Units()->DestroyBattleActor(victim);
+        };
+        onTrigger = [&](BattleActor& u, E_ActionTriggerType t) {
+            if (t == k.on && &u == victim) end();
+        };
+        onBuff = [&] {
+            if (k.on == E_ActionTriggerType::None) end();
+        };
+        EmitterBulletHit hit;
+        hit.Owner = BattleActorUnit(attacker);
+        hit.Damage = k.damage;
+        hit.CustomBuff = &custom;
+        hit.BulletConfig = &config;
+        buffs.clear();
+        events.clear();
+        beHits = 0;
+        Script(0.5f, 1.0f);
+        EXPECT_FLOAT_EQ(BulletDamageUnitF(hit, m), k.dealt) << k.what;
+        EXPECT_TRUE(ended) << k.what;
+        EXPECT_EQ(events.size(), k.damageEvents) << k.what;
+        if (!events.empty()) EXPECT_EQ(events.back().attacker == nullptr, k.endAttacker) << k.what;
+        EXPECT_EQ(beHits, k.beHits) << k.what;
+        EXPECT_EQ(buffs, k.buffs) << k.what;
+        onTrigger = nullptr;
+        onBuff = nullptr;
+    }
 }
 
 TEST_F(DamageTest, LifestealAndHeals) {
