@@ -292,9 +292,15 @@ void BulletActor::ResetState() {
 
 void BulletActor::OnInit() {
     m_trans = transform();
-    fsmMgr = gameObject()->GetOrAddComponent<BulletFsmMgr_cmpt>();
-    circleCollider = gameObject()->GetComponent<engine::CircleCollider2D>();
-    if (auto* relay = gameObject()->GetComponent<Trigger2DBullet>()) relay->Init(this);
+    if (!m_partsFound || !m_fsmMgrFound) {
+        engine::GameObject* go = gameObject();
+        m_fsmMgrFound = go->GetOrAddComponent<BulletFsmMgr_cmpt>();
+        circleCollider = go->GetComponent<engine::CircleCollider2D>();
+        m_relay = go->GetComponent<Trigger2DBullet>();
+        m_partsFound = true;
+    }
+    fsmMgr = m_fsmMgrFound.Get();
+    if (auto* relay = m_relay.Get()) relay->Init(this);
 }
 
 void BulletActor::ApplyAngle() { Trans()->SetRotation(ZRot(angle)); }

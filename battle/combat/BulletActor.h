@@ -265,6 +265,12 @@ private:
     void AttachModel(engine::Transform* model);
     void InitFSM();
     void ResetState();
+
+    // The bullet's own components, found on its first flight: a pooled bullet
+    // keeps them, so later flights look again only when one has gone.
+    engine::WeakRef<BulletFsmMgr_cmpt> m_fsmMgrFound;
+    engine::WeakRef<Trigger2DBullet> m_relay;
+    bool m_partsFound = false;
 };
 
 // The battle's bullet system: the two pools and the only door to launch one.
