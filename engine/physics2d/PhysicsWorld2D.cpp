@@ -986,7 +986,9 @@ struct PhysicsWorld2D::Impl {
         return q.get();
     }
 
-    void FindSweptPairs(std::vector<Pair>& out) {
+    // The swept pairs, sorted: `sweptFound` itself when they were found in
+    // order, else `scratch` with them sorted.
+    const std::vector<Pair>& FindSweptPairs(std::vector<Pair>& scratch) {
         std::vector<Pair>& found = sweptFound;
         found.clear();
         int tested = 0;
@@ -1037,8 +1039,9 @@ struct PhysicsWorld2D::Impl {
         sweptTested = tested;
         // Found in order already when every pair's older side is the tree
         // collider (the units, older than the bullets they meet).
-        if (inOrder) out.assign(found.begin(), found.end());
-        else SortPairs(found, out);
+        if (inOrder) return found;
+        SortPairs(found, scratch);
+        return scratch;
     }
 
     // The pairs of the swept triggers of a layer that meets no swept
@@ -1497,15 +1500,16 @@ struct PhysicsWorld2D::Impl {
             sweptTested = 0;
             return;
         }
-        FindSweptPairs(sweptPairs);
-        if (sweptPairs.empty()) return;
+        const std::vector<Pair>& swept = FindSweptPairs(sweptPairs);
+        if (swept.empty()) return;
         if (out.empty()) {
-            out.swap(sweptPairs);
+            if (&swept == &sweptPairs) out.swap(sweptPairs);
+            else out.assign(swept.begin(), swept.end());
             return;
         }
         // The two sorted lists into a third (no temporary buffer each step).
-        merged.resize(out.size() + sweptPairs.size());
-        std::merge(out.begin(), out.end(), sweptPairs.begin(), sweptPairs.end(), merged.begin());
+        merged.resize(out.size() + swept.size());
+        std::merge(out.begin(), out.end(), swept.begin(), swept.end(), merged.begin());
         out.swap(merged);
     }
 };
