@@ -179,7 +179,8 @@ b2DistanceOutput DistanceBetween(const WorldShape& a, const WorldShape& b, bool 
     return out;
 }
 
-float SegmentPointDistanceSq(b2Vec2 a, b2Vec2 b, b2Vec2 p) {
+// Inlined: the pair searches test every capsule unit against the bullets near it.
+[[gnu::always_inline]] inline float SegmentPointDistanceSq(b2Vec2 a, b2Vec2 b, b2Vec2 p) {
     b2Vec2 ab = b - a;
     float len2 = b2Dot(ab, ab);
     float t = len2 > 0.0f ? std::clamp(b2Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
