@@ -1066,6 +1066,12 @@ struct PhysicsWorld2D::Impl {
     static constexpr uint32_t kNoCell = UINT32_MAX;
     TriggerBins triggerBins;
     std::vector<Member> metList;  // scratch: the tree colliders met, by serial
+    // Scratch: the triggers touching one collider.
+    struct Hit {
+        uint32_t serial, slot;
+        bool operator<(const Hit& o) const { return serial < o.serial; }
+    };
+    std::vector<Hit> hits;
 
     void FindPairsByCollider(int layer, uint32_t meets, std::vector<Pair>& found, int& tested, bool& inOrder) {
         const std::vector<Member>& triggers = sweptList[layer];
@@ -1158,9 +1164,14 @@ struct PhysicsWorld2D::Impl {
         const size_t stride = static_cast<size_t>(width);
         for (const Member& collider : met) {
             const Member m = collider;  // a value the pushes cannot alias
-            const size_t first = found.size();
+            const WorldShape& mw = slotData[m.index].world;
+            hits.clear();
             auto visit = [&](const Member& t) {
-                if (BoxesOverlap(m.box, t.box)) TestSweptPair(slotData, t, slotData[t.index].world, m.index, m.serial, found, tested);
+                if (!BoxesOverlap(m.box, t.box)) return;
+                ++tested;
+                const WorldShape& tw = slotData[t.index].world;
+                const bool triggerLo = t.serial < m.serial;
+                if (ShapesOverlap(triggerLo ? tw : mw, triggerLo ? mw : tw)) hits.push_back({t.serial, t.index});
             };
             for (const Member* t = bigBegin; t != bigEnd; ++t) visit(*t);
             const int32_t c0 = map.Column(m.box.lowerBound.x - reachX), c1 = map.Column(m.box.upperBound.x);
@@ -1172,37 +1183,43 @@ struct PhysicsWorld2D::Impl {
                      t != end; ++t)
                     visit(*t);
             }
-            const size_t last = found.size();
-            if (last == first) continue;
-            // The collider's pairs in order (most have a few), then each
-            // chained to its trigger.
-            Pair* const group = found.data();
-            if (last - first > 12) {
-                std::sort(group + first, group + last);
+            if (hits.empty()) continue;
+            // The collider's pairs are in order when its triggers are (the
+            // older side of each is the older of the collider and the
+            // trigger, so the trigger's serial orders them either way).
+            // Most colliders have a few.
+            if (hits.size() > 12) {
+                std::sort(hits.begin(), hits.end());
             } else {
-                for (size_t k = first + 1; k < last; ++k) {
-                    const Pair p = group[k];
+                for (size_t k = 1; k < hits.size(); ++k) {
+                    const Hit h = hits[k];
                     size_t to = k;
-                    for (; to > first && p < group[to - 1]; --to) group[to] = group[to - 1];
-                    group[to] = p;
+                    for (; to > 0 && h.serial < hits[to - 1].serial; --to) hits[to] = hits[to - 1];
+                    hits[to] = h;
                 }
             }
-            if (first != 0 && !(group[first - 1] < group[first])) inOrder = false;
-            sweptNext.resize(last);
-            for (size_t k = first; k < last; ++k) {
-                const Pair& p = group[k];
-                const bool triggerLo = p.lo != m.index;
-                Slot& s = slots[triggerLo ? p.lo : p.hi];
-                const uint32_t serial = triggerLo ? p.loSerial : p.hiSerial;
-                if (s.partnersStep != stepsDone || s.partnersSerial != serial) {
+            // Each pair out, chained to its trigger.
+            const size_t first = found.size();
+            found.resize(first + hits.size());
+            sweptNext.resize(found.size());
+            Pair* const out = found.data();
+            uint32_t* const next = sweptNext.data();
+            for (size_t k = 0; k < hits.size(); ++k) {
+                const Hit h = hits[k];
+                const size_t at = first + k;
+                out[at] = h.serial < m.serial ? Pair{h.serial, m.serial, h.slot, m.index}
+                                              : Pair{m.serial, h.serial, m.index, h.slot};
+                Slot& s = slots[h.slot];
+                if (s.partnersStep != stepsDone || s.partnersSerial != h.serial) {
                     s.partnersStep = stepsDone;
-                    s.partnersSerial = serial;
+                    s.partnersSerial = h.serial;
                     s.partnersCount = 0;
                 }
-                sweptNext[k] = s.partnersBegin;
-                s.partnersBegin = static_cast<uint32_t>(k);
+                next[at] = s.partnersBegin;
+                s.partnersBegin = static_cast<uint32_t>(at);
                 ++s.partnersCount;
             }
+            if (first != 0 && !(out[first - 1] < out[first])) inOrder = false;
         }
     }
 
