@@ -674,7 +674,8 @@ struct PhysicsWorld2D::Impl {
         }
     }
 
-    // The pairs of the swept triggers, found afresh each step. The tree
+    // The pairs of the swept triggers, found afresh each step. For a swept
+    // layer meeting no swept layer, see FindPairsByCollider; otherwise the tree
     // colliders of the layers a swept layer meets are binned by their boxes
     // (grown by kGridMargin, so rounding never loses a touching pair) into a
     // grid of square cells over their joint bounds (a collider covering many
