@@ -179,7 +179,8 @@ b2DistanceOutput DistanceBetween(const WorldShape& a, const WorldShape& b, bool 
     return out;
 }
 
-float SegmentPointDistanceSq(b2Vec2 a, b2Vec2 b, b2Vec2 p) {
+// Inlined: the pair searches test every capsule unit against the bullets near it.
+[[gnu::always_inline]] inline float SegmentPointDistanceSq(b2Vec2 a, b2Vec2 b, b2Vec2 p) {
     b2Vec2 ab = b - a;
     float len2 = b2Dot(ab, ab);
     float t = len2 > 0.0f ? std::clamp(b2Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
@@ -341,7 +342,8 @@ struct PhysicsWorld2D::Impl {
         // The pairs a swept trigger made at the last step, in `sweptFound`
         // (valid while partnersStep is stepsDone and the serial is its own):
         // every contact it has now is among them, as contacts are only made
-        // by a step.
+        // by a step. partnersBegin is the last of them, and sweptNext leads
+        // from each to the one before.
         uint32_t partnersBegin = 0, partnersCount = 0, partnersSerial = 0;
         uint64_t partnersStep = 0;
         // Steps done when its shape, place, layer or trigger flag last
@@ -391,9 +393,10 @@ struct PhysicsWorld2D::Impl {
     std::vector<Member> members[kTreeCount];  // the colliders of each tree
     std::vector<Pair> sweptPairs;  // scratch of FindTriggerPairs
     std::vector<Pair> merged;      // scratch of FindTriggerPairs
-    // The swept pairs of the last step in the order they were found, each
-    // trigger's together: what its partnersBegin and partnersCount point at.
+    // The swept pairs of the last step in the order they were found: what a
+    // trigger's partnersBegin points at; sweptNext chains each trigger's.
     std::vector<Pair> sweptFound;
+    std::vector<uint32_t> sweptNext;
     std::vector<size_t> endAt;     // scratch of EndContacts
     int sweptTested = 0;           // pairs the swept triggers tested at the last step
     uint32_t nextSerial = 1;
@@ -671,7 +674,8 @@ struct PhysicsWorld2D::Impl {
         }
     }
 
-    // The pairs of the swept triggers, found afresh each step. The tree
+    // The pairs of the swept triggers, found afresh each step. For a swept
+    // layer meeting no swept layer, see FindPairsByCollider; otherwise the tree
     // colliders of the layers a swept layer meets are binned by their boxes
     // (grown by kGridMargin, so rounding never loses a touching pair) into a
     // grid of square cells over their joint bounds (a collider covering many
@@ -740,9 +744,10 @@ struct PhysicsWorld2D::Impl {
         float inv;
         int32_t width, height;
         float lastColumn, lastRow;
-        explicit CellMap(const Grid& g)
-            : origin(g.origin), inv(g.inv), width(g.width), height(g.height),
-              lastColumn(static_cast<float>(g.width - 1)), lastRow(static_cast<float>(g.height - 1)) {}
+        explicit CellMap(const Grid& g) : CellMap(g.origin, g.inv, g.width, g.height) {}
+        CellMap(b2Vec2 origin_, float inv_, int32_t width_, int32_t height_)
+            : origin(origin_), inv(inv_), width(width_), height(height_),
+              lastColumn(static_cast<float>(width_ - 1)), lastRow(static_cast<float>(height_ - 1)) {}
         int32_t Column(float x) const { return Clamp((x - origin.x) * inv, width, lastColumn); }
         int32_t Row(float y) const { return Clamp((y - origin.y) * inv, height, lastRow); }
         static int32_t Clamp(float v, int32_t n, float last) {
@@ -767,6 +772,8 @@ struct PhysicsWorld2D::Impl {
     uint64_t treeVersion[kTreeCount] = {};
     static constexpr int kMaxCellsPerBox = 16;
     static constexpr float kGridMargin = 1.0e-3f;
+    // Cell side of the trigger bins in mean trigger sizes (at least).
+    static constexpr float kTriggerCellShare = 1.0f;
 
     // The narrow phase of a swept trigger and a collider whose boxes meet.
     // `aw` is the trigger's placed shape.
@@ -981,15 +988,26 @@ struct PhysicsWorld2D::Impl {
         return q.get();
     }
 
-    void FindSweptPairs(std::vector<Pair>& out) {
+    // The swept pairs, sorted: `sweptFound` itself when they were found in
+    // order, else `scratch` with them sorted.
+    const std::vector<Pair>& FindSweptPairs(std::vector<Pair>& scratch) {
         std::vector<Pair>& found = sweptFound;
         found.clear();
         int tested = 0;
+        bool inOrder = true;
         const b2Vec2 touch(2.0f * kTouch, 2.0f * kTouch);
         const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
         for (uint32_t layers = sweptFilled; layers != 0; layers &= layers - 1) {
             const int layer = std::countr_zero(layers);
             const uint32_t meets = matrix[layer];
+            const uint32_t sweptMet = meets & sweptFilled;
+            if (sweptMet == 0) {
+                FindPairsByCollider(layer, meets, found, tested, inOrder);
+                continue;
+            }
+            // Triggers that may meet other swept triggers: each looks into
+            // the grid of the tree colliders and at every swept trigger met.
+            inOrder = false;
             BuildGrid(meets);
             // Kept in locals: the pushes below could alias the grid's fields.
             const CellMap cells(grid);
@@ -998,10 +1016,8 @@ struct PhysicsWorld2D::Impl {
             const GridEntry* const bigBegin = grid.big.data();
             const GridEntry* const bigEnd = bigBegin + grid.big.size();
             const Slot* const slotData = slots.data();
-            const uint32_t sweptMet = meets & sweptFilled;
             for (const Member& member : sweptList[layer]) {
                 const Member a = member;  // a value the pushes cannot alias
-                const size_t first = found.size();
                 const WorldShape& aw = slotData[a.index].world;
                 b2AABB box = a.box;
                 box.lowerBound -= touch;
@@ -1011,7 +1027,6 @@ struct PhysicsWorld2D::Impl {
                 VisitCells(cells, entries, start, box, [&](const GridEntry& e) {
                     if (BoxesOverlap(e.box, box)) TestSweptPair(slotData, a, aw, e.slot, e.tag, found, tested);
                 });
-                // Other swept triggers of the layers met.
                 for (uint32_t bits = sweptMet; bits != 0; bits &= bits - 1) {
                     for (const Member& o : sweptList[std::countr_zero(bits)]) {
                         if (o.index == a.index || o.serial < a.serial) continue;
@@ -1021,20 +1036,192 @@ struct PhysicsWorld2D::Impl {
                         if (b2TestOverlap(other, box)) TestSweptPair(slotData, a, aw, o.index, o.serial, found, tested);
                     }
                 }
-                // Its pairs, unless a younger swept trigger may touch it too
-                // (that pair is found by the older one only). Without pairs
-                // it is left alone: its partners of an earlier step are
-                // stale, and it has no contact for them to speed up.
-                if (sweptMet != 0 || found.size() == first) continue;
-                Slot& s = slots[a.index];
-                s.partnersBegin = static_cast<uint32_t>(first);
-                s.partnersCount = static_cast<uint32_t>(found.size() - first);
-                s.partnersSerial = a.serial;
-                s.partnersStep = stepsDone;
             }
         }
         sweptTested = tested;
-        SortPairs(found, out);
+        // Found in order already when every pair's older side is the tree
+        // collider (the units, older than the bullets they meet).
+        if (inOrder) return found;
+        SortPairs(found, scratch);
+        return scratch;
+    }
+
+    // The pairs of the swept triggers of a layer that meets no swept
+    // triggers, found from the other side: the triggers are binned by their
+    // lower corners (one cell each, a box rarely larger than the rest tested
+    // by every collider), and each tree collider met, in serial order, looks
+    // into the cells a trigger touching it can start in, one run of cells
+    // per row. Each pair is met once, so no pair needs to be told apart from
+    // a copy, and the grid costs one entry per trigger. A collider's pairs
+    // are sorted as they come, so while the older side of each pair is the
+    // tree collider the whole list comes out sorted (`inOrder` stays).
+    // Every trigger with pairs gets its partners chained, for EndContacts.
+    struct TriggerBins {
+        std::vector<uint32_t> start;   // per cell, into entries; one more at the end
+        std::vector<uint32_t> fill;    // scratch: next free place per cell
+        std::vector<uint32_t> cellOf;  // scratch: per trigger, its cell (kNoCell: in big)
+        std::vector<Member> entries;   // by cell, boxes grown by the touch tolerance
+        std::vector<Member> big;       // tested by every collider
+        float extent = 0.0f;           // mean larger side of the binned triggers, last time
+    };
+    static constexpr uint32_t kNoCell = UINT32_MAX;
+    TriggerBins triggerBins;
+    std::vector<Member> metList;  // scratch: the tree colliders met, by serial
+    // Scratch: the triggers touching one collider.
+    struct Hit {
+        uint32_t serial, slot;
+        bool operator<(const Hit& o) const { return serial < o.serial; }
+    };
+    std::vector<Hit> hits;
+
+    void FindPairsByCollider(int layer, uint32_t meets, std::vector<Pair>& found, int& tested, bool& inOrder) {
+        const std::vector<Member>& triggers = sweptList[layer];
+        std::vector<Member>& met = metList;
+        met.clear();
+        const b2Vec2 pad(kGridMargin, kGridMargin);
+        b2AABB bounds;
+        bounds.lowerBound.SetZero();
+        bounds.upperBound.SetZero();
+        float metExtent = 0.0f;
+        for (int trigger = 0; trigger < 2; ++trigger) {
+            for (uint32_t bits = meets & filled[trigger]; bits != 0; bits &= bits - 1) {
+                for (const Member& m : members[2 * std::countr_zero(bits) + trigger]) {
+                    const b2AABB box{m.box.lowerBound - pad, m.box.upperBound + pad};
+                    bounds = met.empty() ? box
+                                         : b2AABB{b2Min(bounds.lowerBound, box.lowerBound),
+                                                  b2Max(bounds.upperBound, box.upperBound)};
+                    metExtent += std::max(box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y);
+                    met.push_back({box, m.index, m.serial});
+                }
+            }
+        }
+        if (met.empty() || triggers.empty()) return;
+        auto bySerial = [](const Member& a, const Member& b) { return a.serial < b.serial; };
+        if (!std::is_sorted(met.begin(), met.end(), bySerial)) std::sort(met.begin(), met.end(), bySerial);
+
+        // Cells over the colliders' joint bounds (triggers outside are
+        // clamped to its edge cells), about a trigger wide.
+        TriggerBins& g = triggerBins;
+        const float n = static_cast<float>(triggers.size());
+        const float w = bounds.upperBound.x - bounds.lowerBound.x, h = bounds.upperBound.y - bounds.lowerBound.y;
+        const float maxCells = std::max(64.0f, 2.0f * n);
+        float cell = std::max(kTriggerCellShare * g.extent, std::sqrt(w * h / maxCells));
+        if (!std::isfinite(cell) || !(cell > 1.0e-3f)) cell = std::isfinite(cell) ? 1.0e-3f : b2_maxFloat;
+        const float inv = 1.0f / cell;
+        const float cols = std::floor(std::min(w * inv, maxCells)) + 1.0f;
+        const float rows = std::floor(std::min(h * inv, maxCells / cols)) + 1.0f;
+        const int32_t width = std::isfinite(cols) ? static_cast<int32_t>(cols) : 1;
+        const int32_t height = std::isfinite(rows) ? static_cast<int32_t>(rows) : 1;
+        const CellMap map(bounds.lowerBound, inv, width, height);
+        const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+        // Triggers larger than this go to `big`: one of them would widen
+        // every collider's look-up.
+        const float limit = std::max(4.0f * cell, 2.0f * metExtent / static_cast<float>(met.size()));
+
+        const b2Vec2 touch(2.0f * kTouch, 2.0f * kTouch);
+        g.start.assign(cells + 1, 0);
+        g.cellOf.resize(triggers.size());
+        g.big.clear();
+        float reachX = 0.0f, reachY = 0.0f, extent = 0.0f;
+        uint32_t* const start = g.start.data();
+        for (size_t i = 0; i < triggers.size(); ++i) {
+            const b2AABB box{triggers[i].box.lowerBound - touch, triggers[i].box.upperBound + touch};
+            const float dx = box.upperBound.x - box.lowerBound.x, dy = box.upperBound.y - box.lowerBound.y;
+            if (!(dx <= limit && dy <= limit)) {  // NaN and infinities too
+                g.cellOf[i] = kNoCell;
+                g.big.push_back({box, triggers[i].index, triggers[i].serial});
+                continue;
+            }
+            reachX = std::max(reachX, dx);
+            reachY = std::max(reachY, dy);
+            extent += std::max(dx, dy);
+            const uint32_t c = static_cast<uint32_t>(map.Row(box.lowerBound.y)) * static_cast<uint32_t>(width) +
+                               static_cast<uint32_t>(map.Column(box.lowerBound.x));
+            g.cellOf[i] = c;
+            ++start[c + 1];
+        }
+        const size_t binnedCount = triggers.size() - g.big.size();
+        g.extent = binnedCount != 0 ? extent / static_cast<float>(binnedCount) : 0.0f;
+        for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+        g.entries.resize(start[cells]);
+        g.fill.assign(g.start.begin(), g.start.end() - 1);
+        for (size_t i = 0; i < triggers.size(); ++i) {
+            const uint32_t c = g.cellOf[i];
+            if (c == kNoCell) continue;
+            g.entries[g.fill[c]++] = {b2AABB{triggers[i].box.lowerBound - touch, triggers[i].box.upperBound + touch},
+                                      triggers[i].index, triggers[i].serial};
+        }
+        // A trigger meeting a collider starts at most its own size before
+        // the collider's lower edge: the reaches are a little over the
+        // largest sizes, so rounding never loses one.
+        reachX = reachX * 1.00001f;
+        reachY = reachY * 1.00001f;
+
+        // Kept in locals: the pushes below could alias the bins' fields.
+        const Member* const entries = g.entries.data();
+        const Member* const bigBegin = g.big.data();
+        const Member* const bigEnd = bigBegin + g.big.size();
+        const Slot* const slotData = slots.data();
+        const size_t stride = static_cast<size_t>(width);
+        for (const Member& collider : met) {
+            const Member m = collider;  // a value the pushes cannot alias
+            const WorldShape& mw = slotData[m.index].world;
+            hits.clear();
+            auto visit = [&](const Member& t) {
+                if (!BoxesOverlap(m.box, t.box)) return;
+                ++tested;
+                const WorldShape& tw = slotData[t.index].world;
+                const bool triggerLo = t.serial < m.serial;
+                if (ShapesOverlap(triggerLo ? tw : mw, triggerLo ? mw : tw)) hits.push_back({t.serial, t.index});
+            };
+            for (const Member* t = bigBegin; t != bigEnd; ++t) visit(*t);
+            const int32_t c0 = map.Column(m.box.lowerBound.x - reachX), c1 = map.Column(m.box.upperBound.x);
+            const int32_t r0 = map.Row(m.box.lowerBound.y - reachY), r1 = map.Row(m.box.upperBound.y);
+            for (int32_t r = r0; r <= r1; ++r) {
+                const size_t row = static_cast<size_t>(r) * stride;
+                for (const Member *t = entries + start[row + static_cast<size_t>(c0)],
+                                  *end = entries + start[row + static_cast<size_t>(c1) + 1];
+                     t != end; ++t)
+                    visit(*t);
+            }
+            if (hits.empty()) continue;
+            // The collider's pairs are in order when its triggers are (the
+            // older side of each is the older of the collider and the
+            // trigger, so the trigger's serial orders them either way).
+            // Most colliders have a few.
+            if (hits.size() > 12) {
+                std::sort(hits.begin(), hits.end());
+            } else {
+                for (size_t k = 1; k < hits.size(); ++k) {
+                    const Hit h = hits[k];
+                    size_t to = k;
+                    for (; to > 0 && h.serial < hits[to - 1].serial; --to) hits[to] = hits[to - 1];
+                    hits[to] = h;
+                }
+            }
+            // Each pair out, chained to its trigger.
+            const size_t first = found.size();
+            found.resize(first + hits.size());
+            sweptNext.resize(found.size());
+            Pair* const out = found.data();
+            uint32_t* const next = sweptNext.data();
+            for (size_t k = 0; k < hits.size(); ++k) {
+                const Hit h = hits[k];
+                const size_t at = first + k;
+                out[at] = h.serial < m.serial ? Pair{h.serial, m.serial, h.slot, m.index}
+                                              : Pair{m.serial, h.serial, m.index, h.slot};
+                Slot& s = slots[h.slot];
+                if (s.partnersStep != stepsDone || s.partnersSerial != h.serial) {
+                    s.partnersStep = stepsDone;
+                    s.partnersSerial = h.serial;
+                    s.partnersCount = 0;
+                }
+                next[at] = s.partnersBegin;
+                s.partnersBegin = static_cast<uint32_t>(at);
+                ++s.partnersCount;
+            }
+            if (first != 0 && !(out[first - 1] < out[first])) inOrder = false;
+        }
     }
 
     // Sorts pairs as std::sort does (by the older serial, then the younger),
@@ -1118,7 +1305,7 @@ struct PhysicsWorld2D::Impl {
         const Slot& me = slots[index];
         if (me.contactCount != 0 && me.partnersStep == stepsDone && me.partnersSerial == serial) {
             endAt.clear();
-            for (uint32_t k = me.partnersBegin; k < me.partnersBegin + me.partnersCount; ++k) {
+            for (uint32_t n = 0, k = me.partnersBegin; n < me.partnersCount; ++n, k = sweptNext[k]) {
                 const Pair key = sweptFound[k];
                 auto it = std::lower_bound(contacts.begin(), contacts.end(), key);
                 if (it != contacts.end() && *it == key && !Ended(*it))
@@ -1332,15 +1519,16 @@ struct PhysicsWorld2D::Impl {
             sweptTested = 0;
             return;
         }
-        FindSweptPairs(sweptPairs);
-        if (sweptPairs.empty()) return;
+        const std::vector<Pair>& swept = FindSweptPairs(sweptPairs);
+        if (swept.empty()) return;
         if (out.empty()) {
-            out.swap(sweptPairs);
+            if (&swept == &sweptPairs) out.swap(sweptPairs);
+            else out.assign(swept.begin(), swept.end());
             return;
         }
         // The two sorted lists into a third (no temporary buffer each step).
-        merged.resize(out.size() + sweptPairs.size());
-        std::merge(out.begin(), out.end(), sweptPairs.begin(), sweptPairs.end(), merged.begin());
+        merged.resize(out.size() + swept.size());
+        std::merge(out.begin(), out.end(), swept.begin(), swept.end(), merged.begin());
         out.swap(merged);
     }
 };

@@ -1207,9 +1207,10 @@ TEST(PhysicsWorld2DQueries, CrowdedLayerAnswersAsTheTreeDoes) {
 // Many swept triggers touching a few units at once (hundreds of pairs a
 // step, tens on some units): the pairs must come out in the same order as
 // the tree's, whichever of the two is older. Units are created before, among
-// and after the bullets, bullets die and are born every frame, and the units
-// stand still for a few frames at a time (the pair grid is kept then), then
-// move.
+// and after the bullets, bullets die and are born every frame, a few bullets
+// are far wider than the units (each unit tests those one by one), and the
+// units stand still for a few frames at a time (the pair grid is kept then),
+// then move.
 TEST(PhysicsWorld2DTriggers, CrowdsOfSweptPairsComeOutInTheTreesOrder) {
     TwinWorlds twins;
     PhysicsWorld2D &plain = twins.plain, &swept = twins.swept;
@@ -1222,7 +1223,8 @@ TEST(PhysicsWorld2DTriggers, CrowdsOfSweptPairsComeOutInTheTreesOrder) {
     std::uniform_int_distribution<int> pick(0, 1 << 20);
     std::vector<ColliderId> ids[2];
     auto create = [&](bool bullet) {
-        const ColliderDesc2D d = bullet ? Desc(ShapeDef2D::Circle(size(rng)), {pos(rng), pos(rng)}, 0.0f, 1, true)
+        const float radius = pick(rng) % 60 == 0 ? 2.5f : size(rng);
+        const ColliderDesc2D d = bullet ? Desc(ShapeDef2D::Circle(radius), {pos(rng), pos(rng)}, 0.0f, 1, true)
                                         : Desc(ShapeDef2D::Capsule({1.0f, 1.8f}), {pos(rng), pos(rng)}, 0.0f, 0,
                                                pick(rng) % 2 == 0);
         for (int w = 0; w < 2; ++w) ids[w].push_back(worlds[w]->Create(d));
