@@ -120,7 +120,7 @@ void Physics2D::SyncTransforms() {
         if (i + 12 < n) {
             const Collider2D* ahead = list[i + 12];
             __builtin_prefetch(&ahead->m_id);
-            __builtin_prefetch(&ahead->m_syncedChainVersion);
+            __builtin_prefetch(&ahead->m_syncedTurnVersion);
         }
         if (i + 8 < n)
             if (const GameObject* object = list[i + 8]->gameObject()) {
@@ -251,16 +251,16 @@ void RegisterPhysics2DComponents() {
 }
 
 // Inlined into the sync of every moved collider (its only other caller is OnEnable).
-[[gnu::always_inline]] inline void Collider2D::CurrentPlacement(Vector2& position, Quaternion& rotation,
-                                                                Vector2& scale) const {
-    const Transform* t = transform();
+[[gnu::always_inline]] inline void Collider2D::CurrentPlacement(const Transform* t, uint64_t moved, uint64_t turned,
+                                                                Vector2& position, Quaternion& rotation,
+                                                                Vector2& scale) {
     if (!t) {
         position = {};
         rotation = Quaternion::identity();
         scale = {1.0f, 1.0f};
         return;
     }
-    const Transform::WorldPlacement w = t->worldPlacement();
+    const Transform::WorldPlacement w = t->worldPlacementAt(moved, turned);
     position = {w.position.x, w.position.y};
     rotation = w.rotation;
     scale = {w.scale.x, w.scale.y};
@@ -285,7 +285,10 @@ void Collider2D::OnEnable() {
     PhysicsWorld2D& w = Physics2D::world();
     ColliderDesc2D d;
     d.shape = LocalShape();
-    CurrentPlacement(m_lastPosition, m_lastRotation, m_lastScale);
+    const Transform* t = transform();
+    uint64_t moved = 0, turned = 0;
+    if (t) t->ChainStamps(moved, turned);
+    CurrentPlacement(t, moved, turned, m_lastPosition, m_lastRotation, m_lastScale);
     d.pose.position = m_lastPosition;
     d.pose.angle = PhysicsWorld2D::AngleAboutZ(m_lastRotation);
     d.pose.scale = m_lastScale;
@@ -296,8 +299,9 @@ void Collider2D::OnEnable() {
     m_id = w.Create(d);
     m_worldEpoch = Physics2D::epoch();
     m_lastLayer = d.layer;
-    m_syncedTransform = transform();
-    m_syncedChainVersion = m_syncedTransform ? m_syncedTransform->chainVersion() : 0;
+    m_syncedTransform = t;
+    m_syncedChainVersion = moved;
+    m_syncedTurnVersion = turned;
     Physics2D::Register(this);
 }
 
@@ -323,21 +327,35 @@ void Collider2D::SyncNow() {
 
 void Collider2D::SyncWith(PhysicsWorld2D& w, uint64_t epoch) {
     if (!m_id.valid() || m_worldEpoch != epoch) return;
-    Transform* t = transform();
-    const uint64_t chain = t ? t->chainVersion() : 0;
-    if (t != m_syncedTransform || chain != m_syncedChainVersion) {
-        Vector2 position, scale;
-        Quaternion rotation;
-        CurrentPlacement(position, rotation, scale);
-        if (!(position == m_lastPosition && rotation == m_lastRotation && scale == m_lastScale)) {
-            // The world works the angle out when the shape needs it.
-            w.SetPlacement(m_id, position, rotation, scale);
-            m_lastPosition = position;
-            m_lastRotation = rotation;
-            m_lastScale = scale;
+    const Transform* t = transform();
+    uint64_t moved = 0, turned = 0;
+    if (t) t->ChainStamps(moved, turned);
+    if (t != m_syncedTransform || moved != m_syncedChainVersion) {
+        if (t && t == m_syncedTransform && turned == m_syncedTurnVersion) {
+            // Only positions changed on the chain: the rotation and scale are
+            // those last given, so only the position needs comparing and
+            // passing on (most moves: bullets and walking monsters).
+            const Vector3 p = t->positionAt(moved);
+            const Vector2 position{p.x, p.y};
+            if (!(position == m_lastPosition)) {
+                w.SetPosition(m_id, position);
+                m_lastPosition = position;
+            }
+        } else {
+            Vector2 position, scale;
+            Quaternion rotation;
+            CurrentPlacement(t, moved, turned, position, rotation, scale);
+            if (!(position == m_lastPosition && rotation == m_lastRotation && scale == m_lastScale)) {
+                // The world works the angle out when the shape needs it.
+                w.SetPlacement(m_id, position, rotation, scale);
+                m_lastPosition = position;
+                m_lastRotation = rotation;
+                m_lastScale = scale;
+            }
         }
         m_syncedTransform = t;
-        m_syncedChainVersion = chain;
+        m_syncedChainVersion = moved;
+        m_syncedTurnVersion = turned;
     }
     int layer = gameObject() ? gameObject()->layer() : 0;
     if (layer != m_lastLayer) {

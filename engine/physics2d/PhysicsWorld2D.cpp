@@ -1438,6 +1438,13 @@ void PhysicsWorld2D::SetPlacement(ColliderId id, Vector2 position, const Quatern
     m_->Refresh(*s, id.index);
 }
 
+void PhysicsWorld2D::SetPosition(ColliderId id, Vector2 position) {
+    if (Impl::Slot* s = m_->Get(id)) {
+        s->desc.pose.position = position;
+        m_->Refresh(*s, id.index);
+    }
+}
+
 void PhysicsWorld2D::SetShape(ColliderId id, const ShapeDef2D& shape) {
     if (Impl::Slot* s = m_->Get(id)) {
         s->desc.shape = shape;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/Template.h"
@@ -87,6 +89,57 @@ TEST_F(Collider2DTest, CollidersFollowTheirObjectsWorldTransformAndLayer) {
     EXPECT_EQ(Physics2D::OverlapCircle({10, 3}, 0.5f, ContactFilter2D::Layers(LayerMask::GetMask({"Bullet"})), found),
               0);
     EXPECT_EQ(Physics2D::OverlapPoint({10, 3}, LayerMask::GetMask({"Unit"})), box);
+}
+
+// The sync passes only the position on while nothing on the chain turned or
+// scaled. After each change below (moves, turns, scales and re-parenting, of
+// the node and its ancestors, alone and together) the collider's bounds must
+// be those of a box posed afresh from the transform's world values.
+TEST_F(Collider2DTest, SyncFollowsEveryKindOfChainChange) {
+    GameObject* top = GameObject::Create("top");
+    GameObject* mid = GameObject::Create("mid", top->transform());
+    GameObject* other = GameObject::Create("other");
+    other->transform()->SetRotation(Quaternion::Euler(0, 0, 30));
+    other->transform()->SetLocalScale({0.5f, 1.5f, 1});
+    GameObject* child = GameObject::Create("child", mid->transform());
+    auto* box = child->AddComponent<BoxCollider2D>();
+    box->SetSize({1, 2});
+    box->SetOffset({0.5f, 0.25f});  // the box turns with its owner
+    Transform* t = child->transform();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"child moves", [&] { t->SetPosition({1, 2, 0}); }},
+        {"top moves", [&] { top->transform()->SetPosition({-3, 1, 0}); }},
+        {"mid turns", [&] { mid->transform()->SetLocalRotation(Quaternion::Euler(0, 0, 45)); }},
+        {"child moves after the turn", [&] { t->SetLocalPosition({2, 0, 0}); }},
+        {"top scales", [&] { top->transform()->SetLocalScale({2, 3, 1}); }},
+        {"child moves and turns", [&] {
+             t->SetPosition({4, 4, 0});
+             t->SetRotation(Quaternion::Euler(0, 0, 100));
+         }},
+        {"nothing", [] {}},
+        {"child moves back", [&] { t->SetPosition({1, 2, 0}); }},
+        {"re-parented, local values kept", [&] { t->SetParent(other->transform(), false); }},
+        {"moves under the new parent", [&] { t->SetLocalPosition({0, 1, 0}); }},
+        {"new parent turns", [&] { other->transform()->SetRotation(Quaternion::Euler(0, 0, -60)); }},
+        {"to the root", [&] { t->SetParent(nullptr, false); }},
+        {"moves as a root", [&] { t->SetPosition({7, -2, 0}); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        Physics2D::SyncTransforms();
+        PhysicsWorld2D fresh;
+        ColliderDesc2D d;
+        d.shape = ShapeDef2D::Box({1, 2}, {0.5f, 0.25f});
+        const Vector3 p = t->position(), s = t->lossyScale();
+        d.pose = {{p.x, p.y}, PhysicsWorld2D::AngleAboutZ(t->rotation()), {s.x, s.y}};
+        const Aabb2D want = fresh.Bounds(fresh.Create(d));
+        const Aabb2D got = Physics2D::world().Bounds(box->colliderId());
+        EXPECT_FLOAT_EQ(got.min.x, want.min.x);
+        EXPECT_FLOAT_EQ(got.min.y, want.min.y);
+        EXPECT_FLOAT_EQ(got.max.x, want.max.x);
+        EXPECT_FLOAT_EQ(got.max.y, want.max.y);
+    }
 }
 
 TEST_F(Collider2DTest, TouchQueryPicksTheNearestUnitByClosestPoint) {
