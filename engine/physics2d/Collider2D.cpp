@@ -109,33 +109,43 @@ void Physics2D::SyncTransforms() {
     PhysicsWorld2D& w = *s.world;
     const std::vector<Collider2D*>& list = s.enabled;  // the syncs below never change it
     const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        // Colliders, their objects and their transforms lie all over the heap
-        // and each sync is short: fetch them a few colliders ahead, a step of
-        // the chain at a time, so the memory waits overlap. The lines fetched
-        // are those the sync reads: the collider's id and object (one line)
-        // and its last placement; the object's transform pointer and layer,
-        // past its first line; the transform's parent, versions and
-        // remembered world values, its second to fourth lines.
-        if (i + 12 < n) {
-            const Collider2D* ahead = list[i + 12];
-            __builtin_prefetch(&ahead->m_id);
-            __builtin_prefetch(&ahead->m_syncedTurnVersion);
+    // Colliders, their objects and their transforms lie all over the heap
+    // and each sync is short: fetch them a few colliders ahead, a step of
+    // the chain at a time, so the memory waits overlap. The lines fetched
+    // are those the sync reads: the collider's id and object (one line)
+    // and its last placement and stamps; the object's transform pointer and
+    // layer, past its first line; the transform's parent, versions and
+    // remembered world values, its second to fourth lines.
+    auto fetchCollider = [&](size_t i) {
+        const Collider2D* c = list[i];
+        __builtin_prefetch(&c->m_id);
+        __builtin_prefetch(&c->m_syncedTurnVersion);
+    };
+    auto fetchObject = [&](size_t i) {
+        if (const GameObject* object = list[i]->gameObject()) {
+            const char* go = reinterpret_cast<const char*>(object);
+            __builtin_prefetch(go + 64);
+            __builtin_prefetch(go + 128);
         }
-        if (i + 8 < n)
-            if (const GameObject* object = list[i + 8]->gameObject()) {
-                const char* go = reinterpret_cast<const char*>(object);
-                __builtin_prefetch(go + 64);
-                __builtin_prefetch(go + 128);
-            }
-        if (i + 4 < n)
-            if (const GameObject* go = list[i + 4]->gameObject()) {
-                const char* t = reinterpret_cast<const char*>(go->transform());
-                __builtin_prefetch(t + 64);
-                __builtin_prefetch(t + 128);
-                __builtin_prefetch(t + 192);
-            }
-        list[i]->SyncWith(w, s.epoch);
+    };
+    auto fetchTransform = [&](size_t i) {
+        if (const GameObject* go = list[i]->gameObject()) {
+            const char* t = reinterpret_cast<const char*>(go->transform());
+            __builtin_prefetch(t + 64);
+            __builtin_prefetch(t + 128);
+            __builtin_prefetch(t + 192);
+        }
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 12 < n) {
+            fetchCollider(i + 12);
+            fetchObject(i + 8);
+            fetchTransform(i + 4);
+        } else {  // the last dozen: what is left to fetch
+            if (i + 8 < n) fetchObject(i + 8);
+            if (i + 4 < n) fetchTransform(i + 4);
+        }
+        list[i]->SyncWith(w, s.epoch);  // one call, inlined
     }
 }
 

@@ -584,11 +584,16 @@ struct PhysicsWorld2D::Impl {
     // (most calls are moves of a swept trigger or a collider whose frame
     // stays); the rarer work is out of line.
     [[gnu::always_inline]] inline void Refresh(Slot& s, uint32_t index) {
-        const b2Vec2 oldCenter = s.world.center;
         const Pose2D& pose = s.desc.pose;
         if (!s.frameValid || !(pose.scale == s.frameScale) || (s.frame.turns && !(pose.angle == s.frameAngle)))
             RefreshFrame(s);
-        PlaceAt(s.world, s.frame, pose.position);
+        RefreshPosition(s, index);
+    }
+    // Refresh after a change of the pose's position alone: every Refresh
+    // leaves the frame made for the pose's scale and angle, so it still is.
+    [[gnu::always_inline]] inline void RefreshPosition(Slot& s, uint32_t index) {
+        const b2Vec2 oldCenter = s.world.center;
+        PlaceAt(s.world, s.frame, s.desc.pose.position);
         s.changedAt = stepsDone;
         if (!s.desc.enabled) return;
         const b2AABB box = s.world.Aabb();
@@ -1441,7 +1446,7 @@ void PhysicsWorld2D::SetPlacement(ColliderId id, Vector2 position, const Quatern
 void PhysicsWorld2D::SetPosition(ColliderId id, Vector2 position) {
     if (Impl::Slot* s = m_->Get(id)) {
         s->desc.pose.position = position;
-        m_->Refresh(*s, id.index);
+        m_->RefreshPosition(*s, id.index);
     }
 }
 
