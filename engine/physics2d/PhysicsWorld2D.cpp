@@ -322,15 +322,9 @@ struct PhysicsWorld2D::Impl {
         // The frame of the shape at frameScale and frameAngle (while
         // frameValid: a new shape needs a new one).
         ShapeFrame frame;
-        Vector2 frameScale;
-        float frameAngle = 0.0f;
-        bool frameValid = false;
-        // The rotation of the last SetPlacement (while rotationSet);
-        // desc.pose.angle is its angle unless angleDeferred. Next to the
-        // frame, on the lines a move reads anyway.
-        bool rotationSet = false;
-        bool angleDeferred = false;
-        Quaternion rotation;
+        // From the start of the slot to changedAt: what a move (SetPosition,
+        // the sync of most colliders) reads and writes, on as few lines as
+        // the shape and its frame allow.
         int32_t proxy = b2_nullNode;
         uint8_t tree = 0;  // which tree holds the proxy
         int32_t member = -1;  // place in members[tree] while it has a proxy
@@ -338,15 +332,23 @@ struct PhysicsWorld2D::Impl {
         // (-1: none).
         int32_t swept = -1;
         uint8_t sweptLayer = 0;
+        // Steps done when its shape, place, layer or trigger flag last
+        // changed (or it last looked for new pairs).
+        uint64_t changedAt = 0;
+        Vector2 frameScale;
+        float frameAngle = 0.0f;
+        bool frameValid = false;
+        // The rotation of the last SetPlacement (while rotationSet);
+        // desc.pose.angle is its angle unless angleDeferred.
+        bool rotationSet = false;
+        bool angleDeferred = false;
+        Quaternion rotation;
         // The pairs a swept trigger made at the last step, in `sweptFound`
         // (valid while partnersStep is stepsDone and the serial is its own):
         // every contact it has now is among them, as contacts are only made
         // by a step.
         uint32_t partnersBegin = 0, partnersCount = 0, partnersSerial = 0;
         uint64_t partnersStep = 0;
-        // Steps done when its shape, place, layer or trigger flag last
-        // changed (or it last looked for new pairs).
-        uint64_t changedAt = 0;
         // Steps done when its tree box last changed.
         uint64_t boxChangedAt = 0;
         // Pairs of `contacts` it is in: a collider with none ends no contact
