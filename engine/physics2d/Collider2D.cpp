@@ -22,7 +22,15 @@ struct PhysicsState {
     std::vector<Collider2D*> enabled;  // registered colliders, swap-removed
     bool installed = false;
     std::vector<CastHit2D> castHits;  // scratch of the casts (they call nothing outside)
+    std::vector<PhysicsWorld2D::Move> moves;  // scratch of SyncTransforms
 };
+
+// Gives the world the moves gathered so far.
+void Flush(PhysicsWorld2D& w, std::vector<PhysicsWorld2D::Move>& moves) {
+    if (moves.empty()) return;
+    w.SetPositions(moves.data(), moves.size());
+    moves.clear();
+}
 
 PhysicsState& P() {
     // Never destroyed: colliders freed during static teardown still reach it.
@@ -145,8 +153,9 @@ void Physics2D::SyncTransforms() {
             if (i + 8 < n) fetchObject(i + 8);
             if (i + 4 < n) fetchTransform(i + 4);
         }
-        list[i]->SyncWith(w, s.epoch);  // one call, inlined
+        list[i]->SyncWith(w, s.epoch, &s.moves);  // one call, inlined
     }
+    Flush(w, s.moves);
 }
 
 void Physics2D::Simulate() {
@@ -335,7 +344,9 @@ void Collider2D::SyncNow() {
     SyncWith(*P().world, P().epoch);
 }
 
-void Collider2D::SyncWith(PhysicsWorld2D& w, uint64_t epoch) {
+// Inlined into SyncTransforms, its loop of every collider, and SyncNow.
+[[gnu::always_inline]] inline void Collider2D::SyncWith(PhysicsWorld2D& w, uint64_t epoch,
+                                                         std::vector<PhysicsWorld2D::Move>* moves) {
     if (!m_id.valid() || m_worldEpoch != epoch) return;
     const Transform* t = transform();
     uint64_t moved = 0, turned = 0;
@@ -348,7 +359,8 @@ void Collider2D::SyncWith(PhysicsWorld2D& w, uint64_t epoch) {
             const Vector3 p = t->positionAt(moved);
             const Vector2 position{p.x, p.y};
             if (!(position == m_lastPosition)) {
-                w.SetPosition(m_id, position);
+                if (moves) moves->push_back({m_id, position});
+                else w.SetPosition(m_id, position);
                 m_lastPosition = position;
             }
         } else {
@@ -357,6 +369,7 @@ void Collider2D::SyncWith(PhysicsWorld2D& w, uint64_t epoch) {
             CurrentPlacement(t, moved, turned, position, rotation, scale);
             if (!(position == m_lastPosition && rotation == m_lastRotation && scale == m_lastScale)) {
                 // The world works the angle out when the shape needs it.
+                if (moves) Flush(w, *moves);
                 w.SetPlacement(m_id, position, rotation, scale);
                 m_lastPosition = position;
                 m_lastRotation = rotation;
@@ -369,6 +382,7 @@ void Collider2D::SyncWith(PhysicsWorld2D& w, uint64_t epoch) {
     }
     int layer = gameObject() ? gameObject()->layer() : 0;
     if (layer != m_lastLayer) {
+        if (moves) Flush(w, *moves);
         w.SetLayer(m_id, layer);
         m_lastLayer = layer;
     }

@@ -100,8 +100,11 @@ private:
     // or the identity without a transform.
     static void CurrentPlacement(const Transform* t, uint64_t moved, uint64_t turned, Vector2& position,
                                  Quaternion& rotation, Vector2& scale);
-    // SyncNow with the shared world and its epoch already at hand.
-    void SyncWith(PhysicsWorld2D& world, uint64_t epoch);
+    // SyncNow with the shared world and its epoch already at hand. With
+    // `moves`, a new position alone is added there rather than given to the
+    // world; the moves gathered so far go to the world before anything else
+    // does, so the world sees every change in the same order.
+    void SyncWith(PhysicsWorld2D& world, uint64_t epoch, std::vector<PhysicsWorld2D::Move>* moves = nullptr);
     int CastImpl(Vector2 direction, const ContactFilter2D& filter, std::vector<RaycastHit2D>& results, float distance,
                  int maxHits, bool details) const;
 

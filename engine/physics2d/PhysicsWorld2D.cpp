@@ -1452,6 +1452,17 @@ void PhysicsWorld2D::SetPosition(ColliderId id, Vector2 position) {
     }
 }
 
+void PhysicsWorld2D::SetPositions(const Move* moves, size_t count) {
+    Impl& m = *m_;
+    for (size_t i = 0; i < count; ++i) {
+        const Move& move = moves[i];
+        if (Impl::Slot* s = m.Get(move.id)) {
+            s->desc.pose.position = move.position;
+            m.RefreshPosition(*s, move.id.index);
+        }
+    }
+}
+
 void PhysicsWorld2D::SetShape(ColliderId id, const ShapeDef2D& shape) {
     if (Impl::Slot* s = m_->Get(id)) {
         s->desc.shape = shape;

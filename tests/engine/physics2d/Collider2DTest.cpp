@@ -142,6 +142,30 @@ TEST_F(Collider2DTest, SyncFollowsEveryKindOfChainChange) {
     }
 }
 
+// One sync gathers the plain moves and hands them over together, before any
+// layer change or turn reaches the world: every collider still ends where its
+// object is, on its object's layer, whatever the mix.
+TEST_F(Collider2DTest, OneSyncOfMovesLayerChangesAndTurnsPlacesEveryCollider) {
+    const int unit = LayerMask::NameToLayer("Unit");
+    std::vector<CircleCollider2D*> circles;
+    for (int i = 0; i < 22; ++i) circles.push_back(Make<CircleCollider2D>("c" + std::to_string(i), {0, 0}, unit));
+    Physics2D::SyncTransforms();
+    for (int i = 0; i < 22; ++i) {
+        GameObject* go = circles[static_cast<size_t>(i)]->gameObject();
+        go->transform()->SetPosition({static_cast<float>(3 * i), 5, 0});
+        if (i % 3 == 1) go->SetLayer(0);
+        if (i % 4 == 2) go->transform()->SetRotation(Quaternion::Euler(0, 0, 10.0f * static_cast<float>(i)));
+    }
+    Physics2D::SyncTransforms();
+    for (int i = 0; i < 22; ++i) {
+        SCOPED_TRACE(i);
+        const Vector2 at{static_cast<float>(3 * i), 5};
+        const uint32_t mask = 1u << (i % 3 == 1 ? 0 : unit);
+        EXPECT_EQ(Physics2D::OverlapPoint(at, mask), circles[static_cast<size_t>(i)]);
+        EXPECT_EQ(Physics2D::OverlapPoint({0, 0}, mask), nullptr) << "left its old place";
+    }
+}
+
 TEST_F(Collider2DTest, TouchQueryPicksTheNearestUnitByClosestPoint) {
     int unit = LayerMask::NameToLayer("Unit");
     auto* a = Make<CapsuleCollider2D>("a", {0.6f, 0}, unit);
