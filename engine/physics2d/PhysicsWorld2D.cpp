@@ -1438,9 +1438,12 @@ void PhysicsWorld2D::SetPlacement(ColliderId id, Vector2 position, const Quatern
     if (!s->rotationSet || !(rotation == s->rotation)) {
         s->rotation = rotation;
         s->rotationSet = true;
-        // A deferred angle stays so until the shape turns (SetShape).
-        s->angleDeferred = !Turns(s->desc.shape);
-        if (!s->angleDeferred) pose.angle = AngleAboutZ(rotation);
+        // A deferred angle stays so until the shape turns (SetShape), so
+        // only a shape whose angle is not deferred needs looking at.
+        if (!s->angleDeferred) {
+            s->angleDeferred = !Turns(s->desc.shape);
+            if (!s->angleDeferred) pose.angle = AngleAboutZ(rotation);
+        }
     }
     m_->Refresh(*s, id.index);
 }
