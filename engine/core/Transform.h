@@ -79,9 +79,29 @@ public:
         if (!m_parent) return {m_localPosition, m_localRotation, m_localScale};
         uint64_t moved, turned;
         ChainStamps(moved, turned);
+        return worldPlacementAt(moved, turned);
+    }
+    // chainVersion() and the stamp of the chain's last change of rotation,
+    // scale or parents, in one walk up the chain. While the second stays,
+    // the world rotation and scale stay too.
+    void ChainStamps(uint64_t& moved, uint64_t& turned) const {
+        moved = m_version;
+        turned = m_turnVersion;
+        for (const Transform* t = m_parent; t; t = t->m_parent) {
+            moved = t->m_version > moved ? t->m_version : moved;
+            turned = t->m_turnVersion > turned ? t->m_turnVersion : turned;
+        }
+    }
+    // worldPlacement() and position() given the current ChainStamps.
+    WorldPlacement worldPlacementAt(uint64_t moved, uint64_t turned) const {
+        if (!m_parent) return {m_localPosition, m_localRotation, m_localScale};
         return {m_positionAt == moved ? m_worldPosition : DerivePosition(moved),
                 m_rotationAt == turned ? m_worldRotation : DeriveRotation(turned),
                 m_scaleAt == turned ? m_lossyScale : DeriveScale(turned)};
+    }
+    Vector3 positionAt(uint64_t moved) const {
+        if (!m_parent) return m_localPosition;
+        return m_positionAt == moved ? m_worldPosition : DerivePosition(moved);
     }
 
     Vector3 right() const { return rotation() * Vector3::right(); }
@@ -155,15 +175,6 @@ private:
     // The stamp of the last change of rotation, scale or parent: the world
     // rotation and scale only depend on those, so moving a unit keeps them.
     uint64_t m_turnVersion;
-    // chainVersion() and chainTurnVersion() in one walk up the chain.
-    void ChainStamps(uint64_t& moved, uint64_t& turned) const {
-        moved = m_version;
-        turned = m_turnVersion;
-        for (const Transform* t = m_parent; t; t = t->m_parent) {
-            moved = t->m_version > moved ? t->m_version : moved;
-            turned = t->m_turnVersion > turned ? t->m_turnVersion : turned;
-        }
-    }
     uint64_t chainTurnVersion() const {
         uint64_t v = m_turnVersion;
         for (const Transform* t = m_parent; t; t = t->m_parent) v = t->m_turnVersion > v ? t->m_turnVersion : v;

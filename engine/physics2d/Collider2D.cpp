@@ -22,7 +22,15 @@ struct PhysicsState {
     std::vector<Collider2D*> enabled;  // registered colliders, swap-removed
     bool installed = false;
     std::vector<CastHit2D> castHits;  // scratch of the casts (they call nothing outside)
+    std::vector<PhysicsWorld2D::Move> moves;  // scratch of SyncTransforms
 };
+
+// Gives the world the moves gathered so far.
+void Flush(PhysicsWorld2D& w, std::vector<PhysicsWorld2D::Move>& moves) {
+    if (moves.empty()) return;
+    w.SetPositions(moves.data(), moves.size());
+    moves.clear();
+}
 
 PhysicsState& P() {
     // Never destroyed: colliders freed during static teardown still reach it.
@@ -109,34 +117,45 @@ void Physics2D::SyncTransforms() {
     PhysicsWorld2D& w = *s.world;
     const std::vector<Collider2D*>& list = s.enabled;  // the syncs below never change it
     const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        // Colliders, their objects and their transforms lie all over the heap
-        // and each sync is short: fetch them a few colliders ahead, a step of
-        // the chain at a time, so the memory waits overlap. The lines fetched
-        // are those the sync reads: the collider's id and object (one line)
-        // and its last placement; the object's transform pointer and layer,
-        // past its first line; the transform's parent, versions and
-        // remembered world values, its second to fourth lines.
-        if (i + 12 < n) {
-            const Collider2D* ahead = list[i + 12];
-            __builtin_prefetch(&ahead->m_id);
-            __builtin_prefetch(&ahead->m_syncedChainVersion);
+    // Colliders, their objects and their transforms lie all over the heap
+    // and each sync is short: fetch them a few colliders ahead, a step of
+    // the chain at a time, so the memory waits overlap. The lines fetched
+    // are those the sync reads: the collider's id and object (one line)
+    // and its last placement and stamps; the object's transform pointer and
+    // layer, past its first line; the transform's parent, versions and
+    // remembered world values, its second to fourth lines.
+    auto fetchCollider = [&](size_t i) {
+        const Collider2D* c = list[i];
+        __builtin_prefetch(&c->m_id);
+        __builtin_prefetch(&c->m_syncedTurnVersion);
+    };
+    auto fetchObject = [&](size_t i) {
+        if (const GameObject* object = list[i]->gameObject()) {
+            const char* go = reinterpret_cast<const char*>(object);
+            __builtin_prefetch(go + 64);
+            __builtin_prefetch(go + 128);
         }
-        if (i + 8 < n)
-            if (const GameObject* object = list[i + 8]->gameObject()) {
-                const char* go = reinterpret_cast<const char*>(object);
-                __builtin_prefetch(go + 64);
-                __builtin_prefetch(go + 128);
-            }
-        if (i + 4 < n)
-            if (const GameObject* go = list[i + 4]->gameObject()) {
-                const char* t = reinterpret_cast<const char*>(go->transform());
-                __builtin_prefetch(t + 64);
-                __builtin_prefetch(t + 128);
-                __builtin_prefetch(t + 192);
-            }
-        list[i]->SyncWith(w, s.epoch);
+    };
+    auto fetchTransform = [&](size_t i) {
+        if (const GameObject* go = list[i]->gameObject()) {
+            const char* t = reinterpret_cast<const char*>(go->transform());
+            __builtin_prefetch(t + 64);
+            __builtin_prefetch(t + 128);
+            __builtin_prefetch(t + 192);
+        }
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 12 < n) {
+            fetchCollider(i + 12);
+            fetchObject(i + 8);
+            fetchTransform(i + 4);
+        } else {  // the last dozen: what is left to fetch
+            if (i + 8 < n) fetchObject(i + 8);
+            if (i + 4 < n) fetchTransform(i + 4);
+        }
+        list[i]->SyncWith(w, s.epoch, &s.moves);  // one call, inlined
     }
+    Flush(w, s.moves);
 }
 
 void Physics2D::Simulate() {
@@ -251,16 +270,16 @@ void RegisterPhysics2DComponents() {
 }
 
 // Inlined into the sync of every moved collider (its only other caller is OnEnable).
-[[gnu::always_inline]] inline void Collider2D::CurrentPlacement(Vector2& position, Quaternion& rotation,
-                                                                Vector2& scale) const {
-    const Transform* t = transform();
+[[gnu::always_inline]] inline void Collider2D::CurrentPlacement(const Transform* t, uint64_t moved, uint64_t turned,
+                                                                Vector2& position, Quaternion& rotation,
+                                                                Vector2& scale) {
     if (!t) {
         position = {};
         rotation = Quaternion::identity();
         scale = {1.0f, 1.0f};
         return;
     }
-    const Transform::WorldPlacement w = t->worldPlacement();
+    const Transform::WorldPlacement w = t->worldPlacementAt(moved, turned);
     position = {w.position.x, w.position.y};
     rotation = w.rotation;
     scale = {w.scale.x, w.scale.y};
@@ -285,7 +304,10 @@ void Collider2D::OnEnable() {
     PhysicsWorld2D& w = Physics2D::world();
     ColliderDesc2D d;
     d.shape = LocalShape();
-    CurrentPlacement(m_lastPosition, m_lastRotation, m_lastScale);
+    const Transform* t = transform();
+    uint64_t moved = 0, turned = 0;
+    if (t) t->ChainStamps(moved, turned);
+    CurrentPlacement(t, moved, turned, m_lastPosition, m_lastRotation, m_lastScale);
     d.pose.position = m_lastPosition;
     d.pose.angle = PhysicsWorld2D::AngleAboutZ(m_lastRotation);
     d.pose.scale = m_lastScale;
@@ -296,8 +318,9 @@ void Collider2D::OnEnable() {
     m_id = w.Create(d);
     m_worldEpoch = Physics2D::epoch();
     m_lastLayer = d.layer;
-    m_syncedTransform = transform();
-    m_syncedChainVersion = m_syncedTransform ? m_syncedTransform->chainVersion() : 0;
+    m_syncedTransform = t;
+    m_syncedChainVersion = moved;
+    m_syncedTurnVersion = turned;
     Physics2D::Register(this);
 }
 
@@ -321,26 +344,45 @@ void Collider2D::SyncNow() {
     SyncWith(*P().world, P().epoch);
 }
 
-void Collider2D::SyncWith(PhysicsWorld2D& w, uint64_t epoch) {
+// Inlined into SyncTransforms, its loop of every collider, and SyncNow.
+[[gnu::always_inline]] inline void Collider2D::SyncWith(PhysicsWorld2D& w, uint64_t epoch,
+                                                         std::vector<PhysicsWorld2D::Move>* moves) {
     if (!m_id.valid() || m_worldEpoch != epoch) return;
-    Transform* t = transform();
-    const uint64_t chain = t ? t->chainVersion() : 0;
-    if (t != m_syncedTransform || chain != m_syncedChainVersion) {
-        Vector2 position, scale;
-        Quaternion rotation;
-        CurrentPlacement(position, rotation, scale);
-        if (!(position == m_lastPosition && rotation == m_lastRotation && scale == m_lastScale)) {
-            // The world works the angle out when the shape needs it.
-            w.SetPlacement(m_id, position, rotation, scale);
-            m_lastPosition = position;
-            m_lastRotation = rotation;
-            m_lastScale = scale;
+    const Transform* t = transform();
+    uint64_t moved = 0, turned = 0;
+    if (t) t->ChainStamps(moved, turned);
+    if (t != m_syncedTransform || moved != m_syncedChainVersion) {
+        if (t && t == m_syncedTransform && turned == m_syncedTurnVersion) {
+            // Only positions changed on the chain: the rotation and scale are
+            // those last given, so only the position needs comparing and
+            // passing on (most moves: bullets and walking monsters).
+            const Vector3 p = t->positionAt(moved);
+            const Vector2 position{p.x, p.y};
+            if (!(position == m_lastPosition)) {
+                if (moves) moves->push_back({m_id, position});
+                else w.SetPosition(m_id, position);
+                m_lastPosition = position;
+            }
+        } else {
+            Vector2 position, scale;
+            Quaternion rotation;
+            CurrentPlacement(t, moved, turned, position, rotation, scale);
+            if (!(position == m_lastPosition && rotation == m_lastRotation && scale == m_lastScale)) {
+                // The world works the angle out when the shape needs it.
+                if (moves) Flush(w, *moves);
+                w.SetPlacement(m_id, position, rotation, scale);
+                m_lastPosition = position;
+                m_lastRotation = rotation;
+                m_lastScale = scale;
+            }
         }
         m_syncedTransform = t;
-        m_syncedChainVersion = chain;
+        m_syncedChainVersion = moved;
+        m_syncedTurnVersion = turned;
     }
     int layer = gameObject() ? gameObject()->layer() : 0;
     if (layer != m_lastLayer) {
+        if (moves) Flush(w, *moves);
         w.SetLayer(m_id, layer);
         m_lastLayer = layer;
     }

@@ -98,9 +98,13 @@ private:
     friend class Physics2D;
     // The transform's world placement in the plane (as the pose's parts),
     // or the identity without a transform.
-    void CurrentPlacement(Vector2& position, Quaternion& rotation, Vector2& scale) const;
-    // SyncNow with the shared world and its epoch already at hand.
-    void SyncWith(PhysicsWorld2D& world, uint64_t epoch);
+    static void CurrentPlacement(const Transform* t, uint64_t moved, uint64_t turned, Vector2& position,
+                                 Quaternion& rotation, Vector2& scale);
+    // SyncNow with the shared world and its epoch already at hand. With
+    // `moves`, a new position alone is added there rather than given to the
+    // world; the moves gathered so far go to the world before anything else
+    // does, so the world sees every change in the same order.
+    void SyncWith(PhysicsWorld2D& world, uint64_t epoch, std::vector<PhysicsWorld2D::Move>* moves = nullptr);
     int CastImpl(Vector2 direction, const ContactFilter2D& filter, std::vector<RaycastHit2D>& results, float distance,
                  int maxHits, bool details) const;
 
@@ -110,15 +114,19 @@ private:
     ColliderId m_id;
     uint64_t m_worldEpoch = 0;
     int32_t m_registryIndex = -1;
-    // The placement last given to the world.
+    // The placement last given to the world. What every sync reads, from
+    // m_id to here, is kept together; the rotation and scale, read only
+    // when they may have changed, come after.
     Vector2 m_lastPosition;
-    Vector2 m_lastScale{1.0f, 1.0f};
-    Quaternion m_lastRotation{0.0f, 0.0f, 0.0f, 1.0f};
     int m_lastLayer = 0;
-    // The transform chain's version at the last sync (placement unchanged
-    // while it stays).
+    // The transform chain's stamps at the last sync (Transform::ChainStamps):
+    // the placement is unchanged while the first stays, the rotation and
+    // scale while the second does.
     const Transform* m_syncedTransform = nullptr;
     uint64_t m_syncedChainVersion = 0;
+    uint64_t m_syncedTurnVersion = 0;
+    Vector2 m_lastScale{1.0f, 1.0f};
+    Quaternion m_lastRotation{0.0f, 0.0f, 0.0f, 1.0f};
     // The trigger receivers on the object, kept until its components change.
     struct Receiver {
         Component* component;

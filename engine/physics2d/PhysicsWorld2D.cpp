@@ -323,15 +323,9 @@ struct PhysicsWorld2D::Impl {
         // The frame of the shape at frameScale and frameAngle (while
         // frameValid: a new shape needs a new one).
         ShapeFrame frame;
-        Vector2 frameScale;
-        float frameAngle = 0.0f;
-        bool frameValid = false;
-        // The rotation of the last SetPlacement (while rotationSet);
-        // desc.pose.angle is its angle unless angleDeferred. Next to the
-        // frame, on the lines a move reads anyway.
-        bool rotationSet = false;
-        bool angleDeferred = false;
-        Quaternion rotation;
+        // From the start of the slot to changedAt: what a move (SetPosition,
+        // the sync of most colliders) reads and writes, on as few lines as
+        // the shape and its frame allow.
         int32_t proxy = b2_nullNode;
         uint8_t tree = 0;  // which tree holds the proxy
         int32_t member = -1;  // place in members[tree] while it has a proxy
@@ -339,6 +333,17 @@ struct PhysicsWorld2D::Impl {
         // (-1: none).
         int32_t swept = -1;
         uint8_t sweptLayer = 0;
+        // Steps done when its shape, place, layer or trigger flag last
+        // changed (or it last looked for new pairs).
+        uint64_t changedAt = 0;
+        Vector2 frameScale;
+        float frameAngle = 0.0f;
+        bool frameValid = false;
+        // The rotation of the last SetPlacement (while rotationSet);
+        // desc.pose.angle is its angle unless angleDeferred.
+        bool rotationSet = false;
+        bool angleDeferred = false;
+        Quaternion rotation;
         // The pairs a swept trigger made at the last step, in `sweptFound`
         // (valid while partnersStep is stepsDone and the serial is its own):
         // every contact it has now is among them, as contacts are only made
@@ -346,9 +351,6 @@ struct PhysicsWorld2D::Impl {
         // from each to the one before.
         uint32_t partnersBegin = 0, partnersCount = 0, partnersSerial = 0;
         uint64_t partnersStep = 0;
-        // Steps done when its shape, place, layer or trigger flag last
-        // changed (or it last looked for new pairs).
-        uint64_t changedAt = 0;
         // Steps done when its tree box last changed.
         uint64_t boxChangedAt = 0;
         // Pairs of `contacts` it is in: a collider with none ends no contact
@@ -587,11 +589,16 @@ struct PhysicsWorld2D::Impl {
     // (most calls are moves of a swept trigger or a collider whose frame
     // stays); the rarer work is out of line.
     [[gnu::always_inline]] inline void Refresh(Slot& s, uint32_t index) {
-        const b2Vec2 oldCenter = s.world.center;
         const Pose2D& pose = s.desc.pose;
         if (!s.frameValid || !(pose.scale == s.frameScale) || (s.frame.turns && !(pose.angle == s.frameAngle)))
             RefreshFrame(s);
-        PlaceAt(s.world, s.frame, pose.position);
+        RefreshPosition(s, index);
+    }
+    // Refresh after a change of the pose's position alone: every Refresh
+    // leaves the frame made for the pose's scale and angle, so it still is.
+    [[gnu::always_inline]] inline void RefreshPosition(Slot& s, uint32_t index) {
+        const b2Vec2 oldCenter = s.world.center;
+        PlaceAt(s.world, s.frame, s.desc.pose.position);
         s.changedAt = stepsDone;
         if (!s.desc.enabled) return;
         const b2AABB box = s.world.Aabb();
@@ -1619,11 +1626,32 @@ void PhysicsWorld2D::SetPlacement(ColliderId id, Vector2 position, const Quatern
     if (!s->rotationSet || !(rotation == s->rotation)) {
         s->rotation = rotation;
         s->rotationSet = true;
-        // A deferred angle stays so until the shape turns (SetShape).
-        s->angleDeferred = !Turns(s->desc.shape);
-        if (!s->angleDeferred) pose.angle = AngleAboutZ(rotation);
+        // A deferred angle stays so until the shape turns (SetShape), so
+        // only a shape whose angle is not deferred needs looking at.
+        if (!s->angleDeferred) {
+            s->angleDeferred = !Turns(s->desc.shape);
+            if (!s->angleDeferred) pose.angle = AngleAboutZ(rotation);
+        }
     }
     m_->Refresh(*s, id.index);
+}
+
+void PhysicsWorld2D::SetPosition(ColliderId id, Vector2 position) {
+    if (Impl::Slot* s = m_->Get(id)) {
+        s->desc.pose.position = position;
+        m_->RefreshPosition(*s, id.index);
+    }
+}
+
+void PhysicsWorld2D::SetPositions(const Move* moves, size_t count) {
+    Impl& m = *m_;
+    for (size_t i = 0; i < count; ++i) {
+        const Move& move = moves[i];
+        if (Impl::Slot* s = m.Get(move.id)) {
+            s->desc.pose.position = move.position;
+            m.RefreshPosition(*s, move.id.index);
+        }
+    }
 }
 
 void PhysicsWorld2D::SetShape(ColliderId id, const ShapeDef2D& shape) {

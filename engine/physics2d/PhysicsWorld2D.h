@@ -142,6 +142,15 @@ public:
     // out only once the shape turns with it or Pose() asks: a circle on its
     // owner's centre (every bullet) may turn every step for free.
     void SetPlacement(ColliderId id, Vector2 position, const Quaternion& rotation, Vector2 scale);
+    // Moves the collider to `position`, its angle and scale kept: SetPlacement
+    // with the rotation and scale it was last given, without comparing them.
+    void SetPosition(ColliderId id, Vector2 position);
+    // SetPosition of each in turn, in one call (the sync of many colliders).
+    struct Move {
+        ColliderId id;
+        Vector2 position;
+    };
+    void SetPositions(const Move* moves, size_t count);
     // The z of rotation.eulerAngles() alone, in [0, 360).
     static float AngleAboutZ(const Quaternion& rotation);
     void SetShape(ColliderId id, const ShapeDef2D& shape);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/Template.h"
@@ -87,6 +89,81 @@ TEST_F(Collider2DTest, CollidersFollowTheirObjectsWorldTransformAndLayer) {
     EXPECT_EQ(Physics2D::OverlapCircle({10, 3}, 0.5f, ContactFilter2D::Layers(LayerMask::GetMask({"Bullet"})), found),
               0);
     EXPECT_EQ(Physics2D::OverlapPoint({10, 3}, LayerMask::GetMask({"Unit"})), box);
+}
+
+// The sync passes only the position on while nothing on the chain turned or
+// scaled. After each change below (moves, turns, scales and re-parenting, of
+// the node and its ancestors, alone and together) the collider's bounds must
+// be those of a box posed afresh from the transform's world values.
+TEST_F(Collider2DTest, SyncFollowsEveryKindOfChainChange) {
+    GameObject* top = GameObject::Create("top");
+    GameObject* mid = GameObject::Create("mid", top->transform());
+    GameObject* other = GameObject::Create("other");
+    other->transform()->SetRotation(Quaternion::Euler(0, 0, 30));
+    other->transform()->SetLocalScale({0.5f, 1.5f, 1});
+    GameObject* child = GameObject::Create("child", mid->transform());
+    auto* box = child->AddComponent<BoxCollider2D>();
+    box->SetSize({1, 2});
+    box->SetOffset({0.5f, 0.25f});  // the box turns with its owner
+    Transform* t = child->transform();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"child moves", [&] { t->SetPosition({1, 2, 0}); }},
+        {"top moves", [&] { top->transform()->SetPosition({-3, 1, 0}); }},
+        {"mid turns", [&] { mid->transform()->SetLocalRotation(Quaternion::Euler(0, 0, 45)); }},
+        {"child moves after the turn", [&] { t->SetLocalPosition({2, 0, 0}); }},
+        {"top scales", [&] { top->transform()->SetLocalScale({2, 3, 1}); }},
+        {"child moves and turns", [&] {
+             t->SetPosition({4, 4, 0});
+             t->SetRotation(Quaternion::Euler(0, 0, 100));
+         }},
+        {"nothing", [] {}},
+        {"child moves back", [&] { t->SetPosition({1, 2, 0}); }},
+        {"re-parented, local values kept", [&] { t->SetParent(other->transform(), false); }},
+        {"moves under the new parent", [&] { t->SetLocalPosition({0, 1, 0}); }},
+        {"new parent turns", [&] { other->transform()->SetRotation(Quaternion::Euler(0, 0, -60)); }},
+        {"to the root", [&] { t->SetParent(nullptr, false); }},
+        {"moves as a root", [&] { t->SetPosition({7, -2, 0}); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        Physics2D::SyncTransforms();
+        PhysicsWorld2D fresh;
+        ColliderDesc2D d;
+        d.shape = ShapeDef2D::Box({1, 2}, {0.5f, 0.25f});
+        const Vector3 p = t->position(), s = t->lossyScale();
+        d.pose = {{p.x, p.y}, PhysicsWorld2D::AngleAboutZ(t->rotation()), {s.x, s.y}};
+        const Aabb2D want = fresh.Bounds(fresh.Create(d));
+        const Aabb2D got = Physics2D::world().Bounds(box->colliderId());
+        EXPECT_FLOAT_EQ(got.min.x, want.min.x);
+        EXPECT_FLOAT_EQ(got.min.y, want.min.y);
+        EXPECT_FLOAT_EQ(got.max.x, want.max.x);
+        EXPECT_FLOAT_EQ(got.max.y, want.max.y);
+    }
+}
+
+// One sync gathers the plain moves and hands them over together, before any
+// layer change or turn reaches the world: every collider still ends where its
+// object is, on its object's layer, whatever the mix.
+TEST_F(Collider2DTest, OneSyncOfMovesLayerChangesAndTurnsPlacesEveryCollider) {
+    const int unit = LayerMask::NameToLayer("Unit");
+    std::vector<CircleCollider2D*> circles;
+    for (int i = 0; i < 22; ++i) circles.push_back(Make<CircleCollider2D>("c" + std::to_string(i), {0, 0}, unit));
+    Physics2D::SyncTransforms();
+    for (int i = 0; i < 22; ++i) {
+        GameObject* go = circles[static_cast<size_t>(i)]->gameObject();
+        go->transform()->SetPosition({static_cast<float>(3 * i), 5, 0});
+        if (i % 3 == 1) go->SetLayer(0);
+        if (i % 4 == 2) go->transform()->SetRotation(Quaternion::Euler(0, 0, 10.0f * static_cast<float>(i)));
+    }
+    Physics2D::SyncTransforms();
+    for (int i = 0; i < 22; ++i) {
+        SCOPED_TRACE(i);
+        const Vector2 at{static_cast<float>(3 * i), 5};
+        const uint32_t mask = 1u << (i % 3 == 1 ? 0 : unit);
+        EXPECT_EQ(Physics2D::OverlapPoint(at, mask), circles[static_cast<size_t>(i)]);
+        EXPECT_EQ(Physics2D::OverlapPoint({0, 0}, mask), nullptr) << "left its old place";
+    }
 }
 
 TEST_F(Collider2DTest, TouchQueryPicksTheNearestUnitByClosestPoint) {

@@ -114,6 +114,55 @@ TEST(PhysicsWorld2DPoses, SetPlacementMatchesSetPoseWithTheRotationsAngle) {
     EXPECT_NEAR(PhysicsWorld2D::AngleAboutZ(Quaternion::Euler(0, 0, -90)), 270.0f, 1e-3f);
 }
 
+// SetPosition keeps the angle and scale and the frame made for them: after
+// a placement, a shape change and a disable / enable, moves by SetPosition
+// must give the pose and bounds of SetPlacement with the same rotation and
+// scale, bit for bit, in a tree and as a swept trigger.
+TEST(PhysicsWorld2DPoses, SetPositionMatchesSetPlacementWithTheSameRotationAndScale) {
+    const ShapeDef2D shapes[] = {ShapeDef2D::Circle(0.5f), ShapeDef2D::Circle(0.5f, {1.0f, 0.0f}),
+                                 ShapeDef2D::Box({1.0f, 2.0f}, {0.5f, 0.0f}), ShapeDef2D::Capsule({0.5f, 2.0f})};
+    const Quaternion q = Quaternion::Euler(0, 0, 35);
+    const Vector2 scale{1.5f, 0.5f};
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (bool swept : {false, true}) {
+        for (const ShapeDef2D& shape : shapes) {
+            PhysicsWorld2D placed, moved;
+            if (swept) {
+                placed.SetSweptTriggers(3, true);
+                moved.SetSweptTriggers(3, true);
+            }
+            ColliderDesc2D d;
+            d.shape = shape;
+            d.layer = 3;
+            d.isTrigger = swept;
+            const ColliderId a = placed.Create(d), b = moved.Create(d);
+            placed.SetPlacement(a, {0, 0}, q, scale);
+            moved.SetPlacement(b, {0, 0}, q, scale);
+            for (int step = 1; step <= 4; ++step) {
+                SCOPED_TRACE(::testing::Message() << "swept " << swept << ", shape kind "
+                                                  << static_cast<int>(shape.kind) << ", step " << step);
+                if (step == 2) {  // a new frame, made for the kept angle and scale
+                    placed.SetShape(a, ShapeDef2D::Box({2.0f, 1.0f}, {0.0f, 1.0f}));
+                    moved.SetShape(b, ShapeDef2D::Box({2.0f, 1.0f}, {0.0f, 1.0f}));
+                }
+                if (step == 3) {
+                    moved.SetEnabled(b, false);
+                    moved.SetEnabled(b, true);
+                }
+                const Vector2 position{0.75f * static_cast<float>(step), -0.5f * static_cast<float>(step)};
+                placed.SetPlacement(a, position, q, scale);
+                moved.SetPosition(b, position);
+                const Pose2D pa = placed.Pose(a), pb = moved.Pose(b);
+                EXPECT_TRUE(same(pa.position, pb.position) && same(pa.angle, pb.angle) && same(pa.scale, pb.scale));
+                const Aabb2D ba = placed.Bounds(a), bb = moved.Bounds(b);
+                EXPECT_TRUE(same(ba.min, bb.min) && same(ba.max, bb.max));
+                EXPECT_EQ(moved.OverlapPoint(b, {pa.position.x, pa.position.y}),
+                          placed.OverlapPoint(a, {pa.position.x, pa.position.y}));
+            }
+        }
+    }
+}
+
 TEST(PhysicsWorld2DQueries, OverlapCircleFiltersByMaskAndTriggersAndReportsClosestPoints) {
     PhysicsWorld2D w;
     int unit = LayerMask::NameToLayer("Unit");
