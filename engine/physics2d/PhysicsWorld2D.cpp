@@ -922,19 +922,25 @@ struct PhysicsWorld2D::Impl {
             const uint8_t* const isEscaped = escaped.data();
             const GridEntry* const entries = g.entries.data();
             const uint32_t* const start = g.start.data();
-            // A binned member's box grown by the margin lies inside its
-            // binned box: tested (by its own box, which says more) in the
-            // cell where the binned box is first met.
+            // A member is taken when its box grown by the margin meets `box`:
+            // its own box is tested against `box` grown once instead (the
+            // same test but for rounding, far below the margin, so every
+            // collider the exact tests accept is still found).
+            const b2AABB grown{box.lowerBound - margin, box.upperBound + margin};
             auto test = [&](uint32_t place) {
                 const Member& m = members[place];
-                if (b2TestOverlap(b2AABB{m.box.lowerBound - margin, m.box.upperBound + margin}, box))
-                    out.push_back(static_cast<int32_t>(m.index));
+                if (BoxesOverlap(m.box, grown)) out.push_back(static_cast<int32_t>(m.index));
             };
-            for (const GridEntry& e : g.big)
-                if (!isEscaped[e.tag]) test(e.tag);
-            VisitCells(g, entries, start, box, [&](const GridEntry& e) {
-                if (!isEscaped[e.tag]) test(e.tag);
-            });
+            // A binned member's box grown by the margin lies inside its
+            // binned box (the entry's): members whose binned box misses `box`
+            // are passed over without a look at them; the others are tested
+            // by their own boxes, which say more, in the cell where the
+            // binned box is first met.
+            auto visit = [&](const GridEntry& e) {
+                if (BoxesOverlap(e.box, box) && !isEscaped[e.tag]) test(e.tag);
+            };
+            for (const GridEntry& e : g.big) visit(e);
+            VisitCells(g, entries, start, box, visit);
             for (uint32_t place : escapedList) test(place);
         }
     };
