@@ -445,11 +445,18 @@ struct PhysicsWorld2D::Impl {
     mutable std::vector<int32_t> candidates;
     // A cast's hit while sorting: small, as most casts sort several (the
     // packed monsters); the contact of a detailed cast is in castDetails.
+    // Hits sort by fraction, then serial: one key, the fraction's bits (a
+    // fraction is never negative, so its bits order as it does) above the
+    // serial.
     struct Found {
-        float fraction;
-        uint32_t serial;
+        uint64_t key;
         uint32_t slot;
         uint32_t detail;
+        static uint64_t Key(float fraction, uint32_t serial) {
+            // + 0.0f: a -0 fraction sorts as the 0 it equals.
+            return (static_cast<uint64_t>(std::bit_cast<uint32_t>(fraction + 0.0f)) << 32) | serial;
+        }
+        float fraction() const { return std::bit_cast<float>(static_cast<uint32_t>(key >> 32)); }
     };
     struct FoundDetail {
         b2Vec2 point, normal;
@@ -1212,14 +1219,22 @@ struct PhysicsWorld2D::Impl {
         swept.lowerBound = b2Min(box.lowerBound, box.lowerBound + translation);
         swept.upperBound = b2Max(box.upperBound, box.upperBound + translation);
         m.Query(swept, filter.layerMask, true, filter.includeTriggers);
-        std::vector<Found>& found = castScratch;
-        found.clear();
+        // At most one hit per candidate: the scratch only grows, and the
+        // hits are written straight into it.
+        if (castScratch.size() < m.candidates.size()) castScratch.resize(m.candidates.size());
+        Found* const found = castScratch.data();
+        size_t foundCount = 0;
         castDetails.clear();
-        for (int32_t j32 : m.candidates) {
-            auto j = static_cast<uint32_t>(j32);
+        // Kept in locals: the writes to the hits could alias them.
+        const QueryFilter2D f = filter;
+        const Slot* const slotData = m.slots.data();
+        const int32_t* const candidateData = m.candidates.data();
+        const size_t candidateCount = m.candidates.size();
+        for (size_t c = 0; c < candidateCount; ++c) {
+            auto j = static_cast<uint32_t>(candidateData[c]);
             if (hasSelf && j == selfIndex) continue;
-            const auto& s = m.slots[j];
-            if (!m.Passes(s, filter, j)) continue;
+            const Slot& s = slotData[j];
+            if (!m.Passes(s, f, j)) continue;
             float fraction = 0.0f;
             b2Vec2 point(0.0f, 0.0f), normal(0.0f, 0.0f);
             if (distance <= 0.0f) {
@@ -1228,26 +1243,29 @@ struct PhysicsWorld2D::Impl {
             } else if (!CastAgainst(moving, translation, s.world, fraction, point, normal, details)) {
                 continue;
             }
-            found.push_back({fraction, s.serial, j, static_cast<uint32_t>(castDetails.size())});
-            if (details) castDetails.push_back({point, normal});
+            if (details) {
+                found[foundCount++] = {Found::Key(fraction, s.serial), j, static_cast<uint32_t>(castDetails.size())};
+                castDetails.push_back({point, normal});
+            } else {
+                found[foundCount++] = {Found::Key(fraction, s.serial), j, 0};
+            }
         }
-        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-            return a.fraction != b.fraction ? a.fraction < b.fraction : a.serial < b.serial;
-        });
-        const size_t n = std::min(found.size(), static_cast<size_t>(maxHits));
+        std::sort(found, found + foundCount, [](const Found& a, const Found& b) { return a.key < b.key; });
+        const size_t n = std::min(foundCount, static_cast<size_t>(maxHits));
         out.resize(n);
         for (size_t k = 0; k < n; ++k) {
             const Found& f = found[k];
             CastHit2D& h = out[k];
+            const float fraction = f.fraction();
             h.collider = m.IdOf(f.slot);
             h.userData = m.slots[f.slot].desc.userData;
-            h.fraction = f.fraction;
-            h.distance = f.fraction * distance;
+            h.fraction = fraction;
+            h.distance = fraction * distance;
             if (details) {
                 const FoundDetail& d = castDetails[f.detail];
                 h.point = ToV(d.point);
                 h.normal = ToV(d.normal);
-                h.centroid = ToV(moving.center + f.fraction * translation);
+                h.centroid = ToV(moving.center + fraction * translation);
             }
         }
         return static_cast<int>(n);
