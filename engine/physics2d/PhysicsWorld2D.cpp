@@ -1226,7 +1226,7 @@ struct PhysicsWorld2D::Impl {
         size_t foundCount = 0;
         castDetails.clear();
         // Kept in locals: the writes to the hits could alias them.
-        const QueryFilter2D f = filter;
+        const QueryFilter2D passes = filter;
         const Slot* const slotData = m.slots.data();
         const int32_t* const candidateData = m.candidates.data();
         const size_t candidateCount = m.candidates.size();
@@ -1234,7 +1234,7 @@ struct PhysicsWorld2D::Impl {
             auto j = static_cast<uint32_t>(candidateData[c]);
             if (hasSelf && j == selfIndex) continue;
             const Slot& s = slotData[j];
-            if (!m.Passes(s, f, j)) continue;
+            if (!m.Passes(s, passes, j)) continue;
             float fraction = 0.0f;
             b2Vec2 point(0.0f, 0.0f), normal(0.0f, 0.0f);
             if (distance <= 0.0f) {
@@ -1253,12 +1253,14 @@ struct PhysicsWorld2D::Impl {
         std::sort(found, found + foundCount, [](const Found& a, const Found& b) { return a.key < b.key; });
         const size_t n = std::min(foundCount, static_cast<size_t>(maxHits));
         out.resize(n);
+        CastHit2D* const hits = out.data();
         for (size_t k = 0; k < n; ++k) {
             const Found& f = found[k];
-            CastHit2D& h = out[k];
+            CastHit2D& h = hits[k];
             const float fraction = f.fraction();
-            h.collider = m.IdOf(f.slot);
-            h.userData = m.slots[f.slot].desc.userData;
+            const Slot& s = slotData[f.slot];
+            h.collider = {f.slot, s.generation};
+            h.userData = s.desc.userData;
             h.fraction = fraction;
             h.distance = fraction * distance;
             if (details) {
