@@ -1202,6 +1202,21 @@ struct PhysicsWorld2D::Impl {
         return slots[p.lo].contactsEndedAt != stepsDone && slots[p.hi].contactsEndedAt != stepsDone;
     }
 
+    // A cast's hits by key. Most casts have a handful, sorted by insertion
+    // in place (std::sort's set-up costs more than that).
+    static void SortFound(Found* found, size_t count) {
+        if (count > 16) {
+            std::sort(found, found + count, [](const Found& a, const Found& b) { return a.key < b.key; });
+            return;
+        }
+        for (size_t i = 1; i < count; ++i) {
+            const Found f = found[i];
+            size_t k = i;
+            for (; k > 0 && f.key < found[k - 1].key; --k) found[k] = found[k - 1];
+            found[k] = f;
+        }
+    }
+
     // Without `details` the hits carry the collider, fraction and distance
     // only (point, normal and centroid zero).
     int CastWorldShape(const WorldShape& moving, Vector2 direction, float distance,
@@ -1250,7 +1265,7 @@ struct PhysicsWorld2D::Impl {
                 found[foundCount++] = {Found::Key(fraction, s.serial), j, 0};
             }
         }
-        std::sort(found, found + foundCount, [](const Found& a, const Found& b) { return a.key < b.key; });
+        SortFound(found, foundCount);
         const size_t n = std::min(foundCount, static_cast<size_t>(maxHits));
         out.resize(n);
         CastHit2D* const hits = out.data();
