@@ -1241,7 +1241,7 @@ struct PhysicsWorld2D::Impl {
         size_t foundCount = 0;
         castDetails.clear();
         // Kept in locals: the writes to the hits could alias them.
-        const QueryFilter2D passes = filter;
+        const ColliderId ignore = filter.ignore;
         const Slot* const slotData = m.slots.data();
         const int32_t* const candidateData = m.candidates.data();
         const size_t candidateCount = m.candidates.size();
@@ -1249,7 +1249,10 @@ struct PhysicsWorld2D::Impl {
             auto j = static_cast<uint32_t>(candidateData[c]);
             if (hasSelf && j == selfIndex) continue;
             const Slot& s = slotData[j];
-            if (!m.Passes(s, passes, j)) continue;
+            // The candidates pass the filter but for the one it ignores: a
+            // mask query only looks at placed colliders (alive and enabled)
+            // of the mask's layers, and at triggers only when included.
+            if (ignore.valid() && ignore.index == j && ignore.generation == s.generation) continue;
             float fraction = 0.0f;
             b2Vec2 point(0.0f, 0.0f), normal(0.0f, 0.0f);
             if (distance <= 0.0f) {

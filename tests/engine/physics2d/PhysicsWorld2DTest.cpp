@@ -266,6 +266,50 @@ TEST(PhysicsWorld2DQueries, CastCollidersFindsTheHitsOfCastInItsOrder) {
     EXPECT_TRUE(lean.empty());
 }
 
+// Casts leave out what the filter does, whether the layer is looked up by
+// its tree or, crowded and asked often, by its query grid: disabled,
+// destroyed and re-layered colliders, triggers unless included, the one the
+// filter ignores.
+TEST(PhysicsWorld2DQueries, CastsLeaveOutWhatTheFilterDoes) {
+    PhysicsWorld2D w;
+    const int move = LayerMask::NameToLayer("UnitMove");
+    const uint32_t mask = LayerMask::MaskOf(move);
+    ColliderId self = w.Create(Desc(kUnitCircle, {0, 0}, 0, move));
+    auto at = [&](float x, bool trigger = false) { return w.Create(Desc(kUnitCircle, {x, 0}, 0, move, trigger)); };
+    ColliderId solid = at(1.5f), trigger = at(3.0f, true), disabled = at(4.5f), relayered = at(6.0f),
+               destroyed = at(7.5f), madeTrigger = at(9.0f), ignored = at(10.5f), last = at(12.0f);
+    w.SetEnabled(disabled, false);
+    w.SetLayer(relayered, 0);
+    w.Destroy(destroyed);
+    w.SetTrigger(madeTrigger, true);
+    struct Case {
+        const char* name;
+        int crowd;  // colliders of the layer away from the cast
+    };
+    for (const Case& c : {Case{"by the tree", 0}, Case{"by the query grid", 40}}) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.crowd; ++i) w.Create(Desc(kUnitCircle, {static_cast<float>(i), 50.0f}, 0, move));
+        for (int round = 0; round < 6; ++round) {  // the grid is built once the layer is asked a few times
+            for (bool triggers : {false, true}) {
+                QueryFilter2D filter = QueryFilter2D::Mask(mask, triggers);
+                filter.ignore = ignored;
+                std::vector<ColliderId> expected = {solid};
+                if (triggers) expected.push_back(trigger);
+                if (triggers) expected.push_back(madeTrigger);
+                expected.push_back(last);
+                std::vector<CastHit2D> full, lean;
+                w.Cast(self, {1, 0}, 20.0f, filter, full);
+                w.CastColliders(self, {1, 0}, 20.0f, filter, lean);
+                std::vector<ColliderId> got, gotLean;
+                for (const CastHit2D& h : full) got.push_back(h.collider);
+                for (const CastHit2D& h : lean) gotLean.push_back(h.collider);
+                EXPECT_EQ(got, expected) << "triggers " << triggers << ", round " << round;
+                EXPECT_EQ(gotLean, expected) << "triggers " << triggers << ", round " << round;
+            }
+        }
+    }
+}
+
 TEST(PhysicsWorld2DQueries, BoxCastAgainstBoxIsExact) {
     PhysicsWorld2D w;
     ColliderId wall = w.Create(Desc(ShapeDef2D::Box({1, 4}), {5, 0}));
