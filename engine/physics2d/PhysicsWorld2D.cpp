@@ -307,6 +307,14 @@ bool CastAgainst(const WorldShape& moving, b2Vec2 translation, const WorldShape&
     return true;
 }
 
+// CastAgainst without details, out of line: the casts of circles call it
+// for their other targets only.
+[[gnu::noinline]] bool CastAgainstLean(const WorldShape& moving, b2Vec2 translation, const WorldShape& target,
+                                       float& fraction) {
+    b2Vec2 point(0.0f, 0.0f), normal(0.0f, 0.0f);
+    return CastAgainst(moving, translation, target, fraction, point, normal, false);
+}
+
 Vector2 ToV(b2Vec2 v) { return {v.x, v.y}; }
 b2Vec2 ToB(Vector2 v) { return b2Vec2(v.x, v.y); }
 
@@ -1217,6 +1225,48 @@ struct PhysicsWorld2D::Impl {
         }
     }
 
+    // The hits of a circle cast along `translation` (not zero) without
+    // details, as CastAgainst finds them: the monsters' casts, every frame,
+    // among circles mostly. A loop of its own keeps what it reads in
+    // registers; circle targets are solved in place by CastAgainst's own
+    // arithmetic, the others by CastAgainst. `self` is left out.
+    static size_t CircleHits(const WorldShape& moving, b2Vec2 translation, const Slot* slotData,
+                             const int32_t* candidateData, size_t candidateCount, uint32_t self, ColliderId ignore,
+                             Found* found) {
+        const b2Vec2 from = moving.verts[0];
+        const float radius = moving.radius;
+        const float a = b2Dot(translation, translation);
+        size_t count = 0;
+        for (size_t c = 0; c < candidateCount; ++c) {
+            const auto j = static_cast<uint32_t>(candidateData[c]);
+            if (j == self) continue;
+            const Slot& s = slotData[j];
+            if (ignore.valid() && ignore.index == j && ignore.generation == s.generation) continue;
+            const WorldShape& target = s.world;
+            float fraction = 0.0f;
+            if (target.count == 1) {
+                const float r = radius + target.radius + kTouch;
+                const b2Vec2 f = from - target.verts[0];
+                const float ff = b2Dot(f, f), rr = r * r;
+                if (!(ff <= rr)) {  // not touching at the start
+                    const float b = 2.0f * b2Dot(f, translation);
+                    const float cc = ff - rr;
+                    if (!(a > 0.0f) || b >= 0.0f) continue;  // not moving, or moving away
+                    const float disc = b * b - 4.0f * a * cc;
+                    if (disc < 0.0f) continue;  // passes by
+                    const float q = -0.5f * (b - std::sqrt(disc));
+                    const float lambda = std::max(0.0f, cc / q);
+                    if (lambda > 1.0f) continue;
+                    fraction = lambda;
+                }
+            } else if (!CastAgainstLean(moving, translation, target, fraction)) {
+                continue;
+            }
+            found[count++] = {Found::Key(fraction, s.serial), j, 0};
+        }
+        return count;
+    }
+
     // Without `details` the hits carry the collider, fraction and distance
     // only (point, normal and centroid zero).
     int CastWorldShape(const WorldShape& moving, Vector2 direction, float distance,
@@ -1245,13 +1295,16 @@ struct PhysicsWorld2D::Impl {
         const Slot* const slotData = m.slots.data();
         const int32_t* const candidateData = m.candidates.data();
         const size_t candidateCount = m.candidates.size();
-        for (size_t c = 0; c < candidateCount; ++c) {
+        // The candidates pass the filter but for the one it ignores: a mask
+        // query only looks at placed colliders (alive and enabled) of the
+        // mask's layers, and at triggers only when included.
+        if (!details && distance > 0.0f && moving.count == 1) {
+            foundCount = CircleHits(moving, translation, slotData, candidateData, candidateCount,
+                                    hasSelf ? selfIndex : UINT32_MAX, ignore, found);
+        } else for (size_t c = 0; c < candidateCount; ++c) {
             auto j = static_cast<uint32_t>(candidateData[c]);
             if (hasSelf && j == selfIndex) continue;
             const Slot& s = slotData[j];
-            // The candidates pass the filter but for the one it ignores: a
-            // mask query only looks at placed colliders (alive and enabled)
-            // of the mask's layers, and at triggers only when included.
             if (ignore.valid() && ignore.index == j && ignore.generation == s.generation) continue;
             float fraction = 0.0f;
             b2Vec2 point(0.0f, 0.0f), normal(0.0f, 0.0f);
