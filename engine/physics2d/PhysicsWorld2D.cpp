@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -888,6 +891,28 @@ struct PhysicsWorld2D::Impl {
     // was built, is "escaped": its entries are skipped and it is looked at
     // one by one. Too many of them drop the grid; it is rebuilt once the tree
     // is queried a few times.
+    // BoxesOverlap(box, b) for many boxes against one `b`: its four
+    // comparisons at once where SSE is there. Each box is loaded as
+    // (lower x, lower y, -upper x, -upper y) and compared against
+    // (upper x, upper y, -lower x, -lower y) of `b`: any lane greater is a
+    // side apart (negating is exact, so the comparisons are BoxesOverlap's).
+    struct OverlapTest {
+#if defined(__SSE2__)
+        __m128 flip, against;
+        explicit OverlapTest(const b2AABB& b)
+            : flip(_mm_set_ps(-0.0f, -0.0f, 0.0f, 0.0f)),
+              against(_mm_xor_ps(_mm_set_ps(b.lowerBound.y, b.lowerBound.x, b.upperBound.y, b.upperBound.x), flip)) {}
+        [[gnu::always_inline]] bool Overlaps(const b2AABB& box) const {
+            const __m128 v = _mm_xor_ps(_mm_loadu_ps(&box.lowerBound.x), flip);
+            return _mm_movemask_ps(_mm_cmpgt_ps(v, against)) == 0;
+        }
+#else
+        b2AABB against;
+        explicit OverlapTest(const b2AABB& b) : against(b) {}
+        bool Overlaps(const b2AABB& box) const { return BoxesOverlap(box, against); }
+#endif
+    };
+
     struct QueryGrid {
         bool valid = false;
         int queriesSinceDrop = 0;
@@ -941,10 +966,10 @@ struct PhysicsWorld2D::Impl {
             // its own box is tested against `box` grown once instead (the
             // same test but for rounding, far below the margin, so every
             // collider the exact tests accept is still found).
-            const b2AABB grown{box.lowerBound - margin, box.upperBound + margin};
+            const OverlapTest grown(b2AABB{box.lowerBound - margin, box.upperBound + margin}), binned(box);
             auto test = [&](uint32_t place) {
                 const Member& m = members[place];
-                if (BoxesOverlap(m.box, grown)) out.push_back(static_cast<int32_t>(m.index));
+                if (grown.Overlaps(m.box)) out.push_back(static_cast<int32_t>(m.index));
             };
             // A binned member's box grown by the margin lies inside its
             // binned box (the entry's): members whose binned box misses `box`
@@ -952,7 +977,7 @@ struct PhysicsWorld2D::Impl {
             // by their own boxes, which say more, in the cell where the
             // binned box is first met.
             auto visit = [&](const GridEntry& e) {
-                if (BoxesOverlap(e.box, box) && !isEscaped[e.tag]) test(e.tag);
+                if (binned.Overlaps(e.box) && !isEscaped[e.tag]) test(e.tag);
             };
             for (const GridEntry& e : g.big) visit(e);
             VisitCells(g, entries, start, box, visit);
