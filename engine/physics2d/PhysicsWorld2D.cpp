@@ -996,7 +996,13 @@ struct PhysicsWorld2D::Impl {
         }
     }
     // The tree's query grid, built when it pays; null: walk the tree.
-    const QueryGrid* UsableQueryGrid(int tree) const {
+    // Inline: a valid grid is the answer to most queries; the rest is out of line.
+    [[gnu::always_inline]] const QueryGrid* UsableQueryGrid(int tree) const {
+        const QueryGrid* q = queryGrids[tree].get();
+        if (q && q->valid && members[tree].size() >= kQueryGridMinColliders) return q;
+        return BuildQueryGrid(tree);
+    }
+    [[gnu::noinline]] const QueryGrid* BuildQueryGrid(int tree) const {
         const std::vector<Member>& list = members[tree];
         if (list.size() < kQueryGridMinColliders) return nullptr;
         std::unique_ptr<QueryGrid>& q = queryGrids[tree];
