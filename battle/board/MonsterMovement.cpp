@@ -56,8 +56,8 @@ bool BattleActorMoveToPointFSM::Step(BattleActor& unit, Vector2 aim, float delta
         collider->CastColliders(dir, engine::ContactFilter2D::Layers(static_cast<uint32_t>(ColliderLayerDefine::UnitMoveFlag())),
                        hits, std::min(v * deltaTime, L), kMaxHits);
         BattleSys_Unit* registry = BattleSys_Unit::Instance();
-        for (const engine::RaycastHit2D& hit : hits) {
-            if (!hit.collider || !registry) continue;
+        if (registry) for (const engine::RaycastHit2D& hit : hits) {
+            if (!hit.collider) continue;
             const Vector3 q = hit.collider->transform()->position();
             const float dot = d.x * (q.x - p.x) + d.y * (q.y - p.y);
             if (dot < -1e-10f) continue;
