@@ -56,17 +56,19 @@ bool BattleActorMoveToPointFSM::Step(BattleActor& unit, Vector2 aim, float delta
         collider->CastColliders(dir, engine::ContactFilter2D::Layers(static_cast<uint32_t>(ColliderLayerDefine::UnitMoveFlag())),
                        hits, std::min(v * deltaTime, L), kMaxHits);
         BattleSys_Unit* registry = BattleSys_Unit::Instance();
-        if (registry) for (const engine::CastHit2D& hit : hits) {
-            engine::Collider2D* const hitCollider = engine::Collider2D::HitCollider(hit);
-            if (!hitCollider) continue;
-            const Vector3 q = hitCollider->transform()->position();
-            const float dot = d.x * (q.x - p.x) + d.y * (q.y - p.y);
-            if (dot < -1e-10f) continue;
-            BattleActor* other = registry->GetUnitByMoveCollider(hitCollider);
-            if (!other || other == &unit) continue;
-            unit.formationSpeed = std::min(unit.formationSpeed, other->MoveSpeed());
-            unit.formationSpeed = std::min(unit.formationSpeed, other->formationSpeed);
-            capped = true;
+        if (registry) {
+            for (const engine::CastHit2D& hit : hits) {
+                engine::Collider2D* const hitCollider = engine::Collider2D::HitCollider(hit);
+                if (!hitCollider) continue;
+                const Vector3 q = hitCollider->transform()->position();
+                const float dot = d.x * (q.x - p.x) + d.y * (q.y - p.y);
+                if (dot < -1e-10f) continue;
+                BattleActor* other = registry->GetUnitByMoveCollider(hitCollider);
+                if (!other || other == &unit) continue;
+                unit.formationSpeed = std::min(unit.formationSpeed, other->MoveSpeed());
+                unit.formationSpeed = std::min(unit.formationSpeed, other->formationSpeed);
+                capped = true;
+            }
         }
         hits.clear();
     }

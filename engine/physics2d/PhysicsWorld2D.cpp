@@ -882,15 +882,6 @@ struct PhysicsWorld2D::Impl {
         }
     }
 
-    // A tree's colliders binned for the queries by mask, for a tree queried
-    // often (the monsters' casts along their roads, every frame): a few cells
-    // instead of the tree's walk down its heavily overlapping enlarged boxes.
-    // Each collider is binned by its box grown by the trees' margin and some
-    // slack, under its place in members. A collider whose box (grown by the
-    // margin) leaves its binned box, or that comes to a place after the grid
-    // was built, is "escaped": its entries are skipped and it is looked at
-    // one by one. Too many of them drop the grid; it is rebuilt once the tree
-    // is queried a few times.
     // BoxesOverlap(box, b) for many boxes against one `b`: its four
     // comparisons at once where SSE is there. Each box is loaded as
     // (lower x, lower y, -upper x, -upper y) and compared against
@@ -913,6 +904,15 @@ struct PhysicsWorld2D::Impl {
 #endif
     };
 
+    // A tree's colliders binned for the queries by mask, for a tree queried
+    // often (the monsters' casts along their roads, every frame): a few cells
+    // instead of the tree's walk down its heavily overlapping enlarged boxes.
+    // Each collider is binned by its box grown by the trees' margin and some
+    // slack, under its place in members. A collider whose box (grown by the
+    // margin) leaves its binned box, or that comes to a place after the grid
+    // was built, is "escaped": its entries are skipped and it is looked at
+    // one by one. Too many of them drop the grid; it is rebuilt once the tree
+    // is queried a few times.
     struct QueryGrid {
         bool valid = false;
         int queriesSinceDrop = 0;
@@ -1329,10 +1329,12 @@ struct PhysicsWorld2D::Impl {
         // The candidates pass the filter but for the one it ignores: a mask
         // query only looks at placed colliders (alive and enabled) of the
         // mask's layers, and at triggers only when included.
-        if (!details && distance > 0.0f && moving.count == 1) {
+        const bool leanCircle = !details && distance > 0.0f && moving.count == 1;
+        if (leanCircle) {
             foundCount = CircleHits(moving, translation, slotData, candidateData, candidateCount,
                                     hasSelf ? selfIndex : UINT32_MAX, ignore, found);
-        } else for (size_t c = 0; c < candidateCount; ++c) {
+        }
+        for (size_t c = 0; !leanCircle && c < candidateCount; ++c) {
             auto j = static_cast<uint32_t>(candidateData[c]);
             if (hasSelf && j == selfIndex) continue;
             const Slot& s = slotData[j];
