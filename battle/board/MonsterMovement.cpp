@@ -36,8 +36,8 @@ bool BattleActorMoveToPointFSM::Update(ActorFsmMgr_cmpt<BattleActor>& mgr, float
     return unit ? Step(*unit, aim, deltaTime) : true;
 }
 
-std::vector<engine::RaycastHit2D>& BattleActorMoveToPointFSM::HitBuffer() {
-    static std::vector<engine::RaycastHit2D> hits;
+std::vector<engine::CastHit2D>& BattleActorMoveToPointFSM::HitBuffer() {
+    static std::vector<engine::CastHit2D> hits;
     return hits;
 }
 
@@ -51,21 +51,24 @@ bool BattleActorMoveToPointFSM::Step(BattleActor& unit, Vector2 aim, float delta
     // Formation speed from the units ahead in the cast.
     bool capped = false;
     if (engine::Collider2D* collider = unit.actorMoveCollider2D.Get()) {
-        std::vector<engine::RaycastHit2D>& hits = HitBuffer();
+        std::vector<engine::CastHit2D>& hits = HitBuffer();
         const Vector2 dir{d.x / L, d.y / L};
         collider->CastColliders(dir, engine::ContactFilter2D::Layers(static_cast<uint32_t>(ColliderLayerDefine::UnitMoveFlag())),
                        hits, std::min(v * deltaTime, L), kMaxHits);
         BattleSys_Unit* registry = BattleSys_Unit::Instance();
-        for (const engine::RaycastHit2D& hit : hits) {
-            if (!hit.collider || !registry) continue;
-            const Vector3 q = hit.collider->transform()->position();
-            const float dot = d.x * (q.x - p.x) + d.y * (q.y - p.y);
-            if (dot < -1e-10f) continue;
-            BattleActor* other = registry->GetUnitByMoveCollider(hit.collider);
-            if (!other || other == &unit) continue;
-            unit.formationSpeed = std::min(unit.formationSpeed, other->MoveSpeed());
-            unit.formationSpeed = std::min(unit.formationSpeed, other->formationSpeed);
-            capped = true;
+        if (registry) {
+            for (const engine::CastHit2D& hit : hits) {
+                engine::Collider2D* const hitCollider = engine::Collider2D::HitCollider(hit);
+                if (!hitCollider) continue;
+                const Vector3 q = hitCollider->transform()->position();
+                const float dot = d.x * (q.x - p.x) + d.y * (q.y - p.y);
+                if (dot < -1e-10f) continue;
+                BattleActor* other = registry->GetUnitByMoveCollider(hitCollider);
+                if (!other || other == &unit) continue;
+                unit.formationSpeed = std::min(unit.formationSpeed, other->MoveSpeed());
+                unit.formationSpeed = std::min(unit.formationSpeed, other->formationSpeed);
+                capped = true;
+            }
         }
         hits.clear();
     }

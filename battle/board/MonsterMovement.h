@@ -42,7 +42,7 @@ public:
     static constexpr int kMaxHits = 10;
 
 private:
-    static std::vector<engine::RaycastHit2D>& HitBuffer();
+    static std::vector<engine::CastHit2D>& HitBuffer();
 };
 
 // The monsters' static behaviour helpers; the battle calls none of those that

@@ -436,16 +436,34 @@ int Collider2D::CastColliders(Vector2 direction, const ContactFilter2D& filter, 
     return CastImpl(direction, filter, results, distance, maxHits, false);
 }
 
+int Collider2D::CastColliders(Vector2 direction, const ContactFilter2D& filter, std::vector<CastHit2D>& results,
+                              float distance, int maxHits) const {
+    results.clear();
+    PhysicsWorld2D* world = ReadyToCast();
+    return world ? world->CastColliders(m_id, direction, distance, filter.ToQuery(), results, maxHits) : 0;
+}
+
+PhysicsWorld2D* Collider2D::ReadyToCast() const {
+    if (!m_id.valid()) return nullptr;
+    // The shared state looked up once (every monster casts each frame).
+    EnsureWorld();
+    PhysicsState& state = P();
+    if (m_worldEpoch != state.epoch) return nullptr;
+    if (Physics2D::autoSyncTransforms) Physics2D::SyncTransforms();
+    PhysicsWorld2D& world = *state.world;
+    const_cast<Collider2D*>(this)->SyncWith(world, state.epoch);
+    return &world;
+}
+
 int Collider2D::CastImpl(Vector2 direction, const ContactFilter2D& filter, std::vector<RaycastHit2D>& results,
                          float distance, int maxHits, bool details) const {
     results.clear();
-    if (!m_id.valid() || m_worldEpoch != Physics2D::epoch()) return 0;
-    if (Physics2D::autoSyncTransforms) Physics2D::SyncTransforms();
-    const_cast<Collider2D*>(this)->SyncNow();
+    PhysicsWorld2D* world = ReadyToCast();
+    if (!world) return 0;
     std::vector<CastHit2D>& hits = P().castHits;
-    if (details) Physics2D::world().Cast(m_id, direction, distance, filter.ToQuery(), hits, maxHits);
-    else Physics2D::world().CastColliders(m_id, direction, distance, filter.ToQuery(), hits, maxHits);
-    for (auto& h : hits) {
+    if (details) world->Cast(m_id, direction, distance, filter.ToQuery(), hits, maxHits);
+    else world->CastColliders(m_id, direction, distance, filter.ToQuery(), hits, maxHits);
+    for (const CastHit2D& h : hits) {
         results.push_back({static_cast<Collider2D*>(h.userData), h.point, h.normal, h.centroid, h.distance,
                            h.fraction});
     }

@@ -73,6 +73,11 @@ public:
     // fraction (point, normal and centroid zero): cheaper, for every frame.
     int CastColliders(Vector2 direction, const ContactFilter2D& filter, std::vector<RaycastHit2D>& results,
                       float distance = PhysicsWorld2D::kMaxCastDistance, int maxHits = PhysicsWorld2D::kNoLimit) const;
+    // The same hits as the world reports them (no copy, for the casts made
+    // every frame); HitCollider tells each one's collider.
+    int CastColliders(Vector2 direction, const ContactFilter2D& filter, std::vector<CastHit2D>& results,
+                      float distance = PhysicsWorld2D::kMaxCastDistance, int maxHits = PhysicsWorld2D::kNoLimit) const;
+    static Collider2D* HitCollider(const CastHit2D& hit) { return static_cast<Collider2D*>(hit.userData); }
     Aabb2D bounds() const;
 
     // The world's handle while enabled.
@@ -107,6 +112,8 @@ private:
     void SyncWith(PhysicsWorld2D& world, uint64_t epoch, std::vector<PhysicsWorld2D::Move>* moves = nullptr);
     int CastImpl(Vector2 direction, const ContactFilter2D& filter, std::vector<RaycastHit2D>& results, float distance,
                  int maxHits, bool details) const;
+    // The world, with this collider synced to it, while it can cast.
+    PhysicsWorld2D* ReadyToCast() const;
 
     bool m_isTrigger = false;
     bool m_reportStay = false;

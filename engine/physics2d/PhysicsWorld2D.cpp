@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -308,6 +311,14 @@ bool CastAgainst(const WorldShape& moving, b2Vec2 translation, const WorldShape&
     return true;
 }
 
+// CastAgainst without details, out of line: the casts of circles call it
+// for their other targets only.
+[[gnu::noinline]] bool CastAgainstLean(const WorldShape& moving, b2Vec2 translation, const WorldShape& target,
+                                       float& fraction) {
+    b2Vec2 point(0.0f, 0.0f), normal(0.0f, 0.0f);
+    return CastAgainst(moving, translation, target, fraction, point, normal, false);
+}
+
 Vector2 ToV(b2Vec2 v) { return {v.x, v.y}; }
 b2Vec2 ToB(Vector2 v) { return b2Vec2(v.x, v.y); }
 
@@ -450,11 +461,18 @@ struct PhysicsWorld2D::Impl {
     mutable std::vector<int32_t> candidates;
     // A cast's hit while sorting: small, as most casts sort several (the
     // packed monsters); the contact of a detailed cast is in castDetails.
+    // Hits sort by fraction, then serial: one key, the fraction's bits (a
+    // fraction is never negative, so its bits order as it does) above the
+    // serial.
     struct Found {
-        float fraction;
-        uint32_t serial;
+        uint64_t key;
         uint32_t slot;
         uint32_t detail;
+        static uint64_t Key(float fraction, uint32_t serial) {
+            // + 0.0f: a -0 fraction sorts as the 0 it equals.
+            return (static_cast<uint64_t>(std::bit_cast<uint32_t>(fraction + 0.0f)) << 32) | serial;
+        }
+        float fraction() const { return std::bit_cast<float>(static_cast<uint32_t>(key >> 32)); }
     };
     struct FoundDetail {
         b2Vec2 point, normal;
@@ -878,6 +896,28 @@ struct PhysicsWorld2D::Impl {
         }
     }
 
+    // BoxesOverlap(box, b) for many boxes against one `b`: its four
+    // comparisons at once where SSE is there. Each box is loaded as
+    // (lower x, lower y, -upper x, -upper y) and compared against
+    // (upper x, upper y, -lower x, -lower y) of `b`: any lane greater is a
+    // side apart (negating is exact, so the comparisons are BoxesOverlap's).
+    struct OverlapTest {
+#if defined(__SSE2__)
+        __m128 flip, against;
+        explicit OverlapTest(const b2AABB& b)
+            : flip(_mm_set_ps(-0.0f, -0.0f, 0.0f, 0.0f)),
+              against(_mm_xor_ps(_mm_set_ps(b.lowerBound.y, b.lowerBound.x, b.upperBound.y, b.upperBound.x), flip)) {}
+        [[gnu::always_inline]] bool Overlaps(const b2AABB& box) const {
+            const __m128 v = _mm_xor_ps(_mm_loadu_ps(&box.lowerBound.x), flip);
+            return _mm_movemask_ps(_mm_cmpgt_ps(v, against)) == 0;
+        }
+#else
+        b2AABB against;
+        explicit OverlapTest(const b2AABB& b) : against(b) {}
+        bool Overlaps(const b2AABB& box) const { return BoxesOverlap(box, against); }
+#endif
+    };
+
     // A tree's colliders binned for the queries by mask, for a tree queried
     // often (the monsters' casts along their roads, every frame): a few cells
     // instead of the tree's walk down its heavily overlapping enlarged boxes.
@@ -936,19 +976,25 @@ struct PhysicsWorld2D::Impl {
             const uint8_t* const isEscaped = escaped.data();
             const GridEntry* const entries = g.entries.data();
             const uint32_t* const start = g.start.data();
-            // A binned member's box grown by the margin lies inside its
-            // binned box: tested (by its own box, which says more) in the
-            // cell where the binned box is first met.
+            // A member is taken when its box grown by the margin meets `box`:
+            // its own box is tested against `box` grown once instead (the
+            // same test but for rounding, far below the margin, so every
+            // collider the exact tests accept is still found).
+            const OverlapTest grown(b2AABB{box.lowerBound - margin, box.upperBound + margin}), binned(box);
             auto test = [&](uint32_t place) {
                 const Member& m = members[place];
-                if (b2TestOverlap(b2AABB{m.box.lowerBound - margin, m.box.upperBound + margin}, box))
-                    out.push_back(static_cast<int32_t>(m.index));
+                if (grown.Overlaps(m.box)) out.push_back(static_cast<int32_t>(m.index));
             };
-            for (const GridEntry& e : g.big)
-                if (!isEscaped[e.tag]) test(e.tag);
-            VisitCells(g, entries, start, box, [&](const GridEntry& e) {
-                if (!isEscaped[e.tag]) test(e.tag);
-            });
+            // A binned member's box grown by the margin lies inside its
+            // binned box (the entry's): members whose binned box misses `box`
+            // are passed over without a look at them; the others are tested
+            // by their own boxes, which say more, in the cell where the
+            // binned box is first met.
+            auto visit = [&](const GridEntry& e) {
+                if (binned.Overlaps(e.box) && !isEscaped[e.tag]) test(e.tag);
+            };
+            for (const GridEntry& e : g.big) visit(e);
+            VisitCells(g, entries, start, box, visit);
             for (uint32_t place : escapedList) test(place);
         }
     };
@@ -964,7 +1010,13 @@ struct PhysicsWorld2D::Impl {
         }
     }
     // The tree's query grid, built when it pays; null: walk the tree.
-    const QueryGrid* UsableQueryGrid(int tree) const {
+    // Inline: a valid grid is the answer to most queries; the rest is out of line.
+    [[gnu::always_inline]] const QueryGrid* UsableQueryGrid(int tree) const {
+        const QueryGrid* q = queryGrids[tree].get();
+        if (q && q->valid && members[tree].size() >= kQueryGridMinColliders) return q;
+        return BuildQueryGrid(tree);
+    }
+    [[gnu::noinline]] const QueryGrid* BuildQueryGrid(int tree) const {
         const std::vector<Member>& list = members[tree];
         if (list.size() < kQueryGridMinColliders) return nullptr;
         std::unique_ptr<QueryGrid>& q = queryGrids[tree];
@@ -1383,6 +1435,63 @@ struct PhysicsWorld2D::Impl {
         return slots[p.lo].contactsEndedAt != stepsDone && slots[p.hi].contactsEndedAt != stepsDone;
     }
 
+    // A cast's hits by key. Most casts have a handful, sorted by insertion
+    // in place (std::sort's set-up costs more than that).
+    static void SortFound(Found* found, size_t count) {
+        if (count > 16) {
+            std::sort(found, found + count, [](const Found& a, const Found& b) { return a.key < b.key; });
+            return;
+        }
+        for (size_t i = 1; i < count; ++i) {
+            const Found f = found[i];
+            size_t k = i;
+            for (; k > 0 && f.key < found[k - 1].key; --k) found[k] = found[k - 1];
+            found[k] = f;
+        }
+    }
+
+    // The hits of a circle cast along `translation` (not zero) without
+    // details, as CastAgainst finds them: the monsters' casts, every frame,
+    // among circles mostly. A loop of its own keeps what it reads in
+    // registers; circle targets are solved in place by CastAgainst's own
+    // arithmetic, the others by CastAgainst. `self` is left out.
+    static size_t CircleHits(const WorldShape& moving, b2Vec2 translation, const Slot* slotData,
+                             const int32_t* candidateData, size_t candidateCount, uint32_t self, ColliderId ignore,
+                             Found* found) {
+        const b2Vec2 from = moving.verts[0];
+        const float radius = moving.radius;
+        const float a = b2Dot(translation, translation);
+        size_t count = 0;
+        for (size_t c = 0; c < candidateCount; ++c) {
+            const auto j = static_cast<uint32_t>(candidateData[c]);
+            if (j == self) continue;
+            const Slot& s = slotData[j];
+            if (ignore.valid() && ignore.index == j && ignore.generation == s.generation) continue;
+            const WorldShape& target = s.world;
+            float fraction = 0.0f;
+            if (target.count == 1) {
+                const float r = radius + target.radius + kTouch;
+                const b2Vec2 f = from - target.verts[0];
+                const float ff = b2Dot(f, f), rr = r * r;
+                if (!(ff <= rr)) {  // not touching at the start
+                    const float b = 2.0f * b2Dot(f, translation);
+                    const float cc = ff - rr;
+                    if (!(a > 0.0f) || b >= 0.0f) continue;  // not moving, or moving away
+                    const float disc = b * b - 4.0f * a * cc;
+                    if (disc < 0.0f) continue;  // passes by
+                    const float q = -0.5f * (b - std::sqrt(disc));
+                    const float lambda = std::max(0.0f, cc / q);
+                    if (lambda > 1.0f) continue;
+                    fraction = lambda;
+                }
+            } else if (!CastAgainstLean(moving, translation, target, fraction)) {
+                continue;
+            }
+            found[count++] = {Found::Key(fraction, s.serial), j, 0};
+        }
+        return count;
+    }
+
     // Without `details` the hits carry the collider, fraction and distance
     // only (point, normal and centroid zero).
     int CastWorldShape(const WorldShape& moving, Vector2 direction, float distance,
@@ -1400,14 +1509,30 @@ struct PhysicsWorld2D::Impl {
         swept.lowerBound = b2Min(box.lowerBound, box.lowerBound + translation);
         swept.upperBound = b2Max(box.upperBound, box.upperBound + translation);
         m.Query(swept, filter.layerMask, true, filter.includeTriggers);
-        std::vector<Found>& found = castScratch;
-        found.clear();
+        // At most one hit per candidate: the scratch only grows, and the
+        // hits are written straight into it.
+        if (castScratch.size() < m.candidates.size()) castScratch.resize(m.candidates.size());
+        Found* const found = castScratch.data();
+        size_t foundCount = 0;
         castDetails.clear();
-        for (int32_t j32 : m.candidates) {
-            auto j = static_cast<uint32_t>(j32);
+        // Kept in locals: the writes to the hits could alias them.
+        const ColliderId ignore = filter.ignore;
+        const Slot* const slotData = m.slots.data();
+        const int32_t* const candidateData = m.candidates.data();
+        const size_t candidateCount = m.candidates.size();
+        // The candidates pass the filter but for the one it ignores: a mask
+        // query only looks at placed colliders (alive and enabled) of the
+        // mask's layers, and at triggers only when included.
+        const bool leanCircle = !details && distance > 0.0f && moving.count == 1;
+        if (leanCircle) {
+            foundCount = CircleHits(moving, translation, slotData, candidateData, candidateCount,
+                                    hasSelf ? selfIndex : UINT32_MAX, ignore, found);
+        }
+        for (size_t c = 0; !leanCircle && c < candidateCount; ++c) {
+            auto j = static_cast<uint32_t>(candidateData[c]);
             if (hasSelf && j == selfIndex) continue;
-            const auto& s = m.slots[j];
-            if (!m.Passes(s, filter, j)) continue;
+            const Slot& s = slotData[j];
+            if (ignore.valid() && ignore.index == j && ignore.generation == s.generation) continue;
             float fraction = 0.0f;
             b2Vec2 point(0.0f, 0.0f), normal(0.0f, 0.0f);
             if (distance <= 0.0f) {
@@ -1416,26 +1541,31 @@ struct PhysicsWorld2D::Impl {
             } else if (!CastAgainst(moving, translation, s.world, fraction, point, normal, details)) {
                 continue;
             }
-            found.push_back({fraction, s.serial, j, static_cast<uint32_t>(castDetails.size())});
-            if (details) castDetails.push_back({point, normal});
+            if (details) {
+                found[foundCount++] = {Found::Key(fraction, s.serial), j, static_cast<uint32_t>(castDetails.size())};
+                castDetails.push_back({point, normal});
+            } else {
+                found[foundCount++] = {Found::Key(fraction, s.serial), j, 0};
+            }
         }
-        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-            return a.fraction != b.fraction ? a.fraction < b.fraction : a.serial < b.serial;
-        });
-        const size_t n = std::min(found.size(), static_cast<size_t>(maxHits));
+        SortFound(found, foundCount);
+        const size_t n = std::min(foundCount, static_cast<size_t>(maxHits));
         out.resize(n);
+        CastHit2D* const hits = out.data();
         for (size_t k = 0; k < n; ++k) {
             const Found& f = found[k];
-            CastHit2D& h = out[k];
-            h.collider = m.IdOf(f.slot);
-            h.userData = m.slots[f.slot].desc.userData;
-            h.fraction = f.fraction;
-            h.distance = f.fraction * distance;
+            CastHit2D& h = hits[k];
+            const float fraction = f.fraction();
+            const Slot& s = slotData[f.slot];
+            h.collider = {f.slot, s.generation};
+            h.userData = s.desc.userData;
+            h.fraction = fraction;
+            h.distance = fraction * distance;
             if (details) {
                 const FoundDetail& d = castDetails[f.detail];
                 h.point = ToV(d.point);
                 h.normal = ToV(d.normal);
-                h.centroid = ToV(moving.center + f.fraction * translation);
+                h.centroid = ToV(moving.center + fraction * translation);
             }
         }
         return static_cast<int>(n);

@@ -333,8 +333,27 @@ TEST_F(Collider2DTest, WalkerCastSeesQueuedUnitsAheadSortedAndLimited) {
         EXPECT_EQ(hits[i].collider, ahead[11 - i]);
         EXPECT_LE(hits[i - 1].distance, hits[i].distance);
     }
+    // The lean casts, as RaycastHit2D and as the world's own hits: the same
+    // colliders at the same distances.
+    std::vector<RaycastHit2D> lean;
+    std::vector<CastHit2D> own;
+    ASSERT_EQ(walker->CastColliders({1, 0}, filter, lean, 10.0f, 10), 10);
+    ASSERT_EQ(walker->CastColliders({1, 0}, filter, own, 10.0f, 10), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(lean[i].collider, hits[i].collider) << "hit " << i;
+        EXPECT_EQ(Collider2D::HitCollider(own[i]), hits[i].collider) << "hit " << i;
+        EXPECT_EQ(lean[i].distance, hits[i].distance);
+        EXPECT_EQ(own[i].distance, hits[i].distance);
+        EXPECT_EQ(own[i].fraction, hits[i].fraction);
+    }
     walker->transform()->SetPosition({20, 0, 0});  // queries see where it stands now
     EXPECT_EQ(walker->Cast({1, 0}, filter, hits, 1.0f), 0);
+    EXPECT_EQ(walker->CastColliders({1, 0}, filter, own, 1.0f), 0);
+    EXPECT_TRUE(own.empty());
+    walker->transform()->SetPosition({0, 0, 0});
+    walker->SetEnabled(false);  // a disabled collider casts nothing
+    EXPECT_EQ(walker->CastColliders({1, 0}, filter, own, 10.0f), 0);
+    EXPECT_TRUE(own.empty());
 }
 
 TEST_F(Collider2DTest, ClonesGetTheirOwnCollider) {

@@ -315,6 +315,92 @@ TEST(PhysicsWorld2DQueries, CastCollidersFindsTheHitsOfCastInItsOrder) {
     EXPECT_TRUE(lean.empty());
 }
 
+// A crowd of circles with a few boxes and capsules among them, circles cast
+// every way over short and long distances (overlapping, touching on the way,
+// moving away, passing by): the lean cast finds the same hits at the same
+// fractions as the detailed one.
+TEST(PhysicsWorld2DQueries, CastCollidersOfCirclesAgreeWithCastInACrowd) {
+    PhysicsWorld2D w;
+    const int move = LayerMask::NameToLayer("UnitMove");
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> along(0.0f, 12.0f), across(-1.0f, 1.0f), size(0.2f, 0.9f),
+        unit(-1.0f, 1.0f), reach(0.0f, 3.0f);
+    std::vector<ColliderId> circles;
+    for (int i = 0; i < 80; ++i) {
+        const Vector2 at{along(rng), across(rng)};
+        if (i % 8 == 7) {
+            w.Create(Desc(i % 16 == 7 ? ShapeDef2D::Box({size(rng), size(rng)}) : ShapeDef2D::Capsule({0.5f, 1.4f}), at,
+                          45.0f * unit(rng), move));
+        } else {
+            circles.push_back(w.Create(Desc(ShapeDef2D::Circle(0.5f * size(rng)), at, 0, move)));
+        }
+    }
+    const QueryFilter2D mask = QueryFilter2D::Mask(LayerMask::MaskOf(move));
+    size_t hits = 0, onTheWay = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (ColliderId self : circles) {
+            const Vector2 dir{unit(rng), unit(rng)};
+            const float distance = round == 0 ? 0.05f * reach(rng) : reach(rng);
+            std::vector<CastHit2D> full, lean;
+            const int n = w.Cast(self, dir, distance, mask, full);
+            ASSERT_EQ(w.CastColliders(self, dir, distance, mask, lean), n);
+            for (int k = 0; k < n; ++k) {
+                ASSERT_EQ(lean[k].collider, full[k].collider) << "hit " << k;
+                ASSERT_EQ(lean[k].fraction, full[k].fraction) << "hit " << k;
+                ASSERT_EQ(lean[k].distance, full[k].distance) << "hit " << k;
+                onTheWay += full[k].fraction > 0.0f ? 1 : 0;
+            }
+            hits += static_cast<size_t>(n);
+        }
+    }
+    EXPECT_GT(onTheWay, 50u) << "casts meet colliders on the way, not only at the start";
+    EXPECT_GT(hits, 3u * onTheWay / 2) << "and overlap others at the start";
+}
+
+// Casts leave out what the filter does, whether the layer is looked up by
+// its tree or, crowded and asked often, by its query grid: disabled,
+// destroyed and re-layered colliders, triggers unless included, the one the
+// filter ignores.
+TEST(PhysicsWorld2DQueries, CastsLeaveOutWhatTheFilterDoes) {
+    PhysicsWorld2D w;
+    const int move = LayerMask::NameToLayer("UnitMove");
+    const uint32_t mask = LayerMask::MaskOf(move);
+    ColliderId self = w.Create(Desc(kUnitCircle, {0, 0}, 0, move));
+    auto at = [&](float x, bool trigger = false) { return w.Create(Desc(kUnitCircle, {x, 0}, 0, move, trigger)); };
+    ColliderId solid = at(1.5f), trigger = at(3.0f, true), disabled = at(4.5f), relayered = at(6.0f),
+               destroyed = at(7.5f), madeTrigger = at(9.0f), ignored = at(10.5f), last = at(12.0f);
+    w.SetEnabled(disabled, false);
+    w.SetLayer(relayered, 0);
+    w.Destroy(destroyed);
+    w.SetTrigger(madeTrigger, true);
+    struct Case {
+        const char* name;
+        int crowd;  // colliders of the layer away from the cast
+    };
+    for (const Case& c : {Case{"by the tree", 0}, Case{"by the query grid", 40}}) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.crowd; ++i) w.Create(Desc(kUnitCircle, {static_cast<float>(i), 50.0f}, 0, move));
+        for (int round = 0; round < 6; ++round) {  // the grid is built once the layer is asked a few times
+            for (bool triggers : {false, true}) {
+                QueryFilter2D filter = QueryFilter2D::Mask(mask, triggers);
+                filter.ignore = ignored;
+                std::vector<ColliderId> expected = {solid};
+                if (triggers) expected.push_back(trigger);
+                if (triggers) expected.push_back(madeTrigger);
+                expected.push_back(last);
+                std::vector<CastHit2D> full, lean;
+                w.Cast(self, {1, 0}, 20.0f, filter, full);
+                w.CastColliders(self, {1, 0}, 20.0f, filter, lean);
+                std::vector<ColliderId> got, gotLean;
+                for (const CastHit2D& h : full) got.push_back(h.collider);
+                for (const CastHit2D& h : lean) gotLean.push_back(h.collider);
+                EXPECT_EQ(got, expected) << "triggers " << triggers << ", round " << round;
+                EXPECT_EQ(gotLean, expected) << "triggers " << triggers << ", round " << round;
+            }
+        }
+    }
+}
+
 TEST(PhysicsWorld2DQueries, BoxCastAgainstBoxIsExact) {
     PhysicsWorld2D w;
     ColliderId wall = w.Create(Desc(ShapeDef2D::Box({1, 4}), {5, 0}));
