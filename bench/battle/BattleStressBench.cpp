@@ -255,6 +255,12 @@ double ResidentMiB() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// With --benchmark_repetitions, the fastest repetition as well: on a shared
+// machine the median carries other work's interruptions, the fastest least.
+void FastestOf(benchmark::internal::Benchmark* b) {
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
 void SizeArgs(benchmark::internal::Benchmark* b) {
     b->Args({1000, 150})->Args({2000, 300})->Args({4000, 600})->ArgNames({"bullets", "monsters"});
 }
@@ -288,7 +294,7 @@ void BM_BulletStressFrame(benchmark::State& state) {
     state.counters["peak_MiB"] = PeakMemoryMiB();
     state.counters["battle_MiB"] = ResidentMiB() - before;
 }
-BENCHMARK(BM_BulletStressFrame)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletStressFrame)->Apply(SizeArgs)->Apply(FastestOf)->Unit(benchmark::kMicrosecond);
 
 // The bare floor: the capsules in Box2D's tree, the bullets moved the same
 // way and tested against what the tree finds.
@@ -320,7 +326,7 @@ void BM_CollisionFloor(benchmark::State& state) {
     }
     state.counters["contacts"] = hits;
 }
-BENCHMARK(BM_CollisionFloor)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollisionFloor)->Apply(SizeArgs)->Apply(FastestOf)->Unit(benchmark::kMicrosecond);
 
 // The point `distance` along the road's nodes and the index of the node
 // after it.
@@ -580,12 +586,14 @@ BENCHMARK(BM_LateWaveFrame)
     ->Args({20, 75, 500})
     ->Args({40, 150, 1000})
     ->ArgNames({"towers", "monsters", "bullets"})
+    ->Apply(FastestOf)
     ->Unit(benchmark::kMicrosecond);
 // The same two waves with the cards of a long run picked.
 BENCHMARK(BM_LateWaveCardsFrame)
     ->Args({20, 75, 500})
     ->Args({40, 150, 1000})
     ->ArgNames({"towers", "monsters", "bullets"})
+    ->Apply(FastestOf)
     ->Unit(benchmark::kMicrosecond);
 
 // Level 1 run by the battle game mode to its result, as fast as it goes.
