@@ -826,24 +826,37 @@ struct PhysicsWorld2D::Impl {
         g.binned.clear();
         g.big.clear();
         g.entries.clear();
-        const b2Vec2 pad(kGridMargin, kGridMargin);
         b2AABB bounds;
+        const float extent = GrownColliders(meets, bounds, [&g](const b2AABB& box, const Member& m) {
+            g.binned.push_back({box, m.index, m.serial, 0, 0});
+        });
+        Bin(g, bounds, extent);
+    }
+
+    // Hands each tree collider of the layers in `meets` to `take` with its
+    // box grown by kGridMargin; `bounds` becomes the grown boxes' joint box
+    // (zero without any) and the sum of their larger sides is returned.
+    template <class Take>
+    float GrownColliders(uint32_t meets, b2AABB& bounds, Take&& take) const {
+        const b2Vec2 pad(kGridMargin, kGridMargin);
         bounds.lowerBound.SetZero();
         bounds.upperBound.SetZero();
+        bool first = true;
         float extent = 0.0f;
         for (int trigger = 0; trigger < 2; ++trigger) {
             for (uint32_t bits = meets & filled[trigger]; bits != 0; bits &= bits - 1) {
                 for (const Member& m : members[2 * std::countr_zero(bits) + trigger]) {
                     const b2AABB box{m.box.lowerBound - pad, m.box.upperBound + pad};
-                    bounds = g.binned.empty() ? box
-                                              : b2AABB{b2Min(bounds.lowerBound, box.lowerBound),
-                                                       b2Max(bounds.upperBound, box.upperBound)};
+                    bounds = first ? box
+                                   : b2AABB{b2Min(bounds.lowerBound, box.lowerBound),
+                                            b2Max(bounds.upperBound, box.upperBound)};
+                    first = false;
                     extent += std::max(box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y);
-                    g.binned.push_back({box, m.index, m.serial, 0, 0});
+                    take(box, m);
                 }
             }
         }
-        Bin(g, bounds, extent);
+        return extent;
     }
 
     // Sizes the grid to the entries in `binned` (their joint bounds and the
@@ -1137,23 +1150,9 @@ struct PhysicsWorld2D::Impl {
         const std::vector<Member>& triggers = sweptList[layer];
         std::vector<Member>& met = metList;
         met.clear();
-        const b2Vec2 pad(kGridMargin, kGridMargin);
         b2AABB bounds;
-        bounds.lowerBound.SetZero();
-        bounds.upperBound.SetZero();
-        float metExtent = 0.0f;
-        for (int trigger = 0; trigger < 2; ++trigger) {
-            for (uint32_t bits = meets & filled[trigger]; bits != 0; bits &= bits - 1) {
-                for (const Member& m : members[2 * std::countr_zero(bits) + trigger]) {
-                    const b2AABB box{m.box.lowerBound - pad, m.box.upperBound + pad};
-                    bounds = met.empty() ? box
-                                         : b2AABB{b2Min(bounds.lowerBound, box.lowerBound),
-                                                  b2Max(bounds.upperBound, box.upperBound)};
-                    metExtent += std::max(box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y);
-                    met.push_back({box, m.index, m.serial});
-                }
-            }
-        }
+        const float metExtent = GrownColliders(
+            meets, bounds, [&met](const b2AABB& box, const Member& m) { met.push_back({box, m.index, m.serial}); });
         if (met.empty() || triggers.empty()) return;
         auto bySerial = [](const Member& a, const Member& b) { return a.serial < b.serial; };
         if (!std::is_sorted(met.begin(), met.end(), bySerial)) std::sort(met.begin(), met.end(), bySerial);
