@@ -464,8 +464,7 @@ int Collider2D::CastImpl(Vector2 direction, const ContactFilter2D& filter, std::
     if (details) world->Cast(m_id, direction, distance, filter.ToQuery(), hits, maxHits);
     else world->CastColliders(m_id, direction, distance, filter.ToQuery(), hits, maxHits);
     for (const CastHit2D& h : hits) {
-        results.push_back({static_cast<Collider2D*>(h.userData), h.point, h.normal, h.centroid, h.distance,
-                           h.fraction});
+        results.push_back({HitCollider(h), h.point, h.normal, h.centroid, h.distance, h.fraction});
     }
     hits.clear();
     return static_cast<int>(results.size());

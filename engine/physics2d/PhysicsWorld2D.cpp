@@ -1766,10 +1766,8 @@ void PhysicsWorld2D::SetPlacement(ColliderId id, Vector2 position, const Quatern
 }
 
 void PhysicsWorld2D::SetPosition(ColliderId id, Vector2 position) {
-    if (Impl::Slot* s = m_->Get(id)) {
-        s->desc.pose.position = position;
-        m_->RefreshPosition(*s, id.index);
-    }
+    const Move move{id, position};
+    SetPositions(&move, 1);
 }
 
 void PhysicsWorld2D::SetPositions(const Move* moves, size_t count) {
