@@ -40,19 +40,19 @@ const std::string& QXActionComp::actionGroup() const { return m_player ? m_playe
 
 bool QXActionComp::ReleaseAction(const std::string& actionID) {
     std::shared_ptr<IUnitActionPlayer> player = m_player;
+    // No player yet (before Init, or after release): nothing happens.
+    if (!player) return false;
     BattleActor* unit = Owner();
-    if (player) {
-        if (player->ActionGroup().empty()) {
-            LogUtil::Error("技能组id为空 " + (unit && unit->config ? std::to_string(unit->config->Id) : std::string()) +
-                           " " + (unit ? unit->name() : std::string()));
-        }
-        if (player->HasActiveAction()) player->FinishActiveAction();
+    if (player->ActionGroup().empty()) {
+        LogUtil::Error("技能组id为空 " + (unit && unit->config ? std::to_string(unit->config->Id) : std::string()) +
+                       " " + (unit ? unit->name() : std::string()));
     }
+    if (player->HasActiveAction()) player->FinishActiveAction();
     // Into the unit's buff container (the hook's owner knows whether it has one).
     auto& hook = BattleUnitsNeighbours::Get().onSkillRelease;
-    if (unit && hook) hook(*unit);
-    // No player, or the finish or the trigger released the unit (its player is gone).
-    if (!player || m_player != player) return false;
+    if (unit && hook && m_player == player) hook(*unit);
+    // The finish or the trigger released the unit (its player is gone).
+    if (m_player != player) return false;
     return player->ChangeAction(actionID);
 }
 

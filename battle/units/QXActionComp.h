@@ -6,8 +6,8 @@
 //
 // The action player itself lives in the action runtime, a layer above the
 // battle: the runtime binds a maker at start (SetPlayerMaker). Without one (the
-// battle's own tests) the unit has no player and ReleaseAction answers false
-// after firing its OnSkillRelease trigger, as with an unknown action.
+// battle's own tests) the unit has no player and ReleaseAction does nothing
+// and answers false, as before Init.
 // Main thread only.
 #pragma once
 
@@ -69,7 +69,8 @@ public:
     // Starts the action `actionID` of the unit's group: an empty group is
     // logged, the active action finishes (its default action starts), the
     // unit's OnSkillRelease trigger fires, then the player changes action.
-    // False before Init, or when the group has no such action.
+    // Before Init (no player) it does nothing and answers false; false too
+    // when the group has no such action.
     bool ReleaseAction(const std::string& actionID);
 
     // Seconds left of the first entry of that id, -1 when there is none.

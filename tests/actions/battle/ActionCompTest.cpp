@@ -93,6 +93,16 @@ TEST_F(ActionCompTest, ReleasingFinishesTheActiveActionFiresTheSkillTriggerAndRe
     EXPECT_EQ(Playing(slime), "Move") << "the default action loops";
 }
 
+TEST_F(ActionCompTest, WithoutAPlayerReleasingDoesNothing) {
+    // A unit made while no player maker is bound has no player, as before Init.
+    QXActionComp::SetPlayerMaker({});
+    BattleActor* slime = Spawn("Monster_Slime", 1, {0, 0, 0});
+    ASSERT_NE(slime, nullptr);
+    ASSERT_FALSE(slime->actionCmpt->SkillRunning());
+    EXPECT_FALSE(slime->actionCmpt->ReleaseAction("BeHit"));
+    EXPECT_EQ(skillReleases, 0) << "no skill trigger without a player";
+}
+
 TEST_F(ActionCompTest, TheShamanHealsTheFirstFriendInRangeThatLacksTheBuffOnceItsCooldownIsOver) {
     BattleActor* shaman = Spawn("Monster_Shaman", 1, {0, 0, 0});
     BattleActor* near = Spawn("Monster_Slime", 1, {1, 0, 0});

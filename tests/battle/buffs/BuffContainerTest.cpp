@@ -2,6 +2,7 @@
 // one-layer-a-frame expiry, removal, the trigger walk, once-conditions,
 // continuous additions folded in hundredths, and the shared pool.
 #include "battle/units/BattleDigest.h"
+#include "battle/units/QXActionComp.h"
 #include "tests/battle/buffs/BuffFixture.h"
 
 namespace {
@@ -224,7 +225,24 @@ TEST_F(BuffContainerTest, TheDamageRulesReachTheContainerThroughTheUnitHooks) {
     Buffs().AddBuff("T_Skill", 1, 0);
     TakeMarks();
     ASSERT_TRUE(unit->actionCmpt);
-    // Without an action player the release answers false but still fires.
+    // Without an action player (none made at Init) the release does nothing.
+    EXPECT_FALSE(unit->actionCmpt->ReleaseAction("Skill"));
+    EXPECT_EQ(TakeMarks(), std::vector<int>{});
+    // With one, the trigger fires even when the group has no such action.
+    struct StubPlayer : IUnitActionPlayer {
+        std::string group;
+        const std::string& ActionGroup() const override { return group; }
+        void SetActionGroup(const std::string& g) override { group = g; }
+        void Update(float) override {}
+        bool HasActiveAction() const override { return false; }
+        void FinishActiveAction() override {}
+        bool ChangeAction(const std::string&) override { return false; }
+        std::string ActiveActionName() const override { return {}; }
+        void ResetAndDispose() override {}
+    };
+    QXActionComp::SetPlayerMaker([](BattleActor&) { return std::make_shared<StubPlayer>(); });
+    unit->actionCmpt->Init("Group", {});
+    QXActionComp::SetPlayerMaker({});
     EXPECT_FALSE(unit->actionCmpt->ReleaseAction("Skill"));
     EXPECT_EQ(TakeMarks(), std::vector<int>{103});
 }
