@@ -79,6 +79,9 @@ const std::vector<std::pair<std::string, std::string>>& LoadLevelAssetUtil::Data
         {"Assets/UIGachapage/GachaPre/UIGachaPage.prefab", "UI/Pages/Battle/UI_GachaPage"},
         {"Assets/GameRes/UI/Comon/UICommonTipPage.prefab", "UI/Pages/Meta/UI_CommonTipPage"},
         {"Bomb", "Bullets/Bullet_Bomb_dilei.prefab"},
+        {"Assets/GameRes/UI/UITeachDragTowerPage.prefab", "UI/Pages/Tutorial/UI_TeachDragTower"},
+        {"Assets/UI/Teach/Page/UITeachMaskPage.prefab", "UI/Pages/Tutorial/UI_TeachMask"},
+        {"Assets/UI/Teach/Page/UITeachTipsPage.prefab", "UI/Pages/Tutorial/UI_TeachTip"},
     };
     return map;
 }
@@ -90,11 +93,12 @@ const std::string& LoadLevelAssetUtil::DataAddress(const std::string& address) {
 }
 
 const std::vector<std::string>& LoadLevelAssetUtil::TeachPages() {
-    // The drag-tower, mask and tips pages, where the page configuration keeps them.
+    // The drag-tower, mask and tips pages (DataAddresses maps them to where
+    // the page configuration keeps them).
     static const std::vector<std::string> list = {
-        "UI/Pages/Tutorial/UI_TeachDragTower",
-        "UI/Pages/Tutorial/UI_TeachMask",
-        "UI/Pages/Tutorial/UI_TeachTip",
+        "Assets/GameRes/UI/UITeachDragTowerPage.prefab",
+        "Assets/UI/Teach/Page/UITeachMaskPage.prefab",
+        "Assets/UI/Teach/Page/UITeachTipsPage.prefab",
     };
     return list;
 }

@@ -52,6 +52,7 @@ public:
     // when it is not remapped.
     static const std::vector<std::pair<std::string, std::string>>& DataAddresses();
     static const std::string& DataAddress(const std::string& address);
+    // The tutorial pages levels 1 and 2 preload, by their catalogue address.
     static const std::vector<std::string>& TeachPages();
     static void PreloadNecessaryAsset();
     static void GetCurLevelNecessaryAssets(int level, AddressSet& result);

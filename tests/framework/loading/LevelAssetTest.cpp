@@ -56,11 +56,24 @@ TEST_F(LevelAssetTest, LevelsOneAndTwoAddTheTutorialPagesAndLevelOneAlsoLevelTwo
     const cfg::Tables& t = *DataTableModule::Tables();
     const std::string map1 = t.TblPass.GetOrDefault(1)->MapID, map2 = t.TblPass.GetOrDefault(2)->MapID,
                       map3 = t.TblPass.GetOrDefault(3)->MapID;
-    const std::string teach = LoadLevelAssetUtil::TeachPages().front();
     auto one = Set(1), two = Set(2), three = Set(3);
-    EXPECT_TRUE(Has(one, teach) && Has(one, map1) && Has(one, map2));
-    EXPECT_TRUE(Has(two, teach) && Has(two, map2) && !Has(two, map1));
-    EXPECT_TRUE(!Has(three, teach) && Has(three, map3) && !Has(three, map2));
+    EXPECT_TRUE(Has(one, map1) && Has(one, map2));
+    EXPECT_TRUE(Has(two, map2) && !Has(two, map1));
+    EXPECT_TRUE(Has(three, map3) && !Has(three, map2));
+    // The three tutorial pages, by their catalogue addresses, each loaded
+    // from where the page configuration keeps it.
+    const std::pair<const char*, const char*> teach[] = {
+        {"Assets/GameRes/UI/UITeachDragTowerPage.prefab", "UI/Pages/Tutorial/UI_TeachDragTower"},
+        {"Assets/UI/Teach/Page/UITeachMaskPage.prefab", "UI/Pages/Tutorial/UI_TeachMask"},
+        {"Assets/UI/Teach/Page/UITeachTipsPage.prefab", "UI/Pages/Tutorial/UI_TeachTip"},
+    };
+    for (const auto& [catalogue, data] : teach) {
+        EXPECT_TRUE(Has(one, catalogue) && Has(two, catalogue) && !Has(three, catalogue)) << catalogue;
+        EXPECT_EQ(LoadLevelAssetUtil::DataAddress(catalogue), data);
+    }
+    size_t tutorialPages = 0;
+    for (const std::string& a : one) tutorialPages += a.find("Teach") != std::string::npos;
+    EXPECT_EQ(tutorialPages, 3u) << "no other tutorial page is preloaded";
     // The fixed list leads, in order; every address once.
     for (const auto* set : {&one, &two, &three}) {
         ASSERT_GE(set->size(), LoadLevelAssetUtil::NecessaryList().size());
