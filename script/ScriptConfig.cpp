@@ -205,9 +205,11 @@ std::vector<Instruction> Instruction::ParseList(const std::vector<std::string_vi
                 try {
                     params.push_back(ParseResult::Parse(part));
                 } catch (const ScriptParseError& e) {
-                    throw ScriptCompileError(std::string(e.what()) + " (argument " + std::to_string(params.size() + 1) +
-                                                 " of \"" + s.key + "\")",
-                                             s.textLine);
+                    // The reader's message goes on as it is; which argument failed is
+                    // told on a line of its own.
+                    LogUtil::Error("[Script] line " + std::to_string(s.textLine) + ": argument " +
+                                   std::to_string(params.size() + 1) + " of \"" + s.key + "\" cannot be read");
+                    throw ScriptCompileError(e.what(), s.textLine);
                 }
                 if (comma == std::string_view::npos) break;
                 from = comma + 1;
@@ -260,16 +262,20 @@ ScriptUtil::Registry& ScriptUtil::ScriptConfigs() {
     return configs;
 }
 
-ScriptUtil::Registry ScriptUtil::CompileList(const std::vector<NamedTextAsset>& list) {
-    Registry out;
+void ScriptUtil::CompileInto(const std::vector<NamedTextAsset>& list, Registry& into) {
     for (const NamedTextAsset& text : list) {
-        if (out.count(text.name)) throw std::runtime_error(text.name + ": two scripts of that name in the list");
+        if (into.count(text.name)) throw std::runtime_error(text.name + ": two scripts of that name in the list");
         try {
-            out.emplace(text.name, ScriptConfig::Parse(text.text));
+            into.emplace(text.name, ScriptConfig::Parse(text.text));
         } catch (const ScriptCompileError& e) {
             throw std::runtime_error(text.name + ": " + e.what());
         }
     }
+}
+
+ScriptUtil::Registry ScriptUtil::CompileList(const std::vector<NamedTextAsset>& list) {
+    Registry out;
+    CompileInto(list, out);
     return out;
 }
 
@@ -286,14 +292,15 @@ void ScriptUtil::Prewarm(std::function<void()> onComplete, std::function<void(co
     assets->LoadAsset<TextAssetList>(
         k_ScriptConfigLabel,
         [onComplete, fail](const std::string&, std::shared_ptr<TextAssetList> list) {
-            Registry compiled;
+            // A pass compiles the whole list afresh (a retry after a failure
+            // meets no names of the failed pass).
+            ScriptConfigs().clear();
             try {
-                compiled = CompileList(list->list);
+                CompileInto(list->list, ScriptConfigs());
             } catch (const std::exception& e) {
                 fail(std::string("script ") + e.what());
                 return;
             }
-            ScriptConfigs() = std::move(compiled);
             if (onComplete) onComplete();
         },
         false,

@@ -97,15 +97,20 @@ public:
     // Compiled scripts by the name of the text asset they came from.
     static Registry& ScriptConfigs();
 
-    // Loads the list "ScriptConfig" and compiles every text of it. On success
-    // the registry holds exactly the list's scripts and onComplete runs. A
-    // list that cannot be loaded, a compile error or two texts of one name is
-    // logged and told to onFailed with a text naming the script and line; the
-    // registry is left as it was and onComplete is not called.
+    // Loads the list "ScriptConfig" and compiles its texts in list order into
+    // the registry (emptied first), then onComplete runs. A compile error or
+    // a second text of one name stops there: the scripts before it stay in
+    // the registry, it and the ones after it are left out, the error is
+    // logged and told to onFailed with a text naming the script and line,
+    // and onComplete is not called. A list that cannot be loaded is told the
+    // same way.
     static void Prewarm(std::function<void()> onComplete, std::function<void(const std::string&)> onFailed = {});
 
-    // Compiles a whole list into a new registry; throws std::runtime_error
-    // with "<name>: line N: message" (or "<name>: two scripts of that name").
+    // Compiles the list in order into `into`; at the first failure throws
+    // std::runtime_error with "<name>: line N: message" (or "<name>: two
+    // scripts of that name"), the scripts before it added.
+    static void CompileInto(const std::vector<NamedTextAsset>& list, Registry& into);
+    // The same into a new registry.
     static Registry CompileList(const std::vector<NamedTextAsset>& list);
 
     static bool TryGetConfig(const std::string& key, std::shared_ptr<const ScriptConfig>& config);

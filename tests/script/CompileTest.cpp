@@ -116,6 +116,34 @@ TEST(CompileTest, ErrorsNameTheirLine) {
     }
 }
 
+TEST(CompileTest, ExpressionReaderErrorsPassThroughUnchanged) {
+    struct Case {
+        const char* script;  // the compiled text
+        const char* part;    // the expression the reader fails on
+    };
+    const Case cases[] = {
+        {"Name\n1\nSetFloat x,,1", ""},
+        {"Name\n1\nWaitTime (1", "(1"},
+        {"Name\n1\nShowTips 1, 2 +", " 2 +"},
+        {"Name\n1 +\nA", "1 +"},
+    };
+    for (const Case& c : cases) {
+        std::string reader;
+        try {
+            ParseResult::Parse(c.part);
+        } catch (const ScriptParseError& e) {
+            reader = e.what();
+        }
+        ASSERT_FALSE(reader.empty()) << c.part;
+        try {
+            ScriptConfig::Parse(c.script);
+            ADD_FAILURE() << c.script;
+        } catch (const ScriptCompileError& e) {
+            EXPECT_EQ(e.Message(), reader) << c.script;
+        }
+    }
+}
+
 TEST(CompileTest, ThreeTextFormAndTheHelpers) {
     ScriptConfig config("  Name ", " a > 1 ", "A\nIf b\nB\nEndIf");
     EXPECT_EQ(config.Key(), "Name");
@@ -154,6 +182,21 @@ TEST(CompileTest, AListCompilesUnderItsAssetNamesOrFailsNamingScriptAndLine) {
     }
     list.back() = {"First", "T\n1\n"};
     EXPECT_THROW(ScriptUtil::CompileList(list), std::runtime_error);
+
+    // Compiled in list order: a failure keeps the scripts before it and
+    // leaves out it and the ones after it.
+    const std::vector<std::pair<std::vector<NamedTextAsset>, std::vector<std::string>>> partial = {
+        {{{"A", "T\n1\n"}, {"B", "T\n1\nA\nEndIf"}, {"C", "T\n1\n"}}, {"A"}},
+        {{{"A", "T\n1\n"}, {"B", "T\n1\n"}, {"A", "T\n1\n"}, {"C", "T\n1\n"}}, {"A", "B"}},
+        {{{"A", "T\n1 +\n"}, {"B", "T\n1\n"}}, {}},
+    };
+    for (const auto& [texts, kept] : partial) {
+        ScriptUtil::Registry into;
+        EXPECT_THROW(ScriptUtil::CompileInto(texts, into), std::runtime_error);
+        std::vector<std::string> names;
+        for (const auto& [name, config] : into) names.push_back(name);
+        EXPECT_EQ(names, kept);
+    }
 }
 
 }  // namespace

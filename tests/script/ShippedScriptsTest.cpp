@@ -106,8 +106,9 @@ protected:
 };
 
 TEST_F(ScriptLoadingTest, ABadScriptStopsLoadingNamingScriptAndLineAndTheRetryCompilesAgain) {
-    WriteFile("ScriptConfig.textlist.json", R"({"files": ["S/Good.txt", "S/Bad.txt"]})");
+    WriteFile("ScriptConfig.textlist.json", R"({"files": ["S/Good.txt", "S/Bad.txt", "S/After.txt"]})");
     WriteFile("S/Good.txt", "Teach_Good\n1\nSetTeachState 1\n");
+    WriteFile("S/After.txt", "Teach_After\n1\nSetTeachState 1\n");
     WriteFile("S/Bad.txt", "Teach_Bad\n1\nIf a\nSetTeachState 1\nElse\nElse\nEndIf\n");
     engine::Assets::SetRoot(Temp());
     StartMode();
@@ -116,7 +117,12 @@ TEST_F(ScriptLoadingTest, ABadScriptStopsLoadingNamingScriptAndLineAndTheRetryCo
     EXPECT_EQ(mode->FailedSteps(), std::vector<GameMode_Loading::Step>{GameMode_Loading::Step::PrewarmScripts});
     EXPECT_NE(mode->Page().errorText.find("Bad: line 6: a second \"Else\""), std::string::npos) << mode->Page().errorText;
     EXPECT_TRUE(mode->Page().retryOffered);
-    EXPECT_TRUE(ScriptUtil::ScriptConfigs().empty()) << "nothing of a failed list is kept";
+    // Compiled in list order up to the bad one: the one before it is kept,
+    // it and the one after it are left out.
+    EXPECT_NE(ScriptUtil::GetConfig("Good"), nullptr);
+    EXPECT_EQ(ScriptUtil::GetConfig("Bad"), nullptr);
+    EXPECT_EQ(ScriptUtil::GetConfig("After"), nullptr);
+    EXPECT_EQ(ScriptUtil::ScriptConfigs().size(), 1u);
     EXPECT_FALSE(mode->StartNode()->Find(GameMode_Loading::Step::LoadTeachData)->Start()) << "the branch waits";
 
     // Mended, the retry compiles the whole list once more (no duplicate names).
@@ -127,7 +133,7 @@ TEST_F(ScriptLoadingTest, ABadScriptStopsLoadingNamingScriptAndLineAndTheRetryCo
     mode->Retry();
     Frame(5);
     EXPECT_TRUE(mode->FailedSteps().empty()) << mode->Page().errorText;
-    EXPECT_EQ(ScriptUtil::ScriptConfigs().size(), 2u);
+    EXPECT_EQ(ScriptUtil::ScriptConfigs().size(), 3u);
     ASSERT_NE(ScriptUtil::GetConfig("Bad"), nullptr);
     EXPECT_EQ(ScriptUtil::GetConfig("Bad")->Key(), "Teach_Bad");
     EXPECT_TRUE(mode->StartNode()->Find(GameMode_Loading::Step::LoadTeachData)->Start());
