@@ -4,11 +4,17 @@
 // GoTo (line) and IfNotGoTo (condition, line); line numbers are the argument
 // truncated toward zero, clamped into the int range. The variables:
 // SetFloat (name, value), SetArrFloat (name, index, value). The waits:
-// WaitTime (seconds of the runner's dt), StartSuspend (tag).
+// WaitTime (seconds of the runner's dt), StartSuspend (tag). The page,
+// pause, blocker and report handlers are in PageHandlers.h.
 #pragma once
 
 #include "script/QuarnScript.h"
 #include "script/ScriptMath.h"
+
+namespace teachhandlers {
+template <class T>
+void RegisterPageHandlers(InstructionHandlerRegistry<T>& r);
+}
 
 // The class names are the keywords; the namespace keeps them apart from
 // owners' own handler classes.
@@ -104,4 +110,7 @@ void RegisterGenericInstructionHandlers(InstructionHandlerRegistry<T>& registry)
     registry.template AddIfAbsent<handlers::SetArrFloat<T>>();
     registry.template AddIfAbsent<handlers::WaitTime<T>>();
     registry.template AddIfAbsent<handlers::StartSuspend<T>>();
+    teachhandlers::RegisterPageHandlers<T>(registry);
 }
+
+#include "script/PageHandlers.h"

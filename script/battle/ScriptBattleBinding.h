@@ -9,7 +9,7 @@
 
 #include "engine/core/Math.h"
 #include "battle/flow/BattleTeach.h"
-#include "script/tutorial/TeachBattle.h"
+#include "script/TeachBattle.h"
 
 class GameplayTeachBattle : public ITeachBattle {
 public:

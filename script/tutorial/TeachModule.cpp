@@ -10,10 +10,8 @@
 #include "framework/loading/LoadingNeighbours.h"
 #include "player/save/SaveDataModule.h"
 #include "script/ScriptMath.h"
-#include "script/tutorial/TeachHandlers.h"
 
 void OwnerInstructionHandlers<TeachModule>::Register(InstructionHandlerRegistry<TeachModule>& r) {
-    teachhandlers::RegisterTeachHandlers(r);
     r.Add<SetTeachState>();
 }
 

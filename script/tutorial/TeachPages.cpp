@@ -15,7 +15,7 @@
 #include "framework/ui/UIClickBlock.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
-#include "script/tutorial/TeachBattle.h"
+#include "script/TeachBattle.h"
 
 using Quarn::Engine::GameObjUitl;
 using Quarn::Engine::RectTransformUtil;

@@ -18,6 +18,7 @@
 #include "engine/ui/Graphic.h"
 #include "framework/events/EventModule.h"
 #include "framework/ui/UIPageBase.h"
+#include "script/TeachPageParams.h"
 
 namespace engine {
 class RectTransform;
@@ -48,23 +49,6 @@ private:
             if (h) h(e);
     }
     engine::Graphic* target = nullptr;
-};
-
-// The parameter record of the mask page, fields in the order the handler passes them.
-struct TeachMaskParam {
-    enum class Type { None = 0, Path = 1, Pos = 2 };
-    enum class Shape { Rect = 0, Circle = 1 };
-    Type type = Type::None;
-    engine::Vector3 position{};
-    std::string path;
-    float width = 0.0f, height = 0.0f;
-    bool block = false;
-    Shape shape = Shape::Rect;
-    float alpha = 75.0f;
-    int retryCount = 5;
-    float retryInterval = 0.3f;
-    float clickCD = 0.0f;
-    bool bgBlock = false;
 };
 
 class UITeachMaskPage : public UIPageBase<TeachMaskParam> {
@@ -119,14 +103,6 @@ private:
     bool m_subscribed = false;
 };
 
-struct TeachTipsParam {
-    std::string content;  // a language key
-    int posIdx = 0;
-    bool block = false;
-    float alpha = 0.0f;
-    float clickCD = 0.0f;
-};
-
 class UITeachTipsPage : public UIPageBase<TeachTipsParam>, public engine::IPointerClickHandler {
 public:
     using InitParam = TeachTipsParam;
@@ -150,12 +126,6 @@ public:
     void OnPointerClick(engine::PointerEventData&) override { TryClose(); }
     // Closes the page once its click cool-down has run out.
     bool TryClose();
-};
-
-struct TeachDragParam {
-    std::string startPath;
-    CellIndex startPos{};
-    CellIndex endPos{};
 };
 
 class UITeachDragTowerPage : public UIPageBase<TeachDragParam> {

@@ -6,7 +6,9 @@
 
 #include "ScriptTestSupport.h"
 #include "framework/events/EventModule.h"
+#include "script/GameModule_GlobalVar.h"
 #include "script/QuarnScript.h"
+#include "script/TeachBattle.h"
 #include "script/ScriptMath.h"
 #include "tests/player/save/SaveFixture.h"
 
@@ -311,6 +313,43 @@ TEST(HandlerRegistryTest, HandlersByNameAndTwiceANameIsAnError) {
     InstructionHandlerRegistry<Owner> r;
     r.Add<Note>();
     EXPECT_THROW(r.Add<Note>(), std::logic_error);
+}
+
+// The page, pause, blocker and report handlers are written for any owner:
+// every owner's scripts know them; SetTeachState stays the tutorial's own.
+TEST(HandlerRegistryTest, EveryOwnerHasThePageBlockerPauseAndReportHandlers) {
+    for (const char* name : {"OpenPage", "ClosePage", "ShowMaskByPath", "ShowTeachTips", "ShowTeachDragTower",
+                             "PauseGame", "ShowTeachBlock", "ShowTopBlock", "TeachReportData"}) {
+        EXPECT_NE(IInstructionHandler<Owner>::GetHandler(name), nullptr) << name;
+        EXPECT_NE(IInstructionHandler<GameModule_GlobalVar>::GetHandler(name), nullptr) << name;
+    }
+    EXPECT_EQ(IInstructionHandler<Owner>::GetHandler("SetTeachState"), nullptr);
+}
+
+TEST_F(RunnerTest, AnotherOwnersScriptHoldsTheBlockersAndPausesTheBattle) {
+    struct Battle : ITeachBattle {
+        int pauses = 0;
+        bool InBattle() const override { return true; }
+        void Pause() override { ++pauses; }
+        void Resume() override { --pauses; }
+        std::optional<engine::Rect> CellRect(CellIndex) const override { return std::nullopt; }
+    } battle;
+    TeachBattle::Bind(&battle);
+    TeachBlock::ResetReasons();
+    TopBlock::ResetReasons();
+    Run("T\n1\nShowTeachBlock 1\nShowTopBlock 1\nPauseGame 1\nWait 1\nShowTeachBlock 0\nShowTopBlock 0\n"
+        "PauseGame 0\nNote done");
+    script->Update(0);
+    EXPECT_TRUE(TeachBlock::IsBlock());
+    EXPECT_TRUE(TopBlock::IsBlock());
+    EXPECT_EQ(battle.pauses, 1);
+    script->Update(0);
+    script->Update(0);
+    EXPECT_EQ(owner.log, (Log{"end Wait", "done"})) << "no keyword unknown to this owner";
+    EXPECT_FALSE(TeachBlock::IsBlock());
+    EXPECT_FALSE(TopBlock::IsBlock());
+    EXPECT_EQ(battle.pauses, 0);
+    TeachBattle::Bind(nullptr);
 }
 
 }  // namespace

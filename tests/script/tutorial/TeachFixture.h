@@ -25,7 +25,7 @@
 #include "framework/core/AnalyticsDoor.h"
 #include "script/GameModule_GlobalVar.h"
 #include "script/ScriptConfig.h"
-#include "script/tutorial/TeachBattle.h"
+#include "script/TeachBattle.h"
 #include "script/tutorial/TeachModule.h"
 #include "script/tutorial/TeachPages.h"
 #include "tests/player/save/SaveFixture.h"

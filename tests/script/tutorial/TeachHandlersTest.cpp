@@ -5,7 +5,7 @@
 #include "TeachFixture.h"
 
 #include "framework/core/DataTableModule.h"
-#include "script/tutorial/TeachHandlers.h"
+#include "script/PageHandlers.h"
 
 namespace teachtest {
 namespace {

@@ -1,5 +1,5 @@
 #include "framework/core/AnalyticsDoor.h"
-#include "script/tutorial/TeachHandlers.h"
+#include "script/PageHandlers.h"
 
 namespace {
 std::string& LastTelvane() {

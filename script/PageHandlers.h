@@ -1,6 +1,7 @@
-// The instruction handlers that open the tutorial pages, pause the battle,
-// hold the click blockers and report tutorial steps. Written for any owner;
-// the tutorial module registers them for its scripts.
+// The instruction handlers that open the tutorial's pages, pause the battle,
+// hold the click blockers and report tutorial steps. Written for any owner
+// and registered for every owner with the other generic handlers
+// (ScriptHandlers.h).
 //
 // A page-opening line stays current (doing nothing) until its open
 // completes. It then finishes, or suspends on the page's close tag. A page
@@ -17,8 +18,8 @@
 #include "framework/ui/UIModule.h"
 #include "script/QuarnScript.h"
 #include "script/ScriptMath.h"
-#include "script/tutorial/TeachBattle.h"
-#include "script/tutorial/TeachPages.h"
+#include "script/TeachBattle.h"
+#include "script/TeachPageParams.h"
 
 namespace TeachReport {
 // TeachReportData n, through the analytics door: "newbie_guide_start"
@@ -232,16 +233,16 @@ public:
 };
 
 template <class T>
-void RegisterTeachHandlers(InstructionHandlerRegistry<T>& r) {
-    r.template Add<OpenPage<T>>();
-    r.template Add<ClosePage<T>>();
-    r.template Add<ShowMaskByPath<T>>();
-    r.template Add<ShowTeachTips<T>>();
-    r.template Add<ShowTeachDragTower<T>>();
-    r.template Add<PauseGame<T>>();
-    r.template Add<ShowTeachBlock<T>>();
-    r.template Add<ShowTopBlock<T>>();
-    r.template Add<TeachReportData<T>>();
+void RegisterPageHandlers(InstructionHandlerRegistry<T>& r) {
+    r.template AddIfAbsent<OpenPage<T>>();
+    r.template AddIfAbsent<ClosePage<T>>();
+    r.template AddIfAbsent<ShowMaskByPath<T>>();
+    r.template AddIfAbsent<ShowTeachTips<T>>();
+    r.template AddIfAbsent<ShowTeachDragTower<T>>();
+    r.template AddIfAbsent<PauseGame<T>>();
+    r.template AddIfAbsent<ShowTeachBlock<T>>();
+    r.template AddIfAbsent<ShowTopBlock<T>>();
+    r.template AddIfAbsent<TeachReportData<T>>();
 }
 
 }  // namespace teachhandlers
