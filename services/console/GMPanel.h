@@ -1,7 +1,7 @@
 // The developer console drawn with Dear ImGui: one window with the title row
-// ("GM", "Pause"), the frame-time label, the "GM OnOff" toggle, the bullet
-// count and a row per command of the table (its fields, then its button).
-// Drawn only while the console is shown.
+// ("GM", "Pause") over the panel of its two elements, the frame-time label
+// (FpsLableElement) and the command panel (GMElement). Drawn only while the
+// console is shown.
 #pragma once
 
 namespace Quarn::GM {

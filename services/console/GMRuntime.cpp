@@ -1,6 +1,5 @@
 #include "services/console/GMRuntime.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -221,25 +220,6 @@ void GMRuntime::LoadData() {
     RequestCode();
 }
 
-std::vector<std::string>& GMRuntime::FieldValues(const std::string& command) {
-    auto it = m_fields.find(command);
-    if (it != m_fields.end()) return it->second;
-    std::vector<std::string> values;
-    if (const GMCommandSpec* spec = FindGMCommand(command))
-        for (const GMFieldSpec& f : spec->fields) values.push_back(f.defaultValue);
-    return m_fields.emplace(command, std::move(values)).first->second;
-}
-
-std::string GMRuntime::FpsText() const {
-    char buf[64];
-    const float ms = deltaTime * 1000.0f;
-    const float fps = deltaTime > 0.0f ? 1.0f / deltaTime : 0.0f;
-    std::snprintf(buf, sizeof buf, "%.1f ms (%.0f FPS)", ms, fps);
-    return buf;
-}
-
-std::string GMRuntime::BulletText() const { return "子弹数量" + std::to_string(BulletActor::Count); }
-
 // The game runs once the world exists (the command panel needs it).
 bool GMRuntime::GameRunning() const { return World::Current() != nullptr; }
 
@@ -250,15 +230,15 @@ void GMRuntime::Tip(const std::string& key, float seconds) const {
 void GMRuntime::Start() {
     // The console starts hidden, its "GM OnOff" toggle on.
     isShowHide = false;
-    gmOnOff = true;
+    gameElement.gmOnOff = true;
 }
 
 void GMRuntime::Update() {
     if (SaveDataModule::Instance() == nullptr) return;
     if (!isInit) LoadData();
     const float dt = engine::Time::unscaledDeltaTime();
-    deltaTime += (dt - deltaTime) * 0.1f;
-    if (!GameRunning()) gmOnOff = false;
+    fpsElement.Refresh(dt);
+    gameElement.Refresh(GameRunning(), BulletActor::Count);
     if (lastTime > REFRESH_RATE) {
         RequestCode();
         lastTime = 0.0f;

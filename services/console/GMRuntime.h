@@ -22,6 +22,7 @@
 
 #include "engine/core/Component.h"
 #include "framework/ui/E_UIPageType.h"
+#include "services/console/GMElements.h"
 
 namespace Quarn::GM {
 
@@ -89,13 +90,10 @@ public:
     // Where "file://" addresses point: the data folder + "/../" + the rest.
     static std::string LocalCodePath(const std::string& fileUrl);
 
-    // Command panel state: the field texts per command (defaults at first),
-    // the "GM OnOff" toggle, the tip and bullet labels.
-    std::vector<std::string>& FieldValues(const std::string& command);
-    bool gmOnOff = true;
-    float deltaTime = 0.0f;  // smoothed frame time (seconds)
-    std::string FpsText() const;
-    std::string BulletText() const;
+    // The panel's two elements, refreshed every frame of the update.
+    FpsLableElement fpsElement;  // the frame-time label
+    GMElement gameElement;       // the command panel
+    std::vector<std::string>& FieldValues(const std::string& command) { return gameElement.FieldValues(command); }
     bool GameRunning() const;
     // Shows a language tip (GMNeighbours).
     void Tip(const std::string& key, float seconds) const;
@@ -115,7 +113,6 @@ private:
     bool isShowHide = false;
     int m_heldPauses = 0;
     int m_requestId = 0;
-    std::map<std::string, std::vector<std::string>> m_fields;
 };
 
 }  // namespace Quarn::GM

@@ -18,7 +18,9 @@
 #include "framework/platform/Platform.h"
 #include "player/progression/CdkeyRedeem.h"
 #include "services/console/ConsoleStartup.h"
+#include "battle/combat/BulletActor.h"
 #include "services/console/GMCommands.h"
+#include "services/console/GMElements.h"
 #include "services/console/GMRuntime.h"
 #include "tests/engine/platform/LoopbackHttpServer.h"
 #include "tests/engine/platform/LoopbackTls.h"
@@ -229,6 +231,40 @@ TEST_F(GMConsoleTest, TheConsoleKeyShowsAndHidesItWhereItMayOpen) {
     UseChannel(E_PlatformType::Osprindle);
     key();
     EXPECT_FALSE(gm->IsShowHide());
+}
+
+TEST_F(GMConsoleTest, TheFrameTimeLabelAndTheCommandPanelRefreshEveryFrame) {
+    // The label smooths the frame time by a tenth of the difference a frame.
+    FpsLableElement fps;
+    fps.Refresh(0.02f);
+    EXPECT_FLOAT_EQ(fps.deltaTime, 0.002f);
+    EXPECT_EQ(fps.fpsTextLabel, "2.0 ms (500 FPS)");
+    for (int i = 0; i < 300; ++i) fps.Refresh(0.02f);
+    EXPECT_NEAR(fps.deltaTime, 0.02f, 1e-5f);
+    EXPECT_EQ(fps.fpsTextLabel, "20.0 ms (50 FPS)");
+
+    // The panel: no game, the tip shows and the toggle goes off; a game
+    // running hides the tip and leaves the toggle as the tester set it.
+    GMElement panel;
+    EXPECT_TRUE(panel.gmOnOff) << "the toggle starts on";
+    panel.Refresh(false, 3);
+    EXPECT_TRUE(panel.tipShown);
+    EXPECT_FALSE(panel.gmOnOff);
+    EXPECT_EQ(panel.bulletCountLabel, "子弹数量3");
+    panel.gmOnOff = true;
+    panel.Refresh(true, 0);
+    EXPECT_FALSE(panel.tipShown);
+    EXPECT_TRUE(panel.gmOnOff);
+    EXPECT_EQ(panel.bulletCountLabel, "子弹数量0");
+    EXPECT_EQ(panel.FieldValues("Click Add Crystal Number"), std::vector<std::string>{"10000"}) << "defaults first";
+
+    // The console's own elements follow its frames.
+    Frames(3, 1.0f / 60.0f);
+    EXPECT_GT(gm->fpsElement.deltaTime, 0.0f);
+    EXPECT_FALSE(gm->fpsElement.fpsTextLabel.empty());
+    EXPECT_FALSE(gm->gameElement.tipShown) << "the world runs";
+    EXPECT_EQ(gm->gameElement.bulletCountLabel, "子弹数量" + std::to_string(BulletActor::Count));
+    EXPECT_EQ(&gm->FieldValues("Click Enter Level"), &gm->gameElement.FieldValues("Click Enter Level"));
 }
 
 TEST_F(GMConsoleTest, BattleCommandsBroadcastTheirEvents) {
