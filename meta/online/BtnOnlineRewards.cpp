@@ -122,12 +122,16 @@ void BtnOnlineRewards::Click() {
         RefreshActive();
         RefreshTimer();
     } else if (canADClai()) {
-        Quarn::AdsDoor::OpenAds(Quarn::AdPlacements::IdleDouble, [](bool ok) {
+        engine::WeakRef<BtnOnlineRewards> self(this);
+        Quarn::AdsDoor::OpenAds(Quarn::AdPlacements::IdleDouble, [self](bool ok) {
             GameSaveData* g = SaveDataModule::GameSave();
             if (!ok || g == nullptr) return;
             Quarn::Analytics::AnalyticsDoor::Get().SendTelvaneVideoEvent("idle_reward");
             g->canClaimAdOnlineReward = false;
             GrantRewards();
+            // The claim is used up: grey icon, no advertisement mark (when
+            // the button is still there).
+            if (BtnOnlineRewards* button = self.Get()) button->RefreshActive();
         });
         RefreshActive();
     }

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Graphic.h"
 #include "foundation/TimeUtil.h"
 #include "framework/core/World.h"
 #include "framework/assets/SoundModule.h"
@@ -138,8 +141,17 @@ TEST_F(OnlineRewardsTest, AClaimGrantsRestartsAndIsSavedWithItsGrant) {
 }
 
 TEST_F(OnlineRewardsTest, TheAdvertisementClaimThroughTheScriptedAdapter) {
+    // The button's icon and advertisement mark.
+    for (auto [name, image] : {std::pair{"Icon", &button->iconImage}, std::pair{"AdImage", &button->adImage}}) {
+        engine::GameObject* child = engine::GameObject::Create(name);
+        child->transform()->SetParent(button->transform(), false);
+        *image = child->AddComponent<engine::Image>();
+    }
     button->Click();
     StartAds();
+    button->RefreshActive();
+    EXPECT_TRUE(button->adImage->gameObject()->activeSelf()) << "the advertisement claim is offered";
+    EXPECT_EQ(button->iconImage->material, "");
     const int coin = Count("1001");
     struct Case {
         const char* name;
@@ -161,6 +173,9 @@ TEST_F(OnlineRewardsTest, TheAdvertisementClaimThroughTheScriptedAdapter) {
         EXPECT_EQ(Count("1001"), c.coinAfter);
         EXPECT_EQ(BtnOnlineRewards::canADClai(), c.adStillAvailable);
         EXPECT_EQ(BtnOnlineRewards::TotalPassTime(), 0) << "the advertisement does not restart the count";
+        // The look follows the claim as soon as the advertisement answers.
+        EXPECT_EQ(button->adImage->gameObject()->activeSelf(), c.adStillAvailable);
+        EXPECT_EQ(button->iconImage->material, c.adStillAvailable ? "" : button->uiGray);
     }
     EXPECT_EQ(rewardAd->shownIds, (std::vector<std::string>{"OnlineRewards", "OnlineRewards", "OnlineRewards"}));
     EXPECT_EQ(nlohmann::json::parse(Stored("GameData"))["canClaimAdOnlineReward"], false);
