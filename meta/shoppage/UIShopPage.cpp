@@ -1037,7 +1037,7 @@ const cfg::RoleBoxLevelConfig* LevelRow(int level) {
 
 void UIShopPage::OpenBoxInfo(int level) {
     infoLevel = level;
-    SetText(txtLevel, FormatText(Text("QY10002"), {level}));
+    SetText(txtLevel, std::to_string(level));
     pagelookup::ShowComponent(preBtn, level != 1);
     pagelookup::ShowComponent(nextBtn, level != LastLevel());
     pagelookup::SetActive(BoxInfo, true);

@@ -454,6 +454,7 @@ TEST_F(ShopPageTest, TheLevelPanelStepsBetweenTheFirstAndLastLevels) {
                           Step{&UIShopPage::ShowPreviewLevel, 1, false, true, "+2"}}) {
         (page->*s.move)();
         EXPECT_EQ(page->infoLevel, s.level);
+        EXPECT_EQ(page->txtLevel->text(), std::to_string(s.level)) << "the level itself";
         EXPECT_EQ(Visible(page->preBtn), s.pre) << s.level;
         EXPECT_EQ(Visible(page->nextBtn), s.next) << s.level;
         ASSERT_EQ(page->infoLists.size(), 1u);
