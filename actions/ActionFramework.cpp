@@ -1,8 +1,7 @@
 #include "actions/ActionFramework.h"
 
-#include <ctime>
-
 #include "engine/core/Log.h"
+#include "foundation/DateTime.h"
 
 namespace Tessary::ActionEngine {
 
@@ -28,14 +27,8 @@ bool LogMgr::CheckLog(std::string_view tag) const {
 void LogMgr::Log(ELogType type, std::string_view tag, std::string_view log) {
     if (!CheckLog(tag)) return;
     std::string line = "[" + std::string(tag) + "] " + std::string(log);
-    if (mLogTime) {
-        std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-        line = std::string(stamp) + " " + line;
-    }
+    // The local time of the game's date clock (replaceable, so tests set it).
+    if (mLogTime) line = Quarn::DateClock::LocalNow().ToString("yyyy-MM-dd HH:mm:ss") + " " + line;
     switch (type) {
         case ELogType::ELT_ERROR: engine::Log::Error(line); break;
         case ELogType::ELT_WARNING: engine::Log::Warning(line); break;

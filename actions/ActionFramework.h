@@ -92,7 +92,7 @@ public:
     bool mLogEnable = true;
     bool mLogUI = false;
     bool mLogDisk = false;
-    bool mLogTime = false;
+    bool mLogTime = false;  // lines start with the local time of Quarn::DateClock
     bool mLogServer = false;
 
     bool CheckLog(std::string_view tag) const;

@@ -1,5 +1,6 @@
 // The global blackboard and the framework's own log and disposable base.
 #include "actions/blackboard/GlobalBlackBoard.h"
+#include "foundation/DateTime.h"
 #include "tests/actions/ActionsFixture.h"
 
 using namespace actions_test;
@@ -75,6 +76,17 @@ TEST_F(SupportTest, TheFrameworkLogWritesOnlyEnabledTagsAndDisposingTwiceRunsOnc
     EXPECT_EQ(LogCount("[Action] a+b=a"), 1u);
     EXPECT_EQ(LogCount("silent"), 0u);
     EXPECT_EQ(LogCount("untagged"), 0u);
+    // With the time on, the line starts with the local time of the game's clock.
+    {
+        Quarn::ManualDateClock clock(Quarn::DateTime::FromParts(2024, 3, 5, 6, 7, 8, 0, Quarn::DateTimeKind::Utc),
+                                     Quarn::TimeSpan::FromHours(8));
+        Quarn::DateClock::Set(&clock);
+        lm.mLogTime = true;
+        lm.Log(ELogType::ELT_DEBUG, "Core", "stamped");
+        lm.mLogTime = false;
+        Quarn::DateClock::Set(nullptr);
+        EXPECT_EQ(LogCount("2024-03-05 14:07:08 [Core] stamped"), 1u);
+    }
     lm.mLogUI = true;
     for (int i = 0; i < 31; ++i) lm.Log(ELogType::ELT_DEBUG, "UI", "line " + std::to_string(i));
     EXPECT_EQ(lm.lines().size(), 1u) << "emptied when it already held 30";
