@@ -4,6 +4,7 @@
 // bubble, and a page reopened from the cache listing every row once.
 #include <algorithm>
 
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "framework/localisation/LanguageHelper.h"
 #include "player/progression/TalentTree.h"
@@ -164,6 +165,36 @@ TEST_F(TalentPageTest, BuyingTheLastRowLeavesNoBuyableUnit) {
     EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](E_TalentState x) { return x == E_TalentState::Active; }));
     EXPECT_FALSE(TalentUtil::UpgradeTalent()) << "the chain is complete";
     EXPECT_EQ(Game().GetCurrency(cfg::E_Currency::Coin), 1000 - 120);
+}
+
+// The bubble stands 250 canvas units above the unit, and one near the top
+// edge is kept on the screen.
+TEST_F(TalentPageTest, TheTipStandsAboveItsUnitAndStaysOnTheScreen) {
+    StartWith(6);
+    UITalentPage* page = OpenBuilt();
+    ASSERT_TRUE(page->tips && page->tips->bubble);
+    auto* bubble = dynamic_cast<engine::RectTransform*>(page->tips->bubble->transform());
+    ASSERT_NE(bubble, nullptr);
+    auto* canvas = dynamic_cast<engine::RectTransform*>(page->tips->bubble->transform()->root());
+    ASSERT_NE(canvas, nullptr);
+    // A bubble narrower than this test's canvas (the shipped one fits the game's).
+    bubble->SetSizeDelta({canvas->rect().width / 2.0f, 300.0f});
+    const float scale = bubble->lossyScale().y;
+    const cfg::TalentConfig& row = DataTableModule::Tables()->TblTalent.DataList()[0];
+    auto show = [&](engine::Vector2 at) {
+        EventModule::BroadCast<E_GameEvent::Talent_Tips>(at, false, false, EventAction{}, &row);
+    };
+    // Mid-screen: straight above.
+    const engine::Vector3 mid = canvas->position();
+    show({mid.x, mid.y - 100.0f * scale});
+    ASSERT_TRUE(page->tips->Shown());
+    EXPECT_NEAR(bubble->position().x, mid.x, 1e-3f);
+    EXPECT_NEAR(bubble->position().y, mid.y + 150.0f * scale, 1e-3f);
+    // At the top edge: moved down until its top is on the screen.
+    const float halfCanvas = canvas->rect().height / 2.0f;
+    show({mid.x, mid.y + halfCanvas * scale});
+    EXPECT_LE(bubble->anchoredPosition().y + bubble->rect().height / 2.0f, halfCanvas + 1e-3f);
+    EXPECT_LT(bubble->position().y, mid.y + (halfCanvas + 250.0f) * scale) << "not left above the screen";
 }
 
 TEST_F(TalentPageTest, TheTipTellsTheRowAndOffersThePurchaseOnlyOnTheBuyableOne) {
