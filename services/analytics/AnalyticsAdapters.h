@@ -72,6 +72,9 @@ class TelvaneAdapter : public QuarnCommon::SingletonPlain<TelvaneAdapter> {
 public:
     bool needInit = true;
     const std::string& Uid() const { return _uid; }
+    // The publisher SDK that would fill the id is not in this build; tests
+    // set one to see where it goes.
+    void SetUidForTests(std::string uid) { _uid = std::move(uid); }
     void Init() {}
     template <class V>
     void SendCustomEvent(const std::string&, const V&) {}

@@ -2,6 +2,7 @@
 // parameters in the order they are added and their value types; the shared
 // cache; the battle events' gate; the channel events to both services; user
 // properties, registration and the milestone keys; the event log file.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "framework/core/AnalyticsDoor.h"
 #include "framework/platform/ChannelConfig.h"
 #include "player/ledger/AccountUtil.h"
+#include "services/analytics/AnalyticsAdapters.h"
 #include "services/analytics/AnalyticsHelper.h"
 #include "services/analytics/AnalyticsUtils.h"
 #include "services/analytics/BattleStandIn.h"
@@ -310,6 +312,18 @@ TEST_F(ManagerTest, UserPropertiesCarryThePlayerAndPlayTimeByDay) {
     EXPECT_EQ(*r.params.Find("diamond_count"), ParamValue(AccountUtil::PeekAccountItemCount(cfg::E_ItemType::Diamond)));
     EXPECT_EQ(*r.params.Find("total_playtime_d2"), ParamValue(7.0f));
     EXPECT_EQ(*r.params.Find("total_playtime_d3"), ParamValue(0.0f)) << "missing days count 0";
+
+    // The publisher's user id, once known, goes up as "open_id" (text).
+    TelvaneAdapter::Instance().SetUidForTests("pub-42");
+    Sink().records.clear();
+    Manager::UpdatePlayerProerty();
+    TelvaneAdapter::Instance().SetUidForTests("");
+    ASSERT_EQ(Sink().records.size(), 1u);
+    const AnalyticsRecord& withId = Sink().records[0];
+    ASSERT_NE(withId.params.Find("open_id"), nullptr);
+    EXPECT_EQ(*withId.params.Find("open_id"), ParamValue(std::string("pub-42")));
+    const Shape shape = ShapeOf(withId.params);
+    EXPECT_NE(std::find(shape.begin(), shape.end(), std::pair<std::string, std::string>{"open_id", "text"}), shape.end());
 }
 
 TEST_F(ManagerTest, RegistrationSetsItsTimeOnceThenSendsTheEvent) {
