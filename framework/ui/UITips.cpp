@@ -90,7 +90,10 @@ void UITipsModule::ReleaseGameModule() {
 void UITipsModule::ShowTips(const std::string& content, float stayTime) {
     if (UITipsModule* m = Instance()) m->AddTips(content, stayTime);
 }
-void UITipsModule::ShowDictTips(const std::string& key, float stayTime) { ShowTips(LanguageUtil::GetText(key), stayTime); }
+void UITipsModule::ShowDictTips(const std::string& key, float stayTime) {
+    if (const DictTipsRecorder& record = DictRecorder()) record(key, stayTime);
+    ShowTips(LanguageUtil::GetText(key), stayTime);
+}
 void UITipsModule::ShowDebugTips(const std::string& content, float) { LogUtil::Error(content); }
 
 void UITipsModule::AddTips(std::string content, float stayTime) {

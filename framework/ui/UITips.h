@@ -3,6 +3,7 @@
 // the pool (at most 8 idle tips).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,7 +45,12 @@ public:
     engine::WeakRef<engine::Transform> parent;
 
     static void ShowTips(const std::string& content, float stayTime);
+    // Shows the language text of `key`; the recorder, when one is set, hears
+    // the key and the stay time first (whether or not a module shows it).
     static void ShowDictTips(const std::string& key, float stayTime);
+    using DictTipsRecorder = std::function<void(const std::string& key, float stayTime)>;
+    // Tests: sets (or, empty, removes) the recorder.
+    static void SetDictTipsRecorder(DictTipsRecorder recorder) { DictRecorder() = std::move(recorder); }
     // Shows nothing: the text goes to the log as an error.
     static void ShowDebugTips(const std::string& content, float stayTime);
 
@@ -57,6 +63,10 @@ public:
     void ReadFields(engine::FieldReader& reader) override;
 
 private:
+    static DictTipsRecorder& DictRecorder() {
+        static DictTipsRecorder recorder;
+        return recorder;
+    }
     std::unique_ptr<PrefabPool<UITips>> pool;
     std::string m_tipsPath = "Tips", m_parentPath;
 };

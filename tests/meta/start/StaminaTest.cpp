@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "framework/ui/UITips.h"
 #include "meta/start/UIStamina.h"
 #include "player/ledger/AccountUtil.h"
 #include "tests/player/ledger/LedgerFixture.h"
@@ -101,12 +102,21 @@ TEST_F(StaminaTest, TryConsumeSpendsAllOrNothing) {
         int after;
     };
     const Case cases[] = {{5, 5, true, 0}, {4, 5, false, 4}, {12, 5, true, 7}, {0, 0, true, 0}};
+    std::vector<std::pair<std::string, float>> tips;
+    UITipsModule::SetDictTipsRecorder([&tips](const std::string& key, float stay) { tips.emplace_back(key, stay); });
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.stock) + " - " + std::to_string(c.cost));
         SetStock(c.stock);
         analyticstest::Reset();
+        tips.clear();
         EXPECT_EQ(UIStamina::TryConsume(c.cost, "StartLevle"), c.ok);
         EXPECT_EQ(StaminaClock::Stamina(), c.after);
+        // Too little: the player is told with "TL_001" for 3 seconds; else no tip.
+        if (c.ok) {
+            EXPECT_TRUE(tips.empty());
+        } else {
+            EXPECT_EQ(tips, (std::vector<std::pair<std::string, float>>{{"TL_001", 3.0f}}));
+        }
         const auto sent = analyticstest::Sent();
         if (c.ok) {
             ASSERT_EQ(sent.size(), 1u);
@@ -116,6 +126,7 @@ TEST_F(StaminaTest, TryConsumeSpendsAllOrNothing) {
             EXPECT_TRUE(sent.empty()) << "nothing spent, nothing reported";
         }
     }
+    UITipsModule::SetDictTipsRecorder({});
 }
 
 TEST_F(StaminaTest, OneClockServesEveryWidgetAndIsSavedWhenTheLastGoes) {
