@@ -41,6 +41,8 @@ std::vector<ItemData> Rewards(const cfg::PassConfig& pass, int w, bool win, int 
         for (const auto& d : pass.Drop)
             for (const ItemData& item : drop(d.Id, w * d.IntValue)) out.push_back(item);
     if (win && level == 1) out.push_back({"IT00011", 1});
+    // A win also pays experience toward the player level, as many points as coins.
+    if (win) out.push_back({"IN00004", pass.CoinCount * w});
     return out;
 }
 

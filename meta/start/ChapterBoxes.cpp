@@ -6,6 +6,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/TweenPlayer.h"
@@ -46,16 +47,32 @@ void PlayerLevelWeight::Awake() {
 }
 
 void PlayerLevelWeight::Start() {
+    m_started = true;
     Refresh();
     if (m_listening) return;
     m_onRefresh = GameEventDeliver<E_GameEvent::PlayerInfo_Refresh>::FromClosure([this] { Refresh(); });
     EventModule::AddListener<E_GameEvent::PlayerInfo_Refresh>(m_onRefresh);
+    // Experience gained while the widget shows (a reward, a level-up) shows at once.
+    m_onCurrency = GameEventDeliver<E_GameEvent::CurrencyChange>::FromClosure([this](cfg::E_Currency c) {
+        if (c == cfg::E_Currency::Exp) Refresh();
+    });
+    EventModule::AddListener<E_GameEvent::CurrencyChange>(m_onCurrency);
+    m_onLevelUp = GameEventDeliver<E_GameEvent::PlayerLevelUp>::FromClosure([this] { Refresh(); });
+    EventModule::AddListener<E_GameEvent::PlayerLevelUp>(m_onLevelUp);
     m_listening = true;
+}
+
+// A page shown again (the main menu after a battle) shows the level and
+// experience of now, not of its first run.
+void PlayerLevelWeight::OnEnable() {
+    if (m_started) Refresh();
 }
 
 void PlayerLevelWeight::OnDestroy() {
     if (!m_listening) return;
     EventModule::RemoveListener<E_GameEvent::PlayerInfo_Refresh>(m_onRefresh);
+    EventModule::RemoveListener<E_GameEvent::CurrencyChange>(m_onCurrency);
+    EventModule::RemoveListener<E_GameEvent::PlayerLevelUp>(m_onLevelUp);
     m_listening = false;
 }
 
@@ -66,7 +83,10 @@ void PlayerLevelWeight::Refresh() {
     if (head && !game->playerHead.empty()) head->ResPath(SpriteHelper::GetHeadIcon(game->playerHead));
     if (playerName) playerName->SetText(game->playerName);
     const int exp = game->GetCurrency(cfg::E_Currency::Exp);
-    // What the next level costs; the last level shows a full bar.
+    // Measured against what the next level costs (row level + 1), the amount
+    // the level-up pays and the settlement's bar shows: the current level's
+    // row holds what reaching it cost (0 for level 1). The last level shows a
+    // full bar.
     const cfg::PlayerLevelConfig* next = t->TblPlayerLevel.GetOrDefault(game->playerLevel + 1);
     const int need = next ? next->Exp : 0;
     if (progress) progress->SetFillAmount(need > 0 ? static_cast<float>(exp) / static_cast<float>(need) : 1.0f);
@@ -213,11 +233,17 @@ void RewardBox::HideRewardTip() {
 
 void RewardBox::Update() {
     if (!m_IsShowTip) return;
-    // A single touch that has just ended, and not on this box's own button
-    // (its click this frame or the last shows the bubble instead).
+    // A single touch that has just ended while the box's own button is not
+    // the selected object.
     int ups = 0;
     for (const engine::PointerEvent& e : engine::Input::pointerEvents()) ups += e.phase == engine::PointerPhase::Up;
     if (ups != 1 || !engine::Input::pointers().empty()) return;
+    // The box's own button selected keeps the bubble open.
+    engine::EventSystem* events = engine::EventSystem::current();
+    engine::GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
+    if (selected && RewardBoxBtn && selected == RewardBoxBtn->gameObject()) return;
+    // A tap does not select a button here: the box's click this frame or the
+    // last stands for its button being selected at the end of its own touch.
     if (engine::Time::frameCount() - m_clickFrame <= 1) return;
     HideRewardTip();
 }

@@ -45,7 +45,10 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
     void OnDestroy() override;
+    // The head, name, "Lv.N" and the experience held against the next
+    // level's cost ("E/N" and the fill).
     void Refresh();
     void OpenPlayerInfoPanel() {}
 
@@ -55,7 +58,10 @@ public:
 
 private:
     GameEventDeliver<E_GameEvent::PlayerInfo_Refresh> m_onRefresh;
+    GameEventDeliver<E_GameEvent::CurrencyChange> m_onCurrency;
+    GameEventDeliver<E_GameEvent::PlayerLevelUp> m_onLevelUp;
     bool m_listening = false;
+    bool m_started = false;
 };
 
 // One chapter box of a level card: box i of level L is id 3L - 2 + i.

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/FieldReader.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
 #include "foundation/LogSystem.h"
 #include "foundation/TimeUtil.h"
+#include "framework/assets/GameModule_Asset.h"
 #include "framework/core/AdsDoor.h"
 #include "framework/core/AnalyticsDoor.h"
 #include "framework/core/DataTableModule.h"
@@ -16,6 +18,7 @@
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/UIButtons.h"
 #include "framework/ui/UICommonConfirmPage.h"
+#include "framework/ui/PageLookup.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
 #include "meta/start/ChapterBoxes.h"
@@ -212,9 +215,35 @@ void UIStamina::OnClickAd() {
         ui->OpenPage<UICommonConfirmPage::InitParam>(E_UIPageType::UI_CommonSystemConfirmPage, true, p).Forget();
 }
 
+// ---------------------------------------------------------------- UIStartPassBtn
+
+void UIStartPassBtn::ReadFields(engine::FieldReader& reader) { reader.Read("key", key); }
+
+void UIStartPassBtn::Awake() {
+    engine::GameObject* go = gameObject();
+    if (!Icon) Icon = pagelookup::Find<engine::Image>(go, "CostIcon");
+    if (!costUGIUI) costUGIUI = pagelookup::Find<engine::Text>(go, "StaminaCost");
+}
+
+void UIStartPassBtn::Show() {
+    const cfg::Tables* t = Tables();
+    if (!t) return;
+    if (costUGIUI) costUGIUI->SetText("x" + std::to_string(t->TblGlobal.StartGamePassStamina()));
+    const cfg::ItemConfig* item = t->TblItem.GetOrDefault(key);
+    if (!Icon || !item || item->ResPath.empty()) return;
+    engine::WeakRef<engine::Image> icon(Icon);
+    auto arrive = [icon](const std::string& path, std::shared_ptr<SpriteAsset>) {
+        if (engine::Image* img = icon.Get()) img->SetSprite(path);
+    };
+    if (GameModule_Asset* assets = GameModule_Asset::Instance())
+        assets->LoadAsset<SpriteAsset>(item->ResPath, arrive, false);
+    else arrive(item->ResPath, nullptr);
+}
+
 namespace MetaStart {
 void Install() {
     engine::RegisterComponentType<UIStamina>("UIStamina");
+    engine::RegisterComponentType<UIStartPassBtn>("UIStartPassBtn");
     RegisterStartPage();
     static auto onTables = GameEventDeliver<E_GameEvent::DataTableLoaded>::FromClosure([] {
         StaminaClock::OnDataTableLoaded();

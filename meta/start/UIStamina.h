@@ -17,6 +17,7 @@
 #include "engine/core/Component.h"
 
 namespace engine {
+class Image;
 class Text;
 }
 class UITweenButton;
@@ -87,6 +88,24 @@ public:
 private:
     void Refresh();
     bool m_enabled = false;
+};
+
+// The cost display of a start button: the icon of the item `key` names (by
+// default stamina, "IA00003") and the stamina a start costs
+// (StartGamePassStamina) as "x5". It shows only; the button's own action
+// pays. Refreshed each time it becomes active.
+class UIStartPassBtn : public engine::Component {
+public:
+    UIStartPassBtn() = default;
+    UIStartPassBtn(const UIStartPassBtn& o) : engine::Component(o), key(o.key) {}
+    engine::Image* Icon = nullptr;      // child "CostIcon" unless set
+    engine::Text* costUGIUI = nullptr;  // child "StaminaCost" unless set
+    std::string key = "IA00003";
+
+    void ReadFields(engine::FieldReader& reader) override;
+    void Awake() override;
+    void OnEnable() override { Show(); }
+    void Show();
 };
 
 namespace MetaStart {

@@ -302,6 +302,7 @@ void UI_LvImageWeight::Awake() {
     if (!m_PowerTips) m_PowerTips = go->GetComponentInChildren<GameLevelPowerTips>(true);
     if (!LevelText) LevelText = pagelookup::Find<engine::Text>(go, "LevelText");
     if (RewardBoxes.empty()) RewardBoxes = go->GetComponentsInChildren<RewardBox>(true);
+    if (!skeleton) skeleton = go->GetComponentInChildren<engine::SkeletonGraphic>(true);
 }
 
 void UI_LvImageWeight::ShowLevelInfo(int curLevel) {
@@ -310,7 +311,11 @@ void UI_LvImageWeight::ShowLevelInfo(int curLevel) {
         if (RewardBoxes[i]) RewardBoxes[i]->SetReawrdBox(curLevel, static_cast<int>(i));
     if (m_PowerTips) m_PowerTips->Init(curLevel);
     if (LevelText) LevelText->SetText(LanguageUtil::GetFormatText("ZJM1021", curLevel));
-    // The cards carry no skeletal animation: the pass's LvImage picks no clip here.
+    // The card's gear animation of the pass's picture (1 to 3), looping on track 1.
+    const cfg::Tables* t = Tables();
+    const cfg::PassConfig* pass = t ? t->TblPass.GetOrDefault(curLevel) : nullptr;
+    if (pass && skeleton && pass->LvImage >= 1 && pass->LvImage <= 3)
+        skeleton->state.SetAnimation(1, "ZY_ChiLun" + std::to_string(pass->LvImage), true);
 }
 
 // ---------------------------------------------------------------- LevelsChoose
@@ -490,7 +495,7 @@ void UIStartPage::OnAwake() {
     CarnivalBtn = pagelookup::Find<UITweenButton>(go, "CarnivalBtn");
     levels = go->GetComponentInChildren<LevelsChoose>(true);
     SideButtons = pagelookup::Find<engine::Transform>(go, "SideButtons");
-    staminaCost = pagelookup::Find<engine::Text>(go, "StaminaCost");
+    passBtn = btnStart ? btnStart->gameObject()->GetComponent<UIStartPassBtn>() : nullptr;
     // The stamina bar counts the stamina item (the bar's default is coins).
     if (UIResBar* bar = pagelookup::Find<UIResBar>(go, "StaminaBar")) bar->e_ItemType = cfg::E_ItemType::Stamina;
     if (UIResBar* bar = pagelookup::Find<UIResBar>(go, "DiamondBar")) bar->e_ItemType = cfg::E_ItemType::Diamond;
@@ -513,8 +518,7 @@ void UIStartPage::FirstRun() {
 void UIStartPage::OnOpen() {
     Bind(TaskBtn, [] { OpenPage(E_UIPageType::UI_DailyTaskPage); });
     Bind(CarnivalBtn, [] { OpenPage(E_UIPageType::UI_CarnivalTaskPage); });
-    if (const cfg::Tables* t = Tables(); t && staminaCost)
-        staminaCost->SetText("x" + std::to_string(t->TblGlobal.StartGamePassStamina()));
+    if (passBtn) passBtn->Show();
     if (ProgressHelper::IsValid()) OpenPage(E_UIPageType::UI_ProgressPage);
     if (!SignInSaveData::CheckCompleteSignIn() && !ForceTeach()) OpenPage(E_UIPageType::UI_SignInPage);
 }

@@ -27,8 +27,10 @@ namespace engine {
 class Image;
 class Text;
 class RectTransform;
+class SkeletonGraphic;
 }  // namespace engine
 class RewardBox;
+class UIStartPassBtn;
 
 // A widget bound to a red-dot node: its object is active exactly while the
 // node shows.
@@ -162,6 +164,7 @@ public:
     GameLevelPowerTips* m_PowerTips = nullptr;       // child with GameLevelPowerTips
     std::vector<RewardBox*> RewardBoxes;             // the card's chapter boxes, template order
     engine::Text* LevelText = nullptr;               // child "LevelText": the card's level name
+    engine::SkeletonGraphic* skeleton = nullptr;     // the card's skeletal animation, when it has one
     int shownLevel = 0;
 
     void Awake() override;
@@ -223,7 +226,7 @@ public:
     UITweenButton* TaskBtn = nullptr;
     UITweenButton* CarnivalBtn = nullptr;
     LevelsChoose* levels = nullptr;
-    engine::Text* staminaCost = nullptr;  // child "StaminaCost": what the start button costs
+    UIStartPassBtn* passBtn = nullptr;    // on btnStart: what the start button costs
     // The empty column at the page's left edge that holds the daily buttons
     // (online reward, rewards wall, sign-in) of the pages that own them.
     engine::Transform* SideButtons = nullptr;

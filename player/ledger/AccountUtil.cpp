@@ -71,6 +71,18 @@ bool AccountUtil::ModifyAccountData(cfg::E_ItemType itemType, const std::string&
             return false;
         }
         ModifyTowerData(row->TowerId);
+    } else if (itemType == cfg::E_ItemType::Exp) {
+        // Experience is the player record's run currency Exp, where it raises
+        // the player level; the ledger keeps no entry of it.
+        GameSaveData* game = SaveDataModule::GameSave();
+        if (game == nullptr) {
+            LogUtil::Error("player record not loaded: experience " + std::to_string(count) + " (" + reasonLog +
+                           ") dropped");
+            return false;
+        }
+        game->AddCurrency(cfg::E_Currency::Exp, count);
+        LedgerSaves::Save(LedgerDoc::Game);
+        account = nullptr;  // the ledger itself did not change
     } else {
         if (account == nullptr) {
             LogUtil::Error("item ledger not loaded: change of " + resId + " by " + std::to_string(count) +

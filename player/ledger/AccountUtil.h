@@ -6,7 +6,9 @@
 // "modify_account_res" with "res_id", "count" and "reason". Counts may fall
 // below zero; an entry stays when it reaches zero. An item of type Tower is
 // not stored: it unlocks the matching item-locked tower, in the bag or among
-// the carried towers. Main thread only.
+// the carried towers. Nor is an item of type Exp: it is added to the player
+// record's experience (run currency Exp, which raises the player level) and
+// the player record is saved. Main thread only.
 #pragma once
 
 #include <string>

@@ -226,13 +226,30 @@ TEST_F(BattleJourney, LevelOneWonIsSettledAndCollectedBackToTheMainMenu) {
         EXPECT_EQ(settled.at("IN00006"), gems * waves);
     }
     EXPECT_EQ(settled.at("IT00011"), 1) << "the first level's freeze";
+    EXPECT_EQ(settled.at("IN00004"), coins * waves) << "the win's experience";
     // The save holds what the ledger did: the stock changed by exactly the
-    // sum of the run's changes.
+    // sum of the run's changes (experience goes to the player record).
     std::map<std::string, int> delta = Stock();
     for (const auto& [res, n] : before) delta[res] -= n;
     std::erase_if(delta, [](const auto& kv) { return kv.second == 0; });
-    EXPECT_EQ(delta, Changes("", from));
+    std::map<std::string, int> changes = Changes("", from);
+    const int experience = changes["IN00004"];
+    changes.erase("IN00004");
+    EXPECT_EQ(delta, changes);
     const nlohmann::json game = Document("GameData");
+    // The experience raised the player level as the level table says.
+    int level = 1, held = experience;
+    for (bool up = true; up;) {
+        up = false;
+        for (const auto& row : Table("tbl_tblplayerlevel.json"))
+            if (row["id"] == level + 1 && row["exp"].get<int>() > 0 && held >= row["exp"].get<int>()) {
+                held -= row["exp"].get<int>();
+                ++level;
+                up = true;
+            }
+    }
+    EXPECT_EQ(game["playerLevel"], level);
+    EXPECT_EQ(game["currencies"][0], held);
     EXPECT_EQ(game["playerUnlockedLv"], 2);
     EXPECT_EQ(game["playerSelectedLv"], 2) << "领取 chooses the next level";
     EXPECT_GE(game["levelStars"][1].get<int>(), 1);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "battle/flow/BattleFlowInstall.h"
+#include "battle/flow/BattleSettlement.h"
+#include "battle/flow/UISettlementPage.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/units/BattleUnitsInstall.h"
 #include "battle/units/GamePlayDatabase.h"
@@ -159,6 +161,74 @@ TEST_F(StartLevelTest, AReturningPlayerStartsLevel2ForStamina) {
     ASSERT_NE(battle, nullptr) << "the world switched to the battle mode";
     EXPECT_EQ(battle->passID, 2);
     EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_StartPage), nullptr) << "the main menu's pages went with its mode";
+}
+
+TEST_F(StartLevelTest, TheStartButtonShowsWhatAStartCosts) {
+    UIStartPage* page = OpenStartPage();
+    ASSERT_NE(page, nullptr);
+    UIStartPassBtn* cost = page->btnStart->gameObject()->GetComponent<UIStartPassBtn>();
+    ASSERT_NE(cost, nullptr) << "the start button carries its cost display";
+    EXPECT_EQ(page->passBtn, cost);
+    EXPECT_EQ(cost->key, "IA00003");
+    ASSERT_TRUE(cost->Icon && cost->costUGIUI);
+    Frame(3);
+    EXPECT_EQ(cost->costUGIUI->text(), "x" + std::to_string(Cost()));
+    const cfg::Tables& t = *DataTableModule::Tables();
+    EXPECT_EQ(cost->Icon->sprite, t.TblItem.Get("IA00003").ResPath);
+    // Another item's key shows that item's icon.
+    cost->key = "IN00001";
+    cost->Show();
+    Frame(3);
+    EXPECT_EQ(cost->Icon->sprite, t.TblItem.Get("IN00001").ResPath);
+    EXPECT_EQ(cost->costUGIUI->text(), "x" + std::to_string(Cost()));
+}
+
+// A won level pays experience; back in the main menu the start page's
+// level bar shows it against what the next level costs.
+TEST_F(StartLevelTest, AWinsExperienceShowsOnTheMainMenusLevelBar) {
+    SetStamina(30);
+    Game().playerLevel = 1;
+    UIStartPage* page = OpenStartPage();
+    ASSERT_NE(page, nullptr);
+    const int need = DataTableModule::Tables()->TblPlayerLevel.Get(2).Exp;
+    auto* bar = page->gameObject()->GetComponentInChildren<PlayerLevelWeight>(true);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->expText->text(), "0/" + std::to_string(need));
+
+    page->btnStart->Click();
+    GameMode_GamePlay* battle = BattleStarted();
+    ASSERT_NE(battle, nullptr);
+    const int gained = DataTableModule::Tables()->TblPass.Get(1).CoinCount * (battle->realWaveIndex + 1);
+    ASSERT_GT(gained, 0);
+    ASSERT_LT(gained, need) << "the level stays 1 in this case";
+    PlayerInfoTool::OpenSettlementPage(true);
+    UISettlementPage* settlement = nullptr;
+    for (int i = 0; i < 60 && !settlement; ++i) {
+        Frame();
+        settlement = dynamic_cast<UISettlementPage*>(ui->FindOpenedPage(E_UIPageType::UI_QZSettlementPage));
+    }
+    ASSERT_NE(settlement, nullptr);
+    settlement->OnGetRewardBtnClick();
+    UIStartPage* menu = nullptr;
+    for (int i = 0; i < 120 && !menu; ++i) {
+        Frame();
+        menu = dynamic_cast<UIStartPage*>(ui->FindOpenedPage(E_UIPageType::UI_StartPage));
+    }
+    ASSERT_NE(menu, nullptr) << "back in the main menu";
+    Frame(3);
+    EXPECT_EQ(Game().GetCurrency(cfg::E_Currency::Exp), gained);
+    bar = menu->gameObject()->GetComponentInChildren<PlayerLevelWeight>(true);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->level->text(), "Lv.1");
+    EXPECT_EQ(bar->expText->text(), std::to_string(gained) + "/" + std::to_string(need));
+    EXPECT_FLOAT_EQ(bar->progress->fillAmount(), static_cast<float>(gained) / static_cast<float>(need));
+
+    // Enough for a level: the level rises and the bar measures toward the next one.
+    AccountUtil::ModifyAccountItemCount("IN00004", need, "test");
+    const int next = DataTableModule::Tables()->TblPlayerLevel.Get(3).Exp;
+    EXPECT_EQ(Game().playerLevel, 2);
+    EXPECT_EQ(bar->level->text(), "Lv.2");
+    EXPECT_EQ(bar->expText->text(), std::to_string(gained) + "/" + std::to_string(next));
 }
 
 TEST_F(StartLevelTest, TooLittleStaminaStartsNothing) {

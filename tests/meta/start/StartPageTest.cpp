@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/core/FrameworkStartup.h"
@@ -131,6 +132,28 @@ TEST_F(StartPageTest, TheCarouselsEnds) {
         EXPECT_EQ(carousel.lvName->text(), LanguageUtil::GetFormatText("ZJM1021", c.selected));
         engine::DestroyImmediate(page->gameObject());
     }
+}
+
+TEST_F(StartPageTest, EveryCardLoopsTheGearAnimationOfItsLevelsPicture) {
+    Progress(5, 4);
+    LevelsChoose& c = *MakePage()->levels;
+    auto expectClip = [&](int level) {
+        SCOPED_TRACE(level);
+        UI_LvImageWeight* card = c.CardOf(level);
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(card->skeleton, nullptr) << "the shipped card has its skeletal animation";
+        const engine::SkeletonTrack* track = card->skeleton->state.GetCurrent(1);
+        ASSERT_NE(track, nullptr) << "played on track 1";
+        const int picture = DataTableModule::Tables()->TblPass.Get(level).LvImage;
+        EXPECT_EQ(track->animation, "ZY_ChiLun" + std::to_string(picture));
+        EXPECT_TRUE(track->loop);
+        EXPECT_EQ(card->skeleton->state.GetCurrent(0), nullptr) << "nothing on track 0";
+    };
+    for (int level : {3, 4, 5}) expectClip(level);
+    // The card that wraps round after a move shows its new level's clip.
+    c.leftBtn->Click();
+    AfterMove();
+    expectClip(2);
 }
 
 TEST_F(StartPageTest, MovingLeftFromTheNewestLevelBringsTheRightCardBack) {
@@ -329,6 +352,28 @@ TEST_F(StartPageTest, ALockedBoxShowsItsContentsUntilATouchElsewhere) {
     Frame();
     EXPECT_FALSE(box.m_IsShowTip);
     EXPECT_FALSE(Shown(box.RewardTip));
+
+    // With the box's own button selected, a touch that ends keeps the bubble
+    // however long ago the box was clicked; once the selection moves on the
+    // next touch hides it.
+    auto* events = engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+    box.RewardBoxBtn->Click();
+    ASSERT_TRUE(box.m_IsShowTip);
+    Frame(3);
+    events->SetSelectedGameObject(box.RewardBoxBtn->gameObject());
+    engine::Input::QueuePointer(0, engine::PointerPhase::Down, {10, 10});
+    Frame();
+    events->SetSelectedGameObject(box.RewardBoxBtn->gameObject());  // a press elsewhere clears it
+    engine::Input::QueuePointer(0, engine::PointerPhase::Up, {10, 10});
+    Frame();
+    EXPECT_TRUE(box.m_IsShowTip) << "the box's button is the selected object";
+    events->SetSelectedGameObject(nullptr);
+    engine::Input::QueuePointer(0, engine::PointerPhase::Down, {10, 10});
+    Frame();
+    engine::Input::QueuePointer(0, engine::PointerPhase::Up, {10, 10});
+    Frame();
+    EXPECT_FALSE(box.m_IsShowTip);
+    engine::DestroyImmediate(events->gameObject());
 }
 
 TEST_F(StartPageTest, ABoxWithoutItsRowShowsItsStateAndGrantsNothing) {
@@ -375,6 +420,17 @@ TEST_F(StartPageTest, ThePlayerLevelBarAndTheLevelTableCheck) {
     EXPECT_EQ(w->expText->text(), "40/" + std::to_string(need));
     EXPECT_FLOAT_EQ(w->progress->fillAmount(), 40.0f / need);
     EXPECT_TRUE(PlayerLevelWeight::LevelTableValid());
+    // At every level the bar measures what the level-up will pay, the next
+    // level's row, never the row of the level held (level 1's row costs 0).
+    const auto& levels = DataTableModule::Tables()->TblPlayerLevel;
+    for (int level : {1, 3}) {
+        SCOPED_TRACE(level);
+        Game().playerLevel = level;
+        Game().SetCurrency(cfg::E_Currency::Exp, 30);
+        w->Refresh();
+        EXPECT_EQ(w->level->text(), "Lv." + std::to_string(level));
+        EXPECT_EQ(w->expText->text(), "30/" + std::to_string(levels.Get(level + 1).Exp));
+    }
 
     // A level that costs nothing would divide by zero: reported at load.
     auto files = ShippedTables();
