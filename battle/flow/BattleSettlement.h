@@ -44,7 +44,8 @@ std::array<std::pair<int32_t, E_LvRewardType>, 3> ChapterBoxes(int level, int st
 // Draws the items of a drop id for a count (the drop table).
 using DropDraw = std::function<std::vector<ItemData>(const std::string& dropId, int count)>;
 // "IN00001" coins and "IN00006" gems times the waves reached, each drop with
-// its count times the waves reached, and one "IT00011" for winning level 1.
+// its count times the waves reached, one "IT00011" for winning level 1, and
+// on a win "IN00004" experience as many as the coins.
 std::vector<ItemData> Rewards(const cfg::PassConfig& pass, int wavesReached, bool win, int level, const DropDraw& drop);
 
 // Everything the result writes into the saves (not the item ledger).

@@ -146,6 +146,11 @@ protected:
         std::erase_if(sum, [](const auto& kv) { return kv.second == 0; });
         return sum;
     }
+    // The changes that land in the item ledger: experience goes to the player record.
+    static std::map<std::string, int> LedgerOnly(std::map<std::string, int> sum) {
+        sum.erase("IN00004");
+        return sum;
+    }
     // What changed from `before` to `after`, by resource (zeros left out).
     static std::map<std::string, int> Delta(const std::map<std::string, int>& before,
                                             const std::map<std::string, int>& after) {
@@ -258,7 +263,7 @@ TEST_F(StartPageJourney, AReturningPlayersRoundOfLevel2TasksBoxAndShopSurvivesAR
         << Output();
     ASSERT_NE(Output().find("[GameMode_GamePlay] battle won"), std::string::npos) << Output();
     std::vector<Change> changes = Changes(logged, &logged);
-    EXPECT_EQ(Delta(before, Stock()), Sum(changes)) << "the save holds what the ledger granted";
+    EXPECT_EQ(Delta(before, Stock()), LedgerOnly(Sum(changes))) << "the save holds what the ledger granted";
     const int cost = Table("tbl_tblglobal.json")[0]["StartGamePassStamina"].get<int>();
     EXPECT_EQ(Sum(changes, "StartLevle"), (std::map<std::string, int>{{stamina, -cost}}));
     // The settlement: the pass's coins times its six waves, and the level unlocked.
@@ -267,6 +272,7 @@ TEST_F(StartPageJourney, AReturningPlayersRoundOfLevel2TasksBoxAndShopSurvivesAR
     for (const auto& row : Table("tbl_tblpass.json"))
         if (row["id"] == 2) passCoins = row["CoinCount"].get<int>();
     EXPECT_EQ(settled.at(coins), passCoins * 6);
+    EXPECT_EQ(settled.at("IN00004"), passCoins * 6) << "the win's experience";
     game = Document("GameData");
     EXPECT_EQ(game["playerUnlockedLv"], 3);
     EXPECT_EQ(game["levelStars"][2], 3) << "every life left";
@@ -289,7 +295,7 @@ TEST_F(StartPageJourney, AReturningPlayersRoundOfLevel2TasksBoxAndShopSurvivesAR
     taps = {"35,490@200", "160,605@300", "270,660@400", "54,915@500", "270,740@600", "80,420@700"};
     ASSERT_EQ(Run("meta", 850, taps, {}, 1), 0) << Output();
     changes = Changes(logged, &logged);
-    EXPECT_EQ(Delta(before, Stock()), Sum(changes)) << "the save holds what the ledger granted";
+    EXPECT_EQ(Delta(before, Stock()), LedgerOnly(Sum(changes))) << "the save holds what the ledger granted";
     std::map<std::string, int> boxRewards;
     for (const auto& row : Table("tbl_tblchapterbox.json"))
         if (row["id"] == 4)

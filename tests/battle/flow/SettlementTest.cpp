@@ -50,9 +50,12 @@ TEST(SettlementRules, RewardsScaleWithTheWavesReached) {
     EXPECT_EQ(Settlement::Rewards(pass, 5, false, 1, drop),
               (std::vector<ItemData>{{"IN00001", 50}, {"IN00006", 10}, {"IT00002", 15}}));
     EXPECT_EQ(drawn, (std::vector<std::pair<std::string, int>>{{"DR01", 15}}));
-    // Winning level 1 adds one freeze item; winning another level does not.
-    EXPECT_EQ(Settlement::Rewards(pass, 1, true, 1, drop).back(), (ItemData{"IT00011", 1}));
-    EXPECT_EQ(Settlement::Rewards(pass, 1, true, 2, drop).back(), (ItemData{"IT00002", 3}));
+    // A win adds experience as many as the coins; winning level 1 also one
+    // freeze item, winning another level not.
+    EXPECT_EQ(Settlement::Rewards(pass, 2, true, 1, drop),
+              (std::vector<ItemData>{{"IN00001", 20}, {"IN00006", 4}, {"IT00002", 6}, {"IT00011", 1}, {"IN00004", 20}}));
+    EXPECT_EQ(Settlement::Rewards(pass, 1, true, 2, drop),
+              (std::vector<ItemData>{{"IN00001", 10}, {"IN00006", 2}, {"IT00002", 3}, {"IN00004", 10}}));
 }
 
 TEST(SettlementRules, ResultWritesRecordsStarsBoxesAndUnlock) {

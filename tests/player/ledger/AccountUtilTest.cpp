@@ -47,6 +47,35 @@ TEST_F(AccountUtilTest, ChangeIsAnnouncedSavedAndReported) {
     EXPECT_EQ(analyticstest::Sent()[1].params["count"], -2);
 }
 
+TEST_F(AccountUtilTest, ExperienceGoesToThePlayerRecordAndRaisesItsLevel) {
+    nlohmann::json items = Items();
+    items.push_back(Row("tbl_tblitem", {{"id", "1004"}, {"itemType", 4}}, 6));
+    Start({{"tbl_tblitem", items},
+           {"tbl_tblplayerlevel", Rows("tbl_tblplayerlevel", {{{"id", 1}, {"exp", 0}},
+                                                              {{"id", 2}, {"exp", 100}},
+                                                              {{"id", 3}, {"exp", 200}}})}});
+    GameSaveData& game = *SaveDataModule::GameSave();
+    ASSERT_EQ(game.playerLevel, 1);
+    const int start = game.GetCurrency(cfg::E_Currency::Exp);  // the starting currencies' experience
+    ASSERT_LT(start, 50);
+    EXPECT_TRUE(AccountUtil::ModifyAccountItemCount("1004", 250, "level_settle"));
+    EXPECT_EQ(game.playerLevel, 2);
+    EXPECT_EQ(game.GetCurrency(cfg::E_Currency::Exp), start + 150) << "100 paid for level 2";
+    EXPECT_EQ(StoredCount("1004"), std::nullopt) << "no ledger entry of experience";
+    const nlohmann::json stored = nlohmann::json::parse(Stored("GameData"), nullptr, false);
+    ASSERT_FALSE(stored.is_discarded());
+    EXPECT_EQ(stored["playerLevel"], 2) << "the player record is saved at once";
+    EXPECT_EQ(stored["currencies"][0], start + 150);
+    EXPECT_EQ(journal, (std::vector<std::string>{"ItemUpdate:0", "WithParam:4:250"}));
+    ASSERT_EQ(analyticstest::Sent().size(), 1u);
+    EXPECT_EQ(analyticstest::Sent()[0].params["res_id"], "1004");
+    EXPECT_EQ(analyticstest::Sent()[0].params["count"], 250);
+    // By type as well.
+    EXPECT_TRUE(AccountUtil::ModifyAccountItemCount(cfg::E_ItemType::Exp, 50, "gm", false));
+    EXPECT_EQ(game.playerLevel, 3);
+    EXPECT_EQ(game.GetCurrency(cfg::E_Currency::Exp), start);
+}
+
 TEST_F(AccountUtilTest, CountsMayGoNegativeAndEntriesStayAtZero) {
     Start();
     AccountUtil::ModifyAccountItemCount("1003", -5, "x");
