@@ -1,7 +1,10 @@
 # Keeps a parallel build inside the machine's memory. A sanitizer build's
 # compiles take up to about 1.5 GB each and its links several GB with the
 # default linker, so an unbounded `-j $(nproc)` can run the kernel out of
-# memory. Three things bound it:
+# memory. (The sanitizer preset also links its executables without PIE: the
+# sanitizers' per-check data would otherwise need millions of run-time
+# relocations, a third of each executable's size and much of its link.)
+# Three things bound it:
 #   - a lighter linker (mold or lld) where one is installed;
 #   - compiles in a Ninja pool sized by the memory free at configure time;
 #   - links in a small pool of their own.

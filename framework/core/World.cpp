@@ -25,70 +25,21 @@ void World::OnDestroy() {
     if (s_current == this) s_current = nullptr;
 }
 
-void World::ActorList::Add(Actor* a) {
-    a->m_worldSlot = m_items.size();
+void World::ActorSlots::Added(Actor* a, size_t at) {
+    a->m_worldSlot = at;
     ++a->m_worldEntries;
-    m_items.push_back(a);
-    ++m_count;
 }
 
-bool World::ActorList::Remove(Actor* a) {
-    if (a == nullptr || a->m_worldEntries <= 0) return false;
-    size_t i = a->m_worldSlot;
+size_t World::ActorSlots::Find(const std::vector<Actor*>& items, Actor* a) {
+    if (a->m_worldEntries <= 0) return items.size();
+    const size_t i = a->m_worldSlot;
     // With one entry the slot is exact. The count may be too high (Clear
     // leaves the actors alone), never too low: short of one, search from the
     // front, so of several entries the first goes.
-    if (a->m_worldEntries != 1 || i >= m_items.size() || m_items[i] != a) {
-        i = 0;
-        while (i < m_items.size() && m_items[i] != a) ++i;
-        if (i == m_items.size()) {
-            a->m_worldEntries = 0;
-            return false;
-        }
-    }
-    --a->m_worldEntries;
-    --m_count;
-    if (m_depth > 0) {
-        m_items[i] = nullptr;
-        m_holes = true;
-    } else {
-        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
-        for (size_t k = i; k < m_items.size(); ++k)
-            if (Actor* x = m_items[k]) x->m_worldSlot = k;
-    }
-    return true;
-}
-
-void World::ActorList::Compact() {
-    size_t w = 0;
-    for (size_t r = 0; r < m_items.size(); ++r)
-        if (Actor* a = m_items[r]) {
-            a->m_worldSlot = w;
-            m_items[w++] = a;
-        }
-    m_items.resize(w);
-    m_holes = false;
-}
-
-std::vector<Actor*> World::ActorList::Items() const {
-    std::vector<Actor*> out;
-    out.reserve(m_count);
-    for (Actor* x : m_items)
-        if (x) out.push_back(x);
-    return out;
-}
-
-// The actors are not touched (some may be gone): their entry counts stay
-// high, which only makes a later removal search.
-void World::ActorList::Clear() {
-    m_count = 0;
-    if (m_depth > 0) {
-        for (Actor*& x : m_items) x = nullptr;
-        m_holes = !m_items.empty();
-    } else {
-        m_items.clear();
-        m_holes = false;
-    }
+    if (a->m_worldEntries == 1 && i < items.size() && items[i] == a) return i;
+    const size_t found = SafeListSearch::Find(items, a);
+    if (found == items.size()) a->m_worldEntries = 0;
+    return found;
 }
 
 void World::AddActor(Actor* actor) {

@@ -148,50 +148,17 @@ private:
     int pauseCount = 0;
     std::deque<RawStack> pauseStackTrace;
     std::deque<RawStack> playStackTrace;
-    // The actors in the order they were added, walked by index while actors
-    // come and go (SafeList's rules: members appended during a walk are
-    // reached in it, removed ones leave a hole closed when the outermost walk
-    // ends). Each actor keeps its slot, so removing one (a bullet ends every
-    // few frames among a thousand actors) needs no search.
-    class ActorList {
-    public:
-        void Add(Actor* a);
-        bool Remove(Actor* a);
-        template <class Fn>
-        void ForEach(Fn&& fn) {
-            ForEach(std::forward<Fn>(fn), [](Actor*, Actor*) {});
-        }
-        // ForEach that also shows `ahead` the actors kFar and kNear places
-        // further on (either may be null) before each call: a pass over a
-        // thousand actors spends most of its time waiting for their memory,
-        // which the caller can ask for early.
-        static constexpr size_t kFar = 8, kNear = 4;
-        template <class Fn, class Ahead>
-        void ForEach(Fn&& fn, Ahead&& ahead) {
-            ++m_depth;
-            struct Guard {
-                ActorList* self;
-                ~Guard() {
-                    if (--self->m_depth == 0 && self->m_holes) self->Compact();
-                }
-            } guard{this};
-            for (size_t i = 0; i < m_items.size(); ++i) {
-                const size_t n = m_items.size();
-                ahead(i + kFar < n ? m_items[i + kFar] : nullptr, i + kNear < n ? m_items[i + kNear] : nullptr);
-                if (Actor* item = m_items[i]) fn(item);
-            }
-        }
-        size_t Count() const { return m_count; }
-        std::vector<Actor*> Items() const;
-        void Clear();
-
-    private:
-        void Compact();
-        std::vector<Actor*> m_items;
-        size_t m_count = 0;  // members that are not holes
-        int m_depth = 0;
-        bool m_holes = false;
+    // The actors in the order they were added, walked by SafeList's rules.
+    // Each actor keeps its slot, so removing one (a bullet ends every few
+    // frames among a thousand actors) needs no search.
+    struct ActorSlots {
+        static constexpr bool kTracksSlots = true;
+        static void Added(Actor* a, size_t at);
+        static void Moved(Actor* a, size_t at) { a->m_worldSlot = at; }
+        static void Removed(Actor* a) { --a->m_worldEntries; }
+        static size_t Find(const std::vector<Actor*>& items, Actor* a);
     };
+    using ActorList = SafeList<Actor, ActorSlots>;
     ActorList m_actorInWorld;
     std::unordered_map<int, Actor*> m_mapActor;
     float m_gameTime = 0.0f;

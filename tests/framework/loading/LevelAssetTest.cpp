@@ -196,7 +196,9 @@ TEST_F(LevelAssetTest, BlockingLoaderTimeOutOpensTheCommonConfirmPageThroughUIMo
     ASSERT_NE(page->confirmText, nullptr);
     EXPECT_TRUE(page->btnConfirm->gameObject()->activeInHierarchy());
     EXPECT_EQ(page->confirmText->text(), LanguageUtil::GetText("ZYJZTS_1003"));
-    if (page->btnCancel) EXPECT_FALSE(page->btnCancel->gameObject()->activeInHierarchy());
+    if (page->btnCancel) {
+        EXPECT_FALSE(page->btnCancel->gameObject()->activeInHierarchy());
+    }
     page->btnConfirm->Click();
     Frame(3);
     EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CommonConfirmPage), nullptr);
