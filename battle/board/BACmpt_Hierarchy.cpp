@@ -194,6 +194,7 @@ void BACmpt_Hierarchy::OnIniting() {
         }
     }
     oldSubHierarchy = subHierarchy;
+    rot = 0.0f;
     preHierarchy = 0;
     hierarchy = -1;
     totalHierarchy = showHierarchy = static_cast<int>(BodyLayers.size()) - 1;
@@ -219,6 +220,10 @@ void BACmpt_Hierarchy::OnInitEnd() {
 }
 
 void BACmpt_Hierarchy::OnRelease() {
+    // The gear turn goes with the unit: a pooled body starts at angle 0.
+    rot = 0.0f;
+    for (auto& w : Bodys)
+        if (Body* b = w.Get()) b->SetAngle(0.0f);
     if (auto* c = capsuleCollider2D.Get()) {
         c->SetOffset(colliderOffset);
         c->SetSize(colliderSize);

@@ -2,6 +2,7 @@
 
 #include "battle/board/BACmpt_GainTower.h"
 #include "battle/board/BACmpt_Hierarchy.h"
+#include "battle/board/BACmpt_Movement.h"
 #include "battle/board/BattleSys_GamePrefabPool.h"
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BattleSys_TowerUpHierarchyView.h"
@@ -39,6 +40,8 @@ void BattleBoardInstall::Install() {
     RegisterComponentType<RoadLine>("RoadLine");
     RegisterComponentType<RoadPathDisplay>("RoadPathDisplay");
     RegisterComponentType<BACmpt_Position>("BACmpt_Position");
+    // The movement component unit templates may carry (no code adds it).
+    RegisterComponentType<BACmpt_Movement>("BACmpt_Movement");
     RegisterComponentType<CameraController>("CameraController");
     RegisterComponentType<BACmpt_Hierarchy>("BACmpt_Hierarchy");
     RegisterComponentType<Body>("Body");

@@ -4,13 +4,12 @@
 #include <vector>
 
 #include "battle/board/ActorCmpt_View.h"
+#include "battle/board/BACmpt_GainTower.h"
 #include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/BoardCells.h"
 #include "battle/board/BoardDrag.h"
 #include "battle/board/TowerNeighbours.h"
 #include "config/records/UnitConfig.h"
-#include "config/tables/Tables.h"
-#include "framework/core/DataTableModule.h"
 #include "framework/events/EventModule.h"
 #include "player/save/ProgressSaveData.h"
 #include "player/save/SaveDataModule.h"
@@ -24,12 +23,8 @@ bool CanCombine(const BattleActor& u) {
     auto& hook = TowerNeighbours::Get().canCombine;
     return hook ? hook(u) : true;
 }
-bool IsGainTower(const BattleActor& u) {
-    if (auto& hook = TowerNeighbours::Get().isGainTower) return hook(u);
-    const cfg::Tables* tables = DataTableModule::Tables();
-    const cfg::TowerConfig* row = tables ? tables->TblTower.GetOrDefault(UnitId(u)) : nullptr;
-    return row && row->IsGainTower;
-}
+// As the drag checks read it: by the gain part at the tower's current level.
+bool IsGainTower(const BattleActor& u) { return BACmpt_GainTower::IsGainTower(&u); }
 void SetCombine(BattleActor& u, bool value) {
     if (u.viewCmpt) u.viewCmpt->SetIsCombine(value);
 }

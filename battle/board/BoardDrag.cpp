@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/board/BACmpt_GainTower.h"
 #include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardCells.h"
@@ -34,10 +35,9 @@ const cfg::TowerConfig* TowerRow(int id) {
     const auto* tables = DataTableModule::Tables();
     return tables ? tables->TblTower.GetOrDefault(id) : nullptr;
 }
-bool IsGainTower(const BattleActor& u) {
-    const cfg::TowerConfig* row = TowerRow(IdOf(u));
-    return row && row->IsGainTower;
-}
+// A gain tower by its gain part at its current merge level (a set gain whose
+// target is not None), not by the tower table.
+bool IsGainTower(const BattleActor& u) { return BACmpt_GainTower::IsGainTower(&u); }
 bool Level5Merge(int id) {
     auto& f = DragNeighbours::Get().level5Merge;
     return f && f(id);

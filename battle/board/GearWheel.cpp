@@ -242,8 +242,18 @@ void BACmptGearWheel::Release() {
     PropertyScaleValue.clear();
 }
 
+void BACmptGearWheel::ResetStep() {
+    IsTurn = false;
+    curAngle = 0.0f;
+    curAngleDir = 360;
+    LastChargeCD = 0.0f;
+    chargeTime = 0.0f;
+}
+
 void BACmptGearWheel::OnIniting() {
     Release();
+    // A pooled unit starts without the gear step or cooldown it left with.
+    ResetStep();
     ChargeFactor = InitChargeFactor;
     ChargeBaseValue = InitChargeBaseValue;
     lastCD = 0.0f;
@@ -256,6 +266,7 @@ void BACmptGearWheel::OnIniting() {
 
 void BACmptGearWheel::OnRelease() {
     Release();
+    ResetStep();
     group = nullptr;
 }
 

@@ -134,6 +134,8 @@ public:
     void Release();
 
     // ---- component ----
+    // Spawn and release both reset the gear step (IsTurn, curAngle, the
+    // click sector) and the charge cooldown, so a pooled unit starts fresh.
     void OnIniting() override;
     void OnRelease() override;
     bool Enabled() const override { return ActorComponent<BattleActor>::Enabled(); }
@@ -147,6 +149,7 @@ public:
 
 private:
     void RotateBody(float delta);
+    void ResetStep();
     void ChargeCooldown(float delta);
 };
 

@@ -41,9 +41,6 @@ struct TowerNeighbours {
     // BACmpt_Duration.CanCombine: the tower's lifetime allows a merge.
     // Default: true.
     std::function<bool(const BattleActor& unit)> canCombine;
-    // BACmpt_GainTower.IsGainTower. Default: the tower table's IsGainTower
-    // of the unit's id (as the drag checks read it).
-    std::function<bool(const BattleActor& unit)> isGainTower;
 
     static TowerNeighbours& Get();
     static void Reset();

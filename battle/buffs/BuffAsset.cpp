@@ -479,10 +479,10 @@ BuffSoList BuffUtil::ReadList(const json& document, const std::string& source, i
                                                                                         : "#" + std::to_string(i);
         try {
             auto so = ReadAsset(a);
+            // Both stay in the list; registering it lets the later one win.
             if (!seen.insert(so->name).second) {
                 ++errors;
-                LogUtil::Error("buff list " + source + ", asset " + name + ": listed twice, the first is kept");
-                continue;
+                LogUtil::Error("buff list " + source + ", asset " + name + ": listed twice, the later one replaces the earlier");
             }
             out.list.push_back(std::move(so));
         } catch (const std::exception& e) {

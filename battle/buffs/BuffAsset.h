@@ -42,8 +42,9 @@ struct BuffUtil {
     // Reads one asset; throws std::runtime_error naming the entry on a bad one.
     static std::shared_ptr<const BuffConfigSO> ReadAsset(const nlohmann::json& asset);
     // Reads a list document: every good asset in order; `errors` counts the
-    // bad ones, each logged with `source`, the asset and the entry (an asset
-    // listed twice keeps the first).
+    // bad ones, each logged with `source`, the asset and the entry. An asset
+    // listed twice is kept twice (and counted and logged): registering the
+    // list lets the later one replace the earlier.
     static BuffSoList ReadList(const nlohmann::json& document, const std::string& source, int& errors);
     // Registers every asset of the list under its key (a later asset of a
     // key replaces an earlier one).

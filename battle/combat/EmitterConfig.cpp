@@ -118,11 +118,10 @@ EmitterConfig EmitterConfig::FromJson(const json& o) {
     if (auto it = o.find("startParam"); it != o.end()) c.startParam = Param(*it, "startParam");
     if (auto it = o.find("paramList"); it != o.end()) {
         if (!it->is_array()) Bad("paramList", "must be a list");
-        for (size_t i = 0; i < it->size(); ++i) {
+        // A step is a delta on the running parameters, so it may be negative;
+        // the player holds a running interval that falls below 0 at 0.
+        for (size_t i = 0; i < it->size(); ++i)
             c.paramList.push_back(Param((*it)[i], "paramList[" + std::to_string(i) + "]"));
-            if (c.paramList.back().interval < 0.0f)
-                Bad("paramList[" + std::to_string(i) + "].interval", "must not be negative");
-        }
     }
     c.parabolicRadian = Num(o, "parabolicRadian", 0.15f, "");
     c.ellipseShortHalf = Num(o, "ellipseShortHalf", 0.0f, "");

@@ -1,6 +1,8 @@
 #include "battle/combat/EmitterGroup.h"
 
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/BattleUtil.h"
@@ -49,6 +51,17 @@ void EmitterBase::Stop() {
     running = false;
 }
 
+float EmitterBase::ShotWait() const {
+    if (param.interval >= 0.0f) return param.interval;
+    // Negative steps took the running interval below 0: the next shot comes
+    // at once, as with 0 (a cycle per update still bounds the loop).
+    static std::set<std::string> logged;
+    if (config && logged.insert(config->name).second)
+        LogUtil::Error("emitter pattern " + config->name + ": the running interval falls to " +
+                       std::to_string(param.interval) + " below 0; it is held at 0");
+    return 0.0f;
+}
+
 void EmitterBase::OnUpdate(float) {
     const float now = Now();
     if (!running || !config || now < loopTime) return;
@@ -56,7 +69,7 @@ void EmitterBase::OnUpdate(float) {
     while (running && fireTime <= now) {
         LaunchBullet();
         if (!running || !config) return;  // the launch stopped or cleared the emitter
-        fireTime = now + param.interval;
+        fireTime = now + ShotWait();
         ++count;
         if (count >= config->paramList[static_cast<size_t>(index)].bulletAmount) {
             ++index;

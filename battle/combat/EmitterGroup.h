@@ -59,6 +59,11 @@ public:
 protected:
     EmitterBase() = default;
     EmitterBase(const EmitterBase& o) : engine::Component(o) {}
+
+private:
+    // Seconds to the next shot: the running interval, held at 0 (and logged
+    // once per pattern) where negative steps took it below 0.
+    float ShotWait() const;
 };
 
 class Emitter : public EmitterBase {

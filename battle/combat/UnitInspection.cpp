@@ -26,7 +26,7 @@ std::vector<std::string> ActorCmpt_Debug::DebugBuffList() const {
     BattleActor* unit = Owner();
     if (!unit || !unit->buffCmpt) return out;
     for (const Buff* b : unit->buffCmpt->RunningBuffs())
-        out.push_back((b->config ? b->config->Key : std::string("?")) + " " + std::to_string(b->curLayer));
+        out.push_back((b->config ? std::to_string(b->config->Id) : std::string("?")) + " " + std::to_string(b->curLayer));
     return out;
 }
 

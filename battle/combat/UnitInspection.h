@@ -29,7 +29,7 @@ public:
 
     std::string debugStr;
 
-    // "<buff id> <layers>" per running buff, in the container's order.
+    // "<buff row id> <layers>" per running buff, in the container's order.
     std::vector<std::string> DebugBuffList() const;
     // "战斗力:<fighting value>", then "<label>:<integer value>" for every
     // property type 1 to 27.

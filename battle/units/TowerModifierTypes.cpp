@@ -22,9 +22,10 @@ void BattleSys_AddIntensifyBulletEvent::OnRelease() {
 
 void BattleSys_AddIntensifyBulletEvent::OnBulletDamageCDEvent(BulletDamageCD value) {
     switch (value.target) {
-        case ECDMode::Buff: buffDamageCD.DamageCD += value.DamageCD; break;
-        case ECDMode::Laser: laserDamageCD.DamageCD += value.DamageCD; break;
-        case ECDMode::Circle: circleDamageCD.DamageCD += value.DamageCD; break;
+        // The sum keeps the slot's own target.
+        case ECDMode::Buff: buffDamageCD = buffDamageCD + value; break;
+        case ECDMode::Laser: laserDamageCD = laserDamageCD + value; break;
+        case ECDMode::Circle: circleDamageCD = circleDamageCD + value; break;
         default: break;  // another target is ignored
     }
 }

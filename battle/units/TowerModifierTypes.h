@@ -38,9 +38,19 @@ struct AddIntensifyBullet {
 // designer data and the cards' tables use.
 enum class ECDMode : int32_t { Circle = 0, Laser = 1, Buff = 2 };
 
+// The arithmetic combines DamageCD alone; the result keeps the left side's
+// target. Equality compares both fields.
 struct BulletDamageCD {
     ECDMode target = ECDMode::Buff;
     float DamageCD = 0.0f;
+
+    BulletDamageCD operator+(const BulletDamageCD& o) const { return {target, DamageCD + o.DamageCD}; }
+    BulletDamageCD operator-(const BulletDamageCD& o) const { return {target, DamageCD - o.DamageCD}; }
+    BulletDamageCD operator*(const BulletDamageCD& o) const { return {target, DamageCD * o.DamageCD}; }
+    // 0 when either side is 0, else the quotient.
+    BulletDamageCD operator/(const BulletDamageCD& o) const {
+        return {target, (DamageCD == 0.0f || o.DamageCD == 0.0f) ? 0.0f : DamageCD / o.DamageCD};
+    }
     bool operator==(const BulletDamageCD& o) const = default;
 };
 

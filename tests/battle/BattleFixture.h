@@ -1,7 +1,9 @@
 // A clean engine, framework and battle state for each battle test: the
 // shipped tables (optionally with some rows changed), a world, the asset
 // module, and a battle mode carrying the unit registry and the level-wide
-// properties. Frame stepping and a collector of LogUtil lines.
+// properties, and on request the bullet pools. Frame stepping, a collector of
+// LogUtil lines, and on request an account in memory holding mines, so that
+// a test can lay one as the battle screen's mine tool does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 #include "config/tables/TableLoading.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Template.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -42,6 +45,11 @@
 #include "framework/core/World.h"
 #include "framework/events/EventModule.h"
 #include "framework/loading/LoadingNeighbours.h"
+#include "player/ledger/AccountUtil.h"
+#include "player/ledger/GameSystem_GetReward.h"
+#include "player/save/PlayerPrefsSystem.h"
+#include "player/save/SaveDataModule.h"
+#include "tests/battle/MemoryPrefs.h"
 #include "tests/battle/BattleProcessReset.h"
 
 // Log lines written through LogUtil, collected synchronously.
@@ -104,6 +112,7 @@ protected:
     }
     void TearDown() override {
         StopMode();
+        StopAccount();
         ResetAll();
     }
 
@@ -115,8 +124,41 @@ protected:
         mode = go->AddComponent<TestBattleMode>();
         go->AddComponent<BattleSys_Unit>();
         go->AddComponent<BattleSys_Property>();
+        // The bullet system with its two pools, by the name the combat
+        // library registers (a test binary without that library cannot have it).
+        if (bulletPools && !engine::ComponentRegistry::AddTo(*go, "BattleSys_BulletActor"))
+            ADD_FAILURE() << "no bullet system: the combat library is not installed";
         go->FinishCreation();
         world->AddActor(mode);
+    }
+
+    // An account in memory (a save module over in-memory documents) holding
+    // `count` mines, the item the mine tool spends.
+    void MineItem(int count) {
+        if (!saves) {
+            PlayerPrefsDoor::Install(&prefs);
+            saves = engine::GameObject::Create("SaveDataModule_DynamicInstance")->AddComponent<SaveDataModule>();
+            saves->InitGameModule();
+            Frame(2);
+            ASSERT_NE(SaveDataModule::AccountSave(), nullptr) << "the account did not load";
+            // The reward sub-system names the item of each item type.
+            rewards = std::make_unique<GameSystem_GetReward>();
+            rewards->InitSystem();
+            rewards->OnDataTableLoaded();
+        }
+        const int held = AccountUtil::GetAccountItemCount(cfg::E_ItemType::Boom);
+        if (count != held) {
+            ASSERT_TRUE(AccountUtil::ModifyAccountItemCount(cfg::E_ItemType::Boom, count - held, "test", true));
+        }
+    }
+    void StopAccount() {
+        if (rewards) rewards->ReleaseSystem();
+        rewards.reset();
+        if (!saves) return;
+        engine::DestroyImmediate(saves->gameObject());
+        saves = nullptr;
+        SaveDataModule::ResetInstance();
+        PlayerPrefsDoor::Reset();
     }
     void StopMode() {
         if (!mode) return;
@@ -182,6 +224,11 @@ protected:
     // Table rows changed before SetUp builds the tables.
     std::map<std::string, nlohmann::json> tableOverrides;
     bool startMode = true;
+    // The battle mode also carries the bullet system (set before SetUp).
+    bool bulletPools = false;
+    SaveDataModule* saves = nullptr;
+    std::unique_ptr<GameSystem_GetReward> rewards;
+    BattleMemoryPrefs prefs;
     World* world = nullptr;
     GameModule_Asset* assets = nullptr;
     TestBattleMode* mode = nullptr;

@@ -50,8 +50,14 @@ TEST_F(BuffAssetTest, ABadAssetIsLeftOutWithItsEntryNamed) {
     BuffUtil::ClearForTests();
     EXPECT_EQ(BuffUtil::LoadList(json{{"buffs", 3}}, "Buffs/Buffs.json"), 1);
     EXPECT_TRUE(log->HasError("buff list Buffs/Buffs.json: field \"buffs\" must be a list"));
-    EXPECT_EQ(BuffUtil::LoadList(json{{"buffs", {good, good}}}, "Buffs/Buffs.json"), 1);
-    EXPECT_TRUE(log->HasError("asset Buffs/Good.asset: listed twice"));
+    // Listed twice: reported, and the later asset of the name replaces the earlier.
+    BuffUtil::ClearForTests();
+    const json later = Asset("Good", {Group("OnEnd", {Mark(2)}), Group("OnStart", {Mark(3)})});
+    EXPECT_EQ(BuffUtil::LoadList(json{{"buffs", {good, later}}}, "Buffs/Buffs.json"), 1);
+    EXPECT_TRUE(log->HasError("asset Buffs/Good.asset: listed twice, the later one replaces the earlier"));
+    const BuffConfigSO* so = BuffUtil::GetBuffConfigSO("Buffs/Good.asset");
+    ASSERT_TRUE(so);
+    EXPECT_EQ(so->actionGroups.size(), 2u) << "the later asset";
 }
 
 TEST_F(BuffAssetTest, TheShippedListCoversEveryBuffTheTablesName) {

@@ -315,7 +315,9 @@ TEST_F(ConfigBulletTest, InspectionReadsPropertiesAndAddsToOne) {
     EXPECT_FLOAT_EQ(tower->propertyCmpt->Get(cfg::E_PropertyType::Attack), before + 10.0f);
     tower->debugCmpt->GM_AddLevel(static_cast<cfg::E_PropertyType>(99), 10.0f, 0.0f);
     EXPECT_TRUE(log.HasError("out of range"));
-    EXPECT_TRUE(tower->debugCmpt->DebugBuffList().empty() || !tower->debugCmpt->DebugBuffList()[0].empty());
+    // One line per running buff: its row's id, a blank and its layers.
+    tower->buffCmpt->AddBuff("T_BulletHitEnds", 2, 0);
+    EXPECT_EQ(tower->debugCmpt->DebugBuffList(), (std::vector<std::string>{"90001 2"}));
 }
 
 TEST_F(ConfigBulletTest, AWeaponFiresItsRowFromItsSlot) {

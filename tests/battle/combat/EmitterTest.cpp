@@ -27,7 +27,7 @@ protected:
               stay("T_Three", {{{"bulletAmount", 3}, {"interval", 0.5}}}),
               stay("T_Loop3", {{{"bulletAmount", 2}, {"interval", 0.0}}}, 3, 1.0f),
               stay("T_Endless", {{{"bulletAmount", 2}, {"interval", 0.0}}}, -1, 0.0f),
-              stay("T_Empty", nlohmann::json::array())}}};
+              stay("T_Empty", nlohmann::json::array()), Falling()}}};
         ASSERT_EQ(EmitterUtil::LoadList(list, "test"), 0);
         tower = Place("Tower_Archer", {0, 0});
         ASSERT_TRUE(tower);
@@ -38,6 +38,19 @@ protected:
         tower->gearWheelCmpt->SetMode(E_GearWhellMode::None);
     }
 
+    // Steps that lower the running interval below 0 and raise it again:
+    // 0.5 from the start, then -0.25 twice, -0.5 twice, +0.75 three times.
+    static nlohmann::json Falling() {
+        return {{"name", "T_Falling"},
+                {"lifeCycle", -1.0},
+                {"targetType", "NoTarget"},
+                {"startParam", {{"interval", 0.5}}},
+                {"paramList",
+                 {{{"bulletAmount", 1}},
+                  {{"bulletAmount", 2}, {"interval", -0.25}},
+                  {{"bulletAmount", 2}, {"interval", -0.5}},
+                  {{"bulletAmount", 3}, {"interval", 0.75}}}}};
+    }
     void Bind(const std::string& pattern, float cost = 0.0f) {
         nlohmann::json row = {{"id", "EG_Test"},      {"AllowTargetTag", 33579008}, {"charge", 1.0},
                               {"cost", cost},         {"range", 3.0},              {"searchMode", 1},
@@ -165,6 +178,30 @@ TEST_F(EmitterTest, CyclesPlayTheirCountAndAnEndlessLoopFiresOneCyclePerUpdate) 
         EXPECT_EQ(LiveBullets() - before, 2);
         EXPECT_TRUE(e->Running());
     }
+}
+
+TEST_F(EmitterTest, StepsMayLowerTheIntervalAndOneBelowZeroWaitsNothing) {
+    BattleLogLines log;
+    Emitter* e = group->emitters[0].Get();
+    ASSERT_TRUE(e);
+    Bind("T_Falling");
+    Near();
+    Calls(6);
+    ASSERT_TRUE(group->Firing());
+    std::vector<int> perUpdate;
+    for (int i = 0; i < 7; ++i) {
+        int before = LiveBullets();
+        e->OnUpdate(0.0f);
+        perUpdate.push_back(LiveBullets() - before);
+        g_now += 0.25f;
+    }
+    // Waits after each shot: 0.5, 0.25, 0 (the sum), then -0.5, -1 and -0.25
+    // held at 0, then 0.5: the running sum goes on from its own value, so the
+    // eighth shot comes 0.5 s after the seventh.
+    EXPECT_EQ(perUpdate, (std::vector<int>{1, 0, 1, 5, 0, 1, 0}));
+    EXPECT_FALSE(e->Running());
+    EXPECT_TRUE(log.HasError("emitter pattern T_Falling: the running interval falls to -0.5"));
+    EXPECT_TRUE(log.HasError("it is held at 0"));
 }
 
 TEST_F(EmitterTest, APatternWithoutStepsEndsAtOnceAndTheGroupChargesAgain) {

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "battle/board/BACmpt_GainTower.h"
+#include "battle/board/BACmpt_Hierarchy.h"
+#include "battle/board/BoardDrag.h"
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/ActorCmpt_View.h"
 #include "battle/buffs/ActorCmpt_Buff.h"
@@ -277,6 +279,57 @@ TEST_F(GainTowerTest, BadGainEntriesInATemplateAreNamed) {
             EXPECT_NE(std::string(e.what()).find(where), std::string::npos) << e.what();
         }
     }
+}
+
+// The drag checks read "is a gain tower" from the gain part at the tower's
+// current level, as the gain-tower system does, not from the tower table:
+// here the table calls the banner an ordinary tower.
+class GainPairingTest : public GainTowerTest {
+protected:
+    void SetUp() override {
+        nlohmann::json towers = ShippedRows("tbl_tbltower");
+        for (auto& r : towers)
+            if (r["id"] == 1101) r["IsGainTower"] = false;
+        tableOverrides["tbl_tbltower"] = towers;
+        GainTowerTest::SetUp();
+        DragNeighbours::Get().level5Merge = [](int) { return true; };
+    }
+    void TearDown() override {
+        DragNeighbours::Reset();
+        GainTowerTest::TearDown();
+    }
+    static void AtLevel3(BattleActor* u) {
+        u->hierarchyCmpt->preHierarchy = u->hierarchyCmpt->hierarchy = 3;
+        u->hierarchyCmpt->subHierarchy = 0;
+    }
+};
+
+TEST_F(GainPairingTest, AGainTowerByItsGainPartPairsWhateverTheTableSays) {
+    BattleActor* archer = Place("Tower_Archer", {0, 0});  // variant 0 pairs with 1101
+    BattleActor* banner = Place("Tower_Banner", {4, 0});  // 1101, no gain tower by the table
+    BattleActor* cannon = Place("Tower_Cannon", {0, 5});  // variant 0 pairs with 1102
+    BattleActor* totem = Place("Tower_Totem", {4, 5});    // 1102, a gain tower by the table
+    ASSERT_TRUE(archer && banner && cannon && totem);
+    for (BattleActor* u : {archer, banner, cannon, totem}) AtLevel3(u);
+    ASSERT_FALSE(DataTableModule::Tables()->TblTower.GetOrDefault(1101)->IsGainTower);
+    G(banner).gainBuff[3] = kAttack;
+    G(totem).gainBuff[3] = kBurn;
+    ASSERT_TRUE(G(banner).IsGainTower());
+
+    EXPECT_TRUE(BattleUtil::CheckGain(*banner, *map->GetGrid(V2{0, 0}))) << "gain tower dragged onto its carrier";
+    EXPECT_TRUE(BattleUtil::CheckGain(*archer, *map->GetGrid(V2{4, 0}))) << "carrier dragged onto the gain tower";
+    EXPECT_TRUE(BattleUtil::CheckPutIn(*banner, {0, 0})) << "the put-down takes the pairing";
+    EXPECT_TRUE(BattleUtil::CheckGain(*totem, *map->GetGrid(V2{0, 5})));
+
+    // Without a gain at its level the totem is an ordinary tower there, and
+    // two ordinary towers never pair.
+    G(totem).gainBuff[3] = GainTowerBuff{};
+    EXPECT_FALSE(BattleUtil::CheckGain(*totem, *map->GetGrid(V2{0, 5})));
+    EXPECT_FALSE(BattleUtil::CheckGain(*cannon, *map->GetGrid(V2{4, 5})));
+    EXPECT_FALSE(BattleUtil::CheckPutIn(*totem, {0, 5}));
+    // Two gain towers never pair either.
+    G(totem).gainBuff[3] = kBurn;
+    EXPECT_FALSE(BattleUtil::CheckGain(*banner, *map->GetGrid(V2{4, 5})));
 }
 
 }  // namespace

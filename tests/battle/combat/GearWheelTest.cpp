@@ -137,3 +137,45 @@ TEST_F(GearWheelTest, EveryGearStepEndsOnAMultipleOf45Degrees) {
 }
 
 }  // namespace
+
+namespace {
+
+// A unit taken from the pool starts without the gear step, the charge
+// cooldown or the body turn its object had when it was released.
+TEST_F(GearWheelTest, APooledTowerComesBackWithItsGearStepReset) {
+    Place("SourceWheel_01", kWheel);
+    BattleActor* tower = Place("Tower_Archer", {3, 3});
+    ASSERT_TRUE(tower);
+    Step();
+    BACmptGearWheel* w = tower->gearWheelCmpt;
+    w->ChargeCD = 2.0f;
+    w->Turn(1.0f / 60.0f, true);
+    w->OnUpdate(1.0f / 60.0f);  // half-way through a step
+    w->LastChargeCD = 1.5f;
+    w->chargeTime = 0.0f;
+    w->curAngleDir = 3;
+    ASSERT_TRUE(w->IsTurn);
+    ASSERT_GT(w->curAngle, 0.0f);
+    ASSERT_NE(tower->hierarchyCmpt->Rot(), 0.0f);
+    engine::GameObject* object = tower->gameObject();
+    Units()->DestroyBattleActor(tower);
+
+    BattleActor* again = Place("Tower_Archer", {4, 4});
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->gameObject(), object) << "the same pooled object";
+    BACmptGearWheel* g = again->gearWheelCmpt;
+    EXPECT_FALSE(g->IsTurn);
+    EXPECT_FLOAT_EQ(g->curAngle, 0.0f);
+    EXPECT_EQ(g->curAngleDir, 360);
+    EXPECT_FLOAT_EQ(g->LastChargeCD, 0.0f);
+    EXPECT_FLOAT_EQ(again->hierarchyCmpt->Rot(), 0.0f);
+    for (auto& b : again->hierarchyCmpt->Bodys)
+        if (Body* body = b.Get()) {
+            EXPECT_FLOAT_EQ(body->Angle(), 0.0f);
+        }
+    // Like a new tower it charges from its first update on, without a cooldown left over.
+    g->OnUpdate(1.0f / 60.0f);
+    EXPECT_TRUE(g->CanCharge());
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The property formula: base values from the unit row, the pass's HP factor,
 // hit points sharing a growing maximum, death inside the lethal change,
 // half-to-even integer reads, flags, level-wide rates and level growth.
+#include "battle/units/ActorProperty.h"
 #include "tests/battle/BattleFixture.h"
 
 namespace {
@@ -230,6 +231,32 @@ TEST_F(PropertyTest, AHitPointChangeThroughTheHelperCountsTheHealBonusBothWays) 
     EXPECT_FLOAT_EQ(fixedOut, 3.0f);
     EXPECT_FLOAT_EQ(rateOut, 0.5f);
     EXPECT_FLOAT_EQ(m->atk(), (float(m->config->Atk) + 3.0f) * 1.5f);
+}
+
+// A property snapshot's clone comes from the shared pool with a copy of every
+// entry; one given back is cleared before the pool hands it out again.
+TEST(ActorPropertyTest, ACloneCopiesEveryEntryIntoAPooledSnapshot) {
+    Quarn::StaticSimplePool::ClearAllForTests();
+    ActorProperty source;
+    for (int i = 0; i < BACmpt_Property::kEntryCount; ++i)
+        source.entries[static_cast<size_t>(i)] = {static_cast<T>(i), 1.0f * i, 2.0f * i, 0.1f * i, 3.0f * i};
+    std::unique_ptr<ActorProperty> copy = source.Clone();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.get(), &source);
+    EXPECT_EQ(copy->entries, source.entries);
+    EXPECT_EQ(copy->entries.size(), 32u);
+
+    ActorProperty* pooled = copy.get();
+    ActorProperty::Release(std::move(copy));
+    EXPECT_EQ(ActorProperty::Pool().Count(), 1);
+    EXPECT_EQ(pooled->entries, ActorProperty{}.entries) << "cleared as it goes back";
+    std::unique_ptr<ActorProperty> again = source.Clone();
+    EXPECT_EQ(again.get(), pooled) << "taken from the pool";
+    EXPECT_EQ(again->entries, source.entries);
+    source.entries[5].finalValue = 99.0f;
+    EXPECT_FLOAT_EQ(again->entries[5].finalValue, 15.0f) << "a copy, not a view";
+    ActorProperty::Release(std::move(again));
+    Quarn::StaticSimplePool::ClearAllForTests();
 }
 
 }  // namespace
