@@ -61,6 +61,10 @@
 #include "framework/core/FrameworkStartup.h"
 #include "framework/events/EventModule.h"
 #include "framework/loading/LoadingNeighbours.h"
+#include "framework/ui/UIKit.h"
+#include "meta/report/UI_FakeReportPage.h"
+#include "meta/settings/SettingsWidgets.h"
+#include "meta/widgets/ItemWidgets.h"
 #include "player/progression/GameSystem_Tower.h"
 #include "player/save/PlayerPrefsSystem.h"
 #include "player/save/ProgressNeighbours.h"
@@ -267,6 +271,12 @@ void PlayLevel(benchmark::State& state, int level) {
         if (Trace()) std::printf("  error: %.*s\n", static_cast<int>(std::min<size_t>(text.size(), 200)), text.data());
     });
     BattleUnitsInstall::Install();
+    // The settings and item tip pages the battle preloads, as the game registers
+    // them: without them their loads fail, and the loader retries them all battle.
+    UIKit::RegisterComponents();
+    MetaSettings::RegisterComponents();
+    MetaReport::RegisterComponents();
+    MetaWidgets::RegisterComponents();
     if (!LoadShippedTables()) {
         state.SkipWithError("the shipped tables did not load");
         return;
