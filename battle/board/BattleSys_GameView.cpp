@@ -234,16 +234,24 @@ engine::Canvas* BattleSys_GameView::canvas() const {
 }
 
 engine::Vector2 BattleSys_GameView::WorldToCanvas(engine::Vector3 world) const {
+    engine::Vector2 out;
+    WorldToCanvas(&world, &out, 1);
+    return out;
+}
+
+void BattleSys_GameView::WorldToCanvas(const engine::Vector3* world, engine::Vector2* out, int count) const {
+    for (int i = 0; i < count; ++i) out[i] = {0, 0};
     engine::RectTransform* rect = container.Get();
-    if (!rect) return {0, 0};
+    if (!rect) return;
     engine::Canvas* c = canvas();
-    if (UIModule* ui = UIModule::Instance()) return ui->WorldPositionToUIPosition(rect, world, c);
+    if (UIModule* ui = UIModule::Instance()) return ui->WorldPositionsToUIPositions(rect, world, out, count, c);
     engine::Camera* cam = engine::Camera::main();
-    if (!cam) return {0, 0};
-    const engine::Vector3 screen = cam->WorldToScreenPoint(world);
-    engine::Vector3 out;
-    if (!engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, {screen.x, screen.y},
-                                                                         c ? c->eventCamera() : nullptr, out))
-        return {0, 0};
-    return {out.x, out.y};
+    if (!cam) return;
+    const engine::Camera* eventCam = c ? c->eventCamera() : nullptr;
+    for (int i = 0; i < count; ++i) {
+        const engine::Vector3 screen = cam->WorldToScreenPoint(world[i]);
+        engine::Vector3 at;
+        if (engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, {screen.x, screen.y}, eventCam, at))
+            out[i] = {at.x, at.y};
+    }
 }

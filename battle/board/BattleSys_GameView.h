@@ -55,6 +55,8 @@ public:
     UnitHUD* MonsterHPBarPrefab();
     // A world point on the canvas (canvas world units).
     engine::Vector2 WorldToCanvas(engine::Vector3 world) const;
+    // WorldToCanvas for `count` points, the canvas and cameras looked up once.
+    void WorldToCanvas(const engine::Vector3* world, engine::Vector2* out, int count) const;
     engine::Canvas* canvas() const;
     // The texts a type keeps, oldest first (inspection).
     const CombatFeedbackConfig::PopupTextData* Entry(E_PopupTextType type) const;

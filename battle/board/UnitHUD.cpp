@@ -231,16 +231,14 @@ void UnitHUD::UpdateHPValueAndPosition() {
     }
     BattleSys_GameView* view = BattleSys_GameView::Instance();
     if (!view) return;
-    const engine::Vector2 at = view->WorldToCanvas(top);
-    transform()->SetPosition({at.x, at.y, 0.0f});
-    if (engine::Transform* t = Resolve(m_txtRoot, m_txtRootPath)) {
-        const engine::Vector2 p = view->WorldToCanvas({top.x, top.y + txtRootHeight, top.z});
-        t->SetPosition({p.x, p.y, 0.0f});
-    }
-    if (engine::Transform* b = Resolve(m_barRoot, m_barRootPath)) {
-        const engine::Vector2 p = view->WorldToCanvas({top.x, top.y + barRootHeight, top.z});
-        b->SetPosition({p.x, p.y, 0.0f});
-    }
+    // The three points at once: placing one moves nothing the others are measured by.
+    const engine::Vector3 points[3] = {
+        top, {top.x, top.y + txtRootHeight, top.z}, {top.x, top.y + barRootHeight, top.z}};
+    engine::Vector2 at[3];
+    view->WorldToCanvas(points, at, 3);
+    transform()->SetPosition({at[0].x, at[0].y, 0.0f});
+    if (engine::Transform* t = Resolve(m_txtRoot, m_txtRootPath)) t->SetPosition({at[1].x, at[1].y, 0.0f});
+    if (engine::Transform* b = Resolve(m_barRoot, m_barRootPath)) b->SetPosition({at[2].x, at[2].y, 0.0f});
 }
 
 void UnitHUD::OnRelease() {

@@ -61,7 +61,12 @@
 #include "framework/core/FrameworkStartup.h"
 #include "framework/events/EventModule.h"
 #include "framework/loading/LoadingNeighbours.h"
+#include "framework/ui/UIKit.h"
+#include "meta/report/UI_FakeReportPage.h"
+#include "meta/settings/SettingsWidgets.h"
+#include "meta/widgets/ItemWidgets.h"
 #include "player/progression/GameSystem_Tower.h"
+#include "script/tutorial/TeachPages.h"
 #include "player/save/PlayerPrefsSystem.h"
 #include "player/save/ProgressNeighbours.h"
 #include "player/save/SaveDataModule.h"
@@ -267,6 +272,14 @@ void PlayLevel(benchmark::State& state, int level) {
         if (Trace()) std::printf("  error: %.*s\n", static_cast<int>(std::min<size_t>(text.size(), 200)), text.data());
     });
     BattleUnitsInstall::Install();
+    // The pages the battle preloads (settings, report, item tip, teaching), as
+    // the game registers them: without them their loads fail, and the loader
+    // retries them every few seconds all battle.
+    UIKit::RegisterComponents();
+    MetaSettings::RegisterComponents();
+    MetaReport::RegisterComponents();
+    TeachPages::RegisterComponents();  // the first two levels preload the teaching pages
+    MetaWidgets::RegisterComponents();
     if (!LoadShippedTables()) {
         state.SkipWithError("the shipped tables did not load");
         return;

@@ -561,10 +561,27 @@ engine::Vector2 UIModule::ScreenPositionToUIPosition(engine::RectTransform* rect
 
 engine::Vector2 UIModule::WorldPositionToUIPosition(engine::RectTransform* rect, engine::Vector3 worldPoint,
                                                     engine::Canvas* canvas) {
+    engine::Vector2 out;
+    WorldPositionsToUIPositions(rect, &worldPoint, &out, 1, canvas);
+    return out;
+}
+
+void UIModule::WorldPositionsToUIPositions(engine::RectTransform* rect, const engine::Vector3* worldPoints,
+                                           engine::Vector2* out, int count, engine::Canvas* canvas) {
     engine::Camera* main = engine::Camera::main();
-    if (!main) return {0, 0};
-    engine::Vector3 screen = main->WorldToScreenPoint(worldPoint);
-    return ScreenPositionToUIPosition(rect, {screen.x, screen.y}, canvas);
+    if (!main) {
+        for (int i = 0; i < count; ++i) out[i] = {0, 0};
+        return;
+    }
+    if (!canvas) canvas = UICanvas();
+    const engine::Camera* cam = canvas ? canvas->eventCamera() : nullptr;
+    for (int i = 0; i < count; ++i) {
+        const engine::Vector3 screen = main->WorldToScreenPoint(worldPoints[i]);
+        engine::Vector3 world;
+        out[i] = engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, {screen.x, screen.y}, cam, world)
+                     ? engine::Vector2{world.x, world.y}
+                     : engine::Vector2{0, 0};
+    }
 }
 
 engine::Vector3 UIModule::UIPositionToScreenPosition(engine::Vector3 uiPosition, engine::Canvas* canvas) {

@@ -94,6 +94,9 @@ public:
     // The main camera's screen point of the world point, then as above.
     engine::Vector2 WorldPositionToUIPosition(engine::RectTransform* rect, engine::Vector3 worldPoint,
                                               engine::Canvas* canvas = nullptr);
+    // WorldPositionToUIPosition for `count` points, the cameras looked up once.
+    void WorldPositionsToUIPositions(engine::RectTransform* rect, const engine::Vector3* worldPoints,
+                                     engine::Vector2* out, int count, engine::Canvas* canvas = nullptr);
     // The screen point of a UI position (z is 0).
     engine::Vector3 UIPositionToScreenPosition(engine::Vector3 uiPosition, engine::Canvas* canvas = nullptr);
     // The main camera's world point of that screen point.

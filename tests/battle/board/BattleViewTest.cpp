@@ -374,6 +374,15 @@ TEST_F(BattleViewTest, ADisplayFollowsItsMonsterAndGoesBackToItsPoolWithIt) {
         // Within a pixel: the walk animation bobs the body the bar hangs from.
         EXPECT_NEAR(bar.x, at.x, 1.0f) << when;
         EXPECT_NEAR(bar.y, at.y, 1.0f) << when;
+        // The number's root and the display itself, each at its own height.
+        const engine::Vector2 txtAt = view->WorldToCanvas({p.x, p.y + hud->txtRootHeight, p.z});
+        ASSERT_TRUE(hud->txtRoot()) << when;
+        const engine::Vector3 txt = hud->txtRoot()->transform()->position();
+        EXPECT_NEAR(txt.x, txtAt.x, 1.0f) << when;
+        EXPECT_NEAR(txt.y, txtAt.y, 1.0f) << when;
+        const engine::Vector2 rootAt = view->WorldToCanvas(p);
+        EXPECT_NEAR(hud->transform()->position().x, rootAt.x, 1.0f) << when;
+        EXPECT_NEAR(hud->transform()->position().y, rootAt.y, 1.0f) << when;
     };
     WorldFrame();
     expectAbove("spawned");
