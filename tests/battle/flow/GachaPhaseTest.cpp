@@ -306,7 +306,7 @@ TEST_F(GachaPhaseTest, TheOlderSettlementPageShowsTheResultAndFillsLevelByLevel)
 
     // A defeat with no level gained: its title and backdrop, the bar stays.
     page->OnOpen(false, 0, 10, 3, 0);
-    EXPECT_EQ(page->TitleText(), "YOU LOSE");
+    EXPECT_EQ(page->TitleText(), LanguageUtil::GetText("Battle_YouLose"));
     EXPECT_TRUE(page->DefeatBackgroundShown());
     page->Tick(3.0f);
     EXPECT_EQ(page->LevelText(), "LV.3");
