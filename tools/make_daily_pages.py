@@ -159,7 +159,7 @@ def wall_slot(i):
         {"type": "UI_RewardWallItem"}],
         "children": [item_cell("Item1", 110, (0, 130)), item_cell("Item2", 110, (0, 10)),
                      variant("Free", "免费", "Shop_Free", "#27AE60FF"),
-                     {**variant("AD", "AD", None, "#8E44ADFF"), "active": False}]}
+                     {**variant("AD", "AD", "UI_AdMark", "#8E44ADFF"), "active": False}]}
 
 
 def wall_page():
@@ -187,7 +187,7 @@ def menu_button(name, comp, glyph, key, y, extra=()):
 
 def daily_buttons():
     online_extra = [image("AdImage", rect((0, 1), (0, 1), (44, 30), (26, -18)), "#8E44ADFF",
-                          [text("Label", "AD", 20, rect(*FULL))], active=False),
+                          [text("Label", "AD", 20, rect(*FULL), key="UI_AdMark")], active=False),
                     text("Timer", "", 24, rect((0, 0), (1, 0), (0, 34), (0, -18)), color="#F5B041FF")]
     # Hangs below the top bar, along the right edge.
     return {"name": "MainMenuDailyButtons", "components": [rect((0, 0), (1, 0), (0, 700), (0, 0), pivot=(0.5, 1))],

@@ -17,19 +17,22 @@ def rect(amin=(0.5, 0.5), amax=(0.5, 0.5), size=(0, 0), pos=(0, 0), pivot=None):
 
 FULL = ((0, 0), (1, 1))
 
-def text(name, s, size, r, color="#FFFFFFFF", align="MiddleCenter", bold=False):
+def text(name, s, size, r, color="#FFFFFFFF", align="MiddleCenter", bold=False, key=None):
+    """A label; with `key` it shows that language key's text."""
     t = {"type": "Text", "text": s, "fontSize": size, "alignment": align, "color": color, "raycastTarget": False}
     if bold: t["bold"] = True
-    return {"name": name, "components": [r, t]}
+    comps = [r, t]
+    if key: comps.append({"type": "UILanguageLabel", "key": key})
+    return {"name": name, "components": comps}
 
 def image(name, r, color, children=(), raycast=False):
     return {"name": name, "components": [r, {"type": "Image", "color": color, "raycastTarget": raycast}],
             "children": list(children)}
 
-def button(name, label, size, pos, color):
+def button(name, label, key, size, pos, color):
     return {"name": name, "components": [rect(size=size, pos=pos), {"type": "Image", "color": color},
                                          {"type": "UITweenButton"}],
-            "children": [text("Label", label, 40, rect(*FULL), bold=True)]}
+            "children": [text("Label", label, 40, rect(*FULL, size=(-20, 0)), bold=True, key=key)]}
 
 # The debug pages stand for the platform's own advertisement and share
 # screens, which cover the game: they sort above the menu canvas (order 10),
@@ -42,29 +45,30 @@ def dimmed_page(name, cls, panel_size, children):
             "components": [rect(*FULL), ABOVE_BLOCKERS, {"type": "Image", "color": "#000000B4"}, {"type": cls}],
             "children": [image("Panel", rect(size=panel_size), "#2E4053FF", children)]}
 
-def heading(title, panel_h):
+def heading(title, key, panel_h):
     top = panel_h / 2
-    return [text("Title", title, 60, rect(size=(820, 110), pos=(0, top - 85)), bold=True),
+    return [text("Title", title, 60, rect(size=(820, 110), pos=(0, top - 85)), bold=True, key=key),
             image("DebugTag", rect(size=(200, 56), pos=(0, top - 170)), "#F39C12FF",
-                  [text("Label", "调试 Debug", 30, rect(*FULL), color="#1B2631FF", bold=True)])]
+                  [text("Label", "调试", 30, rect(*FULL), color="#1B2631FF", bold=True, key="Debug_Tag")])]
 
-def countdown_page(name, cls, title):
+def countdown_page(name, cls, title, key):
     h = 900
-    return dimmed_page(name, cls, (880, h), heading(title, h) + [
+    return dimmed_page(name, cls, (880, h), heading(title, key, h) + [
         # The seconds left, large, and the tip below it.
         image("CounterBadge", rect(size=(220, 220), pos=(0, 120)), "#1B2631FF",
               [text("Counter", "3", 130, rect(*FULL), color="#F5D76EFF", bold=True)]),
         text("textTips", "", 36, rect(size=(800, 210), pos=(0, -110)), color="#D6EAF8FF"),
-        button("btnSuccess", "成功 Success", (360, 130), (-200, -330), "#27AE60FF"),
-        button("btnFail", "失败 Fail", (360, 130), (200, -330), "#C0392BFF"),
+        button("btnSuccess", "成功", "Debug_Success", (360, 130), (-200, -330), "#27AE60FF"),
+        button("btnFail", "失败", "Debug_Fail", (360, 130), (200, -330), "#C0392BFF"),
     ])
 
 def insert_page():
     h = 720
-    return dimmed_page("UI_DebugInsertAdPage", "UIDebugInsertAdPage", (880, h), heading("插屏广告 Interstitial Ad", h) + [
-        text("Body", "此处播放一则插屏广告\nAn interstitial advertisement plays here", 38,
-             rect(size=(800, 220), pos=(0, 0)), color="#D6EAF8FF"),
-        button("btnClose", "关闭 Close", (400, 130), (0, -230), "#3A7BD5FF"),
+    return dimmed_page("UI_DebugInsertAdPage", "UIDebugInsertAdPage", (880, h),
+                       heading("插屏广告", "Debug_InsertAd", h) + [
+        text("Body", "此处播放一则插屏广告", 38, rect(size=(800, 220), pos=(0, 0)), color="#D6EAF8FF",
+             key="Debug_InsertAdBody"),
+        button("btnClose", "关闭", "UI_Btn_Close", (400, 130), (0, -230), "#3A7BD5FF"),
     ])
 
 def tip_page():
@@ -91,8 +95,8 @@ def tip_page():
             ]}
 
 def main():
-    pages = [(PLATFORM, countdown_page("UI_DebugRewardAdPage", "UIDebugRewardAdPage", "激励广告 Rewarded Ad")),
-             (PLATFORM, countdown_page("UI_DebugSharePage", "UIDebugSharePage", "分享 Share")),
+    pages = [(PLATFORM, countdown_page("UI_DebugRewardAdPage", "UIDebugRewardAdPage", "激励广告", "Debug_RewardAd")),
+             (PLATFORM, countdown_page("UI_DebugSharePage", "UIDebugSharePage", "分享", "Debug_Share")),
              (PLATFORM, insert_page()),
              (META, tip_page())]
     for folder, tree in pages:

@@ -113,7 +113,7 @@ def shop_row():
             ]),
             node("FreeObj", [fill()], [button("FreeBtn", "免费", (260, 70), (0, 0), GREEN, key="Shop_Free")]),
         ]),
-        button("AdsBtn", "看广告领取", (260, 70), (0, 45), AD, 30, amin=(0.5, 0), amax=(0.5, 0)),
+        button("AdsBtn", "看广告领取", (260, 70), (0, 45), AD, 30, amin=(0.5, 0), amax=(0.5, 0), key="Shop_AdClaim"),
         node("GotObj", [rect((260, 70), (0, 45), (0.5, 0), (0.5, 0)), image(GREY)],
              [node("GotText", [fill(), text("已售罄", 32)] + lang("Shop_Sold"))]),
         red_point("RedPointObj", (-15, -15)),
@@ -142,7 +142,7 @@ def exp_box():
         label("BoxDes", "", 20, (60, -15), (320, 56), "#C8D6E5FF"),
         label("AdsRefreshTimeText", "", 18, (-120, 100), (240, 28), "#C8D6E5FF", amin=(0.5, 0), amax=(0.5, 0)),
         button("FreeBtn", "免费", (210, 64), (-120, 50), GREEN, amin=(0.5, 0), amax=(0.5, 0), key="Shop_Free"),
-        button("AdsBtn", "看广告开启", (210, 64), (-120, 50), AD, 28, amin=(0.5, 0), amax=(0.5, 0)),
+        button("AdsBtn", "看广告开启", (210, 64), (-120, 50), AD, 28, amin=(0.5, 0), amax=(0.5, 0), key="Shop_AdOpen"),
         button("SingleBtn", "", (210, 64), (120, 50), BUTTON, amin=(0.5, 0), amax=(0.5, 0), children=[
             node("SingleCostIcon", [rect((44, 44), (-60, 0)), image(WHITE)]),
             label("singleCost", "", 30, (20, 0), (120, 56)),
@@ -159,7 +159,7 @@ def small_box():
         label("AdsRefreshTimeText", "", 18, (-120, 100), (240, 28), "#C8D6E5FF", amin=(0.5, 0), amax=(0.5, 0)),
         button("FreeBuyBtn", "免费", (210, 64), (-120, 50), GREEN, amin=(0.5, 0), amax=(0.5, 0), key="Shop_Free",
                children=[red_point("FreeBtnRedPoint", (-10, -10), True)]),
-        button("AdsBtn", "明日免费", (210, 64), (-120, 50), GREY, 28, amin=(0.5, 0), amax=(0.5, 0)),
+        button("AdsBtn", "明日免费", (210, 64), (-120, 50), GREY, 28, amin=(0.5, 0), amax=(0.5, 0), key="Shop_FreeTomorrow"),
         button("SingleBuyBtn", "", (210, 64), (120, 50), BUTTON, amin=(0.5, 0), amax=(0.5, 0), children=[
             node("SingleKeyRootObj", [fill()], [
                 node("SingleBtnKeyIcon", [rect((44, 44), (-60, 0)), image(WHITE)]),
@@ -185,8 +185,9 @@ def chapter_box():
         item_cell("RewardTemplate", "UIItem_Small", 130, active=False),
         button("LeftBtn", "<", (70, 120), (-455, -10), GREY, 48, children=[red_point("LeftRedPoint", (-5, -5))]),
         button("RightBtn", ">", (70, 120), (455, -10), GREY, 48, children=[red_point("RightRedPoint", (-5, -5))]),
-        button("AdsGetBtn", "看广告领取", (230, 80), (300, -10), AD, 32),
-        node("GetedObj", [rect((230, 80), (300, -10)), image(GREY)], [node("GetedText", [fill(), text("已领取", 32)])]),
+        button("AdsGetBtn", "看广告领取", (230, 80), (300, -10), AD, 32, key="Shop_AdClaim"),
+        node("GetedObj", [rect((230, 80), (300, -10)), image(GREY)],
+             [node("GetedText", [fill(), text("已领取", 32)] + lang("QD_Claimed"))]),
         node("TipObj", [rect((230, 110), (300, -10)), image(DARK)],
              [node("TipText", [fill(), text("", 26, GOLD)])]),
     ], active=False)
@@ -206,7 +207,8 @@ def shop_page():
             node("Header", [rect((0, 180), (0, -90), (0, 1), (1, 1)), image(PANEL)]),
             label("DailyTitle", "每日商店", 40, (-300, -45), (380, 60), GOLD, amin=(0.5, 1), amax=(0.5, 1), key="Shop_Daily"),
             label("RefreshTimeText", "", 26, (-300, -115), (440, 50), "#C8D6E5FF", amin=(0.5, 1), amax=(0.5, 1)),
-            button("SeeAdsUpdateShopBtn", "看广告刷新", (300, 76), (300, -55), AD, 32, amin=(0.5, 1), amax=(0.5, 1)),
+            button("SeeAdsUpdateShopBtn", "看广告刷新", (300, 76), (300, -55), AD, 32, amin=(0.5, 1), amax=(0.5, 1),
+                   key="Shop_AdRefresh"),
             label("AdsShopRefreshTimeText", "", 24, (300, -125), (360, 40), "#C8D6E5FF", amin=(0.5, 1), amax=(0.5, 1)),
             node("ShopContent", [rect((0, -200), (0, -100), (0, 0), (1, 1)),
                                  {"type": "GridLayoutGroup", "cellSize": [310, 300], "spacing": [20, 10],
@@ -228,11 +230,11 @@ def shop_page():
     ])
     level_panel = node("BoxInfo", [fill(), image("#000000B3", True)], [
         node("Panel", [rect((760, 560)), image(PANEL)], [
-            label("BoxInfoTitle", "宝箱等级", 42, (0, -50), (700, 70), GOLD, amin=(0.5, 1), amax=(0.5, 1)),
+            label("BoxInfoTitle", "宝箱等级", 42, (0, -50), (700, 70), GOLD, amin=(0.5, 1), amax=(0.5, 1), key="Shop_BoxLevel"),
             label("txtLevel", "", 36, (0, 130), (400, 60)),
             button("preBtn", "<", (90, 90), (-260, 130), GREY, 48),
             button("nextBtn", ">", (90, 90), (260, 130), GREY, 48),
-            label("BoxInfoHint", "每次开启获得碎片", 28, (0, 60), (600, 50), "#C8D6E5FF"),
+            label("BoxInfoHint", "每次开启获得碎片", 28, (0, 60), (600, 50), "#C8D6E5FF", key="Shop_BoxHint"),
             node("BoxInfoContent", [rect((600, 150), (0, -40)),
                                     {"type": "HorizontalLayoutGroup", "spacing": 20, "childAlignment": "MiddleCenter"}]),
             node("ShopBoxInfo", [rect((200, 140)), image(CARD, True), {"type": "ShopBoxInfo"},
@@ -240,12 +242,13 @@ def shop_page():
                 node("ItemBG", [rect((0, 0), amin=(0, 0), amax=(1, 1)), image("#00000000")]),
                 node("txtAmount", [fill(), text("", 44, GOLD)]),
             ], active=False),
-            button("CloseBoxInfoBtn", "关闭", (260, 80), (0, 70), BUTTON, amin=(0.5, 0), amax=(0.5, 0)),
+            button("CloseBoxInfoBtn", "关闭", (260, 80), (0, 70), BUTTON, amin=(0.5, 0), amax=(0.5, 0), key="UI_Btn_Close"),
         ]),
     ], active=False)
     chip_panel = node("BoxChipInfo", [fill(), image("#000000B3", True)], [
         node("Panel", [rect((900, 900)), image(PANEL)], [
-            label("ChipInfoTitle", "可获得的碎片", 42, (0, -50), (800, 70), GOLD, amin=(0.5, 1), amax=(0.5, 1)),
+            label("ChipInfoTitle", "可获得的碎片", 42, (0, -50), (800, 70), GOLD, amin=(0.5, 1), amax=(0.5, 1),
+                  key="Shop_ChipsTitle"),
             node("ChipInfoContent", [rect((820, 640), (0, 10)),
                                      {"type": "GridLayoutGroup", "cellSize": [150, 150], "spacing": [14, 14],
                                       "childAlignment": "UpperCenter", "constraint": "FixedColumnCount",
@@ -253,15 +256,16 @@ def shop_page():
             node("ShopChipInfo", [rect((150, 150)), {"type": "ShopChipInfo"}], [
                 node("ItemBG", [fill(), image(CARD)]),
                 node("Icon", [rect((120, 120)), image(WHITE)]),
-                node("lockObj", [fill(), image("#000000A0")], [node("LockText", [fill(), text("未拥有", 26)])]),
+                node("lockObj", [fill(), image("#000000A0")],
+                     [node("LockText", [fill(), text("未拥有", 26)] + lang("Shop_NotOwned"))]),
             ], active=False),
-            button("CloseChipInfoBtn", "关闭", (260, 80), (0, 70), BUTTON, amin=(0.5, 0), amax=(0.5, 0)),
+            button("CloseChipInfoBtn", "关闭", (260, 80), (0, 70), BUTTON, amin=(0.5, 0), amax=(0.5, 0), key="UI_Btn_Close"),
         ]),
     ], active=False)
     overlay = node("TreatureBoxObj", [fill(), image("#000000CC", True)], [
         node("TreatureClose", [rect((360, 360), (0, 80)), image(WHITE)]),
         node("TreatureOpen", [rect((360, 360), (0, 80)), image(WHITE)], active=False),
-        label("OpeningText", "开启中…", 44, (0, -200), (600, 80), GOLD),
+        label("OpeningText", "开启中…", 44, (0, -200), (600, 80), GOLD, key="Shop_Opening"),
     ], active=False)
     return node("UI_ShopPage", page_root("UI_ShopPage", "UIShopPage", DARK), [
         label("Title", "商店", 48, (0, -200), (900, 80), WHITE, amin=(0.5, 1), amax=(0.5, 1), key="Page_Shop"),
@@ -288,7 +292,7 @@ def task_element(name, component, ads_points=False):
                                            "childForceExpandHeight": False}]),
         item_cell(template_name, cell, 84 if daily else 120, active=False),
         button("btnReward" if daily else "RewardBtn", "领取", (180, 70), (370, 0), GREEN, key="Task_Claim"),
-        button("btnAds" if daily else "AdsBtn", "看广告完成", (180, 70), (370, 0), AD, 26),
+        button("btnAds" if daily else "AdsBtn", "看广告完成", (180, 70), (370, 0), AD, 26, key="Task_AdFinish"),
         button("btnGoto" if daily else "GotoBtn", "前往", (180, 70), (370, 0), BUTTON, key="Task_Goto"),
         node("objRewardedMask", [fill(), image("#00000080")]),
         node("objRewarded", [rect((180, 70), (370, 0)), image(GREY)], [node("RewardedText", [fill(), text("已完成", 30)] + lang("Task_Done"))]),
@@ -372,7 +376,7 @@ def carnival_page(milestones):
         node("redPointUI", [rect((30, 30), (-12, -12), (1, 1), (1, 1))],
              [node("Dot", [fill(), image(RED)])]),
         node("TabBtn", [fill(), image("#1B2631F0", True), {"type": "UITweenButton"}],
-             [node("LockText", [fill(), text("未解锁", 26, GREY)])]),
+             [node("LockText", [fill(), text("未解锁", 26, GREY)] + lang("Task_Locked"))]),
     ], active=False)
     elements = []
     for i in range(milestones):

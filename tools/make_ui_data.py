@@ -69,9 +69,12 @@ def rect(amin=(0, 0), amax=(1, 1), size=(0, 0), pos=None, pivot=None):
     if pivot is not None: r["pivot"] = list(pivot)
     return r
 
-def text(name, s, size, r, color="#FFFFFFFF", align="MiddleCenter"):
-    return {"name": name, "components": [r, {"type": "Text", "text": s, "fontSize": size, "alignment": align,
-                                              "color": color, "raycastTarget": False}]}
+def text(name, s, size, r, color="#FFFFFFFF", align="MiddleCenter", key=None):
+    """A label; with `key` it shows that language key's text (s is the
+    designer's text until then)."""
+    comps = [r, {"type": "Text", "text": s, "fontSize": size, "alignment": align, "color": color, "raycastTarget": False}]
+    if key: comps.append({"type": "UILanguageLabel", "key": key})
+    return {"name": name, "components": comps}
 
 def button(name, label, pos, label_name=None, size=(360, 110), color="#3A7BD5FF"):
     return {"name": name, "components": [rect((0.5, 0.5), (0.5, 0.5), size, pos), {"type": "Image", "color": color},
@@ -91,18 +94,18 @@ def menu_stand_in(name, zh, en):
                                  rect((1, 0.5), (1, 0.5), (220, 90), (-130, 0)), {"type": "Image", "color": "#3A7BD5FF"},
                                  {"type": "UITweenButton"},
                                  {"type": "UIPageLink", "page": "UI_SettingPage"}],
-                              "children": [text("Label", "设置\nSettings", 26, rect())]},
+                              "children": [text("Label", "设置", 30, rect(), key="Page_Settings")]},
                              # The task pages, until the start page leads to them.
                              {"name": "Tasks", "components": [
                                  rect((0, 0.5), (0, 0.5), (180, 90), (110, 0)), {"type": "Image", "color": "#3A7BD5FF"},
                                  {"type": "UITweenButton"},
                                  {"type": "UIPageLink", "page": "UI_DailyTaskPage"}],
-                              "children": [text("Label", "任务\nTasks", 26, rect())]},
+                              "children": [text("Label", "任务", 30, rect(), key="Page_Task")]},
                              {"name": "Carnival", "components": [
                                  rect((0, 0.5), (0, 0.5), (180, 90), (300, 0)), {"type": "Image", "color": "#3A7BD5FF"},
                                  {"type": "UITweenButton"},
                                  {"type": "UIPageLink", "page": "UI_CarnivalTaskPage"}],
-                              "children": [text("Label", "七日\n7 Days", 26, rect())]}]}
+                              "children": [text("Label", "七日", 30, rect(), key="Menu_Carnival")]}]}
     return {"name": name,
             "components": [rect(), {"type": "Image", "color": "#1E2A38FF", "raycastTarget": False},
                            {"type": "UIStandInPage", "m_PageType": name, "title": f"{zh} {en}"}]}
@@ -205,13 +208,14 @@ def main():
                        "m_layer": TOP, "m_multiPages": False, "m_cache": True, "m_isPage": False, "m_zIndex": 1000})
     # The main menu's tabs; the start page is selected on opening. The hero
     # page is left out: the game adds no hero towers, so it would stay empty.
-    tabs = [("UI_ShopPage", "商店", "Shop"), ("UI_TowerPage", "防御塔", "Towers"), ("UI_StartPage", "开始", "Start"),
-            ("UI_TalentPage", "天赋", "Talents"), ("UI_CollectionPage", "图鉴", "Collection")]
+    tabs = [("UI_ShopPage", "商店", "Page_Shop"), ("UI_TowerPage", "防御塔", "Page_Tower"),
+            ("UI_StartPage", "开始", "Menu_Start"), ("UI_TalentPage", "天赋", "Page_Talent"),
+            ("UI_CollectionPage", "图鉴", "Page_Collection")]
     start_tab = 2
     tab_on = 320
     tab_off = (1080 - tab_on) // (len(tabs) - 1)
     tab_nodes = []
-    for i, (page, zh, en) in enumerate(tabs):
+    for i, (page, zh, key) in enumerate(tabs):
         # Each pair holds one button, on the unselected look: the menu numbers
         # its tabs by the button-holding children.
         for look, w, col in (("On", tab_on, "#3A7BD5FF"), ("Off", tab_off, "#2C3E50FF")):
@@ -219,7 +223,7 @@ def main():
             if look == "Off":
                 comps.append({"type": "UITweenButton"})
             tab_nodes.append({"name": f"Tab{i}{look}", "components": comps,
-                "children": [text("Label", f"{zh}\n{en}", 30 if look == "On" else 26, rect())]})
+                "children": [text("Label", zh, 36 if look == "On" else 30, rect((0, 0), (1, 1), (-16, 0)), key=key)]})
     menu = {
         "name": "UIMainBottomMenuPage",
         "components": [rect((0, 0), (1, 0), (0, 180), pos=(0, 0), pivot=(0.5, 0)),

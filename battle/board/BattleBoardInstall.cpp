@@ -9,6 +9,7 @@
 #include "battle/board/BattleSys_VFX.h"
 #include "battle/board/BoardDrag.h"
 #include "battle/board/BattleHudInstall.h"
+#include "framework/localisation/UILanguageLabel.h"
 #include "framework/core/GameInstance.h"
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/CameraController.h"
@@ -62,6 +63,7 @@ void BattleBoardInstall::Install() {
     // The bubble's clips, the merge hints' and effects' tweens.
     RegisterComponentType<engine::ClipAnimation>("ClipAnimation");
     RegisterComponentType<engine::TweenPlayer>("TweenPlayer");
+    LocalisationStartup::RegisterComponents();  // the bubble's and the hints' language labels
     RegisterComponentType<BACmpt_GainTower>("BACmpt_GainTower");
     BattleActorComponentSlots::Register(E_UnitComponentSlot::BACmpt_GainTower,
                                         &AttachUnitComponent<BACmpt_GainTower, &BattleActor::gainTowerCmpt>);

@@ -77,7 +77,8 @@ FreezingTimeController* FreezingTimeController::Create(GameObject* parent, Vecto
     Image* back = btn->gameObject()->AddComponent<Image>();
     back->SetColor(Color::FromBytes(60, 130, 200));
     Caption(btn->gameObject(), "Glyph", {70, 64}, {0, 12}, 44, Color::FromBytes(225, 245, 255), "冰");
-    Caption(btn->gameObject(), "Name", {130, 34}, {0, -36}, 24, Color::white(), "冰冻 Freeze");
+    UILanguageLabel::Bind(Caption(btn->gameObject(), "Name", {130, 34}, {0, -36}, 24, Color::white(), "")->gameObject(),
+                          "Battle_Freeze");
     // The mask over the button: its fill shows the time left.
     Image* mask = ToolRect("Mask", btn->gameObject(), {0.5f, 0.5f}, {130, 110}, {0, 0})->gameObject()->AddComponent<Image>();
     mask->SetColor(Color{0.0f, 0.0f, 0.0f, 0.55f});
@@ -92,7 +93,9 @@ FreezingTimeController* FreezingTimeController::Create(GameObject* parent, Vecto
     RectTransform* panel = ToolRect("FreezingTimeView", parent, {0.5f, 1}, {620, 90}, panelPos);
     panel->gameObject()->AddComponent<Image>()->SetColor(Color{0.10f, 0.30f, 0.50f, 0.85f});
     panel->gameObject()->GetComponent<Image>()->raycastTarget = false;
-    Caption(panel->gameObject(), "Title", {300, 50}, {-140, 14}, 34, Color::FromBytes(200, 240, 255), "冰冻中 Frozen");
+    UILanguageLabel::Bind(
+        Caption(panel->gameObject(), "Title", {300, 50}, {-140, 14}, 34, Color::FromBytes(200, 240, 255), "")->gameObject(),
+        "Battle_Frozen");
     Text* time = Caption(panel->gameObject(), "Time", {200, 50}, {190, 14}, 36, Color::white(), "");
     RectTransform* barBack = ToolRect("Progress", panel->gameObject(), {0.5f, 0.5f}, {560, 16}, {0, -26});
     barBack->gameObject()->AddComponent<Image>()->SetColor(Color{0.05f, 0.1f, 0.2f, 1});

@@ -13,6 +13,7 @@
 #include "framework/core/DataTableModule.h"
 #include "framework/core/EGameModeType.h"
 #include "framework/core/World.h"
+#include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/UIModule.h"
 #include "player/save/GameSaveData.h"
 #include "player/save/SaveDataModule.h"
@@ -58,10 +59,10 @@ void SettlementPage::OnAwake() {
     fill->SetPivot({0.0f, 0.5f});
     fill->gameObject()->AddComponent<Image>()->SetColor(Color::FromBytes(90, 200, 255));
     m_barFill = fill;
-    W::ButtonWith("Replay", panel, {340, 110}, {-190, -300}, Color::FromBytes(58, 123, 213), "再来一次 Replay",
-                  [this] { OnReplayClick(); });
-    W::ButtonWith("Menu", panel, {340, 110}, {190, -300}, Color::FromBytes(90, 96, 110), "主菜单 Menu",
-                  [this] { OnMenuClick(); });
+    W::ButtonWithKey("Replay", panel, {340, 110}, {-190, -300}, Color::FromBytes(58, 123, 213), "Battle_Replay",
+                     [this] { OnReplayClick(); });
+    W::ButtonWithKey("Menu", panel, {340, 110}, {190, -300}, Color::FromBytes(90, 96, 110), "Battle_Menu",
+                     [this] { OnMenuClick(); });
 }
 
 void SettlementPage::OnOpen(bool isWin, int coin, int exp, int startLevel, int startExp) {
@@ -69,11 +70,11 @@ void SettlementPage::OnOpen(bool isWin, int coin, int exp, int startLevel, int s
     m_level = std::max(1, startLevel);
     m_shownExp = static_cast<float>(std::max(0, startExp));
     m_levelTime = 0.0f;
-    if (Text* t = m_title.Get()) t->SetText(isWin ? "YOU WIN" : "YOU LOSE");
+    if (Text* t = m_title.Get()) t->SetText(LanguageUtil::GetText(isWin ? "Battle_YouWin" : "Battle_YouLose"));
     if (GameObject* g = m_winBack.Get()) g->SetActive(isWin);
     if (GameObject* g = m_loseBack.Get()) g->SetActive(!isWin);
-    if (Text* t = m_coin.Get()) t->SetText("金币 Coins +" + std::to_string(coin));
-    if (Text* t = m_exp.Get()) t->SetText("经验 Exp +" + std::to_string(exp));
+    if (Text* t = m_coin.Get()) t->SetText(LanguageUtil::GetText("Currency_Coin") + " +" + std::to_string(coin));
+    if (Text* t = m_exp.Get()) t->SetText(LanguageUtil::GetText("Currency_Exp") + " +" + std::to_string(exp));
     AudioUtil::PlayOneShot(isWin ? kWinSound : kLoseSound, 0.15f);
     Show();
 }

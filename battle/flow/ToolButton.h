@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/localisation/UILanguageLabel.h"
 
 namespace toolbutton {
 
@@ -57,12 +58,14 @@ inline engine::GameObject* Badge(engine::GameObject* button, const std::string& 
     return plate;
 }
 
-// The counter badge `countName` ("0") and the "AD" badge of `button`.
+// The counter badge `countName` ("0") and the advertisement badge of `button`.
 inline Badges AddBadges(engine::GameObject* button, const std::string& countName) {
     Badges b;
     b.count = Badge(button, countName, {50, 40}, {44, 38}, engine::Color::FromBytes(60, 170, 90), 26, "0",
                     &b.countText);
-    b.ad = Badge(button, "AD", {58, 36}, {40, 38}, engine::Color::FromBytes(230, 160, 40), 24, "AD");
+    engine::Text* adText = nullptr;
+    b.ad = Badge(button, "AD", {58, 36}, {40, 38}, engine::Color::FromBytes(230, 160, 40), 24, "", &adText);
+    UILanguageLabel::Bind(adText->gameObject(), "UI_AdMark");
     return b;
 }
 

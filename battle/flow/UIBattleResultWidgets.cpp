@@ -4,6 +4,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "framework/localisation/UILanguageLabel.h"
 
 using namespace engine;
 
@@ -40,6 +41,23 @@ GameObject* ButtonWith(const std::string& name, GameObject* parent, Vector2 size
     Label("Label", go, size, {0, 0}, 40, Color::white())->SetText(label);
     go->AddComponent<Button>()->onClick.AddListener(std::move(onClick));
     return go;
+}
+
+GameObject* ButtonWithKey(const std::string& name, GameObject* parent, Vector2 size, Vector2 pos, Color color,
+                          const std::string& key, std::function<void()> onClick) {
+    GameObject* go = ButtonWith(name, parent, size, pos, color, "", std::move(onClick));
+    if (Transform* label = go->transform()->Find("Label")) {
+        if (auto* r = label->gameObject()->GetComponent<RectTransform>()) r->SetSizeDelta({size.x - 24, size.y});
+        UILanguageLabel::Bind(label->gameObject(), key);
+    }
+    return go;
+}
+
+Text* KeyLabel(const std::string& name, GameObject* parent, Vector2 size, Vector2 pos, int fontSize, Color color,
+               const std::string& key) {
+    Text* t = Label(name, parent, size, pos, fontSize, color);
+    UILanguageLabel::Bind(t->gameObject(), key);
+    return t;
 }
 
 }  // namespace ResultWidgets

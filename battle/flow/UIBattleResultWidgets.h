@@ -1,5 +1,6 @@
 // Small helpers that build the result pages' widgets in code: a rectangle, a
-// text, a coloured button with a label.
+// text, a coloured button with a label; the keyed forms show a language key's
+// text and follow the language.
 #pragma once
 
 #include <functional>
@@ -22,4 +23,9 @@ engine::GameObject* Panel(engine::GameObject* parent, engine::Vector2 size, engi
 engine::GameObject* ButtonWith(const std::string& name, engine::GameObject* parent, engine::Vector2 size,
                                engine::Vector2 pos, engine::Color color, const std::string& label,
                                std::function<void()> onClick);
+engine::GameObject* ButtonWithKey(const std::string& name, engine::GameObject* parent, engine::Vector2 size,
+                                  engine::Vector2 pos, engine::Color color, const std::string& key,
+                                  std::function<void()> onClick);
+engine::Text* KeyLabel(const std::string& name, engine::GameObject* parent, engine::Vector2 size, engine::Vector2 pos,
+                       int fontSize, engine::Color color, const std::string& key);
 }  // namespace ResultWidgets

@@ -17,6 +17,7 @@
 #include "foundation/LogSystem.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/events/EventModule.h"
+#include "framework/localisation/UILanguageLabel.h"
 #include "framework/ui/UIModule.h"
 #include "player/ledger/AccountUtil.h"
 
@@ -42,7 +43,7 @@ UIDragTool* UIDragTool::Create(GameObject* parent, Vector2 pos, RectTransform* d
     ball->SetColor(Color::FromBytes(40, 40, 46));
     ball->raycastTarget = false;
     Caption(ball->gameObject(), "Glyph", {64, 64}, {0, 0}, 34, "雷");
-    Caption(btn->gameObject(), "Name", {130, 34}, {0, -36}, 24, "地雷 Mine");
+    UILanguageLabel::Bind(Caption(btn->gameObject(), "Name", {130, 34}, {0, -36}, 24, "")->gameObject(), "Battle_Mine");
     const toolbutton::Badges badges = toolbutton::AddBadges(btn->gameObject(), "Number");
     // The icon under the finger while dragging.
     RectTransform* root = dragRoot ? dragRoot : btn;

@@ -10,6 +10,7 @@
 #include "foundation/AudioUtil.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageUtil.h"
+#include "framework/localisation/UILanguageLabel.h"
 #include "framework/ui/GameHelpers.h"
 
 using namespace engine;
@@ -108,7 +109,8 @@ std::vector<std::string>& UI_GachaRelicPage::OfferedKeys() {
 
 void UI_GachaRelicPage::OnAwake() {
     GameObject* panel = W::Panel(gameObject(), {960, 760}, Color{0.10f, 0.08f, 0.14f, 0.95f});
-    W::Label("Title", panel, {900, 110}, {0, 300}, 52, Color::FromBytes(255, 213, 74))->SetText("选择遗物 Choose a Relic");
+    UILanguageLabel::Bind(W::Label("Title", panel, {900, 110}, {0, 300}, 52, Color::FromBytes(255, 213, 74))->gameObject(),
+                          "Gacha_RelicTitle");
     for (int i = 0; i < kSlots; ++i) m_slots.emplace_back(MakeSlot(panel, i, [this, i] { Select(i); }));
 }
 

@@ -30,6 +30,7 @@
 #include "foundation/LogSystem.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/localisation/LanguageUtil.h"
+#include "framework/localisation/UILanguageLabel.h"
 #include "framework/ui/UICommonConfirmPage.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
@@ -131,7 +132,14 @@ void UIGamePlayPage::BuildWidgets() {
     // The ad-crystal button under the speed button, with its countdown bar.
     Button* adBtn = MakeButton("AdsGetDiamondBtn", root, {140, 110}, {-90, -315}, Color::FromBytes(150, 90, 200), "", 30, {1, 1});
     adBtn->onClick.AddListener([this] { OnAdsGetDiamondClick(); });
-    m_adText = adBtn->gameObject()->transform()->Find("Label")->gameObject()->GetComponent<Text>();
+    // The crystal glyph on the left, the amount (and the advertisement mark) beside it.
+    Label("Glyph", adBtn->gameObject(), {48, 48}, {-44, 0}, 30, Color::white())->SetText("钻");
+    GameObject* adLabel = adBtn->gameObject()->transform()->Find("Label")->gameObject();
+    if (auto* r = adLabel->GetComponent<engine::RectTransform>()) {
+        r->SetSizeDelta({96, 110});
+        r->SetAnchoredPosition({18, 0});
+    }
+    m_adText = adLabel->GetComponent<Text>();
     engine::RectTransform* adBack = MakeRect("Countdown", adBtn->gameObject(), {0.5f, 0}, {0.5f, 0}, {120, 10}, {0, 10});
     adBack->gameObject()->AddComponent<Image>()->SetColor(Color{0, 0, 0, 0.5f});
     engine::RectTransform* adFill = MakeRect("Fill", adBack->gameObject(), {0, 0}, {0, 1}, {0, 0}, {0, 0});
@@ -163,7 +171,7 @@ void UIGamePlayPage::BuildWidgets() {
         card->costText = cost;
         GameObject* adBadge = MakeRect("AD", on, {0.5f, 0.5f}, {0.5f, 0.5f}, {70, 44}, {75, 110})->gameObject();
         adBadge->AddComponent<Image>()->SetColor(Color::FromBytes(230, 160, 40));
-        Label("Label", adBadge, {70, 44}, {0, 0}, 28, Color::white())->SetText("AD");
+        UILanguageLabel::Bind(Label("Label", adBadge, {70, 44}, {0, 0}, 28, Color::white())->gameObject(), "UI_AdMark");
         card->ad = adBadge;
         GameObject* saved = MakeRect("BuyNumber", on, {0.5f, 0.5f}, {0.5f, 0.5f}, {60, 60}, {-80, 110})->gameObject();
         saved->AddComponent<Image>()->SetColor(Color::FromBytes(60, 170, 90));
@@ -204,7 +212,8 @@ void UIGamePlayPage::BuildWidgets() {
     m_result = Label("Line", panel->gameObject(), {860, 200}, {0, 110}, 80, Color::FromBytes(255, 230, 120));
     engine::RectTransform* btn = MakeRect("BtnMainMenu", panel->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {560, 130}, {0, -120});
     btn->gameObject()->AddComponent<Image>()->SetColor(Color::FromBytes(58, 123, 213));
-    Label("Label", btn->gameObject(), {560, 130}, {0, 0}, 44, Color::white())->SetText("返回主菜单 Main Menu");
+    UILanguageLabel::Bind(Label("Label", btn->gameObject(), {560, 130}, {0, 0}, 44, Color::white())->gameObject(),
+                          "Setting_Exit");
     btn->gameObject()->AddComponent<Button>()->onClick.AddListener([this] { BackToMainMenu(); });
     panel->gameObject()->SetActive(false);
     m_resultPanel = panel->gameObject();
@@ -250,7 +259,9 @@ void UIGamePlayPage::UpdateAdButton() {
     const cfg::Tables* t = DataTableModule::Tables();
     const float interval = t ? t->TblGlobal.SeeADInterval() : 0.0f;
     const bool ready = adStatus == E_ADButtonStatus::Show;
-    if (Text* txt = m_adText.Get()) txt->SetText("钻 +" + std::to_string(AdsGetDiamondBuyNumber()) + (ready ? "\nAD" : ""));
+    m_adTextGeneration = LanguageUtil::Generation();
+    if (Text* txt = m_adText.Get())
+        txt->SetText("+" + std::to_string(AdsGetDiamondBuyNumber()) + (ready ? "\n" + LanguageUtil::GetText("UI_AdMark") : ""));
     if (engine::RectTransform* f = m_adFill.Get()) {
         const float share = ready || interval <= 0.0f ? 1.0f : std::clamp(lastAdsGetDiamondTime / interval, 0.0f, 1.0f);
         f->SetAnchorMax({share, 1});
@@ -473,7 +484,7 @@ void UIGamePlayPage::OnStartDragBattleUnit(BattleActor* tower) {
     m_dragTower->SetAttackRange(tower->attackRange());
     const BACmpt_Price* price = BACmpt_Price::Of(tower);
     if (Text* t = m_sellText.Get())
-        t->SetText("出售 Sell +" + std::to_string(price ? price->RecyclePrice() : 0));
+        t->SetText(LanguageUtil::GetText("SellTower_Confirm") + " +" + std::to_string(price ? price->RecyclePrice() : 0));
     const cfg::Tables* t = DataTableModule::Tables();
     const cfg::TowerConfig* row = t && tower->config ? t->TblTower.GetOrDefault(tower->config->Id) : nullptr;
     m_dragTower->sourceUnit = dragUnit;
@@ -654,9 +665,10 @@ std::string UIGamePlayPage::HudText() const {
     const int lives = mode ? mode->PlayerLiveNumber() : GamePlayDatabase::Instance().PlayerLiveNumber();
     const int waves = mode && mode->passConfig ? static_cast<int>(mode->passConfig->WaveIDArray.size()) : 0;
     const int wave = mode ? std::max(0, mode->WaveIndex()) + 1 : 0;
-    return "生命 Lives " + std::to_string(lives) + "    水晶 Crystals " +
-           std::to_string(GamePlayDatabase::Instance().CrystalNumber()) + "    波次 Wave " +
-           std::to_string(std::min(wave, std::max(waves, 1))) + "/" + std::to_string(waves);
+    return LanguageUtil::GetText("Battle_Lives") + " " + std::to_string(lives) + "    " +
+           LanguageUtil::GetText("Battle_Crystal") + " " + std::to_string(GamePlayDatabase::Instance().CrystalNumber()) +
+           "    " + LanguageUtil::GetText("Battle_Wave") + " " + std::to_string(std::min(wave, std::max(waves, 1))) + "/" +
+           std::to_string(waves);
 }
 
 void UIGamePlayPage::Update() {
@@ -678,6 +690,8 @@ void UIGamePlayPage::Update() {
             UpdateAdButton();
         }
     }
+    // A language chosen meanwhile (the settings page over the battle) re-texts the button.
+    if (m_adTextGeneration != LanguageUtil::Generation()) UpdateAdButton();
     m_dragTower->Update(engine::Time::deltaTime() * (World::Current() ? World::Current()->TimeScale() : 1.0f));
     if (Text* hud = m_hud.Get()) {
         const std::string text = HudText();
@@ -688,7 +702,7 @@ void UIGamePlayPage::Update() {
 Color UIGamePlayPage::HealthColor(float share) { return HUD_HealthView::ShareColor(share); }
 
 void UIGamePlayPage::ShowResult(bool success) {
-    if (Text* t = m_result.Get()) t->SetText(success ? "胜利 Victory" : "失败 Defeat");
+    if (Text* t = m_result.Get()) t->SetText(LanguageUtil::GetText(success ? "Battle_Victory" : "Battle_Defeat"));
     if (GameObject* p = m_resultPanel.Get()) p->SetActive(true);
 }
 

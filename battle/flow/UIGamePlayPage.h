@@ -11,6 +11,7 @@
 // page exists). The page is transparent, so the board shows through it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,7 @@ private:
     engine::WeakRef<engine::GameObject> m_sellArea, m_pauseBtn, m_handRoot;
     engine::WeakRef<engine::RectTransform> m_waveFill, m_sellRect, m_adFill;
     engine::WeakRef<engine::Text> m_adText;
+    uint64_t m_adTextGeneration = 0;  // the language the button's text was made in
     engine::WeakRef<engine::GameObject> m_adBtn;
     engine::WeakRef<UIDragTool> m_mineTool;
     engine::WeakRef<FreezingTimeController> m_freezeTool;

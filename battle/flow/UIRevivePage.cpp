@@ -19,13 +19,12 @@ namespace W = ResultWidgets;
 
 void UIRevivePage::OnAwake() {
     GameObject* panel = W::Panel(gameObject(), {880, 900}, Color{0.10f, 0.08f, 0.12f, 0.95f});
-    W::Label("Title", panel, {840, 140}, {0, 320}, 84, Color::FromBytes(240, 90, 80))->SetText("生命耗尽 Out of Lives");
-    W::Label("Hint", panel, {820, 200}, {0, 140}, 42, Color::white())
-        ->SetText("观看广告复活，重新开始本波\nWatch an ad to revive and replay this wave");
-    m_adsBtn = W::ButtonWith("AdsReviveBtn", panel, {600, 140}, {0, -80}, Color::FromBytes(39, 174, 96),
-                             "复活 Revive (广告 Ad)", [this] { OnAdsReviveBtnClick(); });
-    W::ButtonWith("CloseBtn", panel, {600, 120}, {0, -260}, Color::FromBytes(90, 96, 110), "放弃 Give Up",
-                  [this] { OnCloseBtnClick(); });
+    W::KeyLabel("Title", panel, {840, 140}, {0, 320}, 84, Color::FromBytes(240, 90, 80), "Battle_OutOfLives");
+    W::KeyLabel("Hint", panel, {820, 200}, {0, 140}, 42, Color::white(), "Battle_ReviveHint");
+    m_adsBtn = W::ButtonWithKey("AdsReviveBtn", panel, {600, 140}, {0, -80}, Color::FromBytes(39, 174, 96),
+                                "Battle_ReviveAd", [this] { OnAdsReviveBtnClick(); });
+    W::ButtonWithKey("CloseBtn", panel, {600, 120}, {0, -260}, Color::FromBytes(90, 96, 110), "Battle_GiveUp",
+                     [this] { OnCloseBtnClick(); });
 }
 
 void UIRevivePage::OnOpen() {

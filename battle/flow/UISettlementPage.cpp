@@ -39,12 +39,12 @@ void UISettlementPage::OnAwake() {
     GameObject* rewards = W::Rect("Rewards", panel, {820, 460}, {0, -20})->gameObject();
     rewards->AddComponent<Image>()->SetColor(Color{0.14f, 0.17f, 0.25f, 1.0f});
     m_rewardRoot = rewards;
-    m_adsBtn = W::ButtonWith("AdsGetRewardBtn", panel, {380, 120}, {-200, -380}, Color::FromBytes(230, 126, 34),
-                             "双倍 x2 (广告 Ad)", [this] { OnAdsGetRewardBtnClick(); });
-    W::ButtonWith("GetRewardBtn", panel, {380, 120}, {200, -380}, Color::FromBytes(58, 123, 213), "领取 Collect",
-                  [this] { OnGetRewardBtnClick(); });
-    m_nextBtn = W::ButtonWith("NextLevelBtn", panel, {560, 110}, {0, -510}, Color::FromBytes(39, 174, 96),
-                              "下一关 Next Level", [this] { OnNextLevelBtnClick(); });
+    m_adsBtn = W::ButtonWithKey("AdsGetRewardBtn", panel, {380, 120}, {-200, -380}, Color::FromBytes(230, 126, 34),
+                                "Battle_DoubleAd", [this] { OnAdsGetRewardBtnClick(); });
+    W::ButtonWithKey("GetRewardBtn", panel, {380, 120}, {200, -380}, Color::FromBytes(58, 123, 213), "Battle_Collect",
+                     [this] { OnGetRewardBtnClick(); });
+    m_nextBtn = W::ButtonWithKey("NextLevelBtn", panel, {560, 110}, {0, -510}, Color::FromBytes(39, 174, 96),
+                                 "Battle_NextLevel", [this] { OnNextLevelBtnClick(); });
 }
 
 void UISettlementPage::OnOpen(SettlementPageArgs args) {
@@ -56,7 +56,7 @@ void UISettlementPage::OnOpen(SettlementPageArgs args) {
     m_args = std::move(args);
     m_shown = m_doubled = false;
     m_shownCounts.clear();
-    if (Text* t = m_title.Get()) t->SetText(m_args.IsWin ? "胜利 Victory" : "失败 Defeat");
+    if (Text* t = m_title.Get()) t->SetText(LanguageUtil::GetText(m_args.IsWin ? "Battle_Victory" : "Battle_Defeat"));
     if (Text* t = m_stars.Get()) {
         const int n = m_args.IsWin ? std::clamp(m_args.Stars, 0, 3) : 0;
         std::string s;
@@ -85,7 +85,7 @@ void UISettlementPage::OnOpen(SettlementPageArgs args) {
 }
 
 std::string UISettlementPage::WaveText() const {
-    return "波次 Wave " + std::to_string(m_args.WaveId) + "/" + std::to_string(m_args.MaxWave);
+    return LanguageUtil::GetText("Battle_Wave") + " " + std::to_string(m_args.WaveId) + "/" + std::to_string(m_args.MaxWave);
 }
 
 std::string UISettlementPage::TitleText() const {
@@ -94,10 +94,7 @@ std::string UISettlementPage::TitleText() const {
 }
 
 std::string UISettlementPage::ItemName(const std::string& resId) {
-    if (resId == "IN00001") return "金币 Coins";
-    if (resId == "IN00006") return "宝石 Gems";
-    if (resId == "IT00011") return "冰冻 Freeze";
-    // Other items by the language text of their name.
+    // Items by the language text of their name.
     const cfg::Tables* t = DataTableModule::Tables();
     const cfg::ItemConfig* row = t ? t->TblItem.GetOrDefault(resId) : nullptr;
     if (!row || row->Name.empty()) return resId;

@@ -18,6 +18,7 @@
 #include "framework/core/World.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageUtil.h"
+#include "framework/localisation/UILanguageLabel.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
 #include "services/ads/AdsUtils.h"
@@ -160,9 +161,9 @@ void UI_GachaPage_ThreeForOne::OnAwake() {
 
     TitleTxt = W::Label("TitleTxt", root, {1000, 110}, {0, 560}, 72, Color::FromBytes(255, 214, 102));
     TitleTxt->bold = true;
-    TitleTxt->SetText("三选一 Pick One of Three");
-    W::Label("Hint", root, {1000, 70}, {0, 470}, 34, Color::FromBytes(200, 214, 229))
-        ->SetText("选择一张卡牌强化本局 · Choose a card for this battle");
+    UILanguageLabel::Bind(TitleTxt->gameObject(), "UI_GachaCard_Title1");
+    UILanguageLabel::Bind(W::Label("Hint", root, {1000, 70}, {0, 470}, 34, Color::FromBytes(200, 214, 229))->gameObject(),
+                          "Gacha_Hint");
 
     GameObject* cards = W::Rect("Cards", root, {1080, 600}, {0, kCardsY})->gameObject();
     FilpAnim = Player(cards);
@@ -184,25 +185,29 @@ void UI_GachaPage_ThreeForOne::OnAwake() {
     }
     FilpAnim->AddClip(Clip(kFlipClip, 0.41f, std::move(flip)));
 
-    auto adButton = [&](const std::string& name, float x, Color color, const std::string& label, Button*& btn,
+    auto adButton = [&](const std::string& name, float x, Color color, const std::string& key, Button*& btn,
                         Image*& img, Text*& counter, std::function<void()> onClick) {
-        GameObject* go = W::ButtonWith(name, root, {440, 150}, {x, -460}, color, label, std::move(onClick));
+        GameObject* go = W::ButtonWith(name, root, {440, 150}, {x, -460}, color, "", std::move(onClick));
         btn = go->GetComponent<Button>();
         img = go->GetComponent<Image>();
         if (Transform* t = go->transform()->Find("Label")) {
-            if (auto* rt = t->gameObject()->GetComponent<engine::RectTransform>()) rt->SetAnchoredPosition({0, 22});
+            if (auto* rt = t->gameObject()->GetComponent<engine::RectTransform>()) {
+                rt->SetAnchoredPosition({0, 22});
+                rt->SetSizeDelta({400, 70});
+            }
             if (auto* l = t->gameObject()->GetComponent<Text>()) l->fontSize = 38;
+            UILanguageLabel::Bind(t->gameObject(), key);
         }
         counter = W::Label(name == "RefreshBtn" ? "RefreshText" : "GetAllText", go, {400, 50}, {0, -40}, 32,
                            Color::FromBytes(255, 244, 200));
         counter->raycastTarget = false;
     };
-    adButton("RefreshBtn", -250, Color::FromBytes(41, 128, 185), "▶ 刷新 Redraw", RefreshBtn, RefreshImg, RefreshText,
+    adButton("RefreshBtn", -250, Color::FromBytes(41, 128, 185), "Gacha_Redraw", RefreshBtn, RefreshImg, RefreshText,
              [this] { OnRefreshBtnClick(); });
-    adButton("GetAllBtn", 250, Color::FromBytes(211, 84, 0), "▶ 全部获取 Take All", GetAllBtn, GetAllImg, GetAllText,
+    adButton("GetAllBtn", 250, Color::FromBytes(211, 84, 0), "Gacha_TakeAll", GetAllBtn, GetAllImg, GetAllText,
              [this] { OnGetAllBtnClick(); });
-    W::Label("AdNote", root, {1000, 50}, {0, -580}, 28, Color::FromBytes(160, 174, 192))
-        ->SetText("▶ 观看广告 · Watch an ad");
+    UILanguageLabel::Bind(W::Label("AdNote", root, {1000, 50}, {0, -580}, 28, Color::FromBytes(160, 174, 192))->gameObject(),
+                          "Gacha_AdNote");
 }
 
 void UI_GachaPage_ThreeForOne::OnOpen(int minQ, int maxQ) {

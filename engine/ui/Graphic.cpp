@@ -223,6 +223,22 @@ float Text::preferredHeight() const {
     return LayoutText(m_text, {0, 0, w, 0}, st, m).size.y;
 }
 
+float Text::FitFontSize(std::string_view text, Rect box, TextStyle style, TextMeasurer& measurer) {
+    if (box.width <= 0 || box.height <= 0 || style.fontSize <= 0) return style.fontSize;
+    const float smallest = std::max(1.0f, style.fontSize * kSmallestFit);
+    for (int i = 0; i < 32; ++i) {
+        const TextLayout layout = LayoutText(text, box, style, measurer);
+        // Too wide (a long word, or a line that does not wrap), or wrapped
+        // into more lines than the box holds; one line may stand a little
+        // taller than its box, as its ink does not.
+        const bool wide = layout.size.x > box.width + 0.5f;
+        const bool tall = layout.lineCount > 1 && layout.size.y > box.height + 0.5f;
+        if ((!wide && !tall) || style.fontSize <= smallest) break;
+        style.fontSize = std::max(smallest, style.fontSize * 0.92f);
+    }
+    return style.fontSize;
+}
+
 void Text::Draw(const UIDrawContext& ctx) {
     if (m_text.empty() || !ctx.backend) return;
     RectTransform* rt = rectTransform();
@@ -245,6 +261,7 @@ void Text::Draw(const UIDrawContext& ctx) {
     st.wrap = horizontalOverflow == Overflow::Wrap;
     st.lineSpacing = lineSpacing;
     Rect box{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
+    if (shrinkToFit) st.fontSize = FitFontSize(m_text, box, st, Measurer());
     ctx.backend->DrawText(m_text, box, st);
 }
 
@@ -263,6 +280,7 @@ void Text::ReadFields(FieldReader& r) {
     r.Read("lineSpacing", lineSpacing);
     r.ReadEnum("font", font, {{"Auto", FontFace::Auto}, {"Latin", FontFace::Latin}, {"CJK", FontFace::CJK}});
     r.Read("bold", bold);
+    r.Read("shrinkToFit", shrinkToFit);
 }
 
 // ---- SkeletonGraphic ----

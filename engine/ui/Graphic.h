@@ -135,6 +135,11 @@ public:
     float lineSpacing = 1.0f;
     FontFace font = FontFace::Auto;
     bool bold = false;
+    // A text that does not fit its rectangle (too wide, or wrapped into more
+    // lines than it holds) is drawn smaller until it does, down to
+    // kSmallestFit of its size; off, it runs over.
+    bool shrinkToFit = true;
+    static constexpr float kSmallestFit = 0.4f;
 
     const std::string& text() const { return m_text; }
     void SetText(std::string t) { m_text = std::move(t); SetVerticesDirty(); }
@@ -152,6 +157,9 @@ public:
     // size, face and weight, in rectangle units (a text field places its caret by them).
     float MeasurePlainWidth(std::string_view plain) const;
     float lineHeight() const;
+    // The font size (pixels) at which `text` fits `box` (pixels) in `style`,
+    // as Draw uses it when shrinkToFit is on.
+    static float FitFontSize(std::string_view text, Rect box, TextStyle style, TextMeasurer& measurer);
 
     void Draw(const UIDrawContext& ctx) override;
     void OnPopulateMesh(VertexHelper& vh) override { vh.Clear(); }

@@ -227,6 +227,16 @@ void GameMode_Loading::CloseLoadingPage() {
     if (UIModule* ui = UIModule::Instance(); ui && page) ui->ClosePage(page);
 }
 
+namespace {
+// "Loading failed: <what>" in the chosen language; in both while none is
+// chosen yet (a step before the settings failed). The detail is the
+// developer's own words (a file, a step).
+std::string FailedText(const std::string& what) {
+    if (LanguageUtil::IsChosen()) return LanguageUtil::GetFormatText("Loading_Failed", what);
+    return "加载失败 Load failed: " + what;
+}
+}  // namespace
+
 // ---- steps -------------------------------------------------------------------
 
 void GameMode_Loading::FailStep(Node& node, const std::string& what) {
@@ -234,7 +244,7 @@ void GameMode_Loading::FailStep(Node& node, const std::string& what) {
     LogUtil::Error(reason);
     engine::RunStatus::LoadingStopped(StopKey(node.step), reason);
     if (std::find(m_failed.begin(), m_failed.end(), node.step) == m_failed.end()) m_failed.push_back(node.step);
-    if (m_page.errorText.empty()) m_page.errorText = std::string("加载失败 Load failed: ") + what;
+    if (m_page.errorText.empty()) m_page.errorText = FailedText(what);
     else m_page.errorText += "; " + what;
     m_page.retryOffered = true;
 }
@@ -465,7 +475,7 @@ void GameMode_Loading::ReadyChangeScene() {
     task->OnCompleted([this, task, target, alive = m_alive] {
         if (!*alive) return;  // switched: this mode is gone
         if (task->IsFaulted() || !task->Result()) {
-            m_page.errorText = std::string("加载失败 Load failed: game mode ") + std::string(EGameModeTypeName(target));
+            m_page.errorText = FailedText("game mode " + std::string(EGameModeTypeName(target)));
             m_page.retryOffered = false;
             engine::RunStatus::LoadingStopped("game mode", "[Loading] the game mode " +
                                                                std::string(EGameModeTypeName(target)) +

@@ -4,6 +4,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "framework/localisation/UILanguageLabel.h"
 
 using namespace engine;
 
@@ -38,13 +39,21 @@ Image* MakeImage(const std::string& name, GameObject* parent, Vector2 size, Vect
     return img;
 }
 
+// A text; with `key` it follows the language once one is chosen and shows
+// `s` (both languages) until then.
 Text* MakeText(const std::string& name, GameObject* parent, Vector2 size, Vector2 pos, const std::string& s, int fontSize,
-               Color color = Color::white()) {
+               Color color = Color::white(), const char* key = nullptr) {
     auto* t = MakeRect(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, size, pos)->gameObject()->AddComponent<Text>();
     t->SetText(s);
     t->fontSize = fontSize;
     t->alignment = TextAnchor::MiddleCenter;
     t->SetColor(color);
+    if (key) {
+        auto* label = t->gameObject()->AddComponent<UILanguageLabel>();
+        label->keepUntilChosen = true;
+        label->key = key;
+        label->Refresh();
+    }
     return t;
 }
 
@@ -55,8 +64,8 @@ LoadingPageView* LoadingPageView::Create(Transform* parent, std::function<void()
     auto* view = canvas->AddComponent<LoadingPageView>();
     RectTransform* bg = MakeRect("Background", canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     bg->gameObject()->AddComponent<Image>()->SetColor(Color::FromBytes(18, 24, 48));
-    MakeText("Title", canvas, {1000, 200}, {0, 500}, "齿轮防线 Gear Defence", 96, Color::FromBytes(255, 215, 0));
-    MakeText("Subtitle", canvas, {1000, 100}, {0, 360}, "正在加载… Loading…", 48);
+    MakeText("Title", canvas, {1000, 200}, {0, 500}, "齿轮防线 Gear Defence", 96, Color::FromBytes(255, 215, 0), "Game_Title");
+    MakeText("Subtitle", canvas, {1000, 100}, {0, 360}, "正在加载… Loading…", 48, Color::white(), "Loading_Tip");
     Image* back = MakeImage("BarBack", canvas, {800, 48}, {0, -500}, Color::FromBytes(70, 70, 90));
     Image* fill = MakeImage("BarFill", back->gameObject(), {800, 48}, {0, 0}, Color::FromBytes(60, 190, 90));
     fill->type = Image::Type::Filled;
@@ -66,7 +75,7 @@ LoadingPageView* LoadingPageView::Create(Transform* parent, std::function<void()
     view->m_percent = MakeText("Percent", canvas, {400, 80}, {0, -580}, "0%", 48);
     view->m_error = MakeText("Error", canvas, {1000, 160}, {0, -700}, "", 40, Color::FromBytes(255, 90, 90));
     Image* retry = MakeImage("Retry", canvas, {360, 110}, {0, -840}, Color::FromBytes(200, 120, 40));
-    MakeText("Label", retry->gameObject(), {360, 110}, {0, 0}, "重试 Retry", 44);
+    MakeText("Label", retry->gameObject(), {360, 110}, {0, 0}, "重试 Retry", 44, Color::white(), "Loading_Retry");
     auto* button = retry->gameObject()->AddComponent<Button>();
     button->onClick.AddListener([onRetry] {
         if (onRetry) onRetry();

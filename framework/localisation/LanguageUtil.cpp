@@ -13,6 +13,7 @@ std::unique_ptr<LanguageSystem>& Current() {
     return system;
 }
 uint64_t g_generation = 0;
+bool g_chosen = false;
 }  // namespace
 
 SystemLanguage LanguageUtil::CurLanguage() {
@@ -38,6 +39,7 @@ void LanguageUtil::SetCurLanguage(SystemLanguage value) {
             break;
     }
     Current() = std::move(next);
+    g_chosen = true;
     ++g_generation;
     // The foundation library's own texts (countdown words) follow the language too.
     Quarn::LanguageText::SetLookup([](std::string_view key) { return LanguageUtil::GetText(std::string(key)); });
@@ -53,11 +55,13 @@ std::string LanguageUtil::GetFormatText(const std::string& key, const LangArg& a
 }
 std::string LanguageUtil::GetFormatNum(int num) { return Current()->GetFormatNum(static_cast<float>(num)); }
 
+bool LanguageUtil::IsChosen() { return g_chosen; }
 const LanguageSystem& LanguageUtil::System() { return *Current(); }
 uint64_t LanguageUtil::Generation() { return g_generation; }
 
 void LanguageUtil::Reset() {
     Current() = std::make_unique<DefaultLanguageSystem>();
+    g_chosen = false;
     ++g_generation;
     Quarn::LanguageText::SetLookup({});
 }

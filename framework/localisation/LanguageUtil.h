@@ -26,6 +26,9 @@ public:
     static std::string GetFormatText(const std::string& key, const LangArg& arg1, const LangArg& arg2);
     static std::string GetFormatNum(int num);
 
+    // Whether a language has been chosen (a table-backed system is in place):
+    // before that every key answers itself.
+    static bool IsChosen();
     static const LanguageSystem& System();
     // Changes whenever the language system is replaced, so a text made with
     // the old one (a formatted number) can be kept until then.

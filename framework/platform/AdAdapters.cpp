@@ -249,10 +249,6 @@ std::string UIDebugRewardAdPage::TipsFor(int seconds) const {
     return "Debug RewardAd Playing\nAuto Success After " + std::to_string(seconds) + "s";
 }
 
-std::string UIDebugRewardAdPage::HeadlineFor(int seconds) const {
-    return "广告播放中… " + std::to_string(seconds) + " 秒后自动获得奖励";
-}
-
 void UIDebugRewardAdPage::OnHide() {
     if (StopCountdown()) EventModule::BroadCast<E_GameEvent::ShowDebugRewardAdFail>();
 }

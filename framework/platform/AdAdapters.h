@@ -228,7 +228,7 @@ public:
 
 protected:
     std::string TipsFor(int seconds) const override;
-    std::string HeadlineFor(int seconds) const override;
+    const char* TipsKey() const override { return "Debug_RewardAdTips"; }
     void ClosePage() override;
     ReportFn Reporter() const override;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
+#include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/PageLookup.h"
 #include "framework/ui/UIButtons.h"
 
@@ -32,7 +33,7 @@ bool UIDebugCountdownPage::StopCountdown() {
 
 void UIDebugCountdownPage::Write() {
     m_tips = TipsFor(m_counter);
-    pagelookup::SetText(textTips, HeadlineFor(m_counter) + "\n" + m_tips);
+    pagelookup::SetText(textTips, LanguageUtil::IsChosen() ? LanguageUtil::GetFormatText(TipsKey(), m_counter) : m_tips);
     pagelookup::SetText(counterText, std::to_string(m_counter));
 }
 

@@ -47,8 +47,9 @@ protected:
 
     // The tip for `seconds` left (the system's own text).
     virtual std::string TipsFor(int seconds) const = 0;
-    // The line shown above the tip for a player, Chinese first.
-    virtual std::string HeadlineFor(int seconds) const = 0;
+    // The language key of the tip a player reads (its one argument the
+    // seconds left); before a language is chosen the tip shows as above.
+    virtual const char* TipsKey() const = 0;
     // Closes the page (which may destroy it at once), then the outcome goes
     // out through the reporter, which therefore touches no page.
     using ReportFn = void (*)(bool success);

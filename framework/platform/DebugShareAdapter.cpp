@@ -88,10 +88,6 @@ std::string UIDebugSharePage::TipsFor(int seconds) const {
     return "Debug Sharing\nAuto Success After " + std::to_string(seconds) + "s";
 }
 
-std::string UIDebugSharePage::HeadlineFor(int seconds) const {
-    return "分享中… " + std::to_string(seconds) + " 秒后自动成功";
-}
-
 UIDebugCountdownPage::ReportFn UIDebugSharePage::Reporter() const {
     return [](bool success) {
         if (success) BroadcastSuccess();

@@ -37,7 +37,7 @@ public:
 
 protected:
     std::string TipsFor(int seconds) const override;
-    std::string HeadlineFor(int seconds) const override;
+    const char* TipsKey() const override { return "Debug_ShareTips"; }
     void ClosePage() override { Close(); }
     ReportFn Reporter() const override;
 };

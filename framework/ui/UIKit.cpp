@@ -4,6 +4,7 @@
 #include "engine/ui/UIComponents.h"
 #include "framework/core/GameInstance.h"
 #include "framework/core/NetworkCheck.h"
+#include "framework/localisation/UILanguageLabel.h"
 #include "framework/ui/BottomMenu.h"
 #include "framework/ui/ImageEffects.h"
 #include "framework/ui/SmallComponents.h"
@@ -17,6 +18,7 @@
 void UIKit::RegisterComponents() {
     using engine::RegisterComponentType;
     engine::RegisterUIComponents();
+    LocalisationStartup::RegisterComponents();  // the language label the templates carry
     RegisterComponentType<UIModule>("UIModule");
     RegisterComponentType<LoadingBlock>("LoadingBlock");
     RegisterComponentType<TeachBlock>("TeachBlock");

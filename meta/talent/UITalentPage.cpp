@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "framework/localisation/LanguageUtil.h"
 #include "foundation/AudioUtil.h"
 #include "foundation/LogSystem.h"
 #include "foundation/UIRectUtil.h"
@@ -162,8 +163,9 @@ void UITalentUnit::SetState(E_TalentState newState) {
         }
         const GameSaveData* game = SaveDataModule::GameSave();
         affordable = game != nullptr && game->GetCurrency(cfg::E_Currency::Coin) >= cost;
-        // The texts the game shows on the two forms of the button.
-        if (UpgradeButtonTxt) UpgradeButtonTxt->SetText(affordable ? "测试1" : "测试2");
+        // The button says what a tap does: buys the step, or that the coins are short.
+        if (UpgradeButtonTxt)
+            UpgradeButtonTxt->SetText(LanguageUtil::GetText(affordable ? "Talent_Btn_Upgrade" : "Talent_Btn_NoCoins"));
         if (txtCost) txtCost->SetText(std::to_string(cost));
     }
     if (up) up->SetActive(next && affordable);

@@ -42,8 +42,8 @@ public:
     static constexpr float kRetryPeriod = 2.0f;
     static constexpr float kFailureTipPeriod = 10.0f;
     static constexpr float kTipSeconds = 3.0f;
-    static constexpr const char* kSaveFailedTip = "进度无法保存，正在重试 Progress cannot be saved, retrying";
-    static constexpr const char* kSaveRecoveredTip = "进度已保存 Progress saved";
+    static constexpr const char* kSaveFailedTip = "Save_Failed";      // language keys of the two tips
+    static constexpr const char* kSaveRecoveredTip = "Save_Recovered";
 
     SaveDataModule() = default;
     // A copy (template instance) starts with its own unloaded documents.

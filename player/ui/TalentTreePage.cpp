@@ -19,12 +19,13 @@ engine::GameObject* FindObject(engine::GameObject* root, const std::string& name
         if (t->gameObject()->name() == name) return t->gameObject();
     return nullptr;
 }
-// What a node says of its state (the node's state sprites are art to come).
-const char* StateName(TalentNodeState s) {
+// The language key of what a node says of its state (the node's state
+// sprites are art to come).
+const char* StateKey(TalentNodeState s) {
     switch (s) {
-        case TalentNodeState::UnLock: return "已拥有 Owned";
-        case TalentNodeState::WaitUnLock: return "可解锁 Available";
-        case TalentNodeState::Lock: return "未解锁 Locked";
+        case TalentNodeState::UnLock: return "TalentTree_Owned";
+        case TalentNodeState::WaitUnLock: return "TalentTree_Available";
+        case TalentNodeState::Lock: return "TalentTree_Locked";
     }
     return "";
 }
@@ -182,7 +183,7 @@ void TalentTreePage::Redraw() {
         if (v.desText) v.desText->SetText(LanguageUtil::GetText(n.config->Description));
         if (v.spendText) v.spendText->SetText(std::to_string(n.config->CostValue));
         const TalentNodeState state = ShownState(i);
-        if (v.stateText) v.stateText->SetText(StateName(state));
+        if (v.stateText) v.stateText->SetText(LanguageUtil::GetText(StateKey(state)));
         if (v.backImage) {
             const float scale = state == TalentNodeState::WaitUnLock ? kWaitingBackScale : 1.0f;
             v.backImage->transform()->SetLocalScale(engine::Vector3{scale, scale, scale});

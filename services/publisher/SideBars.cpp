@@ -8,6 +8,7 @@
 #include "framework/events/EventModule.h"
 #include "foundation/LogSystem.h"
 #include "framework/core/DataTableModule.h"
+#include "framework/localisation/UILanguageLabel.h"
 #include "framework/platform/ChannelConfig.h"
 #include "framework/platform/Platform.h"
 #include "framework/ui/UIModule.h"
@@ -323,7 +324,8 @@ void UIKuaiShouSideBarPage::InternalAddCommonUse() {
 }
 
 namespace {
-UITweenButton* MakeEntry(engine::GameObject* parent, const std::string& name, const std::string& label, float x) {
+// An entry button on the top bar whose label shows the language key `key`.
+UITweenButton* MakeEntry(engine::GameObject* parent, const std::string& name, const std::string& key, float x) {
     engine::GameObject* go = engine::GameObject::Create(name, parent->transform());
     auto* rt = go->AddComponent<engine::RectTransform>();
     rt->SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
@@ -337,10 +339,10 @@ UITweenButton* MakeEntry(engine::GameObject* parent, const std::string& name, co
     trt->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
     trt->SetSizeDelta({0.0f, 0.0f});
     auto* text = textGo->AddComponent<engine::Text>();
-    text->SetText(label);
-    text->fontSize = 26;
+    text->fontSize = 30;
     text->alignment = engine::TextAnchor::MiddleCenter;
     text->raycastTarget = false;
+    UILanguageLabel::Bind(textGo, key);
     return button;
 }
 
@@ -368,12 +370,12 @@ void SideBarStartup::AddEntries(engine::GameObject* topBar) {
     rt->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
     rt->SetSizeDelta({0.0f, 0.0f});
     if (byte) {
-        UITweenButton* b = MakeEntry(group, "BtnByteSideBar", "侧边栏\nSide Bar", 130.0f);
+        UITweenButton* b = MakeEntry(group, "BtnByteSideBar", "Menu_SideBar", 130.0f);
         b->gameObject()->AddComponent<BtnByteSideBar>();
     } else {
         auto* ability = group->AddComponent<KuaiShouAbilityUI>();
-        ability->ShortcutBtn = MakeEntry(group, "ShortcutBtn", "桌面快捷\nShortcut", 130.0f);
-        ability->CommonUseBtn = MakeEntry(group, "CommonUseBtn", "设为常用\nCommon Use", 370.0f);
+        ability->ShortcutBtn = MakeEntry(group, "ShortcutBtn", "Menu_Shortcut", 130.0f);
+        ability->CommonUseBtn = MakeEntry(group, "CommonUseBtn", "Menu_CommonUse", 370.0f);
     }
 }
 

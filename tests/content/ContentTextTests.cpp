@@ -30,13 +30,25 @@ const char* const kCodeKeys[] = {
     "UI_Gameplay_Stage", "UI_Game_GetItem", "UI_Game_NameXCount", "UI_ContinueTips", "BattleStart",
     "Quality_Common", "Quality_Uncommon", "Quality_Rare", "Quality_Epic", "Quality_Legend", "CardTag_Human",
     "CardTag_Mage", "CardTag_Demon", "UserName",
+    // The pages' labels and buttons, the battle screen and its result pages.
+    "Page_Settings", "Page_Task", "Menu_Carnival", "Page_Shop", "Page_Tower", "Menu_Start", "Page_Talent",
+    "Page_Collection", "Menu_SideBar", "Menu_Shortcut", "Menu_CommonUse", "UI_AdMark", "Game_Title", "Loading_Tip",
+    "Loading_Retry", "Loading_Failed", "Talent_Btn_Upgrade", "Talent_Btn_NoCoins", "TalentTree_Owned",
+    "TalentTree_Available", "TalentTree_Locked", "Debug_Tag", "Debug_RewardAd", "Debug_RewardAdTips",
+    "Debug_InsertAd", "Debug_InsertAdBody", "Debug_Share", "Debug_ShareTips", "Debug_Success", "Debug_Fail",
+    "Battle_Lives", "Battle_Crystal", "Battle_Wave", "Battle_Mine", "Battle_Freeze", "Battle_Frozen",
+    "Battle_Victory", "Battle_Defeat", "Battle_YouWin", "Battle_YouLose", "Battle_OutOfLives", "Battle_ReviveHint",
+    "Battle_ReviveAd", "Battle_GiveUp", "Battle_DoubleAd", "Battle_Collect", "Battle_NextLevel", "Battle_Replay",
+    "Battle_Menu", "Setting_Exit", "Gacha_Hint", "Gacha_Redraw", "Gacha_TakeAll", "Gacha_AdNote", "Gacha_RelicTitle",
+    "Tower_MergeTip4", "Save_Failed", "Save_Recovered", "网络已连接", "精粹不足",
 };
 
 // Keys that take arguments, with how many the code passes.
 const std::pair<const char*, int> kFormatKeys[] = {
     {"TL_Text", 1}, {"ZJM1017", 2}, {"ZJM1021", 1}, {"ZD10001", 2}, {"SXY10004", 2}, {"R2006", 1}, {"1125", 1},
     {"MRSD10002", 1}, {"ZJLBM10001", 1}, {"UI_1020", 1}, {"QY10002", 1}, {"Tower_Tip1", 1}, {"Tips_NotEnoughRes", 1},
-    {"ShopBox_SafeTip", 1}, {"TowerUnlock_Level", 1}, {"HeroUnlock_Level", 1},
+    {"ShopBox_SafeTip", 1}, {"TowerUnlock_Level", 1}, {"HeroUnlock_Level", 1}, {"Loading_Failed", 1},
+    {"Debug_RewardAdTips", 1}, {"Debug_ShareTips", 1},
 };
 
 std::set<std::string> Placeholders(const std::string& text) {

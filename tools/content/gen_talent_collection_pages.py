@@ -82,7 +82,7 @@ unit_children = [
          [node("LevelObj", [rt((0.5,0.5),(0.5,0.5),(110,50),(0,40)), img("#F4D03FFF", raycastTarget=False)],
                [node("txtLevel", [rt(), txt("Lv.1", 28, "#17202AFF")])])]),
     node("UpgradeButton", [rt((1,0.5),(1,0.5),(240,110),(-170,0)), img("#27AE60FF"), {"type": "UITweenButton"}],
-         [node("UpgradeButtonTxt", [rt((0,0.5),(1,0.5),(0,50),(0,20)), txt("测试1", 30)]),
+         [node("UpgradeButtonTxt", [rt((0,0.5),(1,0.5),(0,50),(0,20)), txt("", 30)]),
           node("coinIcon", [rt((0.5,0.5),(0.5,0.5),(40,40),(-45,-25)), img("#FFFFFFFF", sprite="Coin", raycastTarget=False)]),
           node("txtCost", [rt((0.5,0.5),(0.5,0.5),(120,46),(40,-25)), txt("", 30, "#FFFFFFFF", "MiddleLeft")])]),
     node("up", [rt((1,0.5),(1,0.5),(50,50),(-40,45)), img("#4CD964FF", sprite="UI/Placeholder/UpTip", raycastTarget=False)]),
@@ -102,7 +102,7 @@ tips = node("TalentTips", [rt(), {"type": "TalentTips"}],
                    node("CostRow", [rt((0,0),(1,0),(0,60),(0,150))],
                         [node("CostIcon", [center((44,44),(-70,0)), img("#FFFFFFFF", sprite="Coin", raycastTarget=False)]),
                          node("needCoin", [center((200,56),(80,0)), txt("", 34, "#F7DC6FFF", "MiddleLeft")])]),
-                   button("upgradeBtn", (280,90), (0,-130), "#27AE60FF", "升级 Upgrade", "Tower_Upgrade", 34)])])
+                   button("upgradeBtn", (280,90), (0,-130), "#27AE60FF", "升级", "Tower_Upgrade", 34)])])
 talent = node("UI_TalentPage", [rt(), img("#1B2631FF"), {"type": "UITalentPage"}],
               [tabs("UI_TalentPage", -205),
                coins(-300),
@@ -147,7 +147,7 @@ castle = node("castle", [rt((0,0),(1,0),(0,0),(0,0),(0.5,0)), img("#2E2A24FF", r
                     [label("RoofText", "天赋城堡", 52, "#F4D03FFF", key="Page_TalentRoll")])])
 roll_content = node("Content", [rt((0,0),(1,0),(0,0),(0,0),(0,0))], [castle])
 buy = node("upgradeBtn", [rt((0.5,0),(0.5,0),(560,130),(0,265)), img("#27AE60FF"), {"type": "UITweenButton"}],
-           [label("BuyText", "建造新楼层 New floor", 34, r=rt((0,1),(1,1),(0,60),(0,-38))),
+           [label("BuyText", "建造新楼层", 34, key="Talent_NewFloor", r=rt((0,1),(1,1),(0,60),(0,-38))),
             node("cost", [rt((0,0),(1,0),(0,56),(0,36)), {"type": "HorizontalLayoutGroup", "spacing": 20, "childControlWidth": False, "childControlHeight": False, "childForceExpandWidth": False, "childForceExpandHeight": False, "childAlignment": "MiddleCenter"}, {"type": "CurrencyStructWeight"}],
                  [node("ViewTemplate", [rt((0.5,0.5),(0.5,0.5),(150,50)), {"type": "CurrencyStructView"}],
                        [node("Icon", [rt((0,0.5),(0,0.5),(44,44),(24,0)), img("#FFFFFFFF", raycastTarget=False)]),

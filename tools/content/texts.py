@@ -7,6 +7,7 @@ added since, character by character through zh_hant_map.py. Regenerate both
 with make_hant_map.sh after changing texts.
 """
 
+from page_texts import PAGE_TEXTS
 from zh_hant_map import HANT
 from zh_hant_texts import HANT_TEXTS
 
@@ -293,6 +294,8 @@ class Texts:
         for name, zh, en in PROPERTY_TEXTS:
             self.add(f"Prop_{name}", zh, en)
         for key, zh, en, hk in TEACH_TEXTS:
+            self.add(key, zh, en, hk)
+        for key, zh, en, hk in PAGE_TEXTS:
             self.add(key, zh, en, hk)
 
     def has(self, key):

@@ -51,9 +51,12 @@ def _shape(name, kind, colour, order, layer="Unit", position=None, **fields):
     return node
 
 
-def _text(name, text, size, colour, order, position=None, box=(1, 1)):
+def _text(name, text, size, colour, order, position=None, box=(1, 1), key=None):
+    """A world text; with `key` it shows that language key's text."""
     node = {"name": name, "components": [{"type": "TextRenderer", "text": text, "fontSize": size, "color": colour,
                                           "size": list(box), "sortingLayerName": "Unit", "sortingOrder": order}]}
+    if key:
+        node["components"].append({"type": "UILanguageLabel", "key": key})
     if position:
         node["position"] = position
     return node
@@ -66,7 +69,7 @@ def _scale_clip(name, keys):
 
 def ad_bubble():
     """The rewarded-advertisement bubble: a white ring (the renderer the
-    tutorial hides), a pale fill and the mark "广告 AD"; hidden by its
+    tutorial hides), a pale fill and the advertisement mark; hidden by its
     "none" clip, blown up and burst by the others."""
     clips = [
         _scale_clip("anim_tower_none", [[0, 0], [0.01, 0]]),
@@ -79,25 +82,26 @@ def ad_bubble():
                 _shape("Fill", "Circle", [0.55, 0.85, 1.0, 0.35], 39, radius=0.6),
                 _shape("Tag", "RoundedRect", [0.95, 0.35, 0.25, 1], 41, position=[0, -0.5, 0],
                        size=[0.7, 0.26], radius=0.08),
-                _text("Label", "广告 AD", 0.18, [1, 1, 1, 1], 42, position=[0, -0.5, -0.01], box=(0.7, 0.26)),
+                _text("Label", "广告", 0.18, [1, 1, 1, 1], 42, position=[0, -0.5, -0.01], box=(0.7, 0.26), key="UI_AdMark"),
             ]}
 
 
-def _tip(name, colour, text):
+def _tip(name, colour, text, key=None):
     bob = {"type": "TweenPlayer", "autoPlay": True,
            "tweens": [{"property": "localPosition", "from": [0.3, 0.34, 0], "to": [0.3, 0.44, 0],
                        "duration": 0.45, "ease": "InOutSine", "loops": -1, "yoyo": True}]}
     return {"name": name, "active": False, "position": [0.3, 0.34, 0], "components": [bob], "children": [
         _shape("Badge", "Circle", colour, 30, radius=0.2),
         _shape("Rim", "Ring", [1, 1, 1, 1], 31, radius=0.2, lineWidth=0.035),
-        _text("Label", text, 0.22, [1, 1, 1, 1], 32, position=[0, 0, -0.01], box=(0.4, 0.4)),
+        _text("Label", text, 0.22, [1, 1, 1, 1], 32, position=[0, 0, -0.01], box=(0.4, 0.4), key=key),
     ]}
 
 
 def merge_tips():
     """The merge hints: a green badge "合" (a partner for an ordinary merge)
-    and a gold badge "合4" (the fourth merge with a gain tower)."""
-    return [_tip("MergeTip", [0.2, 0.72, 0.3, 1], "合"), _tip("MergeTip4", [0.9, 0.68, 0.12, 1], "合4")]
+    and a gold badge for the fourth merge with a gain tower ("合4", "4th")."""
+    return [_tip("MergeTip", [0.2, 0.72, 0.3, 1], "合"),
+            _tip("MergeTip4", [0.9, 0.68, 0.12, 1], "合4", key="Tower_MergeTip4")]
 
 
 def effects():

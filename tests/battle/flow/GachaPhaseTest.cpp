@@ -282,10 +282,10 @@ TEST_F(GachaPhaseTest, TheOlderSettlementPageShowsTheResultAndFillsLevelByLevel)
     auto* page = go->AddComponent<SettlementPage>();
     const int need1 = SettlementPage::NeedExp(1);
     page->OnOpen(true, 120, 45, 1, need1 / 2);
-    EXPECT_EQ(page->TitleText(), "YOU WIN");
+    EXPECT_EQ(page->TitleText(), LanguageUtil::GetText("Battle_YouWin"));
     EXPECT_FALSE(page->DefeatBackgroundShown());
-    EXPECT_EQ(page->CoinText(), "金币 Coins +120");
-    EXPECT_EQ(page->ExpText(), "经验 Exp +45");
+    EXPECT_EQ(page->CoinText(), LanguageUtil::GetText("Currency_Coin") + " +120");
+    EXPECT_EQ(page->ExpText(), LanguageUtil::GetText("Currency_Exp") + " +45");
     EXPECT_EQ(page->LevelText(), "LV.1");
     EXPECT_NEAR(page->BarFill(), float(need1 / 2) / float(need1), 1e-4f);
     // Half of the first level's 3 seconds: half way from the start to full.
@@ -306,7 +306,7 @@ TEST_F(GachaPhaseTest, TheOlderSettlementPageShowsTheResultAndFillsLevelByLevel)
 
     // A defeat with no level gained: its title and backdrop, the bar stays.
     page->OnOpen(false, 0, 10, 3, 0);
-    EXPECT_EQ(page->TitleText(), "YOU LOSE");
+    EXPECT_EQ(page->TitleText(), LanguageUtil::GetText("Battle_YouLose"));
     EXPECT_TRUE(page->DefeatBackgroundShown());
     page->Tick(3.0f);
     EXPECT_EQ(page->LevelText(), "LV.3");

@@ -9,6 +9,7 @@
 #include "battle/flow/GameMode_GamePlay.h"
 #include "config/records/PassConfig.h"
 #include "engine/core/GameObject.h"
+#include "framework/localisation/LanguageUtil.h"
 #include "battle/flow/UISettlementPage.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
@@ -161,9 +162,10 @@ TEST_F(HeldRewardsTest, ThePageCreditsOnShowCloseOrQuitAndDoublesOnce) {
         auto* page = go->AddComponent<UISettlementPage>();
         page->OnAwake();
         page->OnOpen(args);
-        EXPECT_EQ(page->WaveText(), "波次 Wave 3/10");
-        EXPECT_EQ(page->TitleText(), "胜利 Victory");
-        EXPECT_EQ(page->RewardLines(), (std::vector<std::string>{"金币 Coins x30", "冰冻 Freeze x1"}));
+        EXPECT_EQ(page->WaveText(), LanguageUtil::GetText("Battle_Wave") + " 3/10");
+        EXPECT_EQ(page->TitleText(), LanguageUtil::GetText("Battle_Victory"));
+        // Without the tables an item is named by its id.
+        EXPECT_EQ(page->RewardLines(), (std::vector<std::string>{"IN00001 x30", "IT00011 x1"}));
         EXPECT_TRUE(credited.empty());  // nothing before the show step
         switch (step) {
             case Step::Show: page->OnShow(); break;
@@ -185,7 +187,7 @@ TEST_F(HeldRewardsTest, ThePageCreditsOnShowCloseOrQuitAndDoublesOnce) {
                 EXPECT_EQ(credited, (std::vector<ItemData>{{"IN00001/level_settle", 30}, {"IT00011/level_settle", 1},
                                                            {"IN00001/level_settle_mutiply", 30},
                                                            {"IT00011/level_settle_mutiply", 1}}));
-                EXPECT_EQ(page->RewardLines(), (std::vector<std::string>{"金币 Coins x60", "冰冻 Freeze x2"}));
+                EXPECT_EQ(page->RewardLines(), (std::vector<std::string>{"IN00001 x60", "IT00011 x2"}));
             }
             engine::DestroyImmediate(go);
         }

@@ -105,6 +105,56 @@ TEST_F(SceneTest, TheGreyMaterialDrawsShapesAndTextsWithoutHue) {
     for (const std::string& c : colours("mesh")) EXPECT_FALSE(grey(c)) << c;
 }
 
+// A text too long for its rectangle is drawn smaller until it fits: too wide
+// on one line, or wrapped into more lines than the rectangle holds; a text
+// that fits keeps its size, and one that opts out runs over.
+TEST_F(SceneTest, ATextThatDoesNotFitItsBoxIsDrawnSmaller) {
+    GameObject* canvas = MakeCanvas({540, 960}, 0.5f);
+    auto label = [&](const std::string& name, Vector2 size, const std::string& s, bool wrap) {
+        RectTransform* r = MakeRect(name, canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, size, {0, 0});
+        auto* t = r->gameObject()->AddComponent<Text>();
+        t->SetText(s);
+        t->fontSize = 40;
+        t->alignment = TextAnchor::MiddleCenter;
+        t->horizontalOverflow = wrap ? Text::Overflow::Wrap : Text::Overflow::Overflow;
+        return t;
+    };
+    Text* fits = label("Fits", {400, 60}, "OK", true);
+    Text* wide = label("Wide", {200, 60}, "Unbreakable", true);            // one word wider than the box
+    Text* tall = label("Tall", {300, 100}, "Watch an ad to revive and replay this wave", true);
+    Text* line = label("Line", {200, 60}, "Give Up Now", false);            // no wrapping
+    Text* over = label("Over", {200, 60}, "Overlong", true);
+    over->shrinkToFit = false;
+    Frame();
+    ApproxTextMeasurer m;
+    auto drawn = [&](const Text* t) {
+        for (const std::string& l : recorder->Lines())
+            if (l.rfind("text \"" + t->text() + "\"", 0) == 0) {
+                const size_t at = l.find(" size=");
+                return std::stof(l.substr(at + 6));
+            }
+        return -1.0f;
+    };
+    // The canvas draws at its reference size: units are pixels.
+    EXPECT_FLOAT_EQ(drawn(fits), 40.0f);
+    EXPECT_FLOAT_EQ(drawn(over), 40.0f);
+    for (const Text* t : {wide, tall, line}) {
+        const float size = drawn(t);
+        SCOPED_TRACE(t->text());
+        EXPECT_LT(size, 40.0f);
+        EXPECT_GE(size, 40.0f * Text::kSmallestFit);
+        // At that size the text fits its box.
+        const Vector2 box = t->rectTransform()->rect().size();
+        TextStyle st;
+        st.fontSize = size;
+        st.wrap = t->horizontalOverflow == Text::Overflow::Wrap;
+        st.face = t->ResolvedFace();
+        const TextLayout layout = LayoutText(t->text(), {0, 0, box.x, box.y}, st, m);
+        EXPECT_LE(layout.size.x, box.x + 0.5f);
+        if (layout.lineCount > 1) EXPECT_LE(layout.size.y, box.y + 0.5f);
+    }
+}
+
 TEST_F(SceneTest, SoftwareRendererDrawsTheSceneToPng) {
     ASSERT_TRUE(RenderSystem::Instance().AttachOffscreen(540, 960));
     BuildScene();

@@ -232,6 +232,8 @@ TEST_F(LocalisationTest, HelperKeysOfTheCatalogueEnumerations) {
 
 // The language label on a scene object, with a text label that records what it shows.
 #include "engine/core/Engine.h"
+#include "engine/render/Renderers.h"
+#include "engine/ui/Graphic.h"
 #include "framework/localisation/UILanguageLabel.h"
 
 namespace {
@@ -282,6 +284,38 @@ TEST_F(LanguageLabelTest, WithoutATextLabelNothingHappens) {
     label->key = "Title_Tips";
     EXPECT_NO_THROW(LanguageUtil::SetCurLanguage(SystemLanguage::English));
     EXPECT_NO_THROW(label->Refresh());
+}
+
+// The UI toolkit's text and the world's text renderer are written directly;
+// a label asked to keep its designer text does so until a language is chosen.
+TEST_F(LanguageLabelTest, WritesTheToolkitTextAndTheWorldTextAndCanWaitForTheLanguage) {
+    LoadTables();
+    auto* ui = engine::GameObject::CreateUnactivated("UiText");
+    ui->AddComponent<engine::Text>()->SetText("提示 Tips");
+    auto* waiting = ui->AddComponent<UILanguageLabel>();
+    waiting->key = "Title_Tips";
+    waiting->keepUntilChosen = true;
+    ui->FinishCreation();
+    auto* world = engine::GameObject::Create("WorldText");
+    world->AddComponent<engine::TextRenderer>()->text = "?";
+    UILanguageLabel::Bind(world, "Title_Tips");
+    EXPECT_FALSE(LanguageUtil::IsChosen());
+    EXPECT_EQ(ui->GetComponent<engine::Text>()->text(), "提示 Tips") << "kept until a language is chosen";
+    EXPECT_EQ(world->GetComponent<engine::TextRenderer>()->text, "Title_Tips") << "the default system's answer";
+    LanguageUtil::SetCurLanguage(SystemLanguage::English);
+    EXPECT_TRUE(LanguageUtil::IsChosen());
+    EXPECT_EQ(ui->GetComponent<engine::Text>()->text(), "Tips");
+    EXPECT_EQ(world->GetComponent<engine::TextRenderer>()->text, "Tips");
+    LanguageUtil::SetCurLanguage(SystemLanguage::ChineseTraditional);
+    EXPECT_EQ(ui->GetComponent<engine::Text>()->text(), "提示(繁)");
+    EXPECT_EQ(world->GetComponent<engine::TextRenderer>()->text, "提示(繁)");
+    // Binding again changes the key of the label already there.
+    UILanguageLabel* again = UILanguageLabel::Bind(world, "Lang_English");
+    EXPECT_EQ(world->GetComponents<UILanguageLabel>().size(), 1u);
+    EXPECT_EQ(again->key, "Lang_English");
+    EXPECT_EQ(world->GetComponent<engine::TextRenderer>()->text, "英語");
+    LanguageUtil::Reset();
+    EXPECT_FALSE(LanguageUtil::IsChosen());
 }
 
 }  // namespace

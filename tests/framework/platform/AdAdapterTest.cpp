@@ -235,18 +235,17 @@ TEST_F(AdPagesThroughUIModuleTest, TheRewardPageShowsItsCountdownAndItsButtonsDe
         Frame(3);
         UIDebugRewardAdPage* page = OpenedRewardPage();
         ASSERT_NE(page, nullptr);
-        // The template's controls, the tip readable in both languages.
+        // The template's controls; before a language is chosen the tip reads as the system writes it.
         ASSERT_NE(page->btnSuccess, nullptr);
         ASSERT_NE(page->btnFail, nullptr);
         ASSERT_NE(page->textTips, nullptr);
         ASSERT_NE(page->counterText, nullptr);
-        EXPECT_EQ(page->textTips->text(),
-                  "广告播放中… 3 秒后自动获得奖励\nDebug RewardAd Playing\nAuto Success After 3s");
+        EXPECT_EQ(page->textTips->text(), "Debug RewardAd Playing\nAuto Success After 3s");
         EXPECT_EQ(page->counterText->text(), "3");
         Frame(70);
         ASSERT_EQ(OpenedRewardPage(), page);
         EXPECT_EQ(page->counterText->text(), "2");
-        EXPECT_NE(page->textTips->text().find("2 秒"), std::string::npos);
+        EXPECT_NE(page->textTips->text().find("After 2s"), std::string::npos);
         EXPECT_TRUE(journal.empty());
         if (*c.button) {
             auto* button = c.button == std::string("btnSuccess") ? page->btnSuccess : page->btnFail;
@@ -321,7 +320,7 @@ TEST_F(AdPagesThroughUIModuleTest, TheSharePageCountsDownOnItsTemplateAndItsButt
         UIDebugSharePage* page = opened();
         ASSERT_NE(page, nullptr) << "opened by UIModule on its layer";
         ASSERT_NE(page->textTips, nullptr);
-        EXPECT_EQ(page->textTips->text(), "分享中… 3 秒后自动成功\nDebug Sharing\nAuto Success After 3s");
+        EXPECT_EQ(page->textTips->text(), "Debug Sharing\nAuto Success After 3s");
         ASSERT_NE(success ? page->btnSuccess : page->btnFail, nullptr);
         (success ? page->btnSuccess : page->btnFail)->Click();
         Frame(60 * 4);

@@ -118,7 +118,7 @@ TEST_F(TalentPageTest, APurchasePaysCoinsWritesTheRecordAndMovesToTheNextRow) {
     ASSERT_NE(page, nullptr);
     UITalentUnit* next = page->unitList[1]->Tree0_Unit;
     ASSERT_EQ(next->state, E_TalentState::NextActive);
-    EXPECT_EQ(next->UpgradeButtonTxt->text(), "测试1") << "affordable";
+    EXPECT_EQ(next->UpgradeButtonTxt->text(), LanguageUtil::GetText("Talent_Btn_Upgrade")) << "affordable";
     EXPECT_TRUE(next->up->activeSelf());
 
     next->UpgradeButton->Click();  // row 1 costs 110
@@ -142,7 +142,7 @@ TEST_F(TalentPageTest, APurchasePaysCoinsWritesTheRecordAndMovesToTheNextRow) {
     third->UpgradeButton->Click();
     EXPECT_EQ(Game().GetCurrency(cfg::E_Currency::Coin), 20);
     UITalentUnit* fourth = page->unitList[3]->Tree0_Unit;
-    EXPECT_EQ(fourth->UpgradeButtonTxt->text(), "测试2") << "too few coins";
+    EXPECT_EQ(fourth->UpgradeButtonTxt->text(), LanguageUtil::GetText("Talent_Btn_NoCoins")) << "too few coins";
     EXPECT_FALSE(fourth->up->activeSelf());
     fourth->UpgradeButton->Click();
     EXPECT_EQ(Game().activeIdx, 2) << "nothing bought";

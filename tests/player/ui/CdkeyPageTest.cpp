@@ -5,6 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/UIConfig.h"
 #include "framework/ui/UIKit.h"
 #include "framework/ui/UIModule.h"
@@ -238,8 +239,8 @@ TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->Nodes().size(), 7u);
     auto state = [&](size_t i) { return page->Nodes()[i].stateText->text(); };
-    EXPECT_EQ(state(0), "可解锁 Available");
-    EXPECT_EQ(state(1), "未解锁 Locked");
+    EXPECT_EQ(state(0), LanguageUtil::GetText("TalentTree_Available"));
+    EXPECT_EQ(state(1), LanguageUtil::GetText("TalentTree_Locked"));
     EXPECT_TRUE(page->Nodes()[0].unLockBtn->gameObject()->activeSelf());
     EXPECT_FALSE(page->Nodes()[1].unLockBtn->gameObject()->activeSelf());
     EXPECT_EQ(page->Nodes()[0].spendText->text(), "5");
@@ -261,16 +262,16 @@ TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
     EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 1);
     EXPECT_EQ(Count("1003"), 0);
     // The purchase plays first: a second one is refused until its last stage.
-    EXPECT_EQ(state(0), "可解锁 Available");
+    EXPECT_EQ(state(0), LanguageUtil::GetText("TalentTree_Available"));
     AccountUtil::ModifyAccountItemCount("1003", 100, "x");
     EXPECT_FALSE(page->UnLockTalent());
     Frames(30, 1.0f / 60.0f);
     EXPECT_FALSE(page->UnLockTalent());
     Frames(40, 1.0f / 60.0f);  // past the last stage's start, before its end
-    EXPECT_EQ(state(1), "未解锁 Locked");
+    EXPECT_EQ(state(1), LanguageUtil::GetText("TalentTree_Locked"));
     Frames(20, 1.0f / 60.0f);
-    EXPECT_EQ(state(0), "已拥有 Owned");
-    EXPECT_EQ(state(1), "可解锁 Available");
+    EXPECT_EQ(state(0), LanguageUtil::GetText("TalentTree_Owned"));
+    EXPECT_EQ(state(1), LanguageUtil::GetText("TalentTree_Available"));
     EXPECT_EQ(backScale(0), (engine::Vector3{1, 1, 1}));  // leaving the waiting state scales it back
     EXPECT_EQ(backScale(1), (engine::Vector3{1.3f, 1.3f, 1.3f}));
     EXPECT_FLOAT_EQ(page->Nodes()[0].unLockBtn->transform()->localScale().x, 1.0f);

@@ -1,0 +1,86 @@
+"""The texts of the pages and the battle screen that every language shows:
+labels, buttons, headings and tips, with the Traditional Chinese written out.
+Their rows come last in the language table."""
+
+PAGE_TEXTS = [
+    # (key, Simplified Chinese, English, Traditional Chinese)
+    # Menu bars and shared buttons
+    ('Menu_Start', '开始', 'Start', '開始'),
+    ('Menu_Carnival', '七日', '7 Days', '七日'),
+    ('Menu_SideBar', '侧边栏', 'Side Bar', '側邊欄'),
+    ('Menu_Shortcut', '桌面快捷', 'Shortcut', '桌面快捷'),
+    ('Menu_CommonUse', '设为常用', 'Common Use', '設為常用'),
+    ('UI_AdMark', '广告', 'AD', '廣告'),
+    ('UI_Btn_Continue', '继续', 'Continue', '繼續'),
+    ('Game_Title', '齿轮防线', 'Gear Defence', '齒輪防線'),
+    ('Reward_SubTitle', '奖励', 'Rewards', '獎勵'),
+    # Talents
+    ('TalentTree_Owned', '已拥有', 'Owned', '已擁有'),
+    ('TalentTree_Available', '可解锁', 'Available', '可解鎖'),
+    ('TalentTree_Locked', '未解锁', 'Locked', '未解鎖'),
+    ('Talent_NewFloor', '建造新楼层', 'New Floor', '建造新樓層'),
+    ('Talent_Btn_Upgrade', '升级', 'Upgrade', '升級'),
+    ('Talent_Btn_NoCoins', '金币不足', 'Need Coins', '金幣不足'),
+    # Towers, heroes, gift codes
+    ('Tower_Swap', '更换', 'Swap', '更換'),
+    ('Tower_InUse', '使用中', 'In Use', '使用中'),
+    ('Tower_MergeTip4', '合4', '4th', '合4'),
+    ('Hero_Select', '出战', 'Deploy', '出戰'),
+    ('Cdkey_Placeholder', '输入兑换码', 'Enter a code', '輸入兑換碼'),
+    # Shop
+    ('Shop_AdClaim', '看广告领取', 'Watch Ad to Claim', '看廣告領取'),
+    ('Shop_AdOpen', '看广告开启', 'Watch Ad to Open', '看廣告開啓'),
+    ('Shop_FreeTomorrow', '明日免费', 'Free Tomorrow', '明日免費'),
+    ('Shop_AdRefresh', '看广告刷新', 'Watch Ad to Refresh', '看廣告刷新'),
+    ('Shop_BoxLevel', '宝箱等级', 'Box Level', '寶箱等級'),
+    ('Shop_BoxHint', '每次开启获得碎片', 'Chips from every opening', '每次開啓獲得碎片'),
+    ('Shop_ChipsTitle', '可获得的碎片', 'Chips You Can Get', '可獲得的碎片'),
+    ('Shop_NotOwned', '未拥有', 'Not Owned', '未擁有'),
+    ('Shop_Opening', '开启中…', 'Opening…', '開啓中…'),
+    # Tasks and the seven-day event
+    ('Task_AdFinish', '看广告完成', 'Watch Ad to Finish', '看廣告完成'),
+    ('Task_Locked', '未解锁', 'Locked', '未解鎖'),
+    # Publisher side bars
+    ('SideBar_Title', '侧边栏奖励', 'Side Bar Reward', '側邊欄獎勵'),
+    ('SideBar_Note', '从侧边栏进入游戏，每天领取一次', 'Enter the game from the side bar to claim once a day', '從側邊欄進入遊戲，每天領取一次'),
+    ('SideBar_Go', '去侧边栏', 'Go to Side Bar', '去側邊欄'),
+    ('CommonUse_Title', '常用奖励', 'Common Use Reward', '常用獎勵'),
+    ('CommonUse_Note', '添加到常用小游戏，每天领取一次', 'Add the game to your common games to claim once a day', '添加到常用小遊戲，每天領取一次'),
+    ('CommonUse_Add', '添加到常用', 'Add', '添加到常用'),
+    # Debug advertisement and share pages
+    ('Debug_Tag', '调试', 'Debug', '調試'),
+    ('Debug_RewardAd', '激励广告', 'Rewarded Ad', '激勵廣告'),
+    ('Debug_RewardAdTips', '广告播放中…\n{0} 秒后自动获得奖励', 'Debug RewardAd Playing\nAuto Success After {0}s', '廣告播放中…\n{0} 秒後自動獲得獎勵'),
+    ('Debug_InsertAd', '插屏广告', 'Interstitial Ad', '插屏廣告'),
+    ('Debug_InsertAdBody', '此处播放一则插屏广告', 'An interstitial advertisement plays here', '此處播放一則插屏廣告'),
+    ('Debug_Share', '分享', 'Share', '分享'),
+    ('Debug_ShareTips', '分享中…\n{0} 秒后自动成功', 'Debug Sharing\nAuto Success After {0}s', '分享中…\n{0} 秒後自動成功'),
+    ('Debug_Success', '成功', 'Success', '成功'),
+    ('Debug_Fail', '失败', 'Fail', '失敗'),
+    # Battle screen and result pages
+    ('Battle_Wave', '波次', 'Wave', '波次'),
+    ('Battle_Frozen', '冰冻中', 'Frozen', '冰凍中'),
+    ('Battle_OutOfLives', '生命耗尽', 'Out of Lives', '生命耗盡'),
+    ('Battle_ReviveHint', '观看广告复活，重新开始本波', 'Watch an ad to revive and replay this wave', '觀看廣告復活，重新開始本波'),
+    ('Battle_ReviveAd', '复活（广告）', 'Revive (Ad)', '復活（廣告）'),
+    ('Battle_GiveUp', '放弃', 'Give Up', '放棄'),
+    ('Battle_DoubleAd', '双倍（广告）', 'x2 (Ad)', '雙倍（廣告）'),
+    ('Battle_Collect', '领取', 'Collect', '領取'),
+    ('Battle_Replay', '再来一次', 'Replay', '再來一次'),
+    ('Battle_Menu', '主菜单', 'Menu', '主菜單'),
+    ('Battle_YouWin', '胜利', 'YOU WIN', '勝利'),
+    ('Battle_YouLose', '失败', 'YOU LOSE', '失敗'),
+    ('Gacha_Hint', '选择一张卡牌强化本局', 'Choose a card for this battle', '選擇一張卡牌強化本局'),
+    ('Gacha_Redraw', '▶ 刷新', '▶ Redraw', '▶ 刷新'),
+    ('Gacha_TakeAll', '▶ 全部获取', '▶ Take All', '▶ 全部獲取'),
+    ('Gacha_AdNote', '▶ 观看广告', '▶ Watch an ad', '▶ 觀看廣告'),
+    ('Gacha_RelicTitle', '选择遗物', 'Choose a Relic', '選擇遺物'),
+    ('Score_Title', '喜欢齿轮防线吗？', 'Enjoying Gear Defence?', '喜歡齒輪防線嗎？'),
+    ('Score_Hint', '给我们评分：四星或五星可领取奖励', 'Rate us: four or five stars earn the reward', '給我們評分：四星或五星可領取獎勵'),
+    ('Score_Later', '以后再说', 'Later', '以後再説'),
+    # Tips
+    ('Save_Failed', '进度无法保存，正在重试', 'Progress cannot be saved, retrying', '進度無法保存，正在重試'),
+    ('Save_Recovered', '进度已保存', 'Progress saved', '進度已保存'),
+    ('网络已连接', '网络已连接', 'Connected', '網絡已連接'),
+    ('精粹不足', '精粹不足', 'Not enough essence', '精粹不足'),
+]
