@@ -29,7 +29,7 @@
 #include "battle/flow/UIGamePlayPage.h"
 #include "player/save/SaveDataModule.h"
 #include "services/ads/AdsUtils.h"
-#include "battle/flow/UIRevivePage.h"
+#include "battle/flow/UI_RevivePage.h"
 #include "battle/flow/GamePlaySys_Phase.h"
 #include "battle/flow/LevelSkin.h"
 #include "battle/flow/GachaPhases.h"
@@ -40,7 +40,7 @@
 #include "battle/flow/UIPhaseBanner.h"
 #include "battle/flow/UIScorePage.h"
 #include "battle/flow/UI_GachaPage_ThreeForOne.h"
-#include "battle/flow/UISettlementPage.h"
+#include "battle/flow/UI_QZSettlementPage.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/GamePlayDatabase.h"
 #include "config/records/UnitConfig.h"
@@ -130,8 +130,8 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<GameMode_GamePlay>("GameMode_GamePlay");
     engine::RegisterComponentType<GameMode_MainMenu>("GameMode_MainMenu");
     engine::RegisterComponentType<UIGamePlayPage>("UIGamePlayPage");
-    engine::RegisterComponentType<UISettlementPage>("UISettlementPage");
-    engine::RegisterComponentType<UIRevivePage>("UIRevivePage");
+    engine::RegisterComponentType<UI_QZSettlementPage>("UI_QZSettlementPage");
+    engine::RegisterComponentType<UI_RevivePage>("UI_RevivePage");
     engine::RegisterComponentType<GamePlaySys_Phase>("GamePlaySys_Phase");
     engine::RegisterComponentType<UIPhaseBanner>("UIPhaseBanner");
     engine::RegisterComponentType<UIPhaseBannerPage>("UIPhaseBannerPage");

@@ -19,7 +19,7 @@
 #include "battle/flow/BattleFlowInstall.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/flow/UIGamePlayPage.h"
-#include "battle/flow/UIRevivePage.h"
+#include "battle/flow/UI_RevivePage.h"
 #include "framework/platform/ChannelConfig.h"
 #include "services/ads/AdsStartup.h"
 #include "services/ads/AdsUtils.h"
@@ -459,7 +459,7 @@ TEST_P(ReviveModeTest, ARevivedBattleCanStillEndWhateverItsRestartMode) {
         ASSERT_TRUE(mode->gameOver);
 
         engine::GameObject* go = engine::GameObject::Create("UI_RevivePage");
-        auto* page = go->AddComponent<UIRevivePage>();
+        auto* page = go->AddComponent<UI_RevivePage>();
         page->OnAwake();
         page->OnOpen();
         EXPECT_EQ(world->PauseCount(), pauses + 1);
@@ -508,7 +508,7 @@ TEST_F(BattleFlowTest, GivingUpReleasesThePauseAndSettlesADefeat) {
     ASSERT_TRUE(mode->gameOver);
     journal.clear();
     engine::GameObject* go = engine::GameObject::Create("UI_RevivePage");
-    auto* page = go->AddComponent<UIRevivePage>();
+    auto* page = go->AddComponent<UI_RevivePage>();
     page->OnAwake();
     page->OnOpen();
     page->OnCloseBtnClick();
@@ -546,7 +546,7 @@ TEST_F(BattleFlowTest, TheReviveAdvertisementReleasesEveryPause) {
     EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-2);
     ASSERT_TRUE(mode->gameOver);
     engine::GameObject* go = engine::GameObject::Create("UI_RevivePage");
-    auto* page = go->AddComponent<UIRevivePage>();
+    auto* page = go->AddComponent<UI_RevivePage>();
     page->OnAwake();
     page->OnOpen();
     page->OnAdsReviveBtnClick();

@@ -9,7 +9,7 @@
 #include "battle/flow/GameMode_GamePlay.h"
 #include "config/records/PassConfig.h"
 #include "engine/core/GameObject.h"
-#include "battle/flow/UISettlementPage.h"
+#include "battle/flow/UI_QZSettlementPage.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
 namespace {
@@ -133,7 +133,7 @@ TEST_F(HeldRewardsTest, ClosingThePageEmptiesTheBattlesTemplatePools) {
     pools.CreatePool<engine::Transform>("Bullets/Model", model->transform());
     ASSERT_TRUE(pools.Contains("Bullets/Model"));
     engine::GameObject* go = engine::GameObject::Create("UI_QZSettlementPage");
-    auto* page = go->AddComponent<UISettlementPage>();
+    auto* page = go->AddComponent<UI_QZSettlementPage>();
     page->OnAwake();
     page->OnClose();
     EXPECT_FALSE(pools.Contains("Bullets/Model"));
@@ -155,7 +155,7 @@ TEST_F(HeldRewardsTest, ThePageCreditsOnShowCloseOrQuitAndDoublesOnce) {
         credited.clear();
         SettlementRewards::Hold(args.Rewards);
         engine::GameObject* go = engine::GameObject::Create("UI_QZSettlementPage");
-        auto* page = go->AddComponent<UISettlementPage>();
+        auto* page = go->AddComponent<UI_QZSettlementPage>();
         page->OnAwake();
         page->OnOpen(args);
         EXPECT_EQ(page->WaveText(), "波次 Wave 3/10");
@@ -233,7 +233,7 @@ TEST_F(SettlementSaveTest, RewardsHeldForThePageAreSavedWhenTheGameQuitsBeforeIt
     const int coins = Count("IN00001"), gems = Count("IN00006");
     SettlementRewards::Hold({{"IN00001", 40}, {"IN00006", 6}});
     engine::GameObject* go = engine::GameObject::Create("UI_QZSettlementPage");
-    auto* page = go->AddComponent<UISettlementPage>();
+    auto* page = go->AddComponent<UI_QZSettlementPage>();
     page->OnAwake();
     SettlementPageArgs args;
     args.Rewards = SettlementRewards::Pending();

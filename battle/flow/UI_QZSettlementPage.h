@@ -17,10 +17,10 @@ class Text;
 class GameObject;
 }  // namespace engine
 
-class UISettlementPage : public UIPageBase<SettlementPageArgs> {
+class UI_QZSettlementPage : public UIPageBase<SettlementPageArgs> {
 public:
-    UISettlementPage() = default;
-    UISettlementPage(const UISettlementPage& o) : UIPageBase<SettlementPageArgs>(o) {}
+    UI_QZSettlementPage() = default;
+    UI_QZSettlementPage(const UI_QZSettlementPage& o) : UIPageBase<SettlementPageArgs>(o) {}
 
     E_UIPageType PageType() const override { return E_UIPageType::UI_QZSettlementPage; }
     void OnAwake() override;

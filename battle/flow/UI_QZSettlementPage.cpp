@@ -1,4 +1,4 @@
-#include "battle/flow/UISettlementPage.h"
+#include "battle/flow/UI_QZSettlementPage.h"
 
 #include <algorithm>
 
@@ -30,7 +30,7 @@ namespace {
 const Color kGold = Color::FromBytes(255, 215, 90);
 }  // namespace
 
-void UISettlementPage::OnAwake() {
+void UI_QZSettlementPage::OnAwake() {
     GameObject* root = gameObject();
     GameObject* panel = W::Panel(root, {900, 1180}, Color{0.08f, 0.10f, 0.16f, 0.95f});
     m_title = W::Label("Title", panel, {860, 140}, {0, 480}, 84, kGold);
@@ -47,7 +47,7 @@ void UISettlementPage::OnAwake() {
                               "下一关 Next Level", [this] { OnNextLevelBtnClick(); });
 }
 
-void UISettlementPage::OnOpen(SettlementPageArgs args) {
+void UI_QZSettlementPage::OnOpen(SettlementPageArgs args) {
     if (!m_paused)
         if (World* w = World::Current()) {
             w->SetIsPause(true);
@@ -84,16 +84,16 @@ void UISettlementPage::OnOpen(SettlementPageArgs args) {
     ShowRewards();
 }
 
-std::string UISettlementPage::WaveText() const {
+std::string UI_QZSettlementPage::WaveText() const {
     return "波次 Wave " + std::to_string(m_args.WaveId) + "/" + std::to_string(m_args.MaxWave);
 }
 
-std::string UISettlementPage::TitleText() const {
+std::string UI_QZSettlementPage::TitleText() const {
     const Text* t = m_title.Get();
     return t ? t->text() : std::string();
 }
 
-std::string UISettlementPage::ItemName(const std::string& resId) {
+std::string UI_QZSettlementPage::ItemName(const std::string& resId) {
     if (resId == "IN00001") return "金币 Coins";
     if (resId == "IN00006") return "宝石 Gems";
     if (resId == "IT00011") return "冰冻 Freeze";
@@ -105,7 +105,7 @@ std::string UISettlementPage::ItemName(const std::string& resId) {
     return text.empty() ? resId : text;
 }
 
-void UISettlementPage::ShowRewards() {
+void UI_QZSettlementPage::ShowRewards() {
     GameObject* root = m_rewardRoot.Get();
     if (!root) return;
     const int perRow = 2;
@@ -126,14 +126,14 @@ void UISettlementPage::ShowRewards() {
         if (Text* t = m_cells[i].Get()) t->transform()->parent()->gameObject()->SetActive(false);
 }
 
-std::vector<std::string> UISettlementPage::RewardLines() const {
+std::vector<std::string> UI_QZSettlementPage::RewardLines() const {
     std::vector<std::string> out;
     for (size_t i = 0; i < m_args.Rewards.size() && i < m_cells.size(); ++i)
         if (const Text* t = m_cells[i].Get()) out.push_back(t->text());
     return out;
 }
 
-void UISettlementPage::OnShow() {
+void UI_QZSettlementPage::OnShow() {
     if (m_shown) return;
     m_shown = true;
     if (GameObject* b = m_nextBtn.Get()) b->SetActive(false);
@@ -144,15 +144,15 @@ void UISettlementPage::OnShow() {
     for (const ItemData& r : m_args.Rewards) m_shownCounts.push_back(r.count);
 }
 
-void UISettlementPage::OnAdsGetRewardBtnClick() {
+void UI_QZSettlementPage::OnAdsGetRewardBtnClick() {
     if (m_doubled) return;
-    engine::WeakRef<UISettlementPage> self(this);
+    engine::WeakRef<UI_QZSettlementPage> self(this);
     Quarn::AdsUtils::OpenAds("settlement_double", "DoubleRewards", [self](bool ok) {
-        if (UISettlementPage* p = self.Get()) p->Double(ok);
+        if (UI_QZSettlementPage* p = self.Get()) p->Double(ok);
     });
 }
 
-void UISettlementPage::Double(bool success) {
+void UI_QZSettlementPage::Double(bool success) {
     if (!success || m_doubled) return;
     // Credit the held rewards first when the show step has not run yet.
     if (!m_shown) OnShow();
@@ -167,24 +167,24 @@ void UISettlementPage::Double(bool success) {
     if (GameObject* b = m_adsBtn.Get()) b->SetActive(false);
 }
 
-void UISettlementPage::AdvanceSelectedLevel() {
+void UI_QZSettlementPage::AdvanceSelectedLevel() {
     if (GameSaveData* g = SaveDataModule::GameSave()) g->playerSelectedLv = std::min(g->playerSelectedLv + 1, g->playerUnlockedLv);
 }
 
-void UISettlementPage::OnGetRewardBtnClick() {
+void UI_QZSettlementPage::OnGetRewardBtnClick() {
     Quarn::Analytics::Manager::AddCommonParams();
     Quarn::Analytics::Manager::AddParam("close_type", "main_menu");
     Quarn::Analytics::Manager::SendCustomEvent("settlement_close");
     if (!m_shown) OnShow();
     std::string got;
     for (const ItemData& r : m_args.Rewards) got += (got.empty() ? "" : ", ") + r.ResId + " x" + std::to_string(r.count);
-    LogUtil::Info("[UISettlementPage] collected " + got + "; back to the main menu");
+    LogUtil::Info("[UI_QZSettlementPage] collected " + got + "; back to the main menu");
     AdvanceSelectedLevel();
     if (World* w = World::Current()) w->ChangeGameMode(EGameModeType::MainMenu, false).Forget();
     CloseSelf();
 }
 
-void UISettlementPage::OnNextLevelBtnClick() {
+void UI_QZSettlementPage::OnNextLevelBtnClick() {
     Quarn::Analytics::Manager::AddCommonParams();
     Quarn::Analytics::Manager::AddParam("close_type", "next_level");
     Quarn::Analytics::Manager::SendCustomEvent("settlement_close");
@@ -198,17 +198,17 @@ void UISettlementPage::OnNextLevelBtnClick() {
     CloseSelf();
 }
 
-void UISettlementPage::OnHide() {
+void UI_QZSettlementPage::OnHide() {
     if (m_args.IsWin && m_args.PassID > 1) Quarn::AdsUtils::ShowInsertAD();
 }
 
-void UISettlementPage::ReleasePause() {
+void UI_QZSettlementPage::ReleasePause() {
     if (!m_paused) return;
     m_paused = false;
     if (World* w = World::Current()) w->SetIsPause(false);
 }
 
-void UISettlementPage::OnClose() {
+void UI_QZSettlementPage::OnClose() {
     // Rewards never lost: a close before the show step credits them.
     SettlementRewards::CreditPending();
     // The battle's template pools go with the battle.
@@ -217,10 +217,10 @@ void UISettlementPage::OnClose() {
     if (SaveDataModule* m = SaveDataModule::Instance()) m->gameStrategy.SaveData();
 }
 
-void UISettlementPage::OnDestroy() {
+void UI_QZSettlementPage::OnDestroy() {
     SettlementRewards::CreditPending();
     ReleasePause();
     UIPageBase<SettlementPageArgs>::OnDestroy();
 }
 
-void UISettlementPage::OnApplicationQuit() { SettlementRewards::CreditPending(); }
+void UI_QZSettlementPage::OnApplicationQuit() { SettlementRewards::CreditPending(); }

@@ -1,4 +1,4 @@
-#include "battle/flow/UIRevivePage.h"
+#include "battle/flow/UI_RevivePage.h"
 
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/flow/UIBattleResultWidgets.h"
@@ -17,7 +17,7 @@
 using namespace engine;
 namespace W = ResultWidgets;
 
-void UIRevivePage::OnAwake() {
+void UI_RevivePage::OnAwake() {
     GameObject* panel = W::Panel(gameObject(), {880, 900}, Color{0.10f, 0.08f, 0.12f, 0.95f});
     W::Label("Title", panel, {840, 140}, {0, 320}, 84, Color::FromBytes(240, 90, 80))->SetText("生命耗尽 Out of Lives");
     W::Label("Hint", panel, {820, 200}, {0, 140}, 42, Color::white())
@@ -28,7 +28,7 @@ void UIRevivePage::OnAwake() {
                   [this] { OnCloseBtnClick(); });
 }
 
-void UIRevivePage::OnOpen() {
+void UI_RevivePage::OnOpen() {
     m_CountDown = 99;
     m_done = false;
     if (!m_paused)
@@ -37,21 +37,21 @@ void UIRevivePage::OnOpen() {
             m_paused = true;
         }
     AudioUtil::PlayOneShot("SFX_Defeat", 0.15f);
-    LogUtil::Info("[UIRevivePage] out of lives: a revive is offered");
+    LogUtil::Info("[UI_RevivePage] out of lives: a revive is offered");
 }
 
-void UIRevivePage::OnAdsReviveBtnClick() {
+void UI_RevivePage::OnAdsReviveBtnClick() {
     if (m_done) return;
-    engine::WeakRef<UIRevivePage> self(this);
+    engine::WeakRef<UI_RevivePage> self(this);
     Quarn::AdsUtils::OpenAds("ads_revive", "ReviveAd", [self](bool ok) {
-        if (UIRevivePage* p = self.Get()) p->Revive(ok);
+        if (UI_RevivePage* p = self.Get()) p->Revive(ok);
     });
 }
 
-void UIRevivePage::Revive(bool success) {
+void UI_RevivePage::Revive(bool success) {
     if (!success || m_done) return;
     m_done = true;
-    LogUtil::Info("[UIRevivePage] revived: the wave restarts");
+    LogUtil::Info("[UI_RevivePage] revived: the wave restarts");
     Quarn::Analytics::Manager::SendTelvaneVideoEvent("ads_revive");
     EventModule::BroadCast<E_GameEvent::RestartWave>();
     Vector3 at{};
@@ -66,34 +66,34 @@ void UIRevivePage::Revive(bool success) {
     // A wave whose restart started nothing would leave the battle over with
     // no way on: settle it as a defeat instead.
     if (GameMode_GamePlay* mode = GameMode_GamePlay::Instance(); mode && mode->gameOver && !mode->RestartPending()) {
-        LogUtil::Error("[UIRevivePage] the wave restart did not restart the battle; settling as a defeat");
+        LogUtil::Error("[UI_RevivePage] the wave restart did not restart the battle; settling as a defeat");
         PlayerInfoTool::OpenSettlementPage(false);
     }
 }
 
-void UIRevivePage::OnCloseBtnClick() {
+void UI_RevivePage::OnCloseBtnClick() {
     if (m_done) return;
     m_done = true;
     Close();
     PlayerInfoTool::OpenSettlementPage(false);
 }
 
-void UIRevivePage::Close() {
+void UI_RevivePage::Close() {
     if (UIModule* ui = UIModule::Instance(); ui && ui->GetUIConfig())
         CloseSelf();
     else
         ReleasePause();  // no page manager: the page's close step is run by hand
 }
 
-void UIRevivePage::ReleasePause() {
+void UI_RevivePage::ReleasePause() {
     if (!m_paused) return;
     m_paused = false;
     if (World* w = World::Current()) w->SetIsPause(false);
 }
 
-void UIRevivePage::OnClose() { ReleasePause(); }
+void UI_RevivePage::OnClose() { ReleasePause(); }
 
-void UIRevivePage::OnDestroy() {
+void UI_RevivePage::OnDestroy() {
     ReleasePause();
     UIPageBase<>::OnDestroy();
 }

@@ -13,10 +13,10 @@ class Text;
 class GameObject;
 }  // namespace engine
 
-class UIRevivePage : public UIPageBase<> {
+class UI_RevivePage : public UIPageBase<> {
 public:
-    UIRevivePage() = default;
-    UIRevivePage(const UIRevivePage& o) : UIPageBase<>(o) {}
+    UI_RevivePage() = default;
+    UI_RevivePage(const UI_RevivePage& o) : UIPageBase<>(o) {}
 
     E_UIPageType PageType() const override { return E_UIPageType::UI_RevivePage; }
     void OnAwake() override;
