@@ -11,6 +11,7 @@
 #include "battle/buffs/Effects.h"
 #include "battle/combat/BattleSys_Gacha.h"
 #include "config/tables/Tables.h"
+#include "framework/core/BattleFactsDoor.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/core/World.h"
 #include "engine/core/Engine.h"
@@ -42,6 +43,7 @@
 #include "battle/flow/UI_GachaPage_ThreeForOne.h"
 #include "battle/flow/UI_QZSettlementPage.h"
 #include "battle/units/BACmpt_Property.h"
+#include "battle/units/BattleSys_Property.h"
 #include "battle/units/GamePlayDatabase.h"
 #include "config/records/UnitConfig.h"
 #include "engine/core/ComponentRegistry.h"
@@ -112,6 +114,45 @@ private:
     static const GamePlayDatabase& Db() { return GamePlayDatabase::Instance(); }
 };
 
+// The battle as the analytics and advertisement facades read it: the battle
+// mode while it is the world's game mode, its record and its level-wide
+// properties.
+class BattleFacts final : public Quarn::IBattleFacts {
+public:
+    bool BattleModeRunning() const override { return GameMode_GamePlay::Instance() != nullptr; }
+    bool HasBattleRecord() const override { return GamePlayDatabase::InsanceNonAlloc() != nullptr; }
+    float RoomTimeSinceStartup() const override {
+        const GameMode_GamePlay* m = GameMode_GamePlay::Instance();
+        return m ? m->RoomTimeSinceStartup() : 0.0f;
+    }
+    int32_t RealWaveIndex() const override {
+        const GameMode_GamePlay* m = GameMode_GamePlay::Instance();
+        return m ? m->realWaveIndex : 0;
+    }
+    int32_t PlayerLiveNumber() const override {
+        const GameMode_GamePlay* m = GameMode_GamePlay::Instance();
+        return m ? m->PlayerLiveNumber() : 0;
+    }
+    int32_t CrystalNumber() const override {
+        const GamePlayDatabase* db = GamePlayDatabase::InsanceNonAlloc();
+        return db ? db->CrystalNumber() : 0;
+    }
+    void AddADCount() override {
+        if (GamePlayDatabase* db = GamePlayDatabase::InsanceNonAlloc()) db->ADCount += 1;
+    }
+    int32_t IpuCount() const override {
+        const BattleSys_Property* p = BattleSys_Property::Instance();
+        return p ? p->IpuCount : 0;
+    }
+    void AddIpuCount() override {
+        if (BattleSys_Property* p = BattleSys_Property::Instance()) p->IpuCount += 1;
+    }
+    int32_t ReviveCount() const override {
+        const BattleSys_Property* p = BattleSys_Property::Instance();
+        return p ? p->ReviveCount : 0;
+    }
+};
+
 }  // namespace
 
 IProgressBattle& BattleFlowInstall::ProgressBattle() {
@@ -156,6 +197,9 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<UI_GachaRelicPage>("UI_GachaRelicPage");
     engine::RegisterComponentType<SettlementPage>("SettlementPage");
     ProgressNeighbours::Get().battle = &ProgressBattle();
+    // The analytics and advertisement facades ask the battle itself.
+    static BattleFacts facts;
+    Quarn::BattleFactsDoor::Open(&facts);
     // The gain towers' link lines are placed under the battle screen.
     TowerNeighbours::Get().joinLineParent = []() -> engine::Transform* {
         UIGamePlayPage* page = UIGamePlayPage::Current();
