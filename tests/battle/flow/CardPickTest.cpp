@@ -31,7 +31,6 @@
 
 namespace {
 
-using LevelSetUp::MemoryPrefs;
 
 class CardPickTest : public FlowFixture {
 protected:
@@ -46,23 +45,10 @@ protected:
     }
     void TearDown() override {
         if (pick) engine::DestroyImmediate(pick->gameObject());
-        if (saves) {
-            engine::DestroyImmediate(saves->gameObject());
-            SaveDataModule::ResetInstance();
-            PlayerPrefsDoor::Reset();
-        }
         FlowFixture::TearDown();
         BuffUtil::ClearForTests();
     }
 
-    void StartSaves() {
-        PlayerPrefsDoor::Install(&prefs);
-        saves = engine::GameObject::Create("SaveDataModule_DynamicInstance")->AddComponent<SaveDataModule>();
-        saves->InitGameModule();
-        saves->progressStrategy.LoadData();
-        Frame(2);
-        ASSERT_NE(ProgressHelper::Data(), nullptr);
-    }
     // The page, opened and shown by hand (the tests run without a page manager).
     UI_GachaPage_ThreeForOne* Open(int minQuality = 0, int maxQuality = 2147483647) {
         if (!pick) {
@@ -98,8 +84,6 @@ protected:
     }
 
     UI_GachaPage_ThreeForOne* pick = nullptr;
-    SaveDataModule* saves = nullptr;
-    MemoryPrefs prefs;
     int closes = 0;
     GameEventDeliver<E_GameEvent::CloseGachePage> closed;
 };
