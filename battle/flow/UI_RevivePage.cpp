@@ -3,6 +3,7 @@
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/flow/UIBattleResultWidgets.h"
 #include "battle/units/BattleSys_Property.h"
+#include "config/records/WaveConfig.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Graphic.h"
@@ -20,8 +21,7 @@ namespace W = ResultWidgets;
 void UI_RevivePage::OnAwake() {
     GameObject* panel = W::Panel(gameObject(), {880, 900}, Color{0.10f, 0.08f, 0.12f, 0.95f});
     W::Label("Title", panel, {840, 140}, {0, 320}, 84, Color::FromBytes(240, 90, 80))->SetText("生命耗尽 Out of Lives");
-    W::Label("Hint", panel, {820, 200}, {0, 140}, 42, Color::white())
-        ->SetText("观看广告复活，重新开始本波\nWatch an ad to revive and replay this wave");
+    m_hint = W::Label("Hint", panel, {820, 200}, {0, 140}, 42, Color::white());
     m_adsBtn = W::ButtonWith("AdsReviveBtn", panel, {600, 140}, {0, -80}, Color::FromBytes(39, 174, 96),
                              "复活 Revive (广告 Ad)", [this] { OnAdsReviveBtnClick(); });
     W::ButtonWith("CloseBtn", panel, {600, 120}, {0, -260}, Color::FromBytes(90, 96, 110), "放弃 Give Up",
@@ -36,6 +36,13 @@ void UI_RevivePage::OnOpen() {
             w->SetIsPause(true);
             m_paused = true;
         }
+    // What the revive does depends on the wave: it is played again, or the
+    // field is cleared and the wave goes on where it stopped (after its last
+    // group, that is the next wave).
+    if (Text* hint = m_hint.Get())
+        hint->SetText(ReplaysWave() ? "观看广告复活，满血重打本波\nWatch an ad to revive and replay this wave"
+                                    : "观看广告复活：清空场上怪物，满血继续\nWatch an ad to revive: the field is cleared and "
+                                      "the battle goes on");
     AudioUtil::PlayOneShot("SFX_Defeat", 0.15f);
     LogUtil::Info("[UI_RevivePage] out of lives: a revive is offered");
 }
@@ -51,7 +58,8 @@ void UI_RevivePage::OnAdsReviveBtnClick() {
 void UI_RevivePage::Revive(bool success) {
     if (!success || m_done) return;
     m_done = true;
-    LogUtil::Info("[UI_RevivePage] revived: the wave restarts");
+    LogUtil::Info(ReplaysWave() ? "[UI_RevivePage] revived: the wave is played again"
+                                : "[UI_RevivePage] revived: the field is cleared and the wave goes on");
     Quarn::Analytics::Manager::SendTelvaneVideoEvent("ads_revive");
     EventModule::BroadCast<E_GameEvent::RestartWave>();
     Vector3 at{};
@@ -96,4 +104,14 @@ void UI_RevivePage::OnClose() { ReleasePause(); }
 void UI_RevivePage::OnDestroy() {
     ReleasePause();
     UIPageBase<>::OnDestroy();
+}
+
+bool UI_RevivePage::ReplaysWave() {
+    const GameMode_GamePlay* mode = GameMode_GamePlay::Instance();
+    return mode && mode->waveConfig && mode->waveConfig->RestartMode == cfg::E_RestartMode::RestartWave;
+}
+
+std::string UI_RevivePage::HintText() const {
+    const Text* t = m_hint.Get();
+    return t ? t->text() : std::string();
 }

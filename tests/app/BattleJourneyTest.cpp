@@ -314,7 +314,7 @@ TEST_F(BattleJourney, LevelOneLostIsRevivedByTheAdvertisementAndWon) {
     const std::string log = Log();
     const size_t lost = log.find("[UI_RevivePage] out of lives: a revive is offered");
     const size_t ad = log.find("广告ads_revive Complete True");
-    const size_t revived = log.find("[UI_RevivePage] revived: the wave restarts");
+    const size_t revived = log.find("[UI_RevivePage] revived: ");
     const size_t restart = log.find("[GameMode_GamePlay] OnRestartWave");
     const size_t won = log.find("[GameMode_GamePlay] battle won");
     for (size_t at : {lost, ad, revived, restart, won}) ASSERT_NE(at, std::string::npos) << log;
