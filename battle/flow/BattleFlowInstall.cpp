@@ -44,6 +44,7 @@
 #include "battle/flow/UI_QZSettlementPage.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/BattleSys_Property.h"
+#include "battle/units/BattleUnitsNeighbours.h"
 #include "battle/units/GamePlayDatabase.h"
 #include "config/records/UnitConfig.h"
 #include "engine/core/ComponentRegistry.h"
@@ -204,6 +205,13 @@ void BattleFlowInstall::Install() {
     TowerNeighbours::Get().joinLineParent = []() -> engine::Transform* {
         UIGamePlayPage* page = UIGamePlayPage::Current();
         return page ? page->transform() : nullptr;
+    };
+    // A spawn dropped for a template that never loaded no longer counts.
+    BattleUnitsNeighbours::Get().spawnDropped = [](const std::string& key, int32_t camp) {
+        if (GameMode_GamePlay* m = GameMode_GamePlay::Instance()) m->OnSpawnDropped(key, camp);
+    };
+    BattleUnitsNeighbours::Get().templateFailed = [](const std::string& path) {
+        if (GameMode_GamePlay* m = GameMode_GamePlay::Instance()) m->OnUnitTemplateFailed(path);
     };
     // A chain at the road's end reads the battle mode's lives.
     BoardNeighbours::Get().playerLiveNumber = [] {

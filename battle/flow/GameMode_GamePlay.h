@@ -15,8 +15,10 @@
 // spawner (the battle can then still be left), never a crash.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "battle/units/BattleActor.h"
@@ -155,6 +157,13 @@ public:
     void PlayerLiveNumberChanged(int delta);
     void OnWaveStart(int passId, int wave);
     void OnFreezingTime(bool freezing);
+    // A spawn the unit registry dropped (its template never loaded): a
+    // member this mode counted no longer comes, so the count follows; a
+    // chain's head takes its whole chain with it.
+    void OnSpawnDropped(const std::string& unitKey, int32_t campId);
+    // A unit template that never loaded: a chain counted with bodies of it
+    // waits for it in vain, so none of its members counts any more.
+    void OnUnitTemplateFailed(const std::string& resPath);
 
 private:
     void Subscribe(bool on);
@@ -175,6 +184,16 @@ private:
     void ReleaseRestartPause();
 
     bool m_restartPaused = false;
+    // What the counted members asked for stand for until they arrive or are
+    // dropped: members by unit key, and chains by their head's key.
+    struct ChainAsked {
+        std::string head;
+        int members = 0;
+        std::vector<std::pair<std::string, int>> bodies;
+    };
+    std::unordered_map<std::string, int> m_membersAsked;
+    std::deque<ChainAsked> m_chainsAsked;
+    void ForgetAskedMembers();
 
     bool m_subscribed = false;
     bool m_dataError = false;
