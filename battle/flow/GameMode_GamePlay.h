@@ -92,6 +92,8 @@ public:
     float RoomTimeSinceStartup() const;
     // Stopped by a bad row of designer data (reported once).
     bool DataError() const { return m_dataError; }
+    // The background preloader of the level's assets (none before set-up).
+    const LoadingLevelAssetsByFrames* LevelLoader() const { return _loader.get(); }
 
     // ---- game mode ----
     // Adds the battle systems the mode needs that its template does not carry

@@ -17,6 +17,8 @@
 #include "config/records/UnitConfig.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Random.h"
+#include "engine/ui/Selectable.h"
+#include "battle/flow/AdButton.h"
 #include "battle/flow/BattleFlowInstall.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/flow/UIGamePlayPage.h"
@@ -28,6 +30,7 @@
 #include "battle/units/BattleSys_Property.h"
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/AnalyticsDoor.h"
+#include "framework/ui/UICommonConfirmPage.h"
 #include "player/save/ProgressNeighbours.h"
 #include "tests/battle/flow/FlowFixture.h"
 #include "tests/services/analytics/AnalyticsTestSink.h"
@@ -106,6 +109,7 @@ protected:
             w["ObstacleIds"] = w["ObstacleDisplayTime"] = w["ObstacleDuration"] = nlohmann::json::array();
             w["AcquiredCarryUnlockTower"] = w["AcquiredLockTower"] = false;
             if (restartMode >= 0) w["RestartMode"] = restartMode;
+            if (adCrystals >= 0) w["ADUICrystalNumber"] = adCrystals;
             nlohmann::json g = nlohmann::json::array();
             for (const auto& row : waves[i]) {
                 groupRows.push_back(row);
@@ -165,6 +169,7 @@ protected:
     }
 
     int restartMode = -1;  // the waves' restart mode when set
+    int adCrystals = -1;   // the waves' ad-crystal reward when set
     int32_t explodingGuid = 0;
     int spawnedInWave = 0, killedInWave = 0, kills = 0;
     GameEventDeliver<E_GameEvent::BattleActorBirth> birth;
@@ -248,6 +253,135 @@ TEST_F(BattleFlowTest, DefeatComesWhenTheLivesReachZero) {
     WorldFrame(20, kStep);
     EXPECT_EQ(journal.size(), n + 1);  // the forced win is the developer's override
     EXPECT_EQ(journal.back(), "level_battle_win");
+}
+
+// The battle screen opens with the battle's lives, before the battle mode's
+// map is ready: a fresh battle's are the table's lives and the lives talent,
+// a resumed battle's the saved ones; the record the progress save reads
+// holds them too, and the mode ends up with the same count.
+TEST_F(BattleFlowTest, TheScreenOpensWithTheBattlesLives) {
+    StartSaves(true);
+    UseWaves({{Group(95001, 0.0f, 0.3f, 1)}}, 10);
+    ASSERT_TRUE(SaveDataModule::TalentSave());
+    SaveDataModule::TalentSave()->taleantDic.Set(cfg::E_TalentType::AddHp, 2);
+    GamePlayDatabase::Instance().SetPlayerLiveNumber(0);
+    ASSERT_FALSE(GameMode_GamePlay::Instance());
+    UIGamePlayPage* screen = OpenPage();
+    EXPECT_EQ(screen->PlayerLiveNumber(), 12);
+    EXPECT_EQ(GamePlayDatabase::Instance().PlayerLiveNumber(), 12);
+    GameMode_GamePlay* mode = StartLevel(1);
+    ASSERT_TRUE(mode);
+    EXPECT_EQ(mode->PlayerLiveNumber(), 12);
+    engine::DestroyImmediate(page->gameObject());
+    page = nullptr;
+
+    ProgressSaveData* saved = ProgressHelper::Data();
+    saved->IsValid = true;
+    saved->PassID = 1;
+    saved->WaveIndex = 1;
+    saved->PlayerLiveNumber = 4;
+    ASSERT_TRUE(ProgressHelper::IsValid());
+    EXPECT_EQ(OpenPage()->PlayerLiveNumber(), 4);
+    EXPECT_EQ(GamePlayDatabase::Instance().PlayerLiveNumber(), 4);
+}
+
+// The battle screen hears failed loads: a battle asset (a unit by its name in
+// its folder, a bullet, one of the level's preloaded assets) is logged and
+// opens the network-loss dialog, which holds one pause; any other address is
+// ignored.
+TEST_F(BattleFlowTest, ABattleAssetThatFailsToLoadOpensTheNetworkLossDialog) {
+    StartSaves(true);
+    GameMode_GamePlay* mode = StartLevel(1);
+    ASSERT_TRUE(mode && mode->LevelLoader());
+    OpenPage();
+    std::string preloaded;
+    for (const std::string& a : mode->LevelLoader()->Addresses().Items())
+        if (a.rfind("Maps/", 0) == 0) preloaded = a;
+    ASSERT_FALSE(preloaded.empty()) << "the level's map is among its preloaded assets";
+    struct Case {
+        std::string address;
+        bool battle;
+    } cases[] = {
+        {"Units/Monster_Slime.prefab", true}, {"Units/Tower_1001.prefab", true},  {"Units/Obstacle_Rock.prefab", true},
+        {"Bullets/Bullet_Archer_0.prefab", true}, {"Monster_Bat", true},          {preloaded, true},
+        {"Units/SourceWheel_01.prefab", false},   {"UI/Pages/Meta/UI_ShopPage", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        BattleLogLines log;
+        UICommonConfirmPage::ResetNetDialog();
+        const int pauses = world->PauseCount();
+        EventModule::BroadCast<E_GameEvent::AssetLoadFail>(c.address);
+        EXPECT_EQ(UICommonConfirmPage::NetDialogHoldsPause(), c.battle) << c.address;
+        EXPECT_EQ(world->PauseCount(), pauses + (c.battle ? 1 : 0)) << c.address;
+        log.Drain();
+        int lines = 0;
+        for (const auto& l : log.lines) lines += l.text.find("OnAssetLoadFail:" + c.address) != std::string::npos;
+        EXPECT_EQ(lines, c.battle ? 1 : 0) << c.address;
+        if (c.battle) world->SetIsPause(false);
+    }
+    UICommonConfirmPage::ResetNetDialog();
+}
+
+// The battle screen's ad-crystal button: available once the screen shows; a
+// reward puts it in its countdown, which runs on the battle's scaled time and
+// only while the battle runs (a speed step neither skips nor doubles it); the
+// reward grows with each one taken (factor 0.5 of the wave's 20); after the
+// pass's cap of 3 it stays in its countdown.
+TEST_F(BattleFlowTest, TheAdCrystalButtonCountsDownBetweenGrowingRewards) {
+    using Status = AdButton::E_ADButtonStatus;
+    adCrystals = 20;
+    UseWaves({{Group(95001, 30.0f, 5.0f, 1)}});
+    ASSERT_TRUE(StartLevel(1));
+    std::vector<std::function<void(bool)>> opened;
+    DragNeighbours::Get().openAds = [&](const std::string& name, const std::string& placement,
+                                        std::function<void(bool)> done) {
+        EXPECT_EQ(name + "/" + placement, "ads_crystal_get/DiamondinGame");
+        opened.push_back(std::move(done));
+    };
+    UIGamePlayPage* screen = OpenPage();
+    screen->OnShow();
+    EventModule::BroadCast<E_GameEvent::WaveStart>(1, 0);
+    AdButton* ad = screen->AdsGetDiamondBtn();
+    ASSERT_TRUE(ad);
+    EXPECT_TRUE(ad->gameObject()->activeSelf()) << "the wave gives crystals for an advertisement";
+    EXPECT_EQ(ad->Status(), Status::Show);
+    EXPECT_EQ(ad->numberText.Get()->text(), "20");
+
+    const float interval = DataTableModule::Tables()->TblGlobal.SeeADInterval();
+    const int start = GamePlayDatabase::Instance().CrystalNumber();
+    std::vector<int> rewards;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(ad->Status(), Status::Show);
+        const int before = GamePlayDatabase::Instance().CrystalNumber();
+        ad->adBtn.Get()->onClick.Invoke();
+        ASSERT_EQ(opened.size(), static_cast<size_t>(round + 1));
+        opened.back()(false);  // a failed advertisement changes nothing
+        EXPECT_EQ(ad->Status(), Status::Show);
+        opened.back()(true);
+        rewards.push_back(GamePlayDatabase::Instance().CrystalNumber() - before);
+        EXPECT_EQ(ad->Status(), Status::Hide);
+        ad->adBtn.Get()->onClick.Invoke();  // in the countdown: the tip, no advertisement
+        EXPECT_EQ(opened.size(), static_cast<size_t>(round + 1));
+        screen->TimeSpeedStep();  // the speed button does not end the countdown
+        EXPECT_EQ(ad->Status(), Status::Hide);
+        screen->TimeSpeedStep();
+        // Paused, the countdown holds; running at speed 2 it follows the scaled time.
+        world->SetIsPause(true);
+        Frame(10, 0.1f);
+        EXPECT_FLOAT_EQ(screen->lastAdsGetDiamondTime, 0.0f);
+        world->SetIsPause(false);
+        world->SetTimeScale(2.0f);
+        Frame(10, 0.1f);
+        world->SetTimeScale(1.0f);
+        EXPECT_NEAR(screen->lastAdsGetDiamondTime, 2.0f, 0.05f);
+        EXPECT_EQ(ad->Status(), Status::Hide);
+        EXPECT_EQ(ad->numberText.Get()->text(), std::to_string(static_cast<int>((0.5f * (round + 1) + 1.0f) * 20)));
+        screen->TickAdsGetDiamond(interval);
+    }
+    EXPECT_EQ(rewards, (std::vector<int>{20, 30, 40}));
+    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), start + 90);
+    EXPECT_EQ(ad->Status(), Status::Hide) << "the pass's cap of rewards was reached";
 }
 
 // A unit whose template never loads is asked for once more and then dropped;

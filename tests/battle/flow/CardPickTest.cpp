@@ -188,15 +188,31 @@ TEST_F(CardPickTest, AnExtraPickAskedForWhileThePageIsOpenWaitsForItsClose) {
     EXPECT_EQ(asked, 1);
 }
 
-TEST_F(CardPickTest, ACardPricedAboveTheCrystalsLeftTakesWhatThereIs) {
+// Crystal requests have no lower bound: a card's crystal price above what is
+// held leaves the count below zero, and the hand cannot buy until enough is
+// earned back.
+TEST_F(CardPickTest, ACardPricedAboveTheCrystalsLeftLeavesThemBelowZero) {
     ASSERT_TRUE(StartLevel(1));
-    OpenPage()->SetCrystalNumber(100);
+    UIGamePlayPage* screen = OpenPage();
+    screen->SetCrystalNumber(100);
+    UICard* card = Card(1001);
+    card->SetBuyPrice(50.0f);
+    card->RefreshCanBuy();
+    ASSERT_TRUE(card->CanBuy());
+    std::vector<int> told;
+    auto changed = GameEventDeliver<E_GameEvent::RespondCrystalNumberChanged>::FromClosure([&](int d) { told.push_back(d); });
+    EventModule::AddListener<E_GameEvent::RespondCrystalNumberChanged>(changed);
     Buffs()->AddGlobalBuff("BFHW10026", 1);  // an extra pick of high-level cards for 160 crystals
-    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), 0);
-    EventModule::BroadCast<E_GameEvent::RequestCrystalNumberChange>(30);  // gains as before
-    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), 30);
-    EventModule::BroadCast<E_GameEvent::RequestCrystalNumberChange>(-20);  // a charge that can be paid
-    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), 10);
+    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), -60);
+    EXPECT_EQ(screen->CrystalNumber(), -60);
+    EXPECT_FALSE(card->CanBuy());
+    EventModule::BroadCast<E_GameEvent::RequestCrystalNumberChange>(80);
+    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), 20);
+    EXPECT_FALSE(card->CanBuy());
+    EventModule::BroadCast<E_GameEvent::RequestCrystalNumberChange>(30);
+    EXPECT_TRUE(card->CanBuy());
+    EXPECT_EQ(told, (std::vector<int>{-160, 80, 30}));
+    EventModule::RemoveListener<E_GameEvent::RespondCrystalNumberChanged>(changed);
 }
 
 TEST_F(CardPickTest, ABattleSavedBetweenWavesComesBackWithItsBuffLayersAndNoOneShotAgain) {
