@@ -11,6 +11,7 @@
 #include "battle/buffs/Effects.h"
 #include "battle/combat/BattleSys_Gacha.h"
 #include "config/tables/Tables.h"
+#include "framework/core/BattleFactsDoor.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/core/World.h"
 #include "engine/core/Engine.h"
@@ -29,7 +30,7 @@
 #include "battle/flow/UIGamePlayPage.h"
 #include "player/save/SaveDataModule.h"
 #include "services/ads/AdsUtils.h"
-#include "battle/flow/UIRevivePage.h"
+#include "battle/flow/UI_RevivePage.h"
 #include "battle/flow/GamePlaySys_Phase.h"
 #include "battle/flow/LevelSkin.h"
 #include "battle/flow/GachaPhases.h"
@@ -40,8 +41,10 @@
 #include "battle/flow/UIPhaseBanner.h"
 #include "battle/flow/UIScorePage.h"
 #include "battle/flow/UI_GachaPage_ThreeForOne.h"
-#include "battle/flow/UISettlementPage.h"
+#include "battle/flow/UI_QZSettlementPage.h"
 #include "battle/units/BACmpt_Property.h"
+#include "battle/units/BattleSys_Property.h"
+#include "battle/units/BattleUnitsNeighbours.h"
 #include "battle/units/GamePlayDatabase.h"
 #include "config/records/UnitConfig.h"
 #include "engine/core/ComponentRegistry.h"
@@ -112,6 +115,45 @@ private:
     static const GamePlayDatabase& Db() { return GamePlayDatabase::Instance(); }
 };
 
+// The battle as the analytics and advertisement facades read it: the battle
+// mode while it is the world's game mode, its record and its level-wide
+// properties.
+class BattleFacts final : public Quarn::IBattleFacts {
+public:
+    bool BattleModeRunning() const override { return GameMode_GamePlay::Instance() != nullptr; }
+    bool HasBattleRecord() const override { return GamePlayDatabase::InsanceNonAlloc() != nullptr; }
+    float RoomTimeSinceStartup() const override {
+        const GameMode_GamePlay* m = GameMode_GamePlay::Instance();
+        return m ? m->RoomTimeSinceStartup() : 0.0f;
+    }
+    int32_t RealWaveIndex() const override {
+        const GameMode_GamePlay* m = GameMode_GamePlay::Instance();
+        return m ? m->realWaveIndex : 0;
+    }
+    int32_t PlayerLiveNumber() const override {
+        const GameMode_GamePlay* m = GameMode_GamePlay::Instance();
+        return m ? m->PlayerLiveNumber() : 0;
+    }
+    int32_t CrystalNumber() const override {
+        const GamePlayDatabase* db = GamePlayDatabase::InsanceNonAlloc();
+        return db ? db->CrystalNumber() : 0;
+    }
+    void AddADCount() override {
+        if (GamePlayDatabase* db = GamePlayDatabase::InsanceNonAlloc()) db->ADCount += 1;
+    }
+    int32_t IpuCount() const override {
+        const BattleSys_Property* p = BattleSys_Property::Instance();
+        return p ? p->IpuCount : 0;
+    }
+    void AddIpuCount() override {
+        if (BattleSys_Property* p = BattleSys_Property::Instance()) p->IpuCount += 1;
+    }
+    int32_t ReviveCount() const override {
+        const BattleSys_Property* p = BattleSys_Property::Instance();
+        return p ? p->ReviveCount : 0;
+    }
+};
+
 }  // namespace
 
 IProgressBattle& BattleFlowInstall::ProgressBattle() {
@@ -130,8 +172,8 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<GameMode_GamePlay>("GameMode_GamePlay");
     engine::RegisterComponentType<GameMode_MainMenu>("GameMode_MainMenu");
     engine::RegisterComponentType<UIGamePlayPage>("UIGamePlayPage");
-    engine::RegisterComponentType<UISettlementPage>("UISettlementPage");
-    engine::RegisterComponentType<UIRevivePage>("UIRevivePage");
+    engine::RegisterComponentType<UI_QZSettlementPage>("UI_QZSettlementPage");
+    engine::RegisterComponentType<UI_RevivePage>("UI_RevivePage");
     engine::RegisterComponentType<GamePlaySys_Phase>("GamePlaySys_Phase");
     engine::RegisterComponentType<UIPhaseBanner>("UIPhaseBanner");
     engine::RegisterComponentType<UIPhaseBannerPage>("UIPhaseBannerPage");
@@ -156,10 +198,20 @@ void BattleFlowInstall::Install() {
     engine::RegisterComponentType<UI_GachaRelicPage>("UI_GachaRelicPage");
     engine::RegisterComponentType<SettlementPage>("SettlementPage");
     ProgressNeighbours::Get().battle = &ProgressBattle();
+    // The analytics and advertisement facades ask the battle itself.
+    static BattleFacts facts;
+    Quarn::BattleFactsDoor::Open(&facts);
     // The gain towers' link lines are placed under the battle screen.
     TowerNeighbours::Get().joinLineParent = []() -> engine::Transform* {
         UIGamePlayPage* page = UIGamePlayPage::Current();
         return page ? page->transform() : nullptr;
+    };
+    // A spawn dropped for a template that never loaded no longer counts.
+    BattleUnitsNeighbours::Get().spawnDropped = [](const std::string& key, int32_t camp) {
+        if (GameMode_GamePlay* m = GameMode_GamePlay::Instance()) m->OnSpawnDropped(key, camp);
+    };
+    BattleUnitsNeighbours::Get().templateFailed = [](const std::string& path) {
+        if (GameMode_GamePlay* m = GameMode_GamePlay::Instance()) m->OnUnitTemplateFailed(path);
     };
     // A chain at the road's end reads the battle mode's lives.
     BoardNeighbours::Get().playerLiveNumber = [] {

@@ -84,10 +84,19 @@ Outcome ApplyResult(GameSaveData& game, LevelSaveData* levels, bool win, int wav
 
 void SettlementRewards::SetCreditForTests(Credit credit) { s_credit = std::move(credit); }
 
-void SettlementRewards::Hold(std::vector<ItemData> rewards) {
+int SettlementRewards::Hold(std::vector<ItemData> rewards) {
     CreditPending();
     s_pending = std::move(rewards);
+    s_pendingHold = ++s_lastHold;
+    return s_pendingHold;
 }
+
+int SettlementRewards::Adopt(int id, std::vector<ItemData> rewards) {
+    if (id != 0) return id == s_pendingHold ? id : 0;
+    return Hold(std::move(rewards));
+}
+
+bool SettlementRewards::CreditHold(int id) { return id != 0 && id == s_pendingHold && CreditPending(); }
 
 void SettlementRewards::CreditExtra(const ItemData& item, const std::string& reason) {
     if (item.count == 0) return;
@@ -98,10 +107,11 @@ void SettlementRewards::CreditExtra(const ItemData& item, const std::string& rea
 }
 
 bool SettlementRewards::CreditPending() {
-    if (s_pending.empty()) return false;
+    if (s_pendingHold == 0) return false;
     // Forget first: a credit that re-enters (an item event) finds nothing left.
     std::vector<ItemData> items = std::move(s_pending);
     s_pending.clear();
+    s_pendingHold = 0;
     for (const ItemData& item : items) CreditExtra(item, "level_settle");
     if (!s_credit)
         if (SaveDataModule* m = SaveDataModule::Instance()) m->gameStrategy.SaveData();
@@ -110,6 +120,7 @@ bool SettlementRewards::CreditPending() {
 
 void SettlementRewards::ResetForTests() {
     s_pending.clear();
+    s_pendingHold = 0;
     s_credit = nullptr;
 }
 
@@ -123,8 +134,12 @@ void PlayerInfoTool::OpenSettlementPage(bool isWIN) {
     // The battle is over: its snapshot is no longer offered for resume.
     ProgressHelper::Invalid();
 
-    Manager::SendGameFinishEvent(isWIN);
     LogUtil::Info(std::string("[GameMode_GamePlay] battle ") + (isWIN ? "won" : "lost"));
+    // The page's show step reports the battle's end; without a page manager
+    // (a headless test) no page shows, and the end is reported now.
+    UIModule* ui = UIModule::Instance();
+    const bool withPage = ui && ui->GetUIConfig();
+    if (!withPage) Manager::SendGameFinishEvent(isWIN);
 
     GameSaveData* game = SaveDataModule::GameSave();
     if (!game) {
@@ -159,13 +174,13 @@ void PlayerInfoTool::OpenSettlementPage(bool isWIN) {
         GameSystem_Drop* drop = GameSystem_Drop::Instance();
         return drop ? drop->GetRewardsOnlyHaveByDropId(id, count) : std::vector<ItemData>{};
     });
-    SettlementRewards::Hold(args.Rewards);
+    // Set aside until the page's show step credits them (or its close, or the quit).
+    args.RewardsHold = SettlementRewards::Hold(args.Rewards);
     if (SaveDataModule* m = SaveDataModule::Instance()) {
         m->gameStrategy.SaveData();
         m->levelStrategy.SaveData();
     }
-    UIModule* ui = UIModule::Instance();
-    if (!ui || !ui->GetUIConfig()) {
+    if (!withPage) {
         // No page manager (a headless test): the rewards are credited now.
         SettlementRewards::CreditPending();
         return;

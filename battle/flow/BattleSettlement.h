@@ -31,6 +31,9 @@ struct SettlementPageArgs {
     std::vector<ItemData> Rewards;
     int MaxWave = 0;
     int Stars = 0;  // the stars of this result (shown on a victory)
+    // The settlement's hold of these rewards (SettlementRewards); 0 when the
+    // page is opened without a settlement, and then it holds its own.
+    int RewardsHold = 0;
     bool operator==(const SettlementPageArgs&) const = default;
 };
 
@@ -67,19 +70,29 @@ public:
     using Credit = std::function<void(const ItemData&, const std::string& reason)>;
     static void SetCreditForTests(Credit credit);
 
-    // Holds the rewards of a new settlement; rewards of an earlier settlement
-    // still waiting are credited first.
-    static void Hold(std::vector<ItemData> rewards);
+    // Holds the rewards of a new settlement and names the hold (never 0);
+    // rewards of an earlier settlement still waiting are credited first.
+    static int Hold(std::vector<ItemData> rewards);
+    // The page's hold: the settlement's hold `id` while it waits, 0 when it
+    // was credited already, and for a page opened without a settlement
+    // (`id` 0) a new hold of its own `rewards`.
+    static int Adopt(int id, std::vector<ItemData> rewards);
+    // Credits the hold `id` (reason "level_settle") when it still waits;
+    // false otherwise.
+    static bool CreditHold(int id);
     // Credits what waits (reason "level_settle") and forgets it; false when
     // nothing waited.
     static bool CreditPending();
     // Credits one amount more through the same door (the doubling).
     static void CreditExtra(const ItemData& item, const std::string& reason);
-    static bool HasPending() { return !s_pending.empty(); }
+    static bool HasPending() { return s_pendingHold != 0; }
+    static int PendingHold() { return s_pendingHold; }
     static const std::vector<ItemData>& Pending() { return s_pending; }
     static void ResetForTests();
 
 private:
     static inline std::vector<ItemData> s_pending;
+    static inline int s_pendingHold = 0;  // 0: nothing waits
+    static inline int s_lastHold = 0;
     static inline Credit s_credit;
 };

@@ -29,9 +29,7 @@ Grid* FreeCellBeside(BattleSys_Map& map, Vector2Int at) {
 
 }  // namespace
 
-bool BattleTeach::ShowPauseButton(int32_t passId, int32_t firstLessonState) {
-    return passId != 1 || firstLessonState >= 100 || !GameTeach();
-}
+bool BattleTeach::ShowPauseButton(int32_t passId, int32_t pauseTeachState) { return passId != 1 || pauseTeachState >= 100; }
 
 void BattleTeach::LevelStarted() {
     s_giftGiven = false;

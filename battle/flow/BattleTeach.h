@@ -10,7 +10,7 @@
 //   cells (the merged tower's, the free tower's), which the lesson shows as
 //   the drag that merges them. A merge that finds no free cell beside the
 //   tower gives nothing, and the next merge tries again.
-// - The pause button of level 1 waits until the first lesson has finished.
+// - The pause button of level 1 waits until tutorial 0 has finished.
 #pragma once
 
 #include <cstdint>
@@ -32,19 +32,18 @@ public:
 };
 
 struct BattleTeach {
-    // The tutorial whose finished state shows the pause button of level 1: the
-    // first lesson (the first row of TblTeach).
-    static constexpr int32_t kPauseButtonTeachId = 1;
+    // The tutorial whose finished state shows the pause button of level 1
+    // (the data's tutorial 0 finishes with the first tower lesson).
+    static constexpr int32_t kPauseButtonTeachId = 0;
 
     // Not owned; null unbinds.
     static void Bind(IBattleTeach* teach) { s_teach = teach; }
     static IBattleTeach* Get() { return s_teach; }
 
     static bool GameTeach() { return s_teach && s_teach->GameTeach(); }
-    // The pause button rule: shown outside pass 1, and in pass 1 once the
-    // first lesson has finished (state 100 or more) or no forced battle
-    // tutorial is left (the tutorial is off or done).
-    static bool ShowPauseButton(int32_t passId, int32_t firstLessonState);
+    // The pause button rule: shown outside pass 1, and in pass 1 once
+    // tutorial 0 has finished (state 100 or more).
+    static bool ShowPauseButton(int32_t passId, int32_t pauseTeachState);
 
     // Called by the battle mode when a level starts: the next merge may give
     // the free tower again.

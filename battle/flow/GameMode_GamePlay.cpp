@@ -57,6 +57,12 @@ int RoundHalfEvenD(double v) { return BattleUtil::RoundHalfEven(v); }
 
 GamePlayDatabase& Db() { return GamePlayDatabase::Instance(); }
 
+// A publisher progress point ("lv"), each also written to the log.
+void TrackLevel(const std::string& value) {
+    LogUtil::Info("[GameMode_GamePlay] Telvane lv " + value);
+    Manager::SendTelvaneEvent(TelvaneEvent::Level, value);
+}
+
 void SaveGame() {
     if (SaveDataModule* m = SaveDataModule::Instance()) m->gameStrategy.SaveData();
 }
@@ -423,6 +429,7 @@ void GameMode_GamePlay::ResetCounters() {
     groupIndex = groupRefreshNumber = obstacleIndex = playerLiveNumber = monsterAliveNumber = waveIndex = 0;
     spawnObstacleDelay = lastWaveTime = lastGroupTime = lastGroupNumberTime = 0.0f;
     refreshCompleted = waitNextWaveRefresh = isSpawnObstacle = gameOver = false;
+    ForgetAskedMembers();
 }
 
 void GameMode_GamePlay::OnApplicationQuit() { SettlementRewards::CreditPending(); }
@@ -443,6 +450,7 @@ void GameMode_GamePlay::ReleaseGameMode() {
 
 void GameMode_GamePlay::OnReleaseGameMode() {
     Subscribe(false);
+    ForgetAskedMembers();
     // A wave restart's pause is released whatever happens meanwhile.
     ReleaseRestartPause();
     isInit = freezingTime = refreshCompleted = isSpawnObstacle = false;
@@ -554,15 +562,73 @@ void GameMode_GamePlay::OnUpdate(float delta) {
 void GameMode_GamePlay::SpawnMember() {
     const cfg::GroupConfig& g = *groupConfig;
     if (!g.ZumaMonsterList.empty() && !g.ZumaNumberList.empty()) {
-        BattleUtil::SpawnZuma(g);
         const int sum = std::accumulate(g.ZumaNumberList.begin(), g.ZumaNumberList.end(), 0);
+        ChainAsked chain{g.MonsterId, sum, {}};
+        for (size_t i = 0; i < g.ZumaMonsterList.size() && i < g.ZumaNumberList.size(); ++i)
+            chain.bodies.emplace_back(g.ZumaMonsterList[i], g.ZumaNumberList[i]);
+        m_chainsAsked.push_back(std::move(chain));
+        BattleUtil::SpawnZuma(g);
         monsterAliveNumber += sum;
         if (sum == 0) return;
     } else {
+        ++m_membersAsked[g.MonsterId];
         BattleUtil::SpawnMonster(g);
         monsterAliveNumber += 1;
     }
     CheckGameResult();
+}
+
+void GameMode_GamePlay::OnSpawnDropped(const std::string& unitKey, int32_t campId) {
+    if (campId == 0) return;
+    int lost = 0;
+    auto chain = std::find_if(m_chainsAsked.begin(), m_chainsAsked.end(),
+                              [&](const ChainAsked& c) { return c.head == unitKey; });
+    if (chain != m_chainsAsked.end()) {
+        // No head, no bodies: none of the chain will come.
+        lost = chain->members;
+        m_chainsAsked.erase(chain);
+    } else if (auto it = m_membersAsked.find(unitKey); it != m_membersAsked.end() && it->second > 0) {
+        --it->second;
+        lost = 1;
+    } else {
+        // A chain's body: its chain still runs without it.
+        for (ChainAsked& c : m_chainsAsked)
+            for (auto& [key, count] : c.bodies)
+                if (key == unitKey && count > 0 && lost == 0) {
+                    --count;
+                    --c.members;
+                    lost = 1;
+                }
+    }
+    if (lost == 0) return;
+    LogUtil::Info("[GameMode_GamePlay] " + std::to_string(lost) + " monster(s) of " + unitKey +
+                  " will not come: the living count follows");
+    SetMonsterAliveNumber(std::max(0, monsterAliveNumber - lost));
+}
+
+void GameMode_GamePlay::OnUnitTemplateFailed(const std::string& resPath) {
+    // A chain starts only once every body template has loaded: a chain with
+    // a body of this template sends none of its members.
+    int lost = 0;
+    for (ChainAsked& c : m_chainsAsked) {
+        const bool waits = std::any_of(c.bodies.begin(), c.bodies.end(), [&](const auto& body) {
+            const cfg::UnitConfig* row = T() ? T()->TblUnit.GetByKey(body.first) : nullptr;
+            return row && row->ResPath == resPath;
+        });
+        if (!waits || c.members <= 0) continue;
+        lost += c.members;
+        c.members = 0;
+        for (auto& body : c.bodies) body.second = 0;
+    }
+    if (lost == 0) return;
+    LogUtil::Info("[GameMode_GamePlay] " + std::to_string(lost) + " chain member(s) of " + resPath +
+                  " will not come: the living count follows");
+    SetMonsterAliveNumber(std::max(0, monsterAliveNumber - lost));
+}
+
+void GameMode_GamePlay::ForgetAskedMembers() {
+    m_membersAsked.clear();
+    m_chainsAsked.clear();
 }
 
 void GameMode_GamePlay::FitCamera() {
@@ -601,16 +667,14 @@ void GameMode_GamePlay::AcquireWaveConfig() {
         if (realWaveIndex >= 1 && (passID > g->SuccessLevelRecord ||
                                    (passID == g->SuccessLevelRecord && realWaveIndex > g->SuccessWaveRecord))) {
             if (passID <= 20)
-                Manager::SendTelvaneEvent(TelvaneEvent::Level,
-                                          "success_lv_" + std::to_string(passID) + "_" + std::to_string(realWaveIndex));
+                TrackLevel("success_lv_" + std::to_string(passID) + "_" + std::to_string(realWaveIndex));
             g->SuccessLevelRecord = passID;
             g->SuccessWaveRecord = realWaveIndex;
         }
         if (passID > g->StartLevelRecord ||
             (passID == g->StartLevelRecord && realWaveIndex + 1 > g->StartWaveRecord)) {
             if (passID <= 20)
-                Manager::SendTelvaneEvent(TelvaneEvent::Level,
-                                          "start_lv_" + std::to_string(passID) + "_" + std::to_string(realWaveIndex + 1));
+                TrackLevel("start_lv_" + std::to_string(passID) + "_" + std::to_string(realWaveIndex + 1));
             g->StartLevelRecord = passID;
             g->StartWaveRecord = realWaveIndex + 1;
         }
@@ -758,8 +822,7 @@ void GameMode_GamePlay::ForcedGameFailure() {
     gameOver = true;
     AnalyticsUtils::SendLevelEvent(PassLevelMode::PassLose, passID, realWaveIndex);
     if (passID <= 20)
-        Manager::SendTelvaneEvent(TelvaneEvent::Level,
-                                  "fail_lv_" + std::to_string(passID) + "_" + std::to_string(realWaveIndex + 1));
+        TrackLevel("fail_lv_" + std::to_string(passID) + "_" + std::to_string(realWaveIndex + 1));
     // A revive still allowed opens the revive page (which settles on giving
     // up); without a page manager to show it the defeat is settled at once.
     const BattleSys_Property* props = BattleSys_Property::Instance();
@@ -810,6 +873,8 @@ void GameMode_GamePlay::OnRestartWave() {
         obstacleIndex = playerLiveNumber = monsterAliveNumber = 0;
         spawnObstacleDelay = 0.0f;
         isSpawnObstacle = false;
+        // The wave is counted afresh: what was asked for before no longer counts.
+        ForgetAskedMembers();
     } else {
         // Send back; any other mode would leave the battle over with no way
         // on, so it continues the wave as a send-back does.

@@ -15,8 +15,10 @@
 // spawner (the battle can then still be left), never a crash.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "battle/units/BattleActor.h"
@@ -90,6 +92,8 @@ public:
     float RoomTimeSinceStartup() const;
     // Stopped by a bad row of designer data (reported once).
     bool DataError() const { return m_dataError; }
+    // The background preloader of the level's assets (none before set-up).
+    const LoadingLevelAssetsByFrames* LevelLoader() const { return _loader.get(); }
 
     // ---- game mode ----
     // Adds the battle systems the mode needs that its template does not carry
@@ -155,6 +159,13 @@ public:
     void PlayerLiveNumberChanged(int delta);
     void OnWaveStart(int passId, int wave);
     void OnFreezingTime(bool freezing);
+    // A spawn the unit registry dropped (its template never loaded): a
+    // member this mode counted no longer comes, so the count follows; a
+    // chain's head takes its whole chain with it.
+    void OnSpawnDropped(const std::string& unitKey, int32_t campId);
+    // A unit template that never loaded: a chain counted with bodies of it
+    // waits for it in vain, so none of its members counts any more.
+    void OnUnitTemplateFailed(const std::string& resPath);
 
 private:
     void Subscribe(bool on);
@@ -175,6 +186,16 @@ private:
     void ReleaseRestartPause();
 
     bool m_restartPaused = false;
+    // What the counted members asked for stand for until they arrive or are
+    // dropped: members by unit key, and chains by their head's key.
+    struct ChainAsked {
+        std::string head;
+        int members = 0;
+        std::vector<std::pair<std::string, int>> bodies;
+    };
+    std::unordered_map<std::string, int> m_membersAsked;
+    std::deque<ChainAsked> m_chainsAsked;
+    void ForgetAskedMembers();
 
     bool m_subscribed = false;
     bool m_dataError = false;

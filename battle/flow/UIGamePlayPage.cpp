@@ -13,12 +13,14 @@
 #include "battle/board/CoolingTime.h"
 #include "battle/board/UnitHUD.h"
 #include "battle/board/TowerNeighbours.h"
+#include "battle/flow/AdButton.h"
 #include "battle/flow/BattleHand.h"
 #include "battle/flow/FreezingTimeController.h"
 #include "battle/flow/UIDragTool.h"
 #include "battle/flow/BattleTeach.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/units/BattleSys_Property.h"
+#include "config/records/GlobalConfig.h"
 #include "config/records/GroupConfig.h"
 #include "config/records/PassConfig.h"
 #include "config/records/TowerConfig.h"
@@ -27,6 +29,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/render/RenderSystem.h"
+#include "foundation/AudioUtil.h"
 #include "foundation/LogSystem.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/localisation/LanguageUtil.h"
@@ -130,24 +133,9 @@ void UIGamePlayPage::BuildWidgets() {
     speed->onClick.AddListener([this] { TimeSpeedStep(); });
     m_speedText = speed->gameObject()->transform()->Find("Label")->gameObject()->GetComponent<Text>();
     // The ad-crystal button under the speed button, with its countdown bar.
-    Button* adBtn = MakeButton("AdsGetDiamondBtn", root, {140, 110}, {-90, -315}, Color::FromBytes(150, 90, 200), "", 30, {1, 1});
-    adBtn->onClick.AddListener([this] { OnAdsGetDiamondClick(); });
-    // The crystal glyph on the left, the amount (and the advertisement mark) beside it.
-    Label("Glyph", adBtn->gameObject(), {48, 48}, {-44, 0}, 30, Color::white())->SetText("钻");
-    GameObject* adLabel = adBtn->gameObject()->transform()->Find("Label")->gameObject();
-    if (auto* r = adLabel->GetComponent<engine::RectTransform>()) {
-        r->SetSizeDelta({96, 110});
-        r->SetAnchoredPosition({18, 0});
-    }
-    m_adText = adLabel->GetComponent<Text>();
-    engine::RectTransform* adBack = MakeRect("Countdown", adBtn->gameObject(), {0.5f, 0}, {0.5f, 0}, {120, 10}, {0, 10});
-    adBack->gameObject()->AddComponent<Image>()->SetColor(Color{0, 0, 0, 0.5f});
-    engine::RectTransform* adFill = MakeRect("Fill", adBack->gameObject(), {0, 0}, {0, 1}, {0, 0}, {0, 0});
-    adFill->SetPivot({0, 0.5f});
-    adFill->gameObject()->AddComponent<Image>()->SetColor(Color::FromBytes(255, 230, 120));
-    m_adFill = adFill;
-    m_adBtn = adBtn->gameObject();
-    adBtn->gameObject()->SetActive(false);
+    AdButton* ad = AdButton::Create(root, {-90, -315}, "钻");
+    m_adButton = ad;
+    ad->gameObject()->SetActive(false);
     // The tool bar in the bottom-left corner above the hand: the mine, dragged
     // onto a road, and the freeze, whose countdown stands in place of the wave
     // header.
@@ -224,12 +212,20 @@ Ground* UIGamePlayPage::GroundSurface() const { return m_ground.Get(); }
 void UIGamePlayPage::OnOpen() {
     s_current = this;
     if (GameObject* p = m_resultPanel.Get()) p->SetActive(false);
-    // Lives: the battle mode's count (the saved one on a resume, else the
-    // table's lives with the lives talent); the hand from the carried towers.
-    SetPlayerLiveNumber(GameMode_GamePlay::Instance() ? GameMode_GamePlay::Instance()->PlayerLiveNumber()
-                                                      : GamePlayDatabase::Instance().PlayerLiveNumber());
-    if (ProgressHelper::IsValid()) RecoveryProgress();
-    else InitUIHandCards();
+    // A resumed battle: the saved hand and lives. A fresh one: the hand from
+    // the carried towers and the table's lives with the lives talent (the
+    // battle mode sets the same count when its map is ready).
+    if (ProgressHelper::IsValid()) {
+        RecoveryProgress();
+        SetPlayerLiveNumber(ProgressHelper::Data()->PlayerLiveNumber);
+    } else {
+        InitUIHandCards();
+        const cfg::Tables* tables = DataTableModule::Tables();
+        int lives = tables ? tables->TblGlobal.Data().PlayerLives : 0;
+        if (const TalentData* talents = SaveDataModule::TalentSave())
+            lives += talents->GetTalentNum(cfg::E_TalentType::AddHp);
+        SetPlayerLiveNumber(lives);
+    }
     passID = GamePlayDatabase::Instance().PassID();
     const cfg::Tables* t = DataTableModule::Tables();
     passConfig = t ? t->TblPass.GetOrDefault(passID) : nullptr;
@@ -249,27 +245,23 @@ int UIGamePlayPage::AdsGetDiamondBuyNumber() const {
     return static_cast<int>((factor * static_cast<float>(AdsGetDiamondBuyCount) + 1.0f) * wave);
 }
 
-void UIGamePlayPage::SetAdStatus(E_ADButtonStatus status) {
-    if (status == E_ADButtonStatus::Flash) status = E_ADButtonStatus::Hide;
-    adStatus = status;
-    UpdateAdButton();
-}
-
-void UIGamePlayPage::UpdateAdButton() {
+void UIGamePlayPage::TickAdsGetDiamond(float scaledDelta) {
+    AdButton* ad = m_adButton.Get();
+    if (!ad || !passConfig) return;
     const cfg::Tables* t = DataTableModule::Tables();
     const float interval = t ? t->TblGlobal.SeeADInterval() : 0.0f;
-    const bool ready = adStatus == E_ADButtonStatus::Show;
-    m_adTextGeneration = LanguageUtil::Generation();
-    if (Text* txt = m_adText.Get())
-        txt->SetText("+" + std::to_string(AdsGetDiamondBuyNumber()) + (ready ? "\n" + LanguageUtil::GetText("UI_AdMark") : ""));
-    if (engine::RectTransform* f = m_adFill.Get()) {
-        const float share = ready || interval <= 0.0f ? 1.0f : std::clamp(lastAdsGetDiamondTime / interval, 0.0f, 1.0f);
-        f->SetAnchorMax({share, 1});
+    lastAdsGetDiamondTime += scaledDelta;
+    if (lastAdsGetDiamondTime > interval) {
+        if (ad->Status() == AdButton::E_ADButtonStatus::Hide && AdsGetDiamondBuyCount < passConfig->SeeADBuyMaxCount)
+            ad->SetStatus(AdButton::E_ADButtonStatus::Show);
+    } else if (ad->Status() == AdButton::E_ADButtonStatus::Hide) {
+        ad->UpdateAmount(interval, lastAdsGetDiamondTime, static_cast<float>(AdsGetDiamondBuyNumber()));
     }
 }
 
 void UIGamePlayPage::OnAdsGetDiamondClick() {
-    if (adStatus != E_ADButtonStatus::Show) {
+    AdButton* ad = m_adButton.Get();
+    if (!ad || ad->Status() != AdButton::E_ADButtonStatus::Show) {
         UITipsModule::ShowDictTips("SeeAdsGetDiamondCD", 3.0f);
         return;
     }
@@ -281,14 +273,20 @@ void UIGamePlayPage::OnAdsGetDiamondClick() {
         if (!ok || !p || UIGamePlayPage::Current() != p) return;
         const int amount = p->AdsGetDiamondBuyNumber();
         EventModule::BroadCast<E_GameEvent::RequestCrystalNumberChange>(amount);
+        AudioUtil::PlayOneShot("SFX_GachaCard", 0.15f);
+        if (AdButton* b = p->m_adButton.Get()) b->PlayShopFlashAnimation();
         p->lastAdsGetDiamondTime = 0.0f;
         ++p->AdsGetDiamondBuyCount;
-        p->SetAdStatus(E_ADButtonStatus::Flash);
     });
 }
 
 void UIGamePlayPage::OnShow() {
-    SetAdStatus(E_ADButtonStatus::Show);
+    // The first ad reward is available at once.
+    if (AdButton* ad = m_adButton.Get()) ad->PlayShopShowAnimation();
+    SetSpeedText();
+}
+
+void UIGamePlayPage::SetSpeedText() {
     if (Text* t = m_speedText.Get()) {
         const World* w = World::Current();
         t->SetText("x" + std::to_string(static_cast<int>(w ? w->TimeScale() : 1.0f)));
@@ -348,6 +346,31 @@ void UIGamePlayPage::Subscribe(bool on) {
     EventModule::SetListener<E_GameEvent::CancelTeachTargetIndex, &P::OnCancelTeachTargetIndex>(this, on);
     EventModule::SetListener<E_GameEvent::OnEndDragTower, &P::OnEndDragTowerAny>(this, on);
     EventModule::SetListener<E_GameEvent::ShowCooling, &P::OnShowCooling>(this, on);
+    EventModule::SetListener<E_GameEvent::AssetLoadFail, &P::OnAssetLoadFail>(this, on);
+    if (AdButton* ad = m_adButton.Get()) {
+        if (on)
+            m_adClick = ad->onClick.AddListener([this] { OnAdsGetDiamondClick(); });
+        else
+            ad->onClick.RemoveListener(m_adClick);
+    }
+}
+
+bool UIGamePlayPage::IsBattleAsset(const std::string& address) {
+    if (address.empty()) return false;
+    const size_t slash = address.rfind('/');
+    const std::string_view name = slash == std::string::npos ? std::string_view(address)
+                                                             : std::string_view(address).substr(slash + 1);
+    for (const char* prefix : {"Monster", "Tower", "Obstacle", "Bullets"})
+        if (address.starts_with(prefix) || name.starts_with(prefix)) return true;
+    const GameMode_GamePlay* mode = GameMode_GamePlay::Instance();
+    const LoadingLevelAssetsByFrames* loader = mode ? mode->LevelLoader() : nullptr;
+    return loader && loader->Addresses().Contains(address);
+}
+
+void UIGamePlayPage::OnAssetLoadFail(const std::string& address) {
+    if (!IsBattleAsset(address)) return;
+    LogUtil::Info("OnAssetLoadFail:" + address);
+    UICommonConfirmPage::OpenNetDisconnectTipsPage();
 }
 
 void UIGamePlayPage::OnShowCooling(CoolingTime* cooling) {
@@ -368,12 +391,10 @@ void UIGamePlayPage::SetCrystalNumber(int value) {
     GamePlayDatabase::Instance().SetCrystalNumber(value);
 }
 
-void UIGamePlayPage::RequestCrystalNumberChange(int amount) {
-    // A charge the battle cannot pay in full (a card's crystal price) takes
-    // what there is: the crystals never go below zero.
-    const int next = crystalNumber + amount;
-    SetCrystalNumber(amount < 0 ? std::max(next, std::min(crystalNumber, 0)) : next);
-}
+// No lower bound: a charge above the crystals held (a card's crystal price)
+// leaves the count below zero, and the hand cards read as unaffordable until
+// enough is earned back.
+void UIGamePlayPage::RequestCrystalNumberChange(int amount) { SetCrystalNumber(crystalNumber + amount); }
 
 void UIGamePlayPage::PlayerLiveNumberChanged(int delta) { SetPlayerLiveNumber(playerLiveNumber + delta); }
 
@@ -400,7 +421,7 @@ void UIGamePlayPage::TimeSpeedStep() {
     if (timeSpeedList.empty()) return;
     timeSpeedIndex = (timeSpeedIndex + 1) % static_cast<int>(timeSpeedList.size());
     if (World* w = World::Current()) w->SetTimeScale(timeSpeedList[static_cast<size_t>(timeSpeedIndex)]);
-    OnShow();
+    SetSpeedText();
 }
 
 void UIGamePlayPage::OnWaveStart(int passId, int waveIndex) {
@@ -429,14 +450,16 @@ void UIGamePlayPage::OnWaveStart(int passId, int waveIndex) {
         waveDeadMonsterNumber = 0;
         RefreshWaveBar();
     }
-    if (GameObject* b = m_adBtn.Get()) b->SetActive(waveConfig && waveConfig->ADUICrystalNumber > 0);
-    UpdateAdButton();
+    if (AdButton* ad = m_adButton.Get()) {
+        ad->UpdateAmount(1.0f, 1.0f, static_cast<float>(AdsGetDiamondBuyNumber()));
+        ad->gameObject()->SetActive(waveConfig && waveConfig->ADUICrystalNumber > 0);
+    }
     RefreshPauseButton();
 }
 
-// The pause button waits for the first lesson in pass 1: checked at every
-// wave start and, while it is hidden, every frame, so it shows as soon as the
-// lesson ends.
+// The pause button waits for tutorial 0 in pass 1: checked at every wave
+// start and, while it is hidden, every frame, so it shows as soon as the
+// tutorial ends.
 void UIGamePlayPage::RefreshPauseButton() {
     if (GameObject* p = m_pauseBtn.Get()) {
         const TeachSaveData* teach = SaveDataModule::TeachSave();
@@ -680,18 +703,7 @@ void UIGamePlayPage::Update() {
             m_dragTower->SetPositions({p.x, p.y}, t->Position());
         }
     // The ad-crystal countdown runs with the battle, not while it is paused.
-    if (World* w = World::Current(); w && !w->IsPause() && passConfig) {
-        const float interval = DataTableModule::Tables() ? DataTableModule::Tables()->TblGlobal.SeeADInterval() : 0.0f;
-        lastAdsGetDiamondTime += engine::Time::deltaTime() * w->TimeScale();
-        if (lastAdsGetDiamondTime > interval) {
-            if (adStatus == E_ADButtonStatus::Hide && AdsGetDiamondBuyCount < passConfig->SeeADBuyMaxCount)
-                SetAdStatus(E_ADButtonStatus::Show);
-        } else if (adStatus == E_ADButtonStatus::Hide) {
-            UpdateAdButton();
-        }
-    }
-    // A language chosen meanwhile (the settings page over the battle) re-texts the button.
-    if (m_adTextGeneration != LanguageUtil::Generation()) UpdateAdButton();
+    if (World* w = World::Current(); w && !w->IsPause()) TickAdsGetDiamond(engine::Time::deltaTime());
     m_dragTower->Update(engine::Time::deltaTime() * (World::Current() ? World::Current()->TimeScale() : 1.0f));
     if (Text* hud = m_hud.Get()) {
         const std::string text = HudText();

@@ -20,12 +20,14 @@
 #include "engine/core/Task.h"
 #include "battle/units/BattleActor.h"
 #include "engine/core/Math.h"
+#include "engine/ui/UIEvent.h"
 #include "framework/ui/UIPageBase.h"
 
 namespace engine {
 class Text;
 class GameObject;
 }  // namespace engine
+class AdButton;
 class BattleActor;
 class Ground;
 class CoolingTime;
@@ -106,13 +108,14 @@ public:
 
     // The ad-crystal button: a reward now and then for watching an
     // advertisement, growing with each one taken.
-    enum class E_ADButtonStatus { None = 0, Hide = 1, Show = 2, Flash = 3 };
-    E_ADButtonStatus adStatus = E_ADButtonStatus::None;
+    AdButton* AdsGetDiamondBtn() const { return m_adButton.Get(); }
     int AdsGetDiamondBuyCount = 0;
     float lastAdsGetDiamondTime = 0.0f;
     int AdsGetDiamondBuyNumber() const;
     void OnAdsGetDiamondClick();
-    void SetAdStatus(E_ADButtonStatus status);
+    // One frame of the ad-crystal countdown with the frame's scaled delta
+    // (Update calls it while the world runs).
+    void TickAdsGetDiamond(float scaledDelta);
 
     // Board-tower drags.
     void OnStartDragBattleUnit(BattleActor* tower);
@@ -129,6 +132,12 @@ public:
     // share is clamped to 0..1.
     static engine::Color HealthColor(float share);
 
+    // A battle asset whose load failure means the network is gone: a unit
+    // ("Monster", "Tower" or "Obstacle" at the start of the address or of
+    // its name in its folder), a bullet ("Bullets…") or one of the level's
+    // preloaded assets.
+    static bool IsBattleAsset(const std::string& address);
+
 private:
     void Subscribe(bool on);
     void BuildWidgets();
@@ -140,6 +149,8 @@ private:
     // Places a timed tower's cooling bar under the tips container.
     void OnShowCooling(CoolingTime* cooling);
     void OnGetCrystal(engine::Vector3 position, int count, bool show);
+    // A battle asset that did not load: logged, and the network-loss dialog.
+    void OnAssetLoadFail(const std::string& address);
     void RefreshWaveBar();
     void RefreshPauseButton();
     void TeachReport(bool success, engine::Vector2Int index) const;
@@ -159,13 +170,12 @@ private:
     engine::WeakRef<engine::RectTransform> m_towerDurationTips;
     engine::WeakRef<engine::Text> m_waveText, m_speedText, m_sellText, m_tipText;
     engine::WeakRef<engine::GameObject> m_sellArea, m_pauseBtn, m_handRoot;
-    engine::WeakRef<engine::RectTransform> m_waveFill, m_sellRect, m_adFill;
-    engine::WeakRef<engine::Text> m_adText;
-    uint64_t m_adTextGeneration = 0;  // the language the button's text was made in
-    engine::WeakRef<engine::GameObject> m_adBtn;
+    engine::WeakRef<engine::RectTransform> m_waveFill, m_sellRect;
+    engine::WeakRef<AdButton> m_adButton;
+    engine::UIEvent<>::Handle m_adClick = 0;
     engine::WeakRef<UIDragTool> m_mineTool;
     engine::WeakRef<FreezingTimeController> m_freezeTool;
-    void UpdateAdButton();
+    void SetSpeedText();
     void OnResetAdCount() { AdsGetDiamondBuyCount = 0; }
     void OnRestartWave() {
         waveNumber = 2147483647;

@@ -39,8 +39,14 @@ public:
     using SpawnCallback = std::function<void(TActor* prefab, const TArgs& args)>;
     using DropCallback = std::function<void(const std::string& resPath, const TArgs& args)>;
 
-    explicit ActorSpawnLoader(SpawnCallback spawnCallback, DropCallback dropCallback = {})
-        : _spawnCallback(std::move(spawnCallback)), _dropCallback(std::move(dropCallback)) {}
+    // Told once per failed template (its retry failed too), after the drops,
+    // also when no request waited (a warm-up).
+    using FailCallback = std::function<void(const std::string& resPath)>;
+
+    explicit ActorSpawnLoader(SpawnCallback spawnCallback, DropCallback dropCallback = {}, FailCallback failCallback = {})
+        : _spawnCallback(std::move(spawnCallback)),
+          _dropCallback(std::move(dropCallback)),
+          _failCallback(std::move(failCallback)) {}
     ~ActorSpawnLoader() { *m_alive = false; }
     ActorSpawnLoader(const ActorSpawnLoader&) = delete;
     ActorSpawnLoader& operator=(const ActorSpawnLoader&) = delete;
@@ -140,6 +146,7 @@ private:
                        " spawn request(s) dropped");
         for (const TArgs& args : dropped)
             if (_dropCallback) _dropCallback(resPath, args);
+        if (_failCallback) _failCallback(resPath);
     }
 
     std::unordered_map<std::string, int> _retryCount;
@@ -147,5 +154,6 @@ private:
     std::unordered_map<std::string, std::vector<TArgs>> _onPrefabLoaded;
     SpawnCallback _spawnCallback;
     DropCallback _dropCallback;
+    FailCallback _failCallback;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -23,3 +23,7 @@ void Manager::SendLevelStartEvent() { Service().SendLevelStartEvent(); }
 void Manager::SendPlayerHurtEvent() { Service().SendPlayerHurtEvent(); }
 
 void Manager::SendGameFinishEvent(bool success) { Service().SendGameFinishEvent(success); }
+
+void Manager::SendTelvaneEvent(const std::string& eventKey, const std::string& eventValue) {
+    Service().SendTelvaneEvent(eventKey, eventValue);
+}

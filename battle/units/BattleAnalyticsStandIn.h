@@ -1,8 +1,7 @@
 // STAND-IN for the analytics and publisher-tracking calls the battle makes:
 // the battle sends its events only through these calls, which forward to the
 // analytics facade through its door (framework/core/AnalyticsDoor.h). The
-// battle's callers move to the facade's own names when the battle binds the
-// facade's battle facts (services/analytics/BattleStandIn.h).
+// facade reads the battle itself through framework/core/BattleFactsDoor.h.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +30,8 @@ public:
     static void SendLevelStartEvent();
     static void SendPlayerHurtEvent();
     static void SendGameFinishEvent(bool success);
-    // The publisher tracking event: its body is empty, nothing is sent.
-    static void SendTelvaneEvent(const std::string& eventKey, const std::string& eventValue) {}
+    // The publisher tracking event, handed to the facade (whose body sends nothing).
+    static void SendTelvaneEvent(const std::string& eventKey, const std::string& eventValue);
 
     // Bound by the battle mode: whether a battle runs, and its time in seconds.
     static inline std::function<bool()> battleRunning;

@@ -43,7 +43,10 @@ void BattleSys_Unit::OnIniting() {
                              &BattleSys_Unit::DestroyAllMonsterBattleActor>(this);
     _actorSpawnLoader = std::make_unique<ActorSpawnLoader<BattleActor, UnitSpawnArgs>>(
         [this](BattleActor* prefab, const UnitSpawnArgs& args) { InternalSpawnBattleActor(prefab, args); },
-        [this](const std::string& path, const UnitSpawnArgs& args) { OnSpawnDropped(path, args); });
+        [this](const std::string& path, const UnitSpawnArgs& args) { OnSpawnDropped(path, args); },
+        [](const std::string& path) {
+            if (auto& failed = BattleUnitsNeighbours::Get().templateFailed) failed(path);
+        });
 }
 
 void BattleSys_Unit::OnRelease() {
@@ -79,6 +82,7 @@ void BattleSys_Unit::SpawnUnit(const UnitSpawnArgs& spawnArgs) {
 void BattleSys_Unit::OnSpawnDropped(const std::string& resPath, const UnitSpawnArgs& spawnArgs) {
     --_pendingActorCnt;
     LogUtil::Error("spawn of unit " + spawnArgs.Id + " dropped: template \"" + resPath + "\" did not load");
+    if (auto& dropped = BattleUnitsNeighbours::Get().spawnDropped) dropped(spawnArgs.Id, spawnArgs.CampId);
 }
 
 void BattleSys_Unit::InternalSpawnBattleActor(BattleActor* prefab, const UnitSpawnArgs& spawnArgs) {

@@ -10,12 +10,11 @@
 #include "framework/ui/UIClickBlock.h"
 #include "framework/ui/UITips.h"
 #include "player/save/SaveDataModule.h"
-#include "services/analytics/BattleStandIn.h"
+#include "framework/core/BattleFactsDoor.h"
 #include "services/analytics/Manager.h"
 
 namespace Quarn {
 
-using Quarn::Analytics::BattleStandIn;
 using Quarn::Analytics::Manager;
 using Quarn::Channel::InsertAdAdapter;
 using Quarn::Channel::RewardAdAdapter;
@@ -108,8 +107,7 @@ void AdsUtils::OpenAds(const std::string& adsEventName, const std::string& adsID
         *answered = true;
         ShowRewardComplete(true);
         if (closeCallback) closeCallback(true);
-        BattleStandIn& battle = BattleStandIn::Get();
-        if (battle.hasBattleRecord) battle.ADCount += 1;
+        if (Quarn::IBattleFacts& battle = Quarn::BattleFactsDoor::Get(); battle.HasBattleRecord()) battle.AddADCount();
         s_lastShowADTime = Now();
         LogUtil::Info("观看视频成功");
         EventModule::BroadCast<E_GameEvent::OnAdShowSuccess>(true);
@@ -147,8 +145,7 @@ void AdsUtils::ShowRewardComplete(bool isComplete) {
     if (s_AdsName.empty()) return;
     GameSaveData* game = SaveDataModule::GameSave();
     if (game) game->totalIPU += 1;
-    BattleStandIn& battle = BattleStandIn::Get();
-    if (battle.battleModeRunning) battle.IpuCount += 1;
+    if (Quarn::IBattleFacts& battle = Quarn::BattleFactsDoor::Get(); battle.BattleModeRunning()) battle.AddIpuCount();
     LogUtil::Info("广告" + s_AdsName + " Complete " + (isComplete ? "True" : "False"));
     Manager::AddCommonParams();
     Manager::AddParam("ad_event", s_AdsName);

@@ -6,7 +6,6 @@
 #include "services/analytics/AnalyticsAdapters.h"
 #include "services/analytics/AnalyticsHelper.h"
 #include "services/analytics/AnalyticsUtils.h"
-#include "services/analytics/BattleStandIn.h"
 #include "services/analytics/Manager.h"
 
 namespace {
@@ -88,7 +87,6 @@ void ResetForTests() {
     OsprindleDataAdapter::ResetInstance();
     TelvaneAdapter::ResetInstance();
     GlimmerlyManager::needInit = true;
-    BattleStandIn::Reset();
 }
 
 }  // namespace AnalyticsStartup

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "framework/core/BattleFactsDoor.h"
 #include "framework/platform/ChannelConfig.h"
 #include "player/ledger/AccountUtil.h"
 #include "player/save/SaveDataModule.h"
 #include "services/analytics/AnalyticsAdapters.h"
 #include "services/analytics/AnalyticsHelper.h"
-#include "services/analytics/BattleStandIn.h"
 
 namespace Quarn::Analytics {
 
@@ -17,13 +17,13 @@ namespace {
 // The player record, when the save module exists and the record has loaded.
 GameSaveData* PlayerRecord() { return SaveDataModule::Instance() ? SaveDataModule::GameSave() : nullptr; }
 
-// A battle runs and, where asked, its battle record exists.
-bool InBattle(bool needRecord = true) {
-    const BattleStandIn& b = BattleStandIn::Get();
-    return b.battleModeRunning && (!needRecord || b.hasBattleRecord);
-}
+// The running battle, as the battle tells it through its door.
+const Quarn::IBattleFacts& Battle() { return Quarn::BattleFactsDoor::Get(); }
 
-int32_t LevelSeconds() { return static_cast<int32_t>(BattleStandIn::Get().RoomTimeSinceStartup); }
+// A battle runs and, where asked, its battle record exists.
+bool InBattle(bool needRecord = true) { return Battle().BattleModeRunning() && (!needRecord || Battle().HasBattleRecord()); }
+
+int32_t LevelSeconds() { return static_cast<int32_t>(Battle().RoomTimeSinceStartup()); }
 }  // namespace
 
 void Manager::AddCommonParams() {
@@ -65,9 +65,9 @@ void Manager::UpdatePlayerProerty() {
     AnalyticsHelper::UploadUserProperty();
 }
 
-void Manager::AddWaveIndex() { AddParam("wave_index", BattleStandIn::Get().realWaveIndex + 1); }
+void Manager::AddWaveIndex() { AddParam("wave_index", Battle().RealWaveIndex() + 1); }
 void Manager::AddLevelTimeText() { AddParam("level_time", std::to_string(LevelSeconds())); }
-void Manager::AddCrystalTotal() { AddParam("crystal_totalcount", BattleStandIn::Get().crystalNumber); }
+void Manager::AddCrystalTotal() { AddParam("crystal_totalcount", Battle().CrystalNumber()); }
 
 void Manager::SendLevelStartEvent() {
     GameSaveData* game = PlayerRecord();
@@ -92,15 +92,15 @@ void Manager::SendLevelStartEvent() {
 
 void Manager::SendGameFinishEvent(bool success) {
     if (!InBattle()) return;
-    const BattleStandIn& b = BattleStandIn::Get();
+    const Quarn::IBattleFacts& b = Battle();
     AddCommonParams();
     AddParam("level_time", LevelSeconds());
-    AddParam("player_hp", b.playerLiveNumber);
-    AddParam("crystal_count", b.crystalNumber);
-    AddParam("cur_ipu_count", b.IpuCount);
+    AddParam("player_hp", b.PlayerLiveNumber());
+    AddParam("crystal_count", b.CrystalNumber());
+    AddParam("cur_ipu_count", b.IpuCount());
     if (!success) {
         AddWaveIndex();
-        AddParam("revive_count", b.ReviveCount);
+        AddParam("revive_count", b.ReviveCount());
     }
     SendCustomEvent(success ? EventName::GameWin : EventName::GameLose);
 }
@@ -111,7 +111,7 @@ void Manager::SendPlayerHurtEvent() {
     AddWaveIndex();
     AddLevelTimeText();
     AddCrystalTotal();
-    AddParam("player_hp", BattleStandIn::Get().playerLiveNumber - 1);
+    AddParam("player_hp", Battle().PlayerLiveNumber() - 1);
     SendCustomEvent(EventName::GameLeaderHurt);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,8 +104,12 @@ public:
     // "Music_Switch", "Sound_Switch", "Vibrate_Switch": "on" = "True" / "False".
     static void SendSwitchEvent(const std::string& eventName, bool on);
 
-    // Publisher tracking point: sends nothing.
-    static void SendTelvaneEvent(const std::string& eventKey, const std::string& eventValue) {}
+    // Publisher tracking point: sends nothing. A capture (tests) sees each call.
+    static void SendTelvaneEvent(const std::string& eventKey, const std::string& eventValue) {
+        if (telvaneCapture) telvaneCapture(eventKey, eventValue);
+    }
+    using TelvaneCapture = std::function<void(const std::string& eventKey, const std::string& eventValue)>;
+    static void CaptureTelvaneEvents(TelvaneCapture capture) { telvaneCapture = std::move(capture); }
     // Logs "Telvane打点---：" + value + "_" + the selected level; sends nothing.
     static void SendTelvaneVideoEvent(const std::string& eventValue);
     // The milestone keys "time_" + minutes (rounded half to even) and
@@ -116,7 +121,10 @@ public:
     static inline const std::vector<int32_t> times{1, 3, 5, 7, 10, 12, 15, 20, 30};
     static inline const std::vector<int32_t> days{1, 2, 3, 4, 5, 6, 7, 8, 11, 16};
 
-    static void ResetForTests() { eventCache.Clear(); }
+    static void ResetForTests() {
+        eventCache.Clear();
+        telvaneCapture = nullptr;
+    }
 
 private:
     // The battle parameters shared by the in-battle events.
@@ -125,6 +133,7 @@ private:
     static void AddCrystalTotal();
 
     static inline ParamMap eventCache;
+    static inline TelvaneCapture telvaneCapture;
 };
 
 }  // namespace Quarn::Analytics

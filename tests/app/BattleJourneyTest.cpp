@@ -204,7 +204,7 @@ TEST_F(BattleJourney, LevelOneWonIsSettledAndCollectedBackToTheMainMenu) {
         << Output();
     const std::string log = Log();
     const size_t won = log.find("[GameMode_GamePlay] battle won");
-    const size_t collected = log.find("[UISettlementPage] collected");
+    const size_t collected = log.find("[UI_QZSettlementPage] collected");
     const size_t menu = log.find("[GameMode_MainMenu] main menu");
     ASSERT_NE(won, std::string::npos) << log;
     ASSERT_NE(collected, std::string::npos) << log;
@@ -329,9 +329,9 @@ TEST_F(BattleJourney, LevelOneLostIsRevivedByTheAdvertisementAndWon) {
               0)
         << Output();
     const std::string log = Log();
-    const size_t lost = log.find("[UIRevivePage] out of lives: a revive is offered");
+    const size_t lost = log.find("[UI_RevivePage] out of lives: a revive is offered");
     const size_t ad = log.find("广告ads_revive Complete True");
-    const size_t revived = log.find("[UIRevivePage] revived: the wave restarts");
+    const size_t revived = log.find("[UI_RevivePage] revived: ");
     const size_t restart = log.find("[GameMode_GamePlay] OnRestartWave");
     const size_t won = log.find("[GameMode_GamePlay] battle won");
     for (size_t at : {lost, ad, revived, restart, won}) ASSERT_NE(at, std::string::npos) << log;

@@ -1122,7 +1122,10 @@ class Gen:
 
     def build_teach(self):
         # Forced battle tutorials first: the module queues rows in file order.
-        rows = [(1, "Teach_FirstTower", True, 1, 0, 1, "Teach_01_FirstTower"),
+        # Tutorial 0 only marks level 1's pause button as shown: it finishes
+        # once the first tower lesson has.
+        rows = [(0, "Teach_PauseButton", False, 1, 0, 1, "Teach_00_PauseButton"),
+                (1, "Teach_FirstTower", True, 1, 0, 1, "Teach_01_FirstTower"),
                 (2, "Teach_Merge", True, 2, 0, 1, "Teach_02_Merge"),
                 (3, "Teach_GachaCard", True, 2, 0, 1, "Teach_03_GachaCard"),
                 (4, "Teach_GearWheel", False, 2, 0, 1, "Teach_04_GearWheel"),

@@ -62,6 +62,7 @@ PAGE_TEXTS = [
     ('Battle_Frozen', '冰冻中', 'Frozen', '冰凍中'),
     ('Battle_OutOfLives', '生命耗尽', 'Out of Lives', '生命耗盡'),
     ('Battle_ReviveHint', '观看广告复活，重新开始本波', 'Watch an ad to revive and replay this wave', '觀看廣告復活，重新開始本波'),
+    ('Battle_ReviveHintClear', '观看广告复活：清空场上怪物，满血继续', 'Watch an ad to revive: the field is cleared and the battle goes on', '觀看廣告復活：清空場上怪物，滿血繼續'),
     ('Battle_ReviveAd', '复活（广告）', 'Revive (Ad)', '復活（廣告）'),
     ('Battle_GiveUp', '放弃', 'Give Up', '放棄'),
     ('Battle_DoubleAd', '双倍（广告）', 'x2 (Ad)', '雙倍（廣告）'),

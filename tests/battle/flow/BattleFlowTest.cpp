@@ -15,11 +15,14 @@
 #include "battle/combat/EmitterConfig.h"
 #include "battle/units/TowerModifierTypes.h"
 #include "config/records/UnitConfig.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Random.h"
+#include "engine/ui/Selectable.h"
+#include "battle/flow/AdButton.h"
 #include "battle/flow/BattleFlowInstall.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/flow/UIGamePlayPage.h"
-#include "battle/flow/UIRevivePage.h"
+#include "battle/flow/UI_RevivePage.h"
 #include "framework/platform/ChannelConfig.h"
 #include "services/ads/AdsStartup.h"
 #include "services/ads/AdsUtils.h"
@@ -27,8 +30,10 @@
 #include "battle/units/BattleSys_Property.h"
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/AnalyticsDoor.h"
+#include "framework/ui/UICommonConfirmPage.h"
 #include "player/save/ProgressNeighbours.h"
 #include "tests/battle/flow/FlowFixture.h"
+#include "tests/services/analytics/AnalyticsTestSink.h"
 
 namespace {
 
@@ -104,6 +109,7 @@ protected:
             w["ObstacleIds"] = w["ObstacleDisplayTime"] = w["ObstacleDuration"] = nlohmann::json::array();
             w["AcquiredCarryUnlockTower"] = w["AcquiredLockTower"] = false;
             if (restartMode >= 0) w["RestartMode"] = restartMode;
+            if (adCrystals >= 0) w["ADUICrystalNumber"] = adCrystals;
             nlohmann::json g = nlohmann::json::array();
             for (const auto& row : waves[i]) {
                 groupRows.push_back(row);
@@ -163,6 +169,7 @@ protected:
     }
 
     int restartMode = -1;  // the waves' restart mode when set
+    int adCrystals = -1;   // the waves' ad-crystal reward when set
     int32_t explodingGuid = 0;
     int spawnedInWave = 0, killedInWave = 0, kills = 0;
     GameEventDeliver<E_GameEvent::BattleActorBirth> birth;
@@ -247,6 +254,189 @@ TEST_F(BattleFlowTest, DefeatComesWhenTheLivesReachZero) {
     EXPECT_EQ(journal.size(), n + 1);  // the forced win is the developer's override
     EXPECT_EQ(journal.back(), "level_battle_win");
 }
+
+// The battle screen opens with the battle's lives, before the battle mode's
+// map is ready: a fresh battle's are the table's lives and the lives talent,
+// a resumed battle's the saved ones; the record the progress save reads
+// holds them too, and the mode ends up with the same count.
+TEST_F(BattleFlowTest, TheScreenOpensWithTheBattlesLives) {
+    StartSaves(true);
+    UseWaves({{Group(95001, 0.0f, 0.3f, 1)}}, 10);
+    ASSERT_TRUE(SaveDataModule::TalentSave());
+    SaveDataModule::TalentSave()->taleantDic.Set(cfg::E_TalentType::AddHp, 2);
+    GamePlayDatabase::Instance().SetPlayerLiveNumber(0);
+    ASSERT_FALSE(GameMode_GamePlay::Instance());
+    UIGamePlayPage* screen = OpenPage();
+    EXPECT_EQ(screen->PlayerLiveNumber(), 12);
+    EXPECT_EQ(GamePlayDatabase::Instance().PlayerLiveNumber(), 12);
+    GameMode_GamePlay* mode = StartLevel(1);
+    ASSERT_TRUE(mode);
+    EXPECT_EQ(mode->PlayerLiveNumber(), 12);
+    engine::DestroyImmediate(page->gameObject());
+    page = nullptr;
+
+    ProgressSaveData* saved = ProgressHelper::Data();
+    saved->IsValid = true;
+    saved->PassID = 1;
+    saved->WaveIndex = 1;
+    saved->PlayerLiveNumber = 4;
+    ASSERT_TRUE(ProgressHelper::IsValid());
+    EXPECT_EQ(OpenPage()->PlayerLiveNumber(), 4);
+    EXPECT_EQ(GamePlayDatabase::Instance().PlayerLiveNumber(), 4);
+}
+
+// The battle screen hears failed loads: a battle asset (a unit by its name in
+// its folder, a bullet, one of the level's preloaded assets) is logged and
+// opens the network-loss dialog, which holds one pause; any other address is
+// ignored.
+TEST_F(BattleFlowTest, ABattleAssetThatFailsToLoadOpensTheNetworkLossDialog) {
+    StartSaves(true);
+    GameMode_GamePlay* mode = StartLevel(1);
+    ASSERT_TRUE(mode && mode->LevelLoader());
+    OpenPage();
+    std::string preloaded;
+    for (const std::string& a : mode->LevelLoader()->Addresses().Items())
+        if (a.rfind("Maps/", 0) == 0) preloaded = a;
+    ASSERT_FALSE(preloaded.empty()) << "the level's map is among its preloaded assets";
+    struct Case {
+        std::string address;
+        bool battle;
+    } cases[] = {
+        {"Units/Monster_Slime.prefab", true}, {"Units/Tower_1001.prefab", true},  {"Units/Obstacle_Rock.prefab", true},
+        {"Bullets/Bullet_Archer_0.prefab", true}, {"Monster_Bat", true},          {preloaded, true},
+        {"Units/SourceWheel_01.prefab", false},   {"UI/Pages/Meta/UI_ShopPage", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        BattleLogLines log;
+        UICommonConfirmPage::ResetNetDialog();
+        const int pauses = world->PauseCount();
+        EventModule::BroadCast<E_GameEvent::AssetLoadFail>(c.address);
+        EXPECT_EQ(UICommonConfirmPage::NetDialogHoldsPause(), c.battle) << c.address;
+        EXPECT_EQ(world->PauseCount(), pauses + (c.battle ? 1 : 0)) << c.address;
+        log.Drain();
+        int lines = 0;
+        for (const auto& l : log.lines) lines += l.text.find("OnAssetLoadFail:" + c.address) != std::string::npos;
+        EXPECT_EQ(lines, c.battle ? 1 : 0) << c.address;
+        if (c.battle) world->SetIsPause(false);
+    }
+    UICommonConfirmPage::ResetNetDialog();
+}
+
+// The battle screen's ad-crystal button: available once the screen shows; a
+// reward puts it in its countdown, which runs on the battle's scaled time and
+// only while the battle runs (a speed step neither skips nor doubles it); the
+// reward grows with each one taken (factor 0.5 of the wave's 20); after the
+// pass's cap of 3 it stays in its countdown.
+TEST_F(BattleFlowTest, TheAdCrystalButtonCountsDownBetweenGrowingRewards) {
+    using Status = AdButton::E_ADButtonStatus;
+    adCrystals = 20;
+    UseWaves({{Group(95001, 30.0f, 5.0f, 1)}});
+    ASSERT_TRUE(StartLevel(1));
+    std::vector<std::function<void(bool)>> opened;
+    DragNeighbours::Get().openAds = [&](const std::string& name, const std::string& placement,
+                                        std::function<void(bool)> done) {
+        EXPECT_EQ(name + "/" + placement, "ads_crystal_get/DiamondinGame");
+        opened.push_back(std::move(done));
+    };
+    UIGamePlayPage* screen = OpenPage();
+    screen->OnShow();
+    EventModule::BroadCast<E_GameEvent::WaveStart>(1, 0);
+    AdButton* ad = screen->AdsGetDiamondBtn();
+    ASSERT_TRUE(ad);
+    EXPECT_TRUE(ad->gameObject()->activeSelf()) << "the wave gives crystals for an advertisement";
+    EXPECT_EQ(ad->Status(), Status::Show);
+    EXPECT_EQ(ad->numberText.Get()->text(), "20");
+
+    const float interval = DataTableModule::Tables()->TblGlobal.SeeADInterval();
+    const int start = GamePlayDatabase::Instance().CrystalNumber();
+    std::vector<int> rewards;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(ad->Status(), Status::Show);
+        const int before = GamePlayDatabase::Instance().CrystalNumber();
+        ad->adBtn.Get()->onClick.Invoke();
+        ASSERT_EQ(opened.size(), static_cast<size_t>(round + 1));
+        opened.back()(false);  // a failed advertisement changes nothing
+        EXPECT_EQ(ad->Status(), Status::Show);
+        opened.back()(true);
+        rewards.push_back(GamePlayDatabase::Instance().CrystalNumber() - before);
+        EXPECT_EQ(ad->Status(), Status::Hide);
+        ad->adBtn.Get()->onClick.Invoke();  // in the countdown: the tip, no advertisement
+        EXPECT_EQ(opened.size(), static_cast<size_t>(round + 1));
+        screen->TimeSpeedStep();  // the speed button does not end the countdown
+        EXPECT_EQ(ad->Status(), Status::Hide);
+        screen->TimeSpeedStep();
+        // Paused, the countdown holds; running at speed 2 it follows the scaled time.
+        world->SetIsPause(true);
+        Frame(10, 0.1f);
+        EXPECT_FLOAT_EQ(screen->lastAdsGetDiamondTime, 0.0f);
+        world->SetIsPause(false);
+        world->SetTimeScale(2.0f);
+        Frame(10, 0.1f);
+        world->SetTimeScale(1.0f);
+        EXPECT_NEAR(screen->lastAdsGetDiamondTime, 2.0f, 0.05f);
+        EXPECT_EQ(ad->Status(), Status::Hide);
+        EXPECT_EQ(ad->numberText.Get()->text(), std::to_string(static_cast<int>((0.5f * (round + 1) + 1.0f) * 20)));
+        screen->TickAdsGetDiamond(interval);
+    }
+    EXPECT_EQ(rewards, (std::vector<int>{20, 30, 40}));
+    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), start + 90);
+    EXPECT_EQ(ad->Status(), Status::Hide) << "the pass's cap of rewards was reached";
+}
+
+// A unit whose template never loads is asked for once more and then dropped;
+// the battle mode no longer counts what it stood for, so the level can still
+// be won: a plain monster, a chain's head (its whole chain with it) and a
+// chain's bodies (the chain waits for their template and sends none).
+class NeverLoadsTest : public BattleFlowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NeverLoadsTest, ALevelWithATemplateThatNeverLoadsCanStillBeWon) {
+    nlohmann::json chain = Group(95012, 0.0f, 0.5f, 1, "Zuma_Head_Snake");
+    chain["ZumaMonsterList"] = {"Zuma_Body_Green"};
+    chain["ZumaNumberList"] = {3};
+    struct Case {
+        nlohmann::json lastWave;
+        const char* neverLoads;  // the unit whose template fails
+        int dropped;             // spawn requests dropped
+        const char* uncounted;   // what the battle mode no longer counts
+    };
+    const Case cases[] = {
+        {Group(95011, 0.0f, 0.3f, 2, "Monster_Bat"), "Monster_Bat", 2, "1 monster(s) of Monster_Bat"},
+        {chain, "Zuma_Head_Snake", 1, "3 monster(s) of Zuma_Head_Snake"},
+        // The chain warms its bodies' template up before it sends any.
+        {chain, "Zuma_Body_Green", 0, "3 chain member(s) of Units/Zuma_Body_Green.prefab"},
+    };
+    const Case& c = cases[GetParam()];
+    UseWaves({{Group(95001, 0.0f, 0.3f, 2)}, {c.lastWave}});
+    const std::string address = DataTableModule::Tables()->TblUnit.GetByKey(c.neverLoads)->ResPath;
+    engine::AssetLoadGate gate([&](const std::string& a) { return a == address; });
+    BattleLogLines log;
+    GameMode_GamePlay* mode = StartLevel(1);
+    ASSERT_TRUE(mode);
+    int failed = 0;
+    for (int i = 0; i < 1500 && !mode->gameOver; ++i) {
+        while (gate.Fail(address, "gone")) ++failed;
+        WorldFrame(1, kStep);
+        for (BattleActor* u : std::vector<BattleActor*>(Units()->Camp2.allUnits))
+            if (IsMonster(u)) BattleUtil::Kill(u, true);
+    }
+    EXPECT_TRUE(mode->gameOver);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back(), "level_battle_win");
+    EXPECT_EQ(mode->MonsterAliveNumber(), 0);
+    EXPECT_GE(failed, 2) << "the load and its retry";
+    log.Drain();
+    int drops = 0, uncounted = 0;
+    for (const auto& l : log.lines) {
+        drops += l.error && l.text.find("spawn of unit " + std::string(c.neverLoads) + " dropped") != std::string::npos;
+        uncounted += l.text.find(c.uncounted) != std::string::npos;
+    }
+    EXPECT_EQ(drops, c.dropped);
+    EXPECT_GE(uncounted, 1) << c.uncounted;
+}
+
+// A monster, a chain's head, a chain's bodies.
+INSTANTIATE_TEST_SUITE_P(Units, NeverLoadsTest, ::testing::Values(0, 1, 2));
 
 TEST_F(BattleFlowTest, TeardownLeavesTimeScaleOneAndNoPass) {
     GameMode_GamePlay* mode = StartLevel(1);
@@ -459,7 +649,7 @@ TEST_P(ReviveModeTest, ARevivedBattleCanStillEndWhateverItsRestartMode) {
         ASSERT_TRUE(mode->gameOver);
 
         engine::GameObject* go = engine::GameObject::Create("UI_RevivePage");
-        auto* page = go->AddComponent<UIRevivePage>();
+        auto* page = go->AddComponent<UI_RevivePage>();
         page->OnAwake();
         page->OnOpen();
         EXPECT_EQ(world->PauseCount(), pauses + 1);
@@ -496,6 +686,40 @@ TEST_P(ReviveModeTest, ARevivedBattleCanStillEndWhateverItsRestartMode) {
     }
 }
 
+// The revive page says what the revive does, and the revive does it: lost
+// after the wave's last group was sent, a wave played again (restart mode 2)
+// keeps the header on that wave; one that goes on (every other mode) clears
+// the field, so the next wave comes.
+TEST_P(ReviveModeTest, TheRevivePageSaysWhatTheReviveDoes) {
+    restartMode = GetParam();
+    const bool replay = restartMode == 2;
+    UseWaves({{Group(95001, 0.0f, 0.3f, 2)}, {Group(95002, 0.0f, 0.3f, 1)}}, 3);
+    UIGamePlayPage* screen = OpenPage();
+    GameMode_GamePlay* mode = StartLevel(1);
+    ASSERT_TRUE(mode);
+    BattleSys_Property::Instance()->ChangeLevelProperty(E_LevelPropertyType::ReviveCount, E_PropertyChangeType::Add,
+                                                        1.0f, 0.0f);
+    for (int i = 0; i < 200 && !mode->waitNextWaveRefresh; ++i) WorldFrame(1, kStep);
+    ASSERT_TRUE(mode->waitNextWaveRefresh);
+    ASSERT_EQ(screen->waveNumber, 0);
+    EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-3);
+    ASSERT_TRUE(mode->gameOver);
+    engine::GameObject* go = engine::GameObject::Create("UI_RevivePage");
+    auto* revive = go->AddComponent<UI_RevivePage>();
+    revive->OnAwake();
+    revive->OnOpen();
+    EXPECT_EQ(UI_RevivePage::ReplaysWave(), replay);
+    EXPECT_EQ(revive->HintText().find("replay this wave") != std::string::npos, replay) << revive->HintText();
+    EXPECT_EQ(revive->HintText().find("the field is cleared") != std::string::npos, !replay) << revive->HintText();
+    revive->Revive(true);
+    WorldFrame(5, kStep);
+    EXPECT_FALSE(mode->gameOver);
+    EXPECT_EQ(mode->WaveIndex(), replay ? 0 : 1);
+    EXPECT_EQ(screen->waveNumber, replay ? 0 : 1) << "the header follows";
+    EXPECT_EQ(screen->PlayerLiveNumber(), 3);
+    engine::DestroyImmediate(go);
+}
+
 // Send back, restart wave; none and restart level continue as a send back.
 INSTANTIATE_TEST_SUITE_P(RestartModes, ReviveModeTest, ::testing::Values(1, 2, 0, 3));
 
@@ -508,7 +732,7 @@ TEST_F(BattleFlowTest, GivingUpReleasesThePauseAndSettlesADefeat) {
     ASSERT_TRUE(mode->gameOver);
     journal.clear();
     engine::GameObject* go = engine::GameObject::Create("UI_RevivePage");
-    auto* page = go->AddComponent<UIRevivePage>();
+    auto* page = go->AddComponent<UI_RevivePage>();
     page->OnAwake();
     page->OnOpen();
     page->OnCloseBtnClick();
@@ -546,7 +770,7 @@ TEST_F(BattleFlowTest, TheReviveAdvertisementReleasesEveryPause) {
     EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-2);
     ASSERT_TRUE(mode->gameOver);
     engine::GameObject* go = engine::GameObject::Create("UI_RevivePage");
-    auto* page = go->AddComponent<UIRevivePage>();
+    auto* page = go->AddComponent<UI_RevivePage>();
     page->OnAwake();
     page->OnOpen();
     page->OnAdsReviveBtnClick();
@@ -632,6 +856,93 @@ TEST_F(BattleFlowTest, ALostLifeAndAWaveEndReachTheCardsThatPayForThem) {
     EventModule::RemoveListener<E_GameEvent::RequestCrystalNumberChange>(pay);
     EventModule::RemoveListener<E_GameEvent::PlayerLiveNumber>(lives);
     EventModule::RemoveListener<E_GameEvent::WaveEnd>(waveEnd);
+}
+
+// ---------------------------------------------------------------- reports to the real facade
+
+// The battle over the real analytics facade (a recording sink) and a capture
+// of the publisher's tracking points: the facade asks the running battle
+// itself whether a battle runs and what it reads.
+class BattleReportTest : public BattleFlowTest {
+protected:
+    void SetUp() override {
+        BattleFlowTest::SetUp();
+        analyticstest::Install();
+        Quarn::Analytics::Manager::CaptureTelvaneEvents(
+            [this](const std::string& key, const std::string& value) { tracked.push_back(key + ":" + value); });
+    }
+    void TearDown() override {
+        AnalyticsStartup::ResetForTests();
+        BattleFlowTest::TearDown();
+    }
+    static std::vector<analyticstest::SentEvent> Named(const std::string& name) {
+        std::vector<analyticstest::SentEvent> out;
+        for (auto& e : analyticstest::Sent())
+            if (e.name == name) out.push_back(e);
+        return out;
+    }
+    std::vector<std::string> tracked;
+};
+
+TEST_F(BattleReportTest, ARevivedBattleReportsTheReviveWithItsCount) {
+    StartSaves(true);
+    UseWaves({{Group(95001, 0.0f, 0.3f, 3)}, {Group(95002, 0.0f, 0.3f, 2)}}, 2);
+    GameMode_GamePlay* mode = StartLevel(1);
+    ASSERT_TRUE(mode);
+    BattleSys_Property* props = BattleSys_Property::Instance();
+    props->ChangeLevelProperty(E_LevelPropertyType::ReviveCount, E_PropertyChangeType::Add, 2.0f, 0.0f);
+    EXPECT_EQ(Named("level_battle_start").size(), 1u) << "the battle's start reached the facade";
+    for (int round = 1; round <= 2; ++round) {
+        EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-mode->PlayerLiveNumber());
+        ASSERT_TRUE(mode->gameOver);
+        engine::GameObject* go = engine::GameObject::Create("UI_RevivePage");
+        auto* page = go->AddComponent<UI_RevivePage>();
+        page->OnAwake();
+        page->OnOpen();
+        page->Revive(true);
+        WorldFrame(5, kStep);
+        engine::DestroyImmediate(go);
+        const auto revives = Named("level_battle_revive");
+        ASSERT_EQ(revives.size(), static_cast<size_t>(round));
+        EXPECT_EQ(revives.back().params["reviveCount"], round);
+        EXPECT_EQ(revives.back().params["wave_index"], 1);
+    }
+    EXPECT_FALSE(mode->gameOver);
+}
+
+TEST_F(BattleReportTest, EveryProgressPointIsTrackedAndLogged) {
+    StartSaves(true);
+    GameSaveData* game = SaveDataModule::GameSave();
+    ASSERT_TRUE(game);
+    BattleLogLines log;
+    UseWaves({{Group(95001, 0.0f, 0.3f, 1)}, {Group(95002, 0.0f, 0.3f, 1)}}, 2);
+    GameMode_GamePlay* mode = StartLevel(1);
+    ASSERT_TRUE(mode);
+    auto clear = [&] {
+        for (int i = 0; i < 200 && mode->WaveIndex() == 0; ++i) {
+            WorldFrame(1, kStep);
+            for (BattleActor* u : std::vector<BattleActor*>(Units()->Camp2.allUnits))
+                if (IsMonster(u)) BattleUtil::Kill(u, true);
+        }
+    };
+    clear();
+    ASSERT_EQ(mode->WaveIndex(), 1);
+    EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-2);
+    ASSERT_TRUE(mode->gameOver);
+    const std::vector<std::string> expected{"guide:guide1", "lv:start_lv_1_1", "lv:success_lv_1_1",
+                                            "lv:start_lv_1_2", "lv:fail_lv_1_2"};
+    std::vector<std::string> got;
+    for (const std::string& t : tracked)
+        if (t.rfind("lv:", 0) == 0 || t.rfind("guide:", 0) == 0) got.push_back(t);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(game->StartWaveRecord, 2);
+    EXPECT_EQ(game->SuccessWaveRecord, 1);
+    log.Drain();
+    for (const char* point : {"start_lv_1_1", "success_lv_1_1", "start_lv_1_2", "fail_lv_1_2"}) {
+        int lines = 0;
+        for (const auto& l : log.lines) lines += l.text.find(std::string("Telvane lv ") + point) != std::string::npos;
+        EXPECT_EQ(lines, 1) << point;
+    }
 }
 
 }  // namespace

@@ -115,48 +115,43 @@ TEST_F(BattleTeachTest, TheCardsShowTheTutorialFlagTheBoundTutorialGives) {
     EXPECT_TRUE(badge->activeSelf());
 }
 
-TEST_F(BattleTeachTest, ThePauseButtonOfLevelOneWaitsForTheFirstLesson) {
-    BattleTeach::Bind(&teach);
+TEST_F(BattleTeachTest, ThePauseButtonOfLevelOneWaitsForTutorialZero) {
     struct Case {
-        int pass, firstLessonState;
-        bool teaching, shown;
+        int pass, state;
+        bool shown;
     } cases[] = {
-        {1, 0, true, false},    {1, 1, true, false},  {1, 99, true, false}, {1, 100, true, true},
-        {1, 150, true, true},   {2, 0, true, true},   {3, 50, true, true},  {1, 0, false, true},
+        {1, 0, false}, {1, 1, false}, {1, 99, false}, {1, 100, true}, {1, 150, true}, {2, 0, true}, {3, 50, true},
     };
-    for (const Case& c : cases) {
-        teach.teach = c.teaching;
-        EXPECT_EQ(BattleTeach::ShowPauseButton(c.pass, c.firstLessonState), c.shown)
-            << "pass " << c.pass << ", first lesson state " << c.firstLessonState << ", teaching " << c.teaching;
-    }
-    EXPECT_EQ(BattleTeach::kPauseButtonTeachId, 1) << "the first row of the tutorial table";
+    for (const Case& c : cases)
+        EXPECT_EQ(BattleTeach::ShowPauseButton(c.pass, c.state), c.shown) << "pass " << c.pass << ", state " << c.state;
+    EXPECT_EQ(BattleTeach::kPauseButtonTeachId, 0);
 
-    // The battle screen applies it at each wave start (no save here: state 0).
+    // The battle screen applies it at each wave start, whatever the other
+    // lessons: here the first tower lesson is done and no forced battle
+    // tutorial is left, but tutorial 0 has not finished.
+    StartSaves();
+    TeachSaveData* states = SaveDataModule::TeachSave();
+    states->SetState(1, 100);
+    BattleTeach::Bind(&teach);
+    teach.teach = false;
     ASSERT_TRUE(StartLevel(1, 3));
     OpenPage();
     engine::GameObject* pause = Child("PauseBtn");
     ASSERT_NE(pause, nullptr);
-    teach.teach = true;
     EventModule::BroadCast<E_GameEvent::WaveStart>(1, 0);
     EXPECT_FALSE(pause->activeSelf());
     EventModule::BroadCast<E_GameEvent::WaveStart>(2, 0);
     EXPECT_TRUE(pause->activeSelf());
     EventModule::BroadCast<E_GameEvent::WaveStart>(1, 1);
     EXPECT_FALSE(pause->activeSelf());
-    teach.teach = false;
-    EventModule::BroadCast<E_GameEvent::WaveStart>(1, 2);
-    EXPECT_TRUE(pause->activeSelf()) << "no forced battle tutorial left: nothing to wait for";
 
-    // The first lesson ends during a wave of pass 1: the button shows at the
-    // next frame, not only at the next wave start or a new battle screen.
-    teach.teach = true;
-    EventModule::BroadCast<E_GameEvent::WaveStart>(1, 3);
-    ASSERT_FALSE(pause->activeSelf());
+    // Tutorial 0 ends during a wave of pass 1: the button shows at the next
+    // frame, not only at the next wave start or a new battle screen.
     Frame(2);
-    EXPECT_FALSE(pause->activeSelf()) << "still waiting for the lesson";
-    teach.teach = false;
+    EXPECT_FALSE(pause->activeSelf()) << "still waiting for tutorial 0";
+    states->SetState(0, 100);
     Frame(1);
-    EXPECT_TRUE(pause->activeSelf()) << "shown once the lesson is done, within the same wave";
+    EXPECT_TRUE(pause->activeSelf()) << "shown once tutorial 0 is done, within the same wave";
 }
 
 // The merge lesson's free tower: the first merge of a battle while a forced

@@ -31,7 +31,6 @@
 
 namespace {
 
-using LevelSetUp::MemoryPrefs;
 
 class CardPickTest : public FlowFixture {
 protected:
@@ -46,23 +45,10 @@ protected:
     }
     void TearDown() override {
         if (pick) engine::DestroyImmediate(pick->gameObject());
-        if (saves) {
-            engine::DestroyImmediate(saves->gameObject());
-            SaveDataModule::ResetInstance();
-            PlayerPrefsDoor::Reset();
-        }
         FlowFixture::TearDown();
         BuffUtil::ClearForTests();
     }
 
-    void StartSaves() {
-        PlayerPrefsDoor::Install(&prefs);
-        saves = engine::GameObject::Create("SaveDataModule_DynamicInstance")->AddComponent<SaveDataModule>();
-        saves->InitGameModule();
-        saves->progressStrategy.LoadData();
-        Frame(2);
-        ASSERT_NE(ProgressHelper::Data(), nullptr);
-    }
     // The page, opened and shown by hand (the tests run without a page manager).
     UI_GachaPage_ThreeForOne* Open(int minQuality = 0, int maxQuality = 2147483647) {
         if (!pick) {
@@ -98,8 +84,6 @@ protected:
     }
 
     UI_GachaPage_ThreeForOne* pick = nullptr;
-    SaveDataModule* saves = nullptr;
-    MemoryPrefs prefs;
     int closes = 0;
     GameEventDeliver<E_GameEvent::CloseGachePage> closed;
 };
@@ -204,15 +188,31 @@ TEST_F(CardPickTest, AnExtraPickAskedForWhileThePageIsOpenWaitsForItsClose) {
     EXPECT_EQ(asked, 1);
 }
 
-TEST_F(CardPickTest, ACardPricedAboveTheCrystalsLeftTakesWhatThereIs) {
+// Crystal requests have no lower bound: a card's crystal price above what is
+// held leaves the count below zero, and the hand cannot buy until enough is
+// earned back.
+TEST_F(CardPickTest, ACardPricedAboveTheCrystalsLeftLeavesThemBelowZero) {
     ASSERT_TRUE(StartLevel(1));
-    OpenPage()->SetCrystalNumber(100);
+    UIGamePlayPage* screen = OpenPage();
+    screen->SetCrystalNumber(100);
+    UICard* card = Card(1001);
+    card->SetBuyPrice(50.0f);
+    card->RefreshCanBuy();
+    ASSERT_TRUE(card->CanBuy());
+    std::vector<int> told;
+    auto changed = GameEventDeliver<E_GameEvent::RespondCrystalNumberChanged>::FromClosure([&](int d) { told.push_back(d); });
+    EventModule::AddListener<E_GameEvent::RespondCrystalNumberChanged>(changed);
     Buffs()->AddGlobalBuff("BFHW10026", 1);  // an extra pick of high-level cards for 160 crystals
-    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), 0);
-    EventModule::BroadCast<E_GameEvent::RequestCrystalNumberChange>(30);  // gains as before
-    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), 30);
-    EventModule::BroadCast<E_GameEvent::RequestCrystalNumberChange>(-20);  // a charge that can be paid
-    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), 10);
+    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), -60);
+    EXPECT_EQ(screen->CrystalNumber(), -60);
+    EXPECT_FALSE(card->CanBuy());
+    EventModule::BroadCast<E_GameEvent::RequestCrystalNumberChange>(80);
+    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), 20);
+    EXPECT_FALSE(card->CanBuy());
+    EventModule::BroadCast<E_GameEvent::RequestCrystalNumberChange>(30);
+    EXPECT_TRUE(card->CanBuy());
+    EXPECT_EQ(told, (std::vector<int>{-160, 80, 30}));
+    EventModule::RemoveListener<E_GameEvent::RespondCrystalNumberChanged>(changed);
 }
 
 TEST_F(CardPickTest, ABattleSavedBetweenWavesComesBackWithItsBuffLayersAndNoOneShotAgain) {

@@ -2,7 +2,8 @@
 // config published and no emitter patterns loaded; helpers start a level as
 // the game does and open the battle screen by hand (the tests run without a
 // page manager) and make loose hand cards. Tear-down drops the screen, the
-// cards, the actors, the config and the flow's neighbours.
+// cards, the save module when one was started, the actors, the config and
+// the flow's neighbours.
 #pragma once
 
 #include <filesystem>
@@ -18,7 +19,10 @@
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/flow/UIGamePlayPage.h"
 #include "framework/core/GameModeConfig.h"
+#include "player/save/PlayerPrefsSystem.h"
 #include "player/save/ProgressNeighbours.h"
+#include "player/save/ProgressSaveData.h"
+#include "player/save/SaveDataModule.h"
 #include "tests/battle/BattleFixture.h"
 #include "tests/battle/LevelSetUp.h"
 
@@ -36,6 +40,12 @@ protected:
     void TearDown() override {
         if (page) engine::DestroyImmediate(page->gameObject());
         page = nullptr;
+        if (saves) {
+            engine::DestroyImmediate(saves->gameObject());
+            SaveDataModule::ResetInstance();
+            PlayerPrefsDoor::Reset();
+            saves = nullptr;
+        }
         for (UICard* c : cards) engine::DestroyImmediate(c->gameObject());
         cards.clear();
         if (world) world->ClearActor();
@@ -80,7 +90,24 @@ protected:
         return c;
     }
     static Grid* Cell(engine::Vector2Int c) { return BattleSys_Map::InstanceNoAlloc()->GetGrid(c); }
+    // The save module over a store in memory, its documents loaded (with
+    // `player`, the player record and the talents too, as the game's later
+    // loading steps do).
+    void StartSaves(bool player = false) {
+        PlayerPrefsDoor::Install(&prefs);
+        saves = engine::GameObject::Create("SaveDataModule_DynamicInstance")->AddComponent<SaveDataModule>();
+        saves->InitGameModule();
+        saves->progressStrategy.LoadData();
+        if (player) {
+            saves->gameStrategy.LoadData();
+            saves->talentSaveStrategy.LoadData();
+        }
+        Frame(2);
+        ASSERT_NE(ProgressHelper::Data(), nullptr);
+    }
 
     UIGamePlayPage* page = nullptr;
+    SaveDataModule* saves = nullptr;
+    LevelSetUp::MemoryPrefs prefs;
     std::vector<UICard*> cards;
 };

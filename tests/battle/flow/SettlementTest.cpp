@@ -8,10 +8,19 @@
 #include "battle/flow/BattleSettlement.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "config/records/PassConfig.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "framework/localisation/LanguageUtil.h"
-#include "battle/flow/UISettlementPage.h"
+#include "framework/core/AnalyticsDoor.h"
+#include "battle/flow/UI_QZSettlementPage.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/Template.h"
+#include "engine/core/ComponentRegistry.h"
+#include "framework/ui/UIModule.h"
+#include "player/save/ProgressSaveData.h"
+#include "tests/meta/MenuUiRoot.h"
 #include "tests/player/ledger/LedgerFixture.h"
+#include "tests/services/analytics/FakeBattle.h"
 
 namespace {
 
@@ -108,11 +117,16 @@ TEST(SettlementRules, AWeakerVictoryKeepsTheStarsButResetsUnclaimedBoxes) {
 class HeldRewardsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        engine::ResetForTests();
         SettlementRewards::ResetForTests();
         SettlementRewards::SetCreditForTests(
             [this](const ItemData& i, const std::string& reason) { credited.push_back({i.ResId + "/" + reason, i.count}); });
     }
     void TearDown() override { SettlementRewards::ResetForTests(); }
+    // Engine frames of 0.05 s for `seconds`.
+    static void Seconds(float seconds) {
+        for (float t = 0.0f; t < seconds - 1e-4f; t += 0.05f) engine::Engine::Tick(0.05f);
+    }
     std::vector<ItemData> credited;
 };
 
@@ -137,7 +151,7 @@ TEST_F(HeldRewardsTest, ClosingThePageEmptiesTheBattlesTemplatePools) {
     pools.CreatePool<engine::Transform>("Bullets/Model", model->transform());
     ASSERT_TRUE(pools.Contains("Bullets/Model"));
     engine::GameObject* go = engine::GameObject::Create("UI_QZSettlementPage");
-    auto* page = go->AddComponent<UISettlementPage>();
+    auto* page = go->AddComponent<UI_QZSettlementPage>();
     page->OnAwake();
     page->OnClose();
     EXPECT_FALSE(pools.Contains("Bullets/Model"));
@@ -157,12 +171,12 @@ TEST_F(HeldRewardsTest, ThePageCreditsOnShowCloseOrQuitAndDoublesOnce) {
     enum class Step { Show, Close, Quit, Destroy };
     for (Step step : {Step::Show, Step::Close, Step::Quit, Step::Destroy}) {
         credited.clear();
-        SettlementRewards::Hold(args.Rewards);
+        args.RewardsHold = SettlementRewards::Hold(args.Rewards);
         engine::GameObject* go = engine::GameObject::Create("UI_QZSettlementPage");
-        auto* page = go->AddComponent<UISettlementPage>();
+        auto* page = go->AddComponent<UI_QZSettlementPage>();
         page->OnAwake();
         page->OnOpen(args);
-        EXPECT_EQ(page->WaveText(), LanguageUtil::GetText("Battle_Wave") + " 3/10");
+        EXPECT_EQ(page->WaveText(), "3/10");
         EXPECT_EQ(page->TitleText(), LanguageUtil::GetText("Battle_Victory"));
         // Without the tables an item is named by its id.
         EXPECT_EQ(page->RewardLines(), (std::vector<std::string>{"IN00001 x30", "IT00011 x1"}));
@@ -179,18 +193,86 @@ TEST_F(HeldRewardsTest, ThePageCreditsOnShowCloseOrQuitAndDoublesOnce) {
             page->OnShow();
             page->OnClose();
             EXPECT_EQ(credited.size(), 2u) << "credited twice";
-            if (step == Step::Show) {
-                page->Double(false);
-                EXPECT_EQ(credited.size(), 2u);
-                page->Double(true);
-                page->Double(true);
-                EXPECT_EQ(credited, (std::vector<ItemData>{{"IN00001/level_settle", 30}, {"IT00011/level_settle", 1},
-                                                           {"IN00001/level_settle_mutiply", 30},
-                                                           {"IT00011/level_settle_mutiply", 1}}));
-                EXPECT_EQ(page->RewardLines(), (std::vector<std::string>{"IN00001 x60", "IT00011 x2"}));
-            }
+            page->OnOpen(args);  // opened again with the same settlement: nothing more to credit
+            page->OnShow();
+            EXPECT_EQ(credited.size(), 2u) << "credited twice";
             engine::DestroyImmediate(go);
         }
+    }
+}
+
+// A page opened without a settlement credits its own rewards when it shows,
+// and reports the battle's end there, once.
+TEST_F(HeldRewardsTest, APageOpenedDirectlyCreditsItsOwnRewardsAndReportsTheEnd) {
+    struct Finishes : Quarn::Analytics::IAnalyticsService {
+        std::vector<bool> sent;
+        void SendGameFinishEvent(bool success) override { sent.push_back(success); }
+    } finishes;
+    Quarn::Analytics::AnalyticsDoor::Open(&finishes);
+    SettlementPageArgs args;
+    args.WaveId = 2;
+    args.MaxWave = 2;
+    args.Rewards = {{"IN00001", 20}, {"IN00006", 4}};
+    engine::GameObject* go = engine::GameObject::Create("UI_QZSettlementPage");
+    auto* page = go->AddComponent<UI_QZSettlementPage>();
+    page->OnAwake();
+    page->OnOpen(args);
+    EXPECT_EQ(page->WaveText(), "2/2");
+    EXPECT_TRUE(credited.empty());
+    EXPECT_TRUE(finishes.sent.empty()) << "the end is reported when the page shows";
+    page->OnShow();
+    page->OnShow();
+    EXPECT_EQ(credited, (std::vector<ItemData>{{"IN00001/level_settle", 20}, {"IN00006/level_settle", 4}}));
+    EXPECT_EQ(finishes.sent, std::vector<bool>{false});
+    page->OnClose();
+    EXPECT_EQ(credited.size(), 2u);
+    engine::DestroyImmediate(go);
+    Quarn::Analytics::AnalyticsDoor::Open(nullptr);
+}
+
+// The doubling goes cell by cell, 0.35 s before the next; a close before it
+// ends credits the cells it has not reached, once.
+TEST_F(HeldRewardsTest, TheDoublingGoesCellByCellAndACloseFinishesIt) {
+    SettlementPageArgs args;
+    args.WaveId = 2;
+    args.MaxWave = 5;
+    args.Rewards = {{"IN00001", 30}, {"IN00006", 6}, {"IT00011", 1}};
+    for (bool closeEarly : {false, true}) {
+        SCOPED_TRACE(closeEarly ? "closed after the first cell" : "left to run");
+        credited.clear();
+        args.RewardsHold = SettlementRewards::Hold(args.Rewards);
+        engine::GameObject* go = engine::GameObject::Create("UI_QZSettlementPage");
+        auto* page = go->AddComponent<UI_QZSettlementPage>();
+        page->OnAwake();
+        page->OnOpen(args);
+        page->OnShow();
+        credited.clear();
+        page->Double(false);  // a failed advertisement changes nothing
+        EXPECT_TRUE(credited.empty());
+        page->Double(true);
+        EXPECT_EQ(credited, (std::vector<ItemData>{{"IN00001/level_settle_mutiply", 30}})) << "the first cell at once";
+        EXPECT_EQ(page->RewardLines()[0], "金币 Coins x60");
+        const std::vector<ItemData> all{{"IN00001/level_settle_mutiply", 30},
+                                        {"IN00006/level_settle_mutiply", 6},
+                                        {"IT00011/level_settle_mutiply", 1}};
+        if (closeEarly) {
+            page->OnClose();
+            EXPECT_EQ(credited, all);
+        } else {
+            Seconds(0.3f);
+            EXPECT_EQ(credited.size(), 1u) << "the next cell waits 0.35 s";
+            Seconds(0.1f);
+            EXPECT_EQ(credited.size(), 2u);
+            Seconds(0.35f);
+            EXPECT_EQ(credited, all);
+            Seconds(1.2f);
+            EXPECT_EQ(page->RewardLines(),
+                      (std::vector<std::string>{"金币 Coins x60", "宝石 Gems x12", "冰冻 Freeze x2"}));
+        }
+        page->Double(true);  // once per opening
+        page->OnClose();
+        EXPECT_EQ(credited, all);
+        engine::DestroyImmediate(go);
     }
 }
 
@@ -236,12 +318,12 @@ TEST_F(SettlementSaveTest, RewardsHeldForThePageAreSavedWhenTheGameQuitsBeforeIt
     StartWithPasses();
     SettlementRewards::ResetForTests();
     const int coins = Count("IN00001"), gems = Count("IN00006");
-    SettlementRewards::Hold({{"IN00001", 40}, {"IN00006", 6}});
-    engine::GameObject* go = engine::GameObject::Create("UI_QZSettlementPage");
-    auto* page = go->AddComponent<UISettlementPage>();
-    page->OnAwake();
     SettlementPageArgs args;
-    args.Rewards = SettlementRewards::Pending();
+    args.Rewards = {{"IN00001", 40}, {"IN00006", 6}};
+    args.RewardsHold = SettlementRewards::Hold(args.Rewards);
+    engine::GameObject* go = engine::GameObject::Create("UI_QZSettlementPage");
+    auto* page = go->AddComponent<UI_QZSettlementPage>();
+    page->OnAwake();
     page->OnOpen(args);
     EXPECT_EQ(Count("IN00001"), coins);
     page->OnApplicationQuit();
@@ -250,6 +332,62 @@ TEST_F(SettlementSaveTest, RewardsHeldForThePageAreSavedWhenTheGameQuitsBeforeIt
     page->OnShow();  // the show step after all credits nothing more
     EXPECT_EQ(StoredCount("IN00001"), coins + 40);
     engine::DestroyImmediate(go);
+}
+
+// The settlement through the page manager, its page from a template whose
+// show clip runs 0.5 s: opening saves the progress record and the game save;
+// the rewards and the report of the battle's end wait for the show step,
+// which credits the settlement's rewards once.
+TEST_F(SettlementSaveTest, ThePageShownAfterItsClipCreditsTheSettlementsRewardsOnce) {
+    StartWithPasses();
+    module->progressStrategy.LoadData();
+    ASSERT_TRUE(ProgressHelper::Data());
+    SettlementRewards::ResetForTests();
+    engine::RegisterComponentType<UI_QZSettlementPage>("UI_QZSettlementPage");
+    nlohmann::json clip = {{"name", "anim_settlement_win"}, {"length", 0.5}, {"curves", nlohmann::json::array()}};
+    engine::Assets::AddCache("Test/Settlement",
+                             std::make_shared<engine::Template>(
+                                 "Test/Settlement",
+                                 nlohmann::json{{"name", "UI_QZSettlementPage"},
+                                                {"components",
+                                                 {{{"type", "RectTransform"}},
+                                                  {{"type", "ClipAnimation"}, {"clips", {clip}}},
+                                                  {{"type", "UI_QZSettlementPage"}}}}}));
+    std::vector<UIConfigInfo> pages(1);
+    pages[0].m_uiPageType = E_UIPageType::UI_QZSettlementPage;
+    pages[0].m_pageReference = "Test/Settlement";
+    pages[0].m_isPage = true;
+    UIModule* ui = StartMenuUi(std::move(pages));
+    analyticstest::FakeBattle battle;
+    battle.battleModeRunning = battle.hasBattleRecord = true;
+    battle.Open();
+    auto finishes = [] {
+        int n = 0;
+        for (const auto& e : analyticstest::Sent()) n += e.name == "level_battle_win";
+        return n;
+    };
+    const int coins = Count("IN00001");
+
+    PlayerInfoTool::OpenSettlementPage(true);
+    // Changed after the settlement saved: the page's opening saves them again.
+    SaveDataModule::GameSave()->gameTimes = 77;
+    ProgressHelper::Data()->WaveIndex = 6;
+    UIModule::Page* page = nullptr;
+    for (int i = 0; i < 30 && !(page = ui->FindOpenedPage(E_UIPageType::UI_QZSettlementPage)); ++i)
+        engine::Engine::Tick(0.02f);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(nlohmann::json::parse(Stored("GameData"))["gameTimes"], 77);
+    EXPECT_EQ(nlohmann::json::parse(Stored("ProgressData"))["WaveIndex"], 6);
+    EXPECT_EQ(Count("IN00001"), coins) << "not before the show clip has run";
+    EXPECT_EQ(finishes(), 0);
+    for (int i = 0; i < 40; ++i) engine::Engine::Tick(0.02f);
+    EXPECT_EQ(Count("IN00001"), coins + 10);
+    EXPECT_EQ(StoredCount("IN00001"), coins + 10);
+    EXPECT_EQ(finishes(), 1);
+    ui->ClosePage(E_UIPageType::UI_QZSettlementPage);
+    for (int i = 0; i < 20; ++i) engine::Engine::Tick(0.02f);
+    EXPECT_EQ(Count("IN00001"), coins + 10) << "credited once";
+    EXPECT_EQ(finishes(), 1);
 }
 
 TEST_F(SettlementSaveTest, AMissingPassRowLogsAndOpensNoPage) {

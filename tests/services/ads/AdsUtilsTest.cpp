@@ -18,12 +18,11 @@
 #include "services/ads/AdsStartup.h"
 #include "services/ads/AdsUtils.h"
 #include "services/ads/ScriptedAdAdapters.h"
-#include "services/analytics/BattleStandIn.h"
 #include "tests/player/ledger/LedgerFixture.h"
 #include "tests/services/analytics/AnalyticsTestSink.h"
+#include "tests/services/analytics/FakeBattle.h"
 
 using namespace Quarn;
-using Quarn::Analytics::BattleStandIn;
 using Quarn::Analytics::ParamValue;
 
 namespace {
@@ -50,6 +49,7 @@ protected:
         EventModule::AddListener<E_GameEvent::OnAdShowSuccess>(successListener);
         analyticstest::Reset();
         journal.clear();
+        battle.Open();
     }
     void TearDown() override {
         AdsStartup::ResetForTests();
@@ -57,7 +57,8 @@ protected:
         insertAd.reset();
         LoadingBlock::ResetReasons();
         TopBlock::ResetReasons();
-        BattleStandIn::Reset();
+        battle.Close();
+        battle = {};
         Quarn::Channel::ChannelConfig::ResetForTests();
         AnalyticsStartup::ResetForTests();
         LedgerFixture::TearDown();
@@ -91,6 +92,7 @@ protected:
     std::unique_ptr<ScriptedInsertAdAdapter> insertAd;
     GameEventDeliver<E_GameEvent::OnAdShowSuccess> successListener;
     Journal journal;
+    analyticstest::FakeBattle battle;
 };
 
 TEST_F(AdsUtilsTest, GivingUpEarlyPausesNothingAndNeverCallsBack) {
@@ -134,7 +136,6 @@ TEST_F(AdsUtilsTest, GivingUpEarlyPausesNothingAndNeverCallsBack) {
 TEST_F(AdsUtilsTest, ARewardPaysOutInOrderAndRestoresTheGame) {
     AdsUtils::InitAdsUtil();
     ASSERT_EQ(rewardAd->initCalls, (std::vector<std::vector<std::string>>{{"unitA", "unitB"}}));
-    BattleStandIn& battle = BattleStandIn::Get();
     battle.battleModeRunning = true;
     battle.hasBattleRecord = true;
     const int ipuBefore = SaveDataModule::GameSave()->totalIPU;
@@ -149,7 +150,7 @@ TEST_F(AdsUtilsTest, ARewardPaysOutInOrderAndRestoresTheGame) {
     ASSERT_TRUE(rewardAd->Deliver());
     EXPECT_EQ(journal, (Journal{"callback(true)", "OnAdShowSuccess"}));
     EXPECT_EQ(SaveDataModule::GameSave()->totalIPU, ipuBefore + 1);
-    EXPECT_EQ(battle.IpuCount, 1);
+    EXPECT_EQ(battle.ipuCount, 1);
     EXPECT_EQ(battle.ADCount, 1);
     EXPECT_EQ(world->PauseCount(), 0) << "its own pause, released once";
     EXPECT_FALSE(Blocked());
@@ -180,16 +181,16 @@ TEST_F(AdsUtilsTest, OutcomesCountImpressionsAndLeaveNothingPending) {
         TearDown();
         SetUp();
         AdsUtils::InitAdsUtil();
-        BattleStandIn::Get().battleModeRunning = c.inBattle;
-        BattleStandIn::Get().hasBattleRecord = c.inBattle;
+        battle.battleModeRunning = c.inBattle;
+        battle.hasBattleRecord = c.inBattle;
         const int before = SaveDataModule::GameSave()->totalIPU;
         rewardAd->script = {c.outcome};
         Open();
         ASSERT_TRUE(rewardAd->Deliver());
         EXPECT_EQ(journal, c.journal);
         EXPECT_EQ(SaveDataModule::GameSave()->totalIPU - before, c.impressions);
-        EXPECT_EQ(BattleStandIn::Get().IpuCount, c.battleImpressions);
-        EXPECT_EQ(BattleStandIn::Get().ADCount, c.completed);
+        EXPECT_EQ(battle.ipuCount, c.battleImpressions);
+        EXPECT_EQ(battle.ADCount, c.completed);
         auto events = AdEvents();
         if (*c.reported) {
             ASSERT_EQ(events.size(), 1u);

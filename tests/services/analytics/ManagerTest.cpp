@@ -17,10 +17,10 @@
 #include "services/analytics/AnalyticsAdapters.h"
 #include "services/analytics/AnalyticsHelper.h"
 #include "services/analytics/AnalyticsUtils.h"
-#include "services/analytics/BattleStandIn.h"
 #include "services/analytics/Manager.h"
 #include "tests/player/ledger/LedgerFixture.h"
 #include "tests/services/analytics/AnalyticsTestSink.h"
+#include "tests/services/analytics/FakeBattle.h"
 
 using namespace Quarn::Analytics;
 using Quarn::Channel::Analytics::AnalyticsUtils;
@@ -57,24 +57,25 @@ protected:
         AccountUtil::ModifyAccountItemCount(cfg::E_ItemType::Coin, 250, "test", true);
         AccountUtil::ModifyAccountItemCount(cfg::E_ItemType::Diamond, 30, "test", true);
         analyticstest::Reset();
+        battle.Open();
     }
     void TearDown() override {
+        battle.Close();
         AnalyticsStartup::ResetForTests();
         LedgerFixture::TearDown();
     }
 
-    static void InBattle() {
-        BattleStandIn& b = BattleStandIn::Get();
-        b.battleModeRunning = true;
-        b.hasBattleRecord = true;
-        b.RoomTimeSinceStartup = 83.9f;
-        b.realWaveIndex = 2;
-        b.playerLiveNumber = 4;
-        b.passID = 4;
-        b.crystalNumber = 120;
-        b.IpuCount = 2;
-        b.ReviveCount = 1;
+    void InBattle() {
+        battle.battleModeRunning = true;
+        battle.hasBattleRecord = true;
+        battle.roomTime = 83.9f;
+        battle.realWaveIndex = 2;
+        battle.playerLiveNumber = 4;
+        battle.crystalNumber = 120;
+        battle.ipuCount = 2;
+        battle.reviveCount = 1;
     }
+    analyticstest::FakeBattle battle;
     static RecordingSink& Sink() { return *analyticstest::Sink(); }
     // The one event the call sent to the analytics service.
     static AnalyticsRecord Only(const std::function<void()>& call) {
@@ -201,11 +202,12 @@ TEST_F(ManagerTest, BattleEventsNeedARunningBattleAndMostNeedItsRecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BattleStandIn::Reset();
+        battle = {};
+        battle.Open();
         Sink().records.clear();
         c.send();
         EXPECT_TRUE(Sink().Events().empty()) << "no battle mode";
-        BattleStandIn::Get().battleModeRunning = true;
+        battle.battleModeRunning = true;
         c.send();
         EXPECT_EQ(Sink().Events().size(), c.needsRecord ? 0u : 1u) << "battle mode without its record";
     }
@@ -239,9 +241,16 @@ TEST_F(ManagerTest, TheLowerLibrariesReachTheFacadeThroughTheDoor) {
     AnalyticsRecord view = Only([&] { door.ShowViewEvent("UI_TalentPage"); });
     EXPECT_EQ(view.name, "AfterShow_UI_TalentPage");
     Sink().records.clear();
+    std::vector<std::string> tracked;
+    Manager::CaptureTelvaneEvents([&](const std::string& k, const std::string& v) { tracked.push_back(k + ":" + v); });
     door.SendTelvaneEvent("dau", "dau");
+    door.SendTelvaneEvent("lv", "start_lv_3_1");
     door.GameTimeChange(3.0f);
     EXPECT_TRUE(Sink().records.empty()) << "the publisher's tracking points send nothing";
+    EXPECT_EQ(tracked, (std::vector<std::string>{"dau:dau", "lv:start_lv_3_1"})) << "but a capture sees each";
+    Manager::ResetForTests();
+    door.SendTelvaneEvent("dau", "dau");
+    EXPECT_EQ(tracked.size(), 2u) << "the reset removes the capture";
 }
 
 TEST_F(ManagerTest, ChannelEventsGoToBothServicesWithoutCommonParameters) {

@@ -1,9 +1,10 @@
-#include "battle/flow/UISettlementPage.h"
+#include "battle/flow/UI_QZSettlementPage.h"
 
 #include <algorithm>
 
 #include "battle/board/BattleSys_GamePrefabPool.h"
 #include "battle/flow/UIBattleResultWidgets.h"
+#include "battle/units/BattleAnalyticsStandIn.h"
 #include "config/records/GlobalConfig.h"
 #include "engine/core/GameObject.h"
 #include "config/records/ItemConfig.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/core/Transform.h"
 #include "foundation/AudioUtil.h"
 #include "foundation/LogSystem.h"
 #include "framework/core/DataTableModule.h"
@@ -30,7 +32,7 @@ namespace {
 const Color kGold = Color::FromBytes(255, 215, 90);
 }  // namespace
 
-void UISettlementPage::OnAwake() {
+void UI_QZSettlementPage::OnAwake() {
     GameObject* root = gameObject();
     GameObject* panel = W::Panel(root, {900, 1180}, Color{0.08f, 0.10f, 0.16f, 0.95f});
     m_title = W::Label("Title", panel, {860, 140}, {0, 480}, 84, kGold);
@@ -47,7 +49,7 @@ void UISettlementPage::OnAwake() {
                                  "Battle_NextLevel", [this] { OnNextLevelBtnClick(); });
 }
 
-void UISettlementPage::OnOpen(SettlementPageArgs args) {
+void UI_QZSettlementPage::OnOpen(SettlementPageArgs args) {
     if (!m_paused)
         if (World* w = World::Current()) {
             w->SetIsPause(true);
@@ -56,6 +58,10 @@ void UISettlementPage::OnOpen(SettlementPageArgs args) {
     m_args = std::move(args);
     m_shown = m_doubled = false;
     m_shownCounts.clear();
+    m_doubling.clear();
+    m_doubleNext = 0;
+    // The rewards wait with the page until its show step credits them.
+    m_hold = SettlementRewards::Adopt(m_args.RewardsHold, m_args.Rewards);
     if (Text* t = m_title.Get()) t->SetText(LanguageUtil::GetText(m_args.IsWin ? "Battle_Victory" : "Battle_Defeat"));
     if (Text* t = m_stars.Get()) {
         const int n = m_args.IsWin ? std::clamp(m_args.Stars, 0, 3) : 0;
@@ -82,18 +88,23 @@ void UISettlementPage::OnOpen(SettlementPageArgs args) {
     }
     // The rewards list is built now so the page reads them while it animates.
     ShowRewards();
+    Quarn::Analytics::Manager::UpdatePlayerProerty();
+    if (SaveDataModule* m = SaveDataModule::Instance()) {
+        m->progressStrategy.SaveData();
+        m->gameStrategy.SaveData();
+    }
 }
 
-std::string UISettlementPage::WaveText() const {
-    return LanguageUtil::GetText("Battle_Wave") + " " + std::to_string(m_args.WaveId) + "/" + std::to_string(m_args.MaxWave);
+std::string UI_QZSettlementPage::WaveText() const {
+    return std::to_string(m_args.WaveId) + "/" + std::to_string(m_args.MaxWave);
 }
 
-std::string UISettlementPage::TitleText() const {
+std::string UI_QZSettlementPage::TitleText() const {
     const Text* t = m_title.Get();
     return t ? t->text() : std::string();
 }
 
-std::string UISettlementPage::ItemName(const std::string& resId) {
+std::string UI_QZSettlementPage::ItemName(const std::string& resId) {
     // Items by the language text of their name.
     const cfg::Tables* t = DataTableModule::Tables();
     const cfg::ItemConfig* row = t ? t->TblItem.GetOrDefault(resId) : nullptr;
@@ -102,7 +113,7 @@ std::string UISettlementPage::ItemName(const std::string& resId) {
     return text.empty() ? resId : text;
 }
 
-void UISettlementPage::ShowRewards() {
+void UI_QZSettlementPage::ShowRewards() {
     GameObject* root = m_rewardRoot.Get();
     if (!root) return;
     const int perRow = 2;
@@ -123,65 +134,121 @@ void UISettlementPage::ShowRewards() {
         if (Text* t = m_cells[i].Get()) t->transform()->parent()->gameObject()->SetActive(false);
 }
 
-std::vector<std::string> UISettlementPage::RewardLines() const {
+std::vector<std::string> UI_QZSettlementPage::RewardLines() const {
     std::vector<std::string> out;
     for (size_t i = 0; i < m_args.Rewards.size() && i < m_cells.size(); ++i)
         if (const Text* t = m_cells[i].Get()) out.push_back(t->text());
     return out;
 }
 
-void UISettlementPage::OnShow() {
+void UI_QZSettlementPage::OnShow() {
     if (m_shown) return;
     m_shown = true;
     if (GameObject* b = m_nextBtn.Get()) b->SetActive(false);
-    // The rewards are credited here, once; the record of what was shown is
-    // what a doubling doubles.
-    SettlementRewards::CreditPending();
+    ShowRewards();
+    // The page's rewards are credited here, once; the counts shown are what
+    // a doubling doubles.
+    SettlementRewards::CreditHold(m_hold);
     m_shownCounts.clear();
     for (const ItemData& r : m_args.Rewards) m_shownCounts.push_back(r.count);
+    ::Manager::SendGameFinishEvent(m_args.IsWin);
 }
 
-void UISettlementPage::OnAdsGetRewardBtnClick() {
+void UI_QZSettlementPage::OnAdsGetRewardBtnClick() {
     if (m_doubled) return;
-    engine::WeakRef<UISettlementPage> self(this);
+    engine::WeakRef<UI_QZSettlementPage> self(this);
     Quarn::AdsUtils::OpenAds("settlement_double", "DoubleRewards", [self](bool ok) {
-        if (UISettlementPage* p = self.Get()) p->Double(ok);
+        if (UI_QZSettlementPage* p = self.Get()) p->Double(ok);
     });
 }
 
-void UISettlementPage::Double(bool success) {
+void UI_QZSettlementPage::Double(bool success) {
     if (!success || m_doubled) return;
-    // Credit the held rewards first when the show step has not run yet.
+    // Credit the rewards first when the show step has not run yet.
     if (!m_shown) OnShow();
     m_doubled = true;
     Quarn::Analytics::Manager::SendTelvaneVideoEvent("settlement_double");
-    for (size_t i = 0; i < m_args.Rewards.size() && i < m_shownCounts.size(); ++i) {
-        const int n = m_shownCounts[i];
-        SettlementRewards::CreditExtra({m_args.Rewards[i].ResId, n}, "level_settle_mutiply");
-        if (i < m_cells.size())
-            if (Text* t = m_cells[i].Get()) t->SetText(ItemName(m_args.Rewards[i].ResId) + " x" + std::to_string(2 * n));
-    }
+    m_doubling.clear();
+    m_doubleNext = 0;
+    for (size_t i = 0; i < m_args.Rewards.size() && i < m_shownCounts.size(); ++i) m_doubling.push_back(i);
+    if (gameObject()->activeInHierarchy())
+        StartCoroutine(DoubleCells());
+    else
+        FinishDoubling();
     if (GameObject* b = m_adsBtn.Get()) b->SetActive(false);
 }
 
-void UISettlementPage::AdvanceSelectedLevel() {
+engine::Routine UI_QZSettlementPage::DoubleCells() {
+    while (m_doubleNext < m_doubling.size()) {
+        DoubleNextCell(true);
+        co_yield engine::WaitForSeconds(kDoubleCellWait);
+    }
+}
+
+void UI_QZSettlementPage::DoubleNextCell(bool animate) {
+    if (m_doubleNext >= m_doubling.size()) return;
+    const size_t i = m_doubling[m_doubleNext++];
+    const int n = m_shownCounts[i];
+    SettlementRewards::CreditExtra({m_args.Rewards[i].ResId, n}, "level_settle_mutiply");
+    SetCellCount(i, 2 * n);
+    if (!animate || i >= m_cells.size()) return;
+    Text* text = m_cells[i].Get();
+    if (!text) return;
+    GameObject* cell = text->transform()->parent()->gameObject();
+    TweenManager& tweens = TweenManager::Instance();
+    // The cell's first child shakes around its place while its count grows.
+    if (auto* shaken = cell->transform()->childCount() > 0
+                           ? cell->transform()->GetChild(0)->gameObject()->GetComponent<engine::RectTransform>()
+                           : nullptr) {
+        const Vector2 at = shaken->anchoredPosition();
+        engine::WeakRef<engine::RectTransform> target(shaken);
+        TweenHandle shake = tweens.Shake(
+            {at.x, at.y, 0.0f},
+            [target](Vector3 p) {
+                if (engine::RectTransform* r = target.Get()) r->SetAnchoredPosition({p.x, p.y});
+            },
+            0.3f, {20.0f, 20.0f, 0.0f});
+        shake.SetLink(cell);
+        m_MotionHandleList.push_back(shake);
+    }
+    engine::WeakRef<UI_QZSettlementPage> self(this);
+    TweenHandle grow = tweens.To<float>(static_cast<float>(n), static_cast<float>(2 * n), 1.0f, [self, i](float v) {
+        if (UI_QZSettlementPage* p = self.Get()) p->SetCellCount(i, static_cast<int>(v));
+    });
+    grow.SetLink(cell);
+    m_MotionHandleList.push_back(grow);
+}
+
+void UI_QZSettlementPage::SetCellCount(size_t cell, int count) {
+    if (cell >= m_cells.size() || cell >= m_args.Rewards.size()) return;
+    if (Text* t = m_cells[cell].Get()) t->SetText(ItemName(m_args.Rewards[cell].ResId) + " x" + std::to_string(count));
+}
+
+void UI_QZSettlementPage::FinishDoubling() {
+    while (m_doubleNext < m_doubling.size()) DoubleNextCell(false);
+    // The counts stand at their doubled values.
+    for (TweenHandle& h : m_MotionHandleList) h.Kill(true);
+    m_MotionHandleList.clear();
+}
+
+void UI_QZSettlementPage::AdvanceSelectedLevel() {
     if (GameSaveData* g = SaveDataModule::GameSave()) g->playerSelectedLv = std::min(g->playerSelectedLv + 1, g->playerUnlockedLv);
 }
 
-void UISettlementPage::OnGetRewardBtnClick() {
+void UI_QZSettlementPage::OnGetRewardBtnClick() {
     Quarn::Analytics::Manager::AddCommonParams();
     Quarn::Analytics::Manager::AddParam("close_type", "main_menu");
     Quarn::Analytics::Manager::SendCustomEvent("settlement_close");
     if (!m_shown) OnShow();
     std::string got;
     for (const ItemData& r : m_args.Rewards) got += (got.empty() ? "" : ", ") + r.ResId + " x" + std::to_string(r.count);
-    LogUtil::Info("[UISettlementPage] collected " + got + "; back to the main menu");
+    LogUtil::Info("[UI_QZSettlementPage] collected " + got + "; back to the main menu");
     AdvanceSelectedLevel();
     if (World* w = World::Current()) w->ChangeGameMode(EGameModeType::MainMenu, false).Forget();
     CloseSelf();
 }
 
-void UISettlementPage::OnNextLevelBtnClick() {
+void UI_QZSettlementPage::OnNextLevelBtnClick() {
     Quarn::Analytics::Manager::AddCommonParams();
     Quarn::Analytics::Manager::AddParam("close_type", "next_level");
     Quarn::Analytics::Manager::SendCustomEvent("settlement_close");
@@ -195,29 +262,38 @@ void UISettlementPage::OnNextLevelBtnClick() {
     CloseSelf();
 }
 
-void UISettlementPage::OnHide() {
+void UI_QZSettlementPage::OnHide() {
     if (m_args.IsWin && m_args.PassID > 1) Quarn::AdsUtils::ShowInsertAD();
 }
 
-void UISettlementPage::ReleasePause() {
+void UI_QZSettlementPage::ReleasePause() {
     if (!m_paused) return;
     m_paused = false;
     if (World* w = World::Current()) w->SetIsPause(false);
 }
 
-void UISettlementPage::OnClose() {
-    // Rewards never lost: a close before the show step credits them.
+void UI_QZSettlementPage::OnClose() {
+    // Rewards never lost: a close before the show step credits them, and a
+    // doubling cut short credits the cells it has not reached.
     SettlementRewards::CreditPending();
+    FinishDoubling();
     // The battle's template pools go with the battle.
     if (BattleSys_GamePrefabPool* pools = BattleSys_GamePrefabPool::Instance()) pools->Clear();
     ReleasePause();
     if (SaveDataModule* m = SaveDataModule::Instance()) m->gameStrategy.SaveData();
 }
 
-void UISettlementPage::OnDestroy() {
+void UI_QZSettlementPage::OnDestroy() {
     SettlementRewards::CreditPending();
+    while (m_doubleNext < m_doubling.size()) DoubleNextCell(false);
+    // The running doubling animations go with the page.
+    for (TweenHandle& h : m_MotionHandleList) h.Kill();
+    m_MotionHandleList.clear();
     ReleasePause();
     UIPageBase<SettlementPageArgs>::OnDestroy();
 }
 
-void UISettlementPage::OnApplicationQuit() { SettlementRewards::CreditPending(); }
+void UI_QZSettlementPage::OnApplicationQuit() {
+    SettlementRewards::CreditPending();
+    FinishDoubling();
+}
