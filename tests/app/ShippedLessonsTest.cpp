@@ -583,16 +583,24 @@ TEST(ShippedLessons, TheFreezeLessonStartedByItsKey) {
     });
 }
 
-// The cases above between them finish every lesson of TblTeach: a lesson
-// added to the table needs a case here.
+// The cases above between them finish every lesson of TblTeach, and every
+// lesson script shipped is a row's: a lesson added needs a case here.
 TEST(ShippedLessons, EveryTutorialRowHasItsCase) {
     const std::set<int> covered{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     std::ifstream in(std::string(GAME_DATA_DIR) + "/Tables/tbl_tblteach.json");
     const nlohmann::json rows = nlohmann::json::parse(in, nullptr, false);
     ASSERT_TRUE(rows.is_array() && !rows.empty());
     std::set<int> ids;
-    for (const auto& row : rows) ids.insert(row.at("id").get<int>());
+    std::set<std::string> scripts;
+    for (const auto& row : rows) {
+        ids.insert(row.at("id").get<int>());
+        scripts.insert(row.at("script").get<std::string>());
+    }
     EXPECT_EQ(ids, covered);
+    for (const auto& f : fs::directory_iterator(fs::path(GAME_DATA_DIR) / "Scripts")) {
+        const std::string name = f.path().stem().string();
+        if (name.rfind("Teach_", 0) == 0) EXPECT_TRUE(scripts.count(name)) << name << " is no tutorial row's script";
+    }
 }
 
 }  // namespace
