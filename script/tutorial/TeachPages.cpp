@@ -113,11 +113,39 @@ void UITeachMaskPage::Update() {
     } else if (param.type == InitParam::Type::Path) {
         LayoutShades({0, 0}, {0, 0});
     }
+    // A hole that passes taps but cannot be tapped (its target hidden, of no
+    // size or off the screen, or the tutorial's own blocker over the page)
+    // would hold the screen with no way on: after a short grace the page
+    // closes, as for a target that was never found.
+    if (!target || !param.block) return;
+    const float now = engine::Time::unscaledTime();
+    if (Tappable()) {
+        m_untappableSince = -1.0f;
+    } else if (m_untappableSince < 0.0f) {
+        m_untappableSince = now;
+    } else if (now - m_untappableSince >= kUntappableGrace) {
+        LogUtil::Error("[Teach] mask target " + param.path + " cannot be tapped; the mask closes");
+        target = nullptr;
+        CloseSelf();
+    }
+}
+
+bool UITeachMaskPage::Tappable() const {
+    if (!target || !target->activeInHierarchy() || TeachBlock::IsBlock() || !maskParent) return false;
+    const engine::Vector2 size = maskParent->sizeDelta();
+    if (!(size.x > 0.0f && size.y > 0.0f)) return false;
+    auto* root = dynamic_cast<const engine::RectTransform*>(transform());
+    if (!root) return true;
+    const engine::Rect screen = root->rect();
+    const engine::Vector2 c = maskParent->anchoredPosition();
+    return c.x + size.x / 2 > 0.0f && c.x - size.x / 2 < screen.width && c.y + size.y / 2 > 0.0f &&
+           c.y - size.y / 2 < screen.height;
 }
 
 void UITeachMaskPage::Arm() {
     if (finger) GameObjUitl::SetObjActive(finger, param.block);
     press = false;
+    m_untappableSince = -1.0f;
     clickTime = engine::Time::unscaledTime() + param.clickCD;
 }
 
@@ -213,6 +241,14 @@ void UITeachTipsPage::OnAwake() {
     bg = gameObject()->GetComponent<engine::Image>();
     panel = ChildComponent<engine::RectTransform>(this, "Panel");
     content = ChildComponent<engine::Text>(this, "Panel/Content");
+    hint = ChildComponent<engine::Text>(this, "Panel/Hint");
+    okButton = ChildComponent<engine::Button>(this, "Panel/OkBtn");
+    okLabel = ChildComponent<engine::Text>(this, "Panel/OkBtn/Label");
+    if (content) m_contentFontSize = content->fontSize;
+    if (okButton && !m_bound) {
+        m_bound = true;
+        okButton->onClick.AddListener([this] { TryClose(); });
+    }
     panels.clear();
     for (int i = 0;; ++i) {
         const std::string path = "Positions/Pos" + std::to_string(i);
@@ -223,24 +259,78 @@ void UITeachTipsPage::OnAwake() {
 }
 
 void UITeachTipsPage::OnOpen(TeachTipsParam p) {
-    if (content) content->SetText(LanguageUtil::GetText(p.content));
+    param = std::move(p);
     if (panel && !panels.empty()) {
         // A position outside the prepared ones takes the first (logged).
         size_t at = 0;
-        if (p.posIdx >= 0 && static_cast<size_t>(p.posIdx) < panels.size()) at = static_cast<size_t>(p.posIdx);
-        else LogUtil::Info("[Teach] tip position " + std::to_string(p.posIdx) + " is not prepared; first used");
+        if (param.posIdx >= 0 && static_cast<size_t>(param.posIdx) < panels.size()) at = static_cast<size_t>(param.posIdx);
+        else LogUtil::Info("[Teach] tip position " + std::to_string(param.posIdx) + " is not prepared; first used");
         engine::RectTransform* pos = panels[at];
         panel->SetAnchors(pos->anchorMin(), pos->anchorMax());
         panel->SetAnchoredPosition(pos->anchoredPosition());
+        panel->SetSizeDelta(pos->sizeDelta());
     }
     if (bg) {
-        bg->raycastTarget = p.block;
-        bg->SetColor(WithAlpha(bg->color(), p.alpha));
+        bg->raycastTarget = param.block;
+        bg->SetColor(WithAlpha(bg->color(), param.alpha));
     }
-    clickCD = p.clickCD;
+    // A tip that a tap closes says so and has its button; a tip beside a step
+    // the player does (a drag, a tap in a mask) goes when the step is done.
+    if (hint) GameObjUitl::SetObjActive(hint->gameObject(), param.block);
+    if (okButton) GameObjUitl::SetObjActive(okButton->gameObject(), param.block);
+    clickCD = param.clickCD;
+    RefreshTexts();
+    if (!m_listening) {
+        m_listening = true;
+        EventModule::AddListener<E_GameEvent::LanguageChange, &UITeachTipsPage::RefreshTexts>(this);
+    }
 }
 
-void UITeachTipsPage::Update() { clickCD -= engine::Time::unscaledDeltaTime(); }
+void UITeachTipsPage::RefreshTexts() {
+    if (content) content->SetText(LanguageUtil::GetText(param.content));
+    if (hint) hint->SetText(LanguageUtil::GetText(kTapHintKey));
+    if (okLabel) okLabel->SetText(LanguageUtil::GetText(kOkKey));
+    FitContent();
+}
+
+void UITeachTipsPage::FitContent() {
+    // The text shrinks until it fits its box (down to a readable size).
+    auto* rt = content ? dynamic_cast<engine::RectTransform*>(content->transform()) : nullptr;
+    if (!rt || m_contentFontSize <= 0) return;
+    const float reserved = param.block ? 60.0f : 0.0f;  // the hint and the button under the text
+    const float height = (panel ? panel->sizeDelta().y : 0.0f) - 40.0f - reserved;
+    rt->SetSizeDelta({-60.0f, -40.0f - reserved});
+    rt->SetAnchoredPosition({0.0f, reserved / 2});
+    content->fontSize = m_contentFontSize;
+    while (content->fontSize > 22 && content->preferredHeight() > height) content->fontSize -= 2;
+}
+
+void UITeachTipsPage::OnClose() {
+    if (!m_listening) return;
+    m_listening = false;
+    EventModule::RemoveListener<E_GameEvent::LanguageChange, &UITeachTipsPage::RefreshTexts>(this);
+}
+
+void UITeachTipsPage::OnDestroy() {
+    OnClose();
+    UIPageBase<TeachTipsParam>::OnDestroy();
+}
+
+void UITeachTipsPage::Update() {
+    clickCD -= engine::Time::unscaledDeltaTime();
+    KeepAboveMask();
+}
+
+void UITeachTipsPage::KeepAboveMask() {
+    UIModule* ui = UIModule::Instance();
+    UIPageBase<>* mask = ui ? ui->FindOpenedPage(E_UIPageType::UI_TeachMask) : nullptr;
+    if (!mask) return;
+    engine::Transform* self = transform();
+    engine::Transform* other = mask->transform();
+    if (self->parent() != other->parent()) return;
+    const int maskAt = other->GetSiblingIndex();
+    if (self->GetSiblingIndex() < maskAt) self->SetSiblingIndex(maskAt);  // just above it; later pages stay above
+}
 
 bool UITeachTipsPage::TryClose() {
     if (clickCD > 0) return false;
@@ -272,6 +362,7 @@ void UITeachDragTowerPage::OnOpen(TeachDragParam p) {
     EventModule::BroadCast<E_GameEvent::SetTeachTargetIndex>(param.endPos);
 
     m_cellsPending = !PlaceCells();
+    m_pendingSince = -1.0f;
     if (param.startPath.empty()) return;
     if (start) GameObjUitl::SetObjActive(start->gameObject(), false);
     if (m_search) StopCoroutine(m_search);
@@ -302,7 +393,23 @@ bool UITeachDragTowerPage::PlaceCells() {
 void UITeachDragTowerPage::Update() {
     // The cells follow the board every frame: the battle camera may settle
     // after the page opened (the first lesson opens with the level).
-    if (m_listening) m_cellsPending = !PlaceCells();
+    if (!m_listening) return;
+    m_cellsPending = !PlaceCells();
+    // A target cell the board never shows (no battle, a cell off the board)
+    // cannot be dropped on: the page gives up rather than hold the lesson.
+    if (!m_cellsPending) {
+        m_pendingSince = -1.0f;
+        return;
+    }
+    const float now = engine::Time::unscaledTime();
+    if (m_pendingSince < 0.0f) {
+        m_pendingSince = now;
+    } else if (now - m_pendingSince >= kCellGrace) {
+        LogUtil::Error("[Teach] drag target cell " + std::to_string(param.endPos.x) + "," +
+                       std::to_string(param.endPos.y) + " is not on the board; the drag page closes");
+        StopListening();
+        CloseSelf();
+    }
 }
 
 void UITeachDragTowerPage::StopListening() {

@@ -16,6 +16,7 @@
 #include "engine/core/Routine.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 #include "framework/events/EventModule.h"
 #include "framework/ui/UIPageBase.h"
 #include "script/TeachPageParams.h"
@@ -95,8 +96,14 @@ public:
     void OnTouchStart(engine::PointerEventData& e);
     void OnTouchEnd(engine::PointerEventData& e);
     void OnTouchExit(engine::PointerEventData& e);
+    // The hole can be tapped: its target shown, the hole of some size on the
+    // screen and no tutorial blocker over it.
+    bool Tappable() const;
+    // Unscaled seconds a blocking hole may stay untappable before the page closes.
+    static constexpr float kUntappableGrace = 1.0f;
 
 private:
+    float m_untappableSince = -1.0f;
     void Layout();
     void LayoutShades(engine::Vector2 center, engine::Vector2 size);
     engine::RoutineHandle m_search;
@@ -106,14 +113,21 @@ private:
 class UITeachTipsPage : public UIPageBase<TeachTipsParam>, public engine::IPointerClickHandler {
 public:
     using InitParam = TeachTipsParam;
+    // The texts of a tip that a tap closes: the line under it and its button.
+    static constexpr const char* kTapHintKey = "Teach_TapToContinue";
+    static constexpr const char* kOkKey = "Teach_OK";
     UITeachTipsPage() = default;
     UITeachTipsPage(const UITeachTipsPage& o) : UIPageBase<TeachTipsParam>(o) {}
 
     engine::Image* bg = nullptr;                    // the root's background
     engine::RectTransform* panel = nullptr;         // "Panel"
     engine::Text* content = nullptr;                // "Panel/Content"
+    engine::Text* hint = nullptr;                   // "Panel/Hint": the tap-to-go-on line
+    engine::Button* okButton = nullptr;             // "Panel/OkBtn"
+    engine::Text* okLabel = nullptr;                // "Panel/OkBtn/Label"
     std::vector<engine::RectTransform*> panels;     // "Positions/Pos0".."PosN"
     float clickCD = 0.0f;
+    InitParam param;
 
     E_UIPageType PageType() const override { return E_UIPageType::UI_TeachTip; }
     void OnAwake() override;
@@ -121,11 +135,22 @@ public:
     void OnOpen(TeachTipsParam p) override;
     void OnShow() override {}
     void OnHide() override {}
-    void OnClose() override {}
+    void OnClose() override;
+    void OnDestroy() override;
     void Update() override;
     void OnPointerClick(engine::PointerEventData&) override { TryClose(); }
     // Closes the page once its click cool-down has run out.
     bool TryClose();
+    // The texts in the current language (also on every language change).
+    void RefreshTexts();
+
+private:
+    // A tip shown with a mask stays readable: above the mask's shade.
+    void KeepAboveMask();
+    void FitContent();
+    bool m_listening = false;
+    bool m_bound = false;
+    int m_contentFontSize = 0;  // the template's size, the most a text gets
 };
 
 class UITeachDragTowerPage : public UIPageBase<TeachDragParam> {
@@ -150,14 +175,17 @@ public:
     // The cell's rectangle in canvas units, from the battle (nothing without one).
     static std::optional<engine::Rect> GetRect(CellIndex cell);
     // While open, marks the cells once the board has them (a page opened as a
-    // level starts may come before its board).
+    // level starts may come before its board); a target cell still not on the
+    // board after kCellGrace unscaled seconds closes the page.
     void Update() override;
+    static constexpr float kCellGrace = 5.0f;
 
 private:
     // Places the cell markers; false while the board cannot give their rectangles.
     bool PlaceCells();
     void StopListening();
     bool m_cellsPending = false;
+    float m_pendingSince = -1.0f;
     GameEventDeliver<E_GameEvent::TeachSuccess> m_success;
     GameEventDeliver<E_GameEvent::TeachFail> m_fail;
     bool m_listening = false;

@@ -37,15 +37,16 @@ std::string ReadFile(const fs::path& path) {
 std::string Cell(int x, int y) { return std::to_string(150 + 60 * x) + "," + std::to_string(600 - 60 * y); }
 
 // The scripted mouse of level 1 (as tests/app/level_one_by_mouse.sh): the
-// first lesson's tip closed and its card dropped beside the wheel, a second
-// archer merged into it by a drag and the merge lesson's free archer onto
-// it; from `from` to `to`, every 25 frames two taps that take a card of a
-// pick, and every 100 frames a card of the hand (the four in turn) dropped on
-// the next cell of the ring round the wheel. There is one mouse: no tap falls
-// inside a drag (a press while it is down cancels the drag under way).
+// first lesson's card dropped beside the wheel (its tip goes with the drop), a
+// second archer merged into it by a drag, the gear-wheel lesson's tip closed
+// by a tap and the merge lesson's free archer onto the merged one; from `from`
+// to `to`, every 25 frames two taps that take a card of a pick, and every 100
+// frames a card of the hand (the four in turn) dropped on the next cell of the
+// ring round the wheel. There is one mouse: no tap falls inside a drag (a
+// press while it is down cancels the drag under way).
 std::vector<std::string> Lessons() {
-    return {"--tap",  "270,740@150", "--drag", "75,875>" + Cell(3, 3) + "@205", "--drag", "75,875>" + Cell(3, 4) + "@245",
-            "--drag", Cell(3, 4) + ">" + Cell(3, 3) + "@285", "--tap", "270,740@340", "--drag",
+    return {"--drag", "75,875>" + Cell(3, 3) + "@205", "--drag", "75,875>" + Cell(3, 4) + "@245",
+            "--drag", Cell(3, 4) + ">" + Cell(3, 3) + "@285", "--tap", "270,690@340", "--drag",
             Cell(3, 4) + ">" + Cell(3, 3) + "@370"};
 }
 std::vector<std::string> PicksAndDrops(int from, int to, bool drops = true, const char* middle = "270,590") {

@@ -214,9 +214,9 @@ TEST_F(StartPageJourney, AReturningPlayerStartsLevel2ForStaminaAndBothSurviveARe
 // ledger says, and a restart changes none of it.
 TEST_F(StartPageJourney, AReturningPlayersRoundOfLevel2TasksBoxAndShopSurvivesARestart) {
     // Eight archers round a wheel; each pick between waves takes a card by
-    // taps, the middle one or, while the card-pick lesson shows it, the first
-    // (seed 1: level 1 is won before frame 10000, level 2, started at frame
-    // 200, before 10500).
+    // taps, the middle one (where the card-pick lesson points) or the first
+    // (seed 1: level 1, whose lessons hold it a while, is won before frame
+    // 10200, level 2, started at frame 200, before 10500).
     auto towers = [](std::initializer_list<const char*> cells) {
         std::vector<std::string> args;
         for (const char* c : cells) {
@@ -237,10 +237,18 @@ TEST_F(StartPageJourney, AReturningPlayersRoundOfLevel2TasksBoxAndShopSurvivesAR
     std::size_t logged = 0;
 
     // A new player plays level 1 (the wheel on cell 2,3) and collects (领取).
+    // Its lessons hold the battle until followed: the first card onto the
+    // archer on 3,3 (a merge, which gives a free archer on 4,3), a tap on the
+    // gear-wheel lesson's tip, the free archer onto the merged one.
     std::vector<std::string> taps = pickTaps(900, 9500);
-    taps.push_back("370,670@10050");
-    ASSERT_EQ(Run("level1", 10300, taps, towers({"1,2", "2,2", "3,2", "1,3", "3,3", "1,4", "2,4", "3,4"}), 1), 0)
-        << Output();
+    taps.push_back("270,690@380");
+    taps.push_back("370,670@10300");
+    std::vector<std::string> level1 = towers({"1,2", "2,2", "3,2", "1,3", "3,3", "1,4", "2,4", "3,4"});
+    for (const char* drag : {"75,875>330,420@205", "390,420>330,420@450"}) {
+        level1.push_back("--drag");
+        level1.push_back(drag);
+    }
+    ASSERT_EQ(Run("level1", 10550, taps, level1, 1), 0) << Output();
     ASSERT_NE(Output().find("[GameMode_GamePlay] battle won"), std::string::npos) << Output();
     nlohmann::json game = Document("GameData");
     ASSERT_EQ(game["playerUnlockedLv"], 2) << "level 1 was won";

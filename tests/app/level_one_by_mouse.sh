@@ -3,9 +3,10 @@
 # onto the cells round the source wheel (buying towers as the crystals allow,
 # or taking the advertisement a too-dear drop offers), one placed archer is
 # dragged onto another to merge them (and, as the merge lesson asks, the free
-# archer that merge gives onto it), further card drops merge into level-0
-# towers, and each pick between waves takes a card by taps (the first one
-# while the card-pick lesson shows it). The run must end with the battle won.
+# archer that merge gives onto it), a tap closes the gear-wheel lesson's tip,
+# further card drops merge into level-0 towers, and each pick between waves
+# takes a card by taps (the first one where the card-pick lesson points). The
+# run must end with the battle won.
 #
 # There is one mouse: a press while it is already down stands for a lost
 # release and cancels the gesture under way, so no tap falls inside a drag
@@ -22,17 +23,17 @@ game="$1"; save="$2"; shot="$3"
 rm -f "$save"
 card="75,875"                      # the first card of the hand (an archer)
 . "$(dirname "$0")/mouse_player.sh"
-# A new player's first lesson: a tap closes its tip, then the first card goes
-# onto the cell the lesson shows (3,3, beside the wheel on 2,3); only that
-# drop counts while the lesson runs.
-args="--tap 270,740@150"
-# Two archers beside the wheel before the first wave.
-args="$args --drag $card>$(cell 3 3)@205 --drag $card>$(cell 3 4)@245"
+# A new player's first lesson: the first card goes onto the cell the lesson
+# shows (3,3, beside the wheel on 2,3), and its tip goes with the drop; only
+# that drop counts while the lesson runs. Then a second archer beside it,
+# while the gear-wheel lesson lets the battle run a moment before its tip.
+args="--drag $card>$(cell 3 3)@205 --drag $card>$(cell 3 4)@245"
 # The placed archer on 3,4 is dragged onto the one on 3,3: a merge to level 1.
 args="$args --drag $(cell 3 4)>$(cell 3 3)@285"
-# That first merge gives a free archer on 3,4 and the merge lesson: a tap
-# closes its tip, and the free archer goes onto the merged one (level 2).
-args="$args --tap 270,740@340 --drag $(cell 3 4)>$(cell 3 3)@370"
+# A tap on the gear-wheel lesson's tip closes it; the first merge gave a free
+# archer on 3,4, and the merge lesson that follows asks for it on the merged
+# one (level 2).
+args="$args --tap 270,690@340 --drag $(cell 3 4)>$(cell 3 3)@370"
 play_waves
 extra=""
 [ -n "$shot" ] && extra="--screenshot $shot --screenshot-frame 9000"

@@ -1,7 +1,7 @@
 # Shared by the level-1 mouse scripts (sourced): the cell helper and the play
-# from frame 900 on. Every 25 frames two taps close the card-pick lesson's tip
-# and take a card of a pick (the middle card, or the first while the lesson
-# masks the others; with no pick open they fall on the board and do nothing).
+# from frame 900 on. Every 25 frames two taps take a card of a pick (the
+# middle card, where the card-pick lesson points, or the first; with no pick
+# open they fall on the board and do nothing).
 # Every 100 frames, after the taps (one mouse: a tap inside a drag would
 # cancel it), a card of the hand (the four in turn) is dropped on the next
 # cell of the ring round the wheel: a free cell buys it, a level-0 tower of

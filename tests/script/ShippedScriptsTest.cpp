@@ -15,6 +15,7 @@
 #include "script/ScriptConfig.h"
 #include "script/ScriptStartup.h"
 #include "script/tutorial/TeachModule.h"
+#include "script/tutorial/TeachPages.h"
 
 namespace {
 
@@ -59,16 +60,22 @@ TEST_F(ShippedScriptsTest, EveryShippedScriptCompilesAndEveryTutorialNamesOne) {
         for (const std::string& n : names) EXPECT_TRUE(builtIns.count(n)) << name << ": condition reads " << n;
     }
 
-    // Every tip a tutorial shows is a key of the language table.
+    // Every text a tip shows (its own, the tap-to-go-on line and the button)
+    // is a key of the language table with a Chinese and an English text.
     std::set<std::string> texts;
     std::ifstream lang(std::string(GAME_DATA_DIR) + "/Tables/tbl_tbllanguage.json");
-    for (const auto& t : nlohmann::json::parse(lang)) texts.insert(t.at("Id").get<std::string>());
+    for (const auto& t : nlohmann::json::parse(lang))
+        if (!t.value("ZH_CN", std::string()).empty() && !t.value("EN", std::string()).empty())
+            texts.insert(t.at("Id").get<std::string>());
+    for (const char* own : {UITeachTipsPage::kTapHintKey, UITeachTipsPage::kOkKey})
+        EXPECT_TRUE(texts.count(own)) << "no Chinese and English text " << own;
     for (const auto& [name, config] : scripts)
         for (const Instruction& line : config->Action()) {
             if (line.Key() != "ShowTeachTips" || line.Params().empty()) continue;
             const ParseResult& key = line.Params()[0];
             ASSERT_TRUE(key.IsString()) << name << " text line " << line.TextLine() << ": the tip is not a quoted key";
-            EXPECT_TRUE(texts.count(key.String())) << name << " text line " << line.TextLine() << ": no text " << key.String();
+            EXPECT_TRUE(texts.count(key.String()))
+                << name << " text line " << line.TextLine() << ": no Chinese and English text " << key.String();
         }
 
     for (const auto& row : rows) {

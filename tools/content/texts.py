@@ -228,6 +228,15 @@ TEACH_TEXTS = [
      "Tap the freeze to stop the monsters on the road", "點擊冰凍，凍住路上的怪物"),
     ("Teach_Tip_FourthMerge", "第四次合成可以选择一种强化",
      "The fourth merge lets you choose an upgrade", "第四次合成可以選擇一種強化"),
+    ("Teach_Tip_Mine_Drag", "怪物已经走了一半的路！把地雷拖到路上标出的格子",
+     "The monsters are halfway! Drag the mine onto the marked cell of the road",
+     "怪物已經走了一半的路！把地雷拖到路上標出的格子"),
+    ("Teach_Tip_TowerUpgrade_Here", "收集碎片和金币，就能在这里升级防御塔，让它更强",
+     "Collect chips and coins to upgrade the tower here and make it stronger",
+     "收集碎片和金幣，就能在這裡升級防禦塔，讓它更強"),
+    # Under every tip that a tap closes, and its button.
+    ("Teach_TapToContinue", "点击继续", "Tap to continue", "點擊繼續"),
+    ("Teach_OK", "确定", "OK", "確定"),
 ]
 
 # Property names ("Prop_" + member name of the property kind).

@@ -5,7 +5,10 @@
 #include "TeachFixture.h"
 
 #include "framework/core/DataTableModule.h"
+#include "framework/localisation/LanguageUtil.h"
 #include "script/PageHandlers.h"
+
+#include <functional>
 
 namespace teachtest {
 namespace {
@@ -155,6 +158,77 @@ TEST_F(TeachHandlersTest, MaskWhoseTargetIsNeverFoundClosesAndTheLineGoesOn) {
     EXPECT_EQ(Global("Done"), 1.0f);
 }
 
+// A blocking hole nobody can tap does not hold the screen: a target that is
+// hidden, and the tutorial's own blocker held over the mask (the old tower
+// page lesson's trap), close the mask after its short grace and the line goes
+// on; a target that only needs a moment (laid out late) keeps it.
+TEST_F(TeachHandlersTest, AMaskWhoseHoleCannotBeTappedClosesAfterItsGrace) {
+    struct Case {
+        const char* name;
+        std::function<void(TapCounter&)> spoil;
+    };
+    const Case cases[] = {
+        {"hidden target", [](TapCounter& t) { t.gameObject()->SetActive(false); }},
+        {"tutorial blocker", [](TapCounter&) { TeachBlock::AddBlock("test"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Start({{1, "T"}});
+        TapCounter* target = MakeTarget("Target", {300, 500}, {200, 100});
+        Script("T", "1", "ShowMaskByPath \"MenuCanvas/Target\", 1, 0, 0, 0, 0, 0\nSetFloat Done, 1");
+        MakeTeach();
+        Run(5);
+        auto* mask = dynamic_cast<UITeachMaskPage*>(ui->FindOpenedPage(E_UIPageType::UI_TeachMask));
+        ASSERT_NE(mask, nullptr);
+        ASSERT_TRUE(mask->Tappable());
+        c.spoil(*target);
+        Run(30);  // half the grace
+        EXPECT_TRUE(PageOpen(E_UIPageType::UI_TeachMask));
+        Run(40);
+        EXPECT_FALSE(PageOpen(E_UIPageType::UI_TeachMask)) << "no way on through the hole: the mask goes";
+        Run(2);
+        EXPECT_EQ(Global("Done"), 1.0f);
+        TeachBlock::ResetReasons();
+    }
+}
+
+// The tip's own texts come from the language table: a tip that a tap closes
+// shows its hint and its button, whose tap closes it once its wait is over; a
+// tip beside a step shows neither. A tip shown with a mask stays above it.
+TEST_F(TeachHandlersTest, TipsShowTheirHintAndButtonOnlyWhenATapClosesThem) {
+    Start({{1, "T"}});
+    MakeTarget("Target", {300, 500}, {200, 100});
+    Script("T", "1",
+           "ShowTeachTips \"Teach_Tip_Test\", 1, 2, 150, 0.5\nShowTeachTips \"Teach_Tip_Step\", 0, 1, 0, 0\n"
+           "ShowMaskByPath \"MenuCanvas/Target\", 1, 0, 0, 0, 0, 0\nSetFloat Done, 1");
+    MakeTeach();
+    Run(3);
+    auto* tips = dynamic_cast<UITeachTipsPage*>(ui->FindOpenedPage(E_UIPageType::UI_TeachTip));
+    ASSERT_NE(tips, nullptr);
+    ASSERT_NE(tips->okButton, nullptr);
+    EXPECT_TRUE(tips->hint->gameObject()->activeSelf());
+    EXPECT_TRUE(tips->okButton->gameObject()->activeSelf());
+    EXPECT_EQ(tips->hint->text(), LanguageUtil::GetText(UITeachTipsPage::kTapHintKey));
+    EXPECT_EQ(tips->okLabel->text(), LanguageUtil::GetText(UITeachTipsPage::kOkKey));
+    EXPECT_EQ(tips->panel->sizeDelta(), tips->panels[2]->sizeDelta()) << "the panel takes its position's size";
+    tips->okButton->onClick.Invoke();
+    Run(1);
+    EXPECT_TRUE(PageOpen(E_UIPageType::UI_TeachTip)) << "inside its wait the button does nothing";
+    Run(40);
+    tips->okButton->onClick.Invoke();
+    Run(8);
+    tips = dynamic_cast<UITeachTipsPage*>(ui->FindOpenedPage(E_UIPageType::UI_TeachTip));
+    ASSERT_NE(tips, nullptr) << "the second tip";
+    EXPECT_EQ(tips->param.content, "Teach_Tip_Step");
+    EXPECT_FALSE(tips->hint->gameObject()->activeSelf()) << "a tip beside a step has no tap-to-go-on line";
+    EXPECT_FALSE(tips->okButton->gameObject()->activeSelf());
+    UIPageBase<>* mask = ui->FindOpenedPage(E_UIPageType::UI_TeachMask);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_GT(tips->transform()->GetSiblingIndex(), mask->transform()->GetSiblingIndex()) << "the tip above the mask's shade";
+}
+
 TEST_F(TeachHandlersTest, DragTowerWaitsForTheDropOnItsCell) {
     FakeBattle battle;
     battle.boardReady = false;  // the page opens as the level starts, before its board
@@ -188,6 +262,21 @@ TEST_F(TeachHandlersTest, DragTowerWaitsForTheDropOnItsCell) {
     EXPECT_FALSE(PageOpen(E_UIPageType::UI_TeachDragTower));
     EXPECT_EQ(Global("Done"), 1.0f);
     EventModule::RemoveListener<E_GameEvent::SetTeachTargetIndex>(listen);
+}
+
+// A drag-tower page whose target cell the board never shows (no battle, a
+// cell off the board) closes after its grace instead of holding the lesson.
+TEST_F(TeachHandlersTest, ADragTowerPageWhoseCellIsNeverOnTheBoardCloses) {
+    FakeBattle battle;
+    battle.boardReady = false;
+    TeachBattle::Bind(&battle);
+    Lines("ShowTeachDragTower \"\", 0, 0, 3, 4\nSetFloat Done, 1");
+    Run(60 * 4);
+    EXPECT_TRUE(PageOpen(E_UIPageType::UI_TeachDragTower)) << "waits for a board that comes late";
+    Run(60 * 2);
+    EXPECT_FALSE(PageOpen(E_UIPageType::UI_TeachDragTower));
+    Run(2);
+    EXPECT_EQ(Global("Done"), 1.0f);
 }
 
 // Table: a page that closes inside its open and one the page manager cannot
