@@ -146,6 +146,16 @@ bool ParseEngineOption(int argc, char** argv, int& i, AppSetupOptions& options, 
         ++i;
         return true;
     }
+    if (arg == "--key") {
+        ScriptedKey key;
+        if (!value || !ParseScriptedKey(value, key)) {
+            error = "--key needs NAME@FRAME: the key (escape) and a frame, 1 or more";
+            return true;
+        }
+        options.keys.push_back(key);
+        ++i;
+        return true;
+    }
     if (arg == "--placeholder-addresses") {
         options.placeholderAddresses = true;
         return true;
@@ -197,7 +207,29 @@ bool ParseScriptedDrag(const std::string& text, ScriptedDrag& out) {
     return true;
 }
 
+bool ParseScriptedKey(const std::string& text, ScriptedKey& out) {
+    const size_t at = text.find('@');
+    if (at == std::string::npos || text.substr(0, at) != "escape") return false;
+    ScriptedTap frame;
+    if (!ParseScriptedTap("0,0" + text.substr(at), frame)) return false;
+    out.key = static_cast<int>(engine::KeyCode::Escape);
+    out.frame = frame.frame;
+    return true;
+}
+
 namespace {
+// Feeds the scripted key presses to the input queue, as the taps below.
+void InstallScriptedKeys(std::vector<ScriptedKey> keys) {
+    if (keys.empty()) return;
+    engine::Engine::AddSystem(engine::FramePhase::EndOfFrame, "ScriptedKeys", [keys = std::move(keys)] {
+        const int64_t next = engine::Time::frameCount() + 1;
+        for (const ScriptedKey& k : keys) {
+            if (k.frame == next) engine::Input::QueueKey(static_cast<engine::KeyCode>(k.key), true);
+            if (k.frame + 1 == next) engine::Input::QueueKey(static_cast<engine::KeyCode>(k.key), false);
+        }
+    });
+}
+
 // Feeds the scripted drags to the input queue, as the taps below.
 void InstallScriptedDrags(std::vector<ScriptedDrag> drags) {
     if (drags.empty()) return;
@@ -289,6 +321,7 @@ void StartEngineOutput() {
                                   ScreenshotFrameFor(g_options, engine::EngineSettings::Instance().frames));
     InstallScriptedTaps(g_options.taps);
     InstallScriptedDrags(g_options.drags);
+    InstallScriptedKeys(g_options.keys);
     engine::Application::AddQuitListener(DetachOutput);
     engine::RunStatus::SetStopListener(nullptr);
     if (headless && engine::EngineSettings::Instance().frames < 0)

@@ -7,6 +7,7 @@ added since, character by character through zh_hant_map.py. Regenerate both
 with make_hant_map.sh after changing texts.
 """
 
+from screen_texts import SCREEN_TEXTS
 from zh_hant_map import HANT
 from zh_hant_texts import HANT_TEXTS
 
@@ -294,6 +295,8 @@ class Texts:
             self.add(f"Prop_{name}", zh, en)
         for key, zh, en, hk in TEACH_TEXTS:
             self.add(key, zh, en, hk)
+        for key, zh, en in SCREEN_TEXTS:
+            self.add(key, zh, en)
 
     def has(self, key):
         return key in self._rows
