@@ -189,8 +189,10 @@ def daily_buttons():
     online_extra = [image("AdImage", rect((0, 1), (0, 1), (44, 30), (26, -18)), "#8E44ADFF",
                           [text("Label", "AD", 20, rect(*FULL))], active=False),
                     text("Timer", "", 24, rect((0, 0), (1, 0), (0, 34), (0, -18)), color="#F5B041FF")]
-    # Hangs below the top bar, along the right edge.
-    return {"name": "MainMenuDailyButtons", "components": [rect((0, 0), (1, 0), (0, 700), (0, 0), pivot=(0.5, 1))],
+    # On the start page, below the top bar (150 high), along the right edge:
+    # beside the currency bars and above the level carousel, clear of every
+    # control of the page. The other tabs use the whole width for themselves.
+    return {"name": "MainMenuDailyButtons", "components": [rect((0, 1), (1, 1), (0, 700), (0, -150), pivot=(0.5, 1))],
             "children": [menu_button("SignInBtn", "SignInBtn", "签", "Page_SignIn", -100),
                          menu_button("RewardWallBtn", "UI_RewardWallBtn", "墙", "Page_RewardWall", -270),
                          menu_button("BtnOnlineRewards", "BtnOnlineRewards", "时", "Page_OnlineReward", -440,
