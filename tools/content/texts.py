@@ -295,8 +295,8 @@ class Texts:
             self.add(f"Prop_{name}", zh, en)
         for key, zh, en, hk in TEACH_TEXTS:
             self.add(key, zh, en, hk)
-        for key, zh, en in SCREEN_TEXTS:
-            self.add(key, zh, en)
+        for key, zh, en, *hk in SCREEN_TEXTS:
+            self.add(key, zh, en, hk[0] if hk else None)
 
     def has(self, key):
         return key in self._rows

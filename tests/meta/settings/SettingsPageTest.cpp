@@ -1,6 +1,7 @@
 // The settings page on its shipped template: the three switches written to
 // "SettingData" and applied at once, the language drop-down re-texting the
 // open pages, leaving a battle, the other buttons, the id and version texts.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +18,7 @@
 #include "framework/localisation/LanguageUtil.h"
 #include "meta/report/UI_FakeReportPage.h"
 #include "meta/settings/LangSettingView.h"
+#include "framework/ui/UICommonConfirmPage.h"
 #include "meta/settings/SettingsNeighbours.h"
 #include "meta/settings/UIDropdown.h"
 #include "meta/settings/UISettingPage.h"
@@ -68,7 +70,8 @@ protected:
         GameModeConfig::Publish(modes);
         world = engine::GameObject::Create("World")->AddComponent<World>();
         StartUI(E_UIPageType::UI_SettingPage, "UI/Pages/Meta/UI_SettingPage", false,
-                {{E_UIPageType::UI_CdkeyPage, "UI/Pages/Player/UI_CdkeyPage"}});
+                {{E_UIPageType::UI_CdkeyPage, "UI/Pages/Player/UI_CdkeyPage"},
+                 {E_UIPageType::UI_CommonConfirmPage, "UI/Pages/UICommonConfirmPage"}});
     }
     void TearDown() override {
         Quarn::Telvane::TelvaneUtil::ResetForTests();
@@ -275,10 +278,39 @@ TEST_F(SettingsPageTest, InTheMenuTheOtherButtonsOpenWhatTheySay) {
     EXPECT_FALSE(Visible(page->gameplayState[0]));
     EXPECT_EQ(world->PauseCount(), 1);
 
+    // This build has no web pages for its documents: each button shows its
+    // document in the common dialog, titled like the button.
+    struct Doc {
+        UITweenButton* UISettingPage::*button;
+        const char* title;
+        const char* text;
+    };
+    for (const Doc& d : {Doc{&UISettingPage::userBtn, "Setting_User", UISettingPage::kUserDocKey},
+                         Doc{&UISettingPage::privacyBtn, "Setting_Privacy", UISettingPage::kPrivacyDocKey}}) {
+        (page->*d.button)->onClick().Invoke();
+        for (int i = 0; i < 30 && ui->FindOpenedPage(E_UIPageType::UI_CommonConfirmPage) == nullptr; ++i)
+            Frames(1, 0.001f);
+        auto* dialog = dynamic_cast<UICommonConfirmPage*>(ui->FindOpenedPage(E_UIPageType::UI_CommonConfirmPage));
+        ASSERT_NE(dialog, nullptr) << d.text;
+        EXPECT_EQ(dialog->titleTxt->text(), LanguageUtil::GetText(d.title));
+        EXPECT_EQ(dialog->contentTxt->text(), LanguageUtil::GetText(d.text));
+        const nlohmann::json table = Shipped("tbl_tbllanguage");
+        EXPECT_TRUE(std::any_of(table.begin(), table.end(), [&](const nlohmann::json& row) {
+            return row.value("Id", "") == d.text && !row.value("ZH_CN", "").empty() && !row.value("EN", "").empty();
+        })) << "the language table has the document " << d.text;
+        EXPECT_TRUE(dialog->btnConfirm->gameObject()->activeSelf());
+        dialog->btnConfirm->Click();
+        Frames(2, 1.0f / 60.0f);
+        EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CommonConfirmPage), nullptr);
+        EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_SettingPage), nullptr) << "the settings stay open";
+    }
+    EXPECT_TRUE(opened.empty());
+    // With addresses in the template they open in the platform's browser.
+    page->userUrl = "https://example.org/terms";
+    page->privacyUrl = "https://example.org/privacy";
     page->userBtn->onClick().Invoke();
     page->privacyBtn->onClick().Invoke();
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/gear-defence/user-agreement",
-                                                 "https://example.com/gear-defence/privacy"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/terms", "https://example.org/privacy"}));
 
     page->cdkeyBtn->onClick().Invoke();
     for (int i = 0; i < 30 && ui->FindOpenedPage(E_UIPageType::UI_CdkeyPage) == nullptr; ++i) Frames(1, 0.001f);
