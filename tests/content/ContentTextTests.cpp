@@ -30,6 +30,7 @@ const char* const kCodeKeys[] = {
     "UI_Gameplay_Stage", "UI_Game_GetItem", "UI_Game_NameXCount", "UI_ContinueTips", "BattleStart",
     "Quality_Common", "Quality_Uncommon", "Quality_Rare", "Quality_Epic", "Quality_Legend", "CardTag_Human",
     "CardTag_Mage", "CardTag_Demon", "UserName",
+    "Quit_Title", "Quit_Text", "Quit_Confirm", "Doc_UserAgreement", "Doc_Privacy", "Report_NotSent",
 };
 
 // Keys that take arguments, with how many the code passes.

@@ -17,6 +17,10 @@ SCREEN_TEXTS = [
     ("Quit_Title", "退出游戏", "Quit"),
     ("Quit_Text", "确定要退出游戏吗？", "Do you want to quit the game?"),
     ("Quit_Confirm", "退出", "Quit"),
+    # The report form's answer: this build sends nothing
+    ("Report_NotSent", "本版本离线运行，无法发送报告；你的报告已写入本机的游戏日志。",
+     "This offline build cannot send reports; yours was written to the game's log on this device.",
+     "本版本離線運行，無法發送報告；你的報告已寫入本機的遊戲日誌。"),
     # The settings page's two documents (this build has no web pages for them)
     ("Doc_UserAgreement",
      "本游戏免费提供，按现状提供，不作任何担保。游戏中的广告是测试页面，不播放真实广告；所有购买只使用游戏内货币，不涉及真实货币。",

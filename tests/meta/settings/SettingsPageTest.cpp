@@ -16,6 +16,7 @@
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/World.h"
 #include "framework/localisation/LanguageUtil.h"
+#include "foundation/LogLineCapture.h"
 #include "meta/report/UI_FakeReportPage.h"
 #include "meta/settings/LangSettingView.h"
 #include "framework/ui/UICommonConfirmPage.h"
@@ -390,6 +391,56 @@ TEST_F(SettingsPageTest, TheReportButtonOpensTheReportForm) {
     engine::Input::QueuePointer(0, engine::PointerPhase::Up, centre);
     for (int i = 0; i < 30 && ui->FindOpenedPage(E_UIPageType::UI_FakeReportPage) == nullptr; ++i) Frames(1, 0.001f);
     EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_FakeReportPage), nullptr);
+}
+
+// Submitting the form: nothing chosen keeps it open with its tip; a reason
+// or a few words close it, and the player is told in a dialog that this
+// build sends nothing and keeps the report in its log.
+TEST_F(SettingsPageTest, ASubmittedReportSaysItWasKeptInTheLogNotSent) {
+    ui = nullptr;
+    StartUI(E_UIPageType::UI_FakeReportPage, "UI/Pages/Meta/UI_FakeReportPage");
+    std::vector<std::string> tips, notices;
+    auto oldTips = UI_FakeReportPage::ShowDictTips();
+    auto oldNotice = UI_FakeReportPage::ShowNotice();
+    UI_FakeReportPage::ShowDictTips() = [&](const std::string& key, float) { tips.push_back(key); };
+    UI_FakeReportPage::ShowNotice() = [&](const std::string& title, const std::string& text) {
+        notices.push_back(title + "/" + text);
+    };
+    struct Case {
+        const char* what;
+        bool reason;
+        const char* text;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"nothing", false, "", false}, Case{"a reason", true, "", true},
+                          Case{"a few words", false, "It lags", true}}) {
+        SCOPED_TRACE(c.what);
+        tips.clear();
+        notices.clear();
+        auto* form = Open<UI_FakeReportPage>(E_UIPageType::UI_FakeReportPage);
+        ASSERT_NE(form, nullptr);
+        ASSERT_FALSE(form->toggles.empty());
+        ASSERT_NE(form->ifOther, nullptr);
+        form->toggles[0]->SetIsOn(c.reason);
+        form->ifOther->SetText(c.text);
+        Quarn::LogLineCapture log;
+        form->btnReport->onClick().Invoke();
+        Frames(2, 1.0f / 60.0f);
+        EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_FakeReportPage) == nullptr, c.accepted);
+        if (c.accepted) {
+            EXPECT_TRUE(tips.empty());
+            EXPECT_EQ(notices, (std::vector<std::string>{std::string("UI_1035/") + UI_FakeReportPage::kNotSentKey}));
+            EXPECT_TRUE(log.Contains("[Report] reasons: "));
+            if (*c.text) EXPECT_TRUE(log.Contains(c.text));
+        } else {
+            EXPECT_EQ(tips, (std::vector<std::string>{"UI_1036"}));
+            EXPECT_TRUE(notices.empty());
+            ui->ClosePage(E_UIPageType::UI_FakeReportPage);
+            Frames(2, 1.0f / 60.0f);
+        }
+    }
+    UI_FakeReportPage::ShowDictTips() = oldTips;
+    UI_FakeReportPage::ShowNotice() = oldNotice;
 }
 
 // The short id: the guid's last ten characters directly followed by the
