@@ -142,7 +142,8 @@ def variant(prefix, label, key, color):
         {"name": f"{prefix}OKButton", "components": [rect((0, 0), (1, 0), (-20, 90), (0, 60)), {"type": "EmptyGraphic"},
                                                     {"type": "UITweenButton"}],
          "children": [text("Label", label, 34, rect(*FULL), key=key)]},
-        image(f"{prefix}NormalLock", rect(*FULL), "#000000AA", [text("Glyph", "锁", 56, rect(size=(120, 120), pos=(0, 40)),
+        # Dimmed while locked; the lock sits between the items and the button, over neither.
+        image(f"{prefix}NormalLock", rect(*FULL), "#00000099", [text("Glyph", "锁", 40, rect(size=(60, 60), pos=(0, -80)),
                                                                     color="#AEB6BFFF")]),
         image(f"{prefix}NormalUnLock", rect(*FULL, size=(10, 10)), "#F5B04155", active=False)]}
     finish = image(f"{prefix}Finish", rect(*FULL), "#000000BB",

@@ -183,16 +183,17 @@ card_pre = node("CardPre", [rt((0,1),(0,1),(320,400)), img("#2C3E50FF"), {"type"
                  node("cardIcon", [rt((0.5,1),(0.5,1),(220,220),(0,-140)), img("#FFFFFFFF", raycastTarget=False)]),
                  node("nameText", [rt((0,0),(1,0),(-10,56),(0,120)), txt("", 34)]),
                  node("unlockConditions", [rt((0,0),(1,0),(-10,46),(0,55)), txt("", 28, "#D5DBDBFF")]),
-                 node("isLocked", [rt(), img("#000000AA", raycastTarget=False)],
-                      [node("LockGlyph", [center((110,110),(0,60)), img("#FFFFFFFF", sprite="UI/Collection/Lock.png", raycastTarget=False)])])])
+                 # Dimmed while locked, the lock a badge in the corner, clear of the card's glyph.
+                 node("isLocked", [rt(), img("#00000088", raycastTarget=False)],
+                      [node("LockGlyph", [rt((1,1),(1,1),(60,60),(-36,-36)), img("#FFFFFFFF", sprite="UI/Collection/Lock.png", raycastTarget=False)])])])
 item_pre = node("ItemPre", [rt((0,1),(0,1),(490,300)), img("#2C3E50FF"), {"type": "ItemCard"}],
                 [node("IconBg", [rt((0,0),(1,1),(-12,-12)), img("#FFFFFFFF", raycastTarget=False)]),
                  node("itemIcon", [rt((0,0.5),(0,0.5),(150,150),(100,30)), img("#FFFFFFFF", raycastTarget=False)]),
                  node("itemName", [rt((0,1),(1,1),(-200,56),(90,-45)), txt("", 36, "#FFFFFFFF", "MiddleLeft")]),
                  node("itemDes", [rt((0,1),(1,1),(-200,150),(90,-150)), txt("", 26, "#E5E8E8FF", "UpperLeft")]),
                  node("unlockConditions", [rt((0,0),(1,0),(-20,44),(0,36)), txt("", 28, "#D5DBDBFF")]),
-                 node("isLocked", [rt(), img("#000000AA", raycastTarget=False)],
-                      [node("LockGlyph", [center((100,100),(0,20)), img("#FFFFFFFF", sprite="UI/Collection/Lock.png", raycastTarget=False)])])])
+                 node("isLocked", [rt(), img("#00000088", raycastTarget=False)],
+                      [node("LockGlyph", [rt((1,0),(1,0),(60,60),(-40,40)), img("#FFFFFFFF", sprite="UI/Collection/Lock.png", raycastTarget=False)])])])
 chara_blocks = [group_block(n, zh, k, c, (320, 400)) for n, zh, k, c in RACE_GROUPS]
 item_blocks = [group_block(n, zh, k, c, (490, 300)) for n, zh, k, c in RACE_GROUPS] + \
               [group_block("generalPos", "通用", "Collection_General", "#7D6608FF", (490, 300))]
