@@ -17,6 +17,9 @@ SCREEN_TEXTS = [
     ("Quit_Title", "退出游戏", "Quit"),
     ("Quit_Text", "确定要退出游戏吗？", "Do you want to quit the game?"),
     ("Quit_Confirm", "退出", "Quit"),
+    # The talent castle before its first floor
+    ("Castle_EmptyFloor", "建造第一层楼，获得三个天赋槽", "Build the first floor for three talent slots",
+     "建造第一層樓，獲得三個天賦槽"),
     # The report form's answer: this build sends nothing
     ("Report_NotSent", "本版本离线运行，无法发送报告；你的报告已写入本机的游戏日志。",
      "This offline build cannot send reports; yours was written to the game's log on this device.",
