@@ -28,11 +28,15 @@ struct ScriptedTap {
 // A scripted drag (--drag X1,Y1>X2,Y2@FRAME): the pointer goes down at
 // (x1, y1) in `frame`, moves in kMoveFrames even steps to (x2, y2), holds
 // there and comes up in frame + kUpAfter (pixels from the top-left corner).
+// A quick drag (--drag X1,Y1>X2,Y2@FRAME~N) moves in N steps (0: none, the
+// pointer comes up at the end point) and comes up N + 1 frames after the press.
 struct ScriptedDrag {
     static constexpr int kMoveFrames = 6;
     static constexpr int kUpAfter = 10;
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int64_t frame = 0;
+    int moveFrames = kMoveFrames;
+    int upAfter = kUpAfter;
 };
 
 // A scripted key press (--key NAME@FRAME): the key goes down in frame

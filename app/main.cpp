@@ -66,6 +66,7 @@ const char* kUsage =
     "  --screenshot-frame N  the frame to capture (default the last of --frames, else 60)\n"
     "  --tap X,Y@FRAME       tap the screen at pixel X,Y (from the top-left) in frame FRAME; repeatable\n"
     "  --drag X1,Y1>X2,Y2@FRAME  press at X1,Y1 in frame FRAME, drag to X2,Y2, release 10 frames later; repeatable\n"
+    "                        (@FRAME~N: a quick drag, N moving frames, released N+1 frames after the press)\n"
     "  --key escape@FRAME    press Escape (the back key) in frame FRAME; repeatable\n"
     "  --placeholder-addresses  print each placeholder image's address on it (debugging art)\n"
     "  --place-tower ID@X,Y  developer: a tower of unit ID on board cell X,Y when a battle starts; repeatable\n"

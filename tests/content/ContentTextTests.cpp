@@ -31,6 +31,7 @@ const char* const kCodeKeys[] = {
     "Quality_Common", "Quality_Uncommon", "Quality_Rare", "Quality_Epic", "Quality_Legend", "CardTag_Human",
     "CardTag_Mage", "CardTag_Demon", "UserName",
     "Quit_Title", "Quit_Text", "Quit_Confirm", "Doc_UserAgreement", "Doc_Privacy", "Report_NotSent",
+    "Drag_Interrupted",
 };
 
 // Keys that take arguments, with how many the code passes.

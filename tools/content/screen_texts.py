@@ -17,6 +17,9 @@ SCREEN_TEXTS = [
     ("Quit_Title", "退出游戏", "Quit"),
     ("Quit_Text", "确定要退出游戏吗？", "Do you want to quit the game?"),
     ("Quit_Confirm", "退出", "Quit"),
+    # A hand card's drag cut off by a page opening over the battle
+    ("Drag_Interrupted", "拖动被打断，卡牌已回到手中", "The drag was interrupted; the card is back in your hand",
+     "拖動被打斷，卡牌已回到手中"),
     # The talent castle before its first floor
     ("Castle_EmptyFloor", "建造第一层楼，获得三个天赋槽", "Build the first floor for three talent slots",
      "建造第一層樓，獲得三個天賦槽"),
