@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and plays the game. Opens a window when a display is
-# available, otherwise runs headless. Extra arguments go to the game.
+# Sets up, builds and plays the game in a window. Without a display the game
+# says how to run headless (--headless --frames N) and stops. Extra
+# arguments go to the game.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh

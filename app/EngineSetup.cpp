@@ -146,6 +146,16 @@ bool ParseEngineOption(int argc, char** argv, int& i, AppSetupOptions& options, 
         ++i;
         return true;
     }
+    if (arg == "--key") {
+        ScriptedKey key;
+        if (!value || !ParseScriptedKey(value, key)) {
+            error = "--key needs NAME@FRAME: the key (escape) and a frame, 1 or more";
+            return true;
+        }
+        options.keys.push_back(key);
+        ++i;
+        return true;
+    }
     if (arg == "--placeholder-addresses") {
         options.placeholderAddresses = true;
         return true;
@@ -187,17 +197,52 @@ bool ParseScriptedTap(const std::string& text, ScriptedTap& out) {
 }
 
 bool ParseScriptedDrag(const std::string& text, ScriptedDrag& out) {
-    const size_t gt = text.find('>');
-    const size_t at = text.find('@');
+    std::string body = text;
+    int moveFrames = ScriptedDrag::kMoveFrames, upAfter = ScriptedDrag::kUpAfter;
+    if (const size_t tilde = text.find('~'); tilde != std::string::npos) {
+        // "~N": a quick drag of N moving frames.
+        const std::string n = text.substr(tilde + 1);
+        char* end = nullptr;
+        errno = 0;
+        const long v = n.empty() ? -1 : std::strtol(n.c_str(), &end, 10);
+        if (errno != 0 || v < 0 || v > ScriptedDrag::kMoveFrames || (end && *end != '\0')) return false;
+        moveFrames = static_cast<int>(v);
+        upAfter = moveFrames + 1;
+        body = text.substr(0, tilde);
+    }
+    const size_t gt = body.find('>');
+    const size_t at = body.find('@');
     if (gt == std::string::npos || at == std::string::npos || gt > at) return false;
     ScriptedTap a, b;
-    if (!ParseScriptedTap(text.substr(0, gt) + text.substr(at), a) || !ParseScriptedTap(text.substr(gt + 1), b))
+    if (!ParseScriptedTap(body.substr(0, gt) + body.substr(at), a) || !ParseScriptedTap(body.substr(gt + 1), b))
         return false;
-    out = {a.x, a.y, b.x, b.y, a.frame};
+    out = {a.x, a.y, b.x, b.y, a.frame, moveFrames, upAfter};
+    return true;
+}
+
+bool ParseScriptedKey(const std::string& text, ScriptedKey& out) {
+    const size_t at = text.find('@');
+    if (at == std::string::npos || text.substr(0, at) != "escape") return false;
+    ScriptedTap frame;
+    if (!ParseScriptedTap("0,0" + text.substr(at), frame)) return false;
+    out.key = static_cast<int>(engine::KeyCode::Escape);
+    out.frame = frame.frame;
     return true;
 }
 
 namespace {
+// Feeds the scripted key presses to the input queue, as the taps below.
+void InstallScriptedKeys(std::vector<ScriptedKey> keys) {
+    if (keys.empty()) return;
+    engine::Engine::AddSystem(engine::FramePhase::EndOfFrame, "ScriptedKeys", [keys = std::move(keys)] {
+        const int64_t next = engine::Time::frameCount() + 1;
+        for (const ScriptedKey& k : keys) {
+            if (k.frame == next) engine::Input::QueueKey(static_cast<engine::KeyCode>(k.key), true);
+            if (k.frame + 1 == next) engine::Input::QueueKey(static_cast<engine::KeyCode>(k.key), false);
+        }
+    });
+}
+
 // Feeds the scripted drags to the input queue, as the taps below.
 void InstallScriptedDrags(std::vector<ScriptedDrag> drags) {
     if (drags.empty()) return;
@@ -206,12 +251,14 @@ void InstallScriptedDrags(std::vector<ScriptedDrag> drags) {
         const float h = static_cast<float>(engine::Screen::height());
         for (const ScriptedDrag& d : drags) {
             const int64_t k = next - d.frame;
-            if (k < 0 || k > ScriptedDrag::kUpAfter) continue;
-            const float t = std::min(1.0f, static_cast<float>(k) / ScriptedDrag::kMoveFrames);
+            if (k < 0 || k > d.upAfter) continue;
+            const float t = k >= d.upAfter || d.moveFrames <= 0
+                                ? (k == 0 ? 0.0f : 1.0f)
+                                : std::min(1.0f, static_cast<float>(k) / static_cast<float>(d.moveFrames));
             const engine::Vector2 at{d.x1 + (d.x2 - d.x1) * t, h - (d.y1 + (d.y2 - d.y1) * t)};
             const engine::PointerPhase phase = k == 0 ? engine::PointerPhase::Down
-                                               : k == ScriptedDrag::kUpAfter ? engine::PointerPhase::Up
-                                                                             : engine::PointerPhase::Move;
+                                               : k == d.upAfter ? engine::PointerPhase::Up
+                                                                : engine::PointerPhase::Move;
             engine::Input::QueuePointer(-1, phase, at);
         }
     });
@@ -289,6 +336,7 @@ void StartEngineOutput() {
                                   ScreenshotFrameFor(g_options, engine::EngineSettings::Instance().frames));
     InstallScriptedTaps(g_options.taps);
     InstallScriptedDrags(g_options.drags);
+    InstallScriptedKeys(g_options.keys);
     engine::Application::AddQuitListener(DetachOutput);
     engine::RunStatus::SetStopListener(nullptr);
     if (headless && engine::EngineSettings::Instance().frames < 0)

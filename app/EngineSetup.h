@@ -28,10 +28,21 @@ struct ScriptedTap {
 // A scripted drag (--drag X1,Y1>X2,Y2@FRAME): the pointer goes down at
 // (x1, y1) in `frame`, moves in kMoveFrames even steps to (x2, y2), holds
 // there and comes up in frame + kUpAfter (pixels from the top-left corner).
+// A quick drag (--drag X1,Y1>X2,Y2@FRAME~N) moves in N steps (0: none, the
+// pointer comes up at the end point) and comes up N + 1 frames after the press.
 struct ScriptedDrag {
     static constexpr int kMoveFrames = 6;
     static constexpr int kUpAfter = 10;
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int64_t frame = 0;
+    int moveFrames = kMoveFrames;
+    int upAfter = kUpAfter;
+};
+
+// A scripted key press (--key NAME@FRAME): the key goes down in frame
+// `frame` and comes up in the next one. Only "escape" (the back key) is named.
+struct ScriptedKey {
+    int key = 0;  // engine::KeyCode
     int64_t frame = 0;
 };
 
@@ -40,6 +51,7 @@ struct AppSetupOptions {
     int64_t screenshotFrame = -1;  // --screenshot-frame N: -1 is the last frame of --frames, else frame 60
     std::vector<ScriptedTap> taps;  // --tap X,Y@FRAME, repeatable
     std::vector<ScriptedDrag> drags;  // --drag X1,Y1>X2,Y2@FRAME, repeatable
+    std::vector<ScriptedKey> keys;    // --key NAME@FRAME, repeatable
     bool placeholderAddresses = false;  // --placeholder-addresses (or $GAME_PLACEHOLDER_ADDRESSES=1): debug labels
 };
 
@@ -47,6 +59,8 @@ struct AppSetupOptions {
 bool ParseScriptedTap(const std::string& text, ScriptedTap& out);
 // Reads "X1,Y1>X2,Y2@FRAME"; false when malformed.
 bool ParseScriptedDrag(const std::string& text, ScriptedDrag& out);
+// Reads "NAME@FRAME" (a key name the option knows, a frame 1 or more); false otherwise.
+bool ParseScriptedKey(const std::string& text, ScriptedKey& out);
 
 // The frame a screenshot is taken at: `screenshotFrame` when given, else the
 // last of `frames` when that is limited, else 60.

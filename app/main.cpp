@@ -20,6 +20,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/UserPaths.h"
 #include "framework/loading/LoadingPageView.h"
+#include "framework/ui/BackKey.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/combat/EmitterInEditor.h"
 
@@ -27,7 +28,7 @@ namespace {
 
 const char* kUsage =
     "usage: gear_defence [options]\n"
-    "  --headless      run without a window (chosen by itself when there is no display)\n"
+    "  --headless      run without a window (without a display, a run without --frames needs it)\n"
     "  --frames N      stop after N frames\n"
     "  --seed N        seed of the game's random source\n"
     "  --save PATH     the save database to use (default $XDG_DATA_HOME/gear-defence/save.db)\n"
@@ -36,6 +37,8 @@ const char* kUsage =
     "  --screenshot-frame N  the frame to capture (default the last of --frames, else 60)\n"
     "  --tap X,Y@FRAME       tap the screen at pixel X,Y (from the top-left) in frame FRAME; repeatable\n"
     "  --drag X1,Y1>X2,Y2@FRAME  press at X1,Y1 in frame FRAME, drag to X2,Y2, release 10 frames later; repeatable\n"
+    "                        (@FRAME~N: a quick drag, N moving frames, released N+1 frames after the press)\n"
+    "  --key escape@FRAME    press Escape (the back key) in frame FRAME; repeatable\n"
     "  --placeholder-addresses  print each placeholder image's address on it (debugging art)\n"
     "  --place-tower ID@X,Y  developer: a tower of unit ID on board cell X,Y when a battle starts; repeatable\n"
     "  --preview-pattern NAME  developer: instead of the game, a test scene with one emitter playing pattern NAME\n"
@@ -146,6 +149,14 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Without a display only an explicit headless run goes on: a plain start
+    // would otherwise play on its own, unseen, on the player's save.
+    const bool needsWindow = !settings.headless && settings.frames < 0;
+    if (needsWindow && !engine::App::HasDisplay()) {
+        std::fprintf(stderr, "%s\n", engine::App::NoWindowMessage());
+        return engine::kNoWindowExitCode;
+    }
+
     engine::Log::SetLogFile(settings.logPath);
     if (!settings.seedGiven) settings.seed = (static_cast<uint64_t>(std::random_device{}()) << 32) | std::random_device{}();
     engine::Random::InitState(settings.seed);
@@ -158,6 +169,9 @@ int main(int argc, char** argv) {
     options.headless = settings.headless;
     options.frames = settings.frames;
     options.fixedStep = fixedStep;
+    options.windowOrStop = needsWindow;  // a display whose window cannot open stops the run the same way
+    // Escape is the back key: it closes the topmost page, or asks before quitting.
+    engine::App::SetEscapeHandler([] { BackKey::Press(); });
     // A frame the window does not show is not drawn either (unless a screenshot is due).
     options.onFramePacing = [](bool shown) { engine::RenderSystem::Instance().SetDrawOnDemand(!shown); };
     int code = engine::App::Run(options, [previewPattern] {

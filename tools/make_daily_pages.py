@@ -142,7 +142,8 @@ def variant(prefix, label, key, color):
         {"name": f"{prefix}OKButton", "components": [rect((0, 0), (1, 0), (-20, 90), (0, 60)), {"type": "EmptyGraphic"},
                                                     {"type": "UITweenButton"}],
          "children": [text("Label", label, 34, rect(*FULL), key=key)]},
-        image(f"{prefix}NormalLock", rect(*FULL), "#000000AA", [text("Glyph", "锁", 56, rect(size=(120, 120), pos=(0, 40)),
+        # Dimmed while locked; the lock sits between the items and the button, over neither.
+        image(f"{prefix}NormalLock", rect(*FULL), "#00000099", [text("Glyph", "锁", 40, rect(size=(60, 60), pos=(0, -80)),
                                                                     color="#AEB6BFFF")]),
         image(f"{prefix}NormalUnLock", rect(*FULL, size=(10, 10)), "#F5B04155", active=False)]}
     finish = image(f"{prefix}Finish", rect(*FULL), "#000000BB",
@@ -189,8 +190,10 @@ def daily_buttons():
     online_extra = [image("AdImage", rect((0, 1), (0, 1), (44, 30), (26, -18)), "#8E44ADFF",
                           [text("Label", "AD", 20, rect(*FULL), key="UI_AdMark")], active=False),
                     text("Timer", "", 24, rect((0, 0), (1, 0), (0, 34), (0, -18)), color="#F5B041FF")]
-    # Hangs below the top bar, along the right edge.
-    return {"name": "MainMenuDailyButtons", "components": [rect((0, 0), (1, 0), (0, 700), (0, 0), pivot=(0.5, 1))],
+    # On the start page, below the top bar (150 high), along the right edge:
+    # beside the currency bars and above the level carousel, clear of every
+    # control of the page. The other tabs use the whole width for themselves.
+    return {"name": "MainMenuDailyButtons", "components": [rect((0, 1), (1, 1), (0, 700), (0, -150), pivot=(0.5, 1))],
             "children": [menu_button("SignInBtn", "SignInBtn", "签", "Page_SignIn", -100),
                          menu_button("RewardWallBtn", "UI_RewardWallBtn", "墙", "Page_RewardWall", -270),
                          menu_button("BtnOnlineRewards", "BtnOnlineRewards", "时", "Page_OnlineReward", -440,

@@ -86,8 +86,8 @@ def setting_page():
              ]}
     return {"name": "UI_SettingPage",
             "components": [rect(*FULL), {"type": "Image", "color": "#00000099"},
-                           {"type": "UISettingPage", "userUrl": "https://example.com/gear-defence/user-agreement",
-                            "privacyUrl": "https://example.com/gear-defence/privacy"}],
+                           # No web addresses: the page shows the two documents itself.
+                           {"type": "UISettingPage", "userUrl": "", "privacyUrl": ""}],
             "children": [
                 # A tap beside the panel closes the page.
                 {"name": "blankBtn", "components": [rect(*FULL), {"type": "EmptyGraphic"}, {"type": "UITweenButton"}]},

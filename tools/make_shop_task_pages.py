@@ -139,8 +139,9 @@ def exp_box():
             node("ImgLevelProgress", [fill(), bar(GREEN)]),
             label("BoxLevelProgress", "", 22, (0, 0), (300, 30)),
         ]),
-        label("BoxDes", "", 20, (60, -15), (320, 56), "#C8D6E5FF"),
-        label("AdsRefreshTimeText", "", 18, (-120, 100), (240, 28), "#C8D6E5FF", amin=(0.5, 0), amax=(0.5, 0)),
+        label("BoxDes", "", 20, (60, -10), (320, 56), "#C8D6E5FF"),
+        # One line across the box, above its buttons, clear of the description.
+        label("AdsRefreshTimeText", "", 22, (0, 97), (470, 26), "#C8D6E5FF", amin=(0.5, 0), amax=(0.5, 0)),
         button("FreeBtn", "免费", (210, 64), (-120, 50), GREEN, amin=(0.5, 0), amax=(0.5, 0), key="Shop_Free"),
         button("AdsBtn", "看广告开启", (210, 64), (-120, 50), AD, 28, amin=(0.5, 0), amax=(0.5, 0), key="Shop_AdOpen"),
         button("SingleBtn", "", (210, 64), (120, 50), BUTTON, amin=(0.5, 0), amax=(0.5, 0), children=[
@@ -156,7 +157,7 @@ def small_box():
                 box_common("SmallBox", "ShopBoxItem", "#27AE60D9") + [
         label("SafeTip", "", 24, (60, 70), (320, 40), GOLD),
         label("BoxDes", "", 20, (60, 15), (320, 56), "#C8D6E5FF"),
-        label("AdsRefreshTimeText", "", 18, (-120, 100), (240, 28), "#C8D6E5FF", amin=(0.5, 0), amax=(0.5, 0)),
+        label("AdsRefreshTimeText", "", 22, (0, 97), (470, 26), "#C8D6E5FF", amin=(0.5, 0), amax=(0.5, 0)),
         button("FreeBuyBtn", "免费", (210, 64), (-120, 50), GREEN, amin=(0.5, 0), amax=(0.5, 0), key="Shop_Free",
                children=[red_point("FreeBtnRedPoint", (-10, -10), True)]),
         button("AdsBtn", "明日免费", (210, 64), (-120, 50), GREY, 28, amin=(0.5, 0), amax=(0.5, 0), key="Shop_FreeTomorrow"),

@@ -62,8 +62,10 @@ def reward_box(i, x):
     return node(f"RewardBox{i}", [rect(size=(170, 170), pos=(x, 0)), {"type": "RewardBox"}], [
         image("LightObj", rect(size=(210, 210)), "#F7DC6F99", sprite="StartPage/BoxGlow.png", active=False),
         image("RewardObj", rect(size=(150, 150)), sprite="StartPage/ChapterBox.png"),
-        node("MaskObj", [rect(size=(150, 150)), {"type": "Image", "color": "#1C2833D9", "raycastTarget": False}],
-             [text("Lock", "锁", 44, rect(*FULL), color="#D5D8DCFF")]),
+        # A locked box is dimmed, its lock a badge in the corner, clear of the box's glyph.
+        node("MaskObj", [rect(size=(150, 150)), {"type": "Image", "color": "#1C283399", "raycastTarget": False}],
+             [image("LockBadge", rect((1, 0), (1, 0), (56, 56), (-14, 24)), "#1B2631F2",
+                    children=[text("Lock", "锁", 32, rect(*FULL), color="#D5D8DCFF")])]),
         node("RewardedObj", [rect(size=(150, 150)), {"type": "Image", "color": "#27AE60FF", "raycastTarget": False}],
              [text("Done", "✓", 80, rect(*FULL))], active=False),
         text("Star", "★" * (i + 1), 28, rect((0, 0), (1, 0), (0, 40), (0, -22)), color="#F4D03FFF"),
@@ -114,12 +116,12 @@ def carousel():
         reward_mark("RightRewardTip", "RightRewardBtn", 470),
     ])
 
-def res_bar(name, icon, x, comps=(), extra=()):
+def res_bar(name, icon, x, comps=(), extra=(), count_rect=None):
     """A counter of one account item (UIResBar: "ResIcon", "CoinTxt")."""
     return node(name, [rect((0.5, 1), (0.5, 1), (270, 84), (x, -210)), {"type": "Image", "color": "#17202ACC", "raycastTarget": False},
                        {"type": "UIResBar"}, *comps], [
         image("ResIcon", rect((0, 0.5), (0, 0.5), (72, 72), (44, 0)), sprite=icon),
-        text("CoinTxt", "0", 38, rect(*FULL, size=(-100, 0), pos=(30, 0)), align="MiddleLeft"),
+        text("CoinTxt", "0", 38, count_rect or rect(*FULL, size=(-100, 0), pos=(30, 0)), align="MiddleLeft"),
         *extra])
 
 def player_level():
@@ -141,9 +143,13 @@ def side_button(name, key, glyph, pos, dot):
         text("Label", key, 24, rect((0, 0), (1, 0), (-8, 44), (0, 24)), key=key), dot])
 
 def start_page():
+    # The count above, the time to the next point below it (shown while the
+    # stamina is below its cap), both left of the "+" button.
     stamina = res_bar("StaminaBar", "ItemIcon/IA00003.png", -360, comps=[{"type": "UIStamina"}], extra=[
-        text("TimeText", "", 26, rect((1, 0.5), (1, 0.5), (100, 40), (-125, 0)), color="#ABEBC6FF"),
-        button("AdBtn", rect((1, 0.5), (1, 0.5), (64, 64), (-40, 0)), "#27AE60FF", [text("Plus", "+", 48, rect(*FULL))])])
+        text("TimeText", "", 24, rect((0, 0), (1, 0), (-180, 36), (-6, 4), pivot=(0.5, 0)), color="#ABEBC6FF",
+             align="MiddleLeft"),
+        button("AdBtn", rect((1, 0.5), (1, 0.5), (64, 64), (-40, 0)), "#27AE60FF", [text("Plus", "+", 48, rect(*FULL))])],
+        count_rect=rect((0, 1), (1, 1), (-180, 48), (-6, -4), pivot=(0.5, 1)))
     start_btn = button("btnStart", rect((0.5, 0), (0.5, 0), (560, 170), (0, 330)), "#E67E22FF", [
         text("Label", "开始游戏", 60, rect(*FULL, pos=(0, 22)), key="Page_StartGame"),
         image("CostIcon", rect((0.5, 0), (0.5, 0), (46, 46), (-30, 36)), sprite="ItemIcon/IA00003.png"),

@@ -27,6 +27,7 @@
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/UIModule.h"
+#include "framework/ui/UITips.h"
 
 using namespace engine;
 
@@ -362,6 +363,19 @@ void UICard::EndDragCommon() {
 void UICard::CancelDrag() {
     if (!isDraging) return;
     EndDragCommon();
+}
+
+void UICard::InterruptDrag() {
+    if (!isDraging) return;
+    CancelDrag();
+    if (auto& tip = InterruptTip()) tip(kInterruptedKey);
+}
+
+std::function<void(const std::string&)>& UICard::InterruptTip() {
+    static std::function<void(const std::string&)> tip = [](const std::string& key) {
+        UITipsModule::ShowDictTips(key, 2.0f);
+    };
+    return tip;
 }
 
 void UICard::DropAt(Vector2 screen) {

@@ -136,6 +136,13 @@ public:
     void DropAt(engine::Vector2 screen);
     // A cancelled drag: no purchase, no drop.
     void CancelDrag();
+    // A drag the game cut off (a page opening over the battle, a touch the
+    // platform cancelled): cancelled as above, and the player is told that
+    // the card went back to the hand rather than seeing it vanish.
+    void InterruptDrag();
+    static constexpr const char* kInterruptedKey = "Drag_Interrupted";
+    // Where that message goes (a language key): the floating tips; tests replace it.
+    static std::function<void(const std::string& key)>& InterruptTip();
 
     void OnBeginDrag(engine::PointerEventData& e) override { BeginDragAt(e.position); }
     void OnDrag(engine::PointerEventData& e) override { DragAt(e.position); }
@@ -144,7 +151,7 @@ public:
     void OnPointerUp(engine::PointerEventData&) override { press = false; }
     void OnPointerExit(engine::PointerEventData&) override { press = false; }
     void OnPointerClick(engine::PointerEventData& e) override;
-    void OnPointerCancel(engine::PointerEventData&) override { CancelDrag(); }
+    void OnPointerCancel(engine::PointerEventData&) override { InterruptDrag(); }
 
     void Awake() override;
     void OnDestroy() override;
@@ -164,7 +171,7 @@ private:
     void OnRespondCrystalNumberChanged(int) { RefreshCanBuy(); }
     void OnSetTeachTargetIndex(engine::Vector2Int i) { teachTargetIndex = i; isTeach = true; }
     void OnCancelTeachTargetIndex() { isTeach = false; }
-    void OnCancelAllTouch() { CancelDrag(); }
+    void OnCancelAllTouch() { InterruptDrag(); }
     void OnFreezingTime(bool on) { freezingTime = on; }
     void TeachReport(bool success, engine::Vector2Int index) const;
     void EndDragCommon();

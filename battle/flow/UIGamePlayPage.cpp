@@ -537,6 +537,13 @@ void UIGamePlayPage::TeachReport(bool success, Vector2Int index) const {
 
 void UIGamePlayPage::OnEndDragBattleUnit(BattleActor* tower, bool canUse) {
     if (!tower) return;
+    // The ghost follows the tower once a frame; the drop takes the pointer's
+    // place now (the drag has just moved the tower there), so a drag that
+    // begins and ends between two frames lands where it was let go.
+    if (engine::Camera* cam = engine::Camera::main()) {
+        const Vector3 p = cam->WorldToScreenPoint(tower->Position());
+        m_dragTower->SetPositions({p.x, p.y}, tower->Position());
+    }
     const Vector2 screen = m_dragTower->ScreenPosition();
     m_salePrevIndex = tower->positionCmpt ? tower->positionCmpt->Index : Vector2Int{};
     isDraging = false;

@@ -1,11 +1,14 @@
 #include "battle/units/UnitFsm.h"
 
 #include "battle/units/BattleSys_Unit.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "foundation/AudioUtil.h"
 #include "framework/events/EventModule.h"
 
 void UnitFsmMgr_cmpt::OnInitEnd() {
     freezingTime = false;
+    ShowIceShell(false);
     EventModule::AddListener<E_GameEvent::FreezingTime, &UnitFsmMgr_cmpt::OnFreezingTime>(this);
 }
 
@@ -13,6 +16,20 @@ void UnitFsmMgr_cmpt::OnRelease() {
     ActorFsmMgr_cmpt<BattleActor>::OnRelease();
     EventModule::RemoveListener<E_GameEvent::FreezingTime, &UnitFsmMgr_cmpt::OnFreezingTime>(this);
     freezingTime = false;
+    ShowIceShell(false);
+}
+
+void UnitFsmMgr_cmpt::OnFreezingTime(bool freezing) {
+    if (!Inited()) return;
+    freezingTime = freezing;
+    ShowIceShell(freezing);
+}
+
+void UnitFsmMgr_cmpt::ShowIceShell(bool on) {
+    BattleActor* unit = Owner();
+    if (unit == nullptr) return;
+    if (engine::Transform* shell = unit->transform()->Find(kIceShell))
+        shell->gameObject()->SetActive(on && unit->campId != 0);
 }
 
 void UnitFsmMgr_cmpt::OnUpdate(float delta) {

@@ -19,9 +19,13 @@ public:
     void OnUpdate(float delta) override;
     // A broadcast that began before the unit's release still reaches it:
     // a released manager ignores it, so its pooled object starts unheld.
-    void OnFreezingTime(bool freezing) {
-        if (Inited()) freezingTime = freezing;
-    }
+    // An enemy unit held by it wears its ice shell (the template's child
+    // "IceShell") until the freeze ends.
+    void OnFreezingTime(bool freezing);
+    static constexpr const char* kIceShell = "IceShell";
+
+private:
+    void ShowIceShell(bool on);
 };
 
 // Plays the death feedback, announces BattleActorDead and destroys the unit,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <thread>
@@ -34,7 +35,9 @@ std::atomic<bool> g_signalled{false};
 
 void OnSignal(int) { g_signalled = true; }
 
-bool HasDisplay() {
+std::function<void()> g_escapeHandler;
+
+bool DisplayNamed() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && *driver) return true;  // the user chose a driver (offscreen, kmsdrm, ...)
     const char* x = std::getenv("DISPLAY");
@@ -47,20 +50,20 @@ bool OpenWindow(const AppOptions& o) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::Warning(std::string("No window (SDL video: ") + SDL_GetError() + "); running headless");
+        Log::Warning(std::string("No window (SDL video: ") + SDL_GetError() + ")");
         return false;
     }
     g_window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.logicalWidth,
                                 o.logicalHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!g_window) {
-        Log::Warning(std::string("No window (") + SDL_GetError() + "); running headless");
+        Log::Warning(std::string("No window (") + SDL_GetError() + ")");
         SDL_Quit();
         return false;
     }
     g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED);
     if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
     if (!g_renderer) {
-        Log::Warning(std::string("No renderer (") + SDL_GetError() + "); running headless");
+        Log::Warning(std::string("No renderer (") + SDL_GetError() + ")");
         SDL_DestroyWindow(g_window);
         g_window = nullptr;
         SDL_Quit();
@@ -210,10 +213,6 @@ void PumpEvents(Fingers& fingers) {
     }
 }
 
-// Escape quits unless something in the frame took the press (a focused text field).
-void QuitOnEscape() {
-    if (Input::GetKeyDown(KeyCode::Escape)) Application::Quit();
-}
 
 // The platform's text input (IME, on-screen keyboard) is on only while a field wants text.
 void SyncTextInput() {
@@ -245,6 +244,22 @@ int Window::pixelHeight() {
 }
 
 bool App::IsHeadless() { return g_headless; }
+bool App::HasDisplay() { return DisplayNamed(); }
+
+const char* App::NoWindowMessage() {
+    return "gear_defence: no display to open a window on; to run without one, use --headless --frames N";
+}
+
+void App::SetEscapeHandler(std::function<void()> handler) { g_escapeHandler = std::move(handler); }
+
+// Escape goes to the handler (or quits) unless something in the frame took
+// the press (a focused text field).
+void App::HandleEscape() {
+    if (!Input::GetKeyDown(KeyCode::Escape)) return;
+    Input::UseKeyDown(KeyCode::Escape);
+    if (g_escapeHandler) g_escapeHandler();
+    else Application::Quit();
+}
 bool App::IsRunning() { return g_running; }
 int64_t App::framesRun() { return g_frames; }
 
@@ -260,7 +275,14 @@ int App::Run(const AppOptions& options, const std::function<void()>& onStarted) 
     auto oldTerm = std::signal(SIGTERM, OnSignal);
     Scheduler::MarkMainThread();
     Screen::SetSize(options.logicalWidth, options.logicalHeight);
-    g_headless = options.headless || !HasDisplay() || !OpenWindow(options);
+    g_headless = options.headless || !DisplayNamed() || !OpenWindow(options);
+    if (g_headless && !options.headless && options.windowOrStop) {
+        std::fprintf(stderr, "%s\n", NoWindowMessage());
+        std::signal(SIGINT, oldInt);
+        std::signal(SIGTERM, oldTerm);
+        g_running = false;
+        return kNoWindowExitCode;
+    }
     Engine::SystemId clear = 0;
     if (!g_headless) {
         SyncTextInput();  // SDL starts with text input on; it stays off until a field is focused
@@ -281,7 +303,7 @@ int App::Run(const AppOptions& options, const std::function<void()>& onStarted) 
     while (!Application::isQuitRequested() && !g_signalled && (options.frames < 0 || g_frames < options.frames)) {
         if (g_headless) {
             Engine::Tick(options.headlessDelta);
-            QuitOnEscape();
+            HandleEscape();
         } else {
             PumpEvents(fingers);
             if (Application::isQuitRequested()) break;
@@ -297,7 +319,7 @@ int App::Run(const AppOptions& options, const std::function<void()>& onStarted) 
             } else {
                 Engine::Tick(delta, std::chrono::duration<double>(now - start).count());
             }
-            QuitOnEscape();
+            HandleEscape();
             SyncTextInput();
             if (Application::vSyncCount() != vsync) {
                 vsync = Application::vSyncCount();

@@ -1,12 +1,14 @@
 // The frame driver: runs Engine::Tick at the target frame rate (60 by
 // default) with an SDL2 window, or headless with a fixed delta and no window.
 // With a window: mouse and touch events become Input pointers (logical pixels,
-// origin bottom-left), closing the window quits, Escape quits after the frame
-// unless the frame took it (Input::UseKeyDown: a focused text field), the
+// origin bottom-left), closing the window quits, Escape after the frame goes
+// to the escape handler (by default it quits) unless the frame took it
+// (Input::UseKeyDown: a focused text field), the
 // platform's text input follows Input::textInputActive, focus and
 // minimise/restore become Application focus and pause notifications.
 // Headless is chosen when asked, when there is no DISPLAY / WAYLAND_DISPLAY,
-// or when SDL's video cannot start.
+// or when SDL's video cannot start; with `windowOrStop` a run that cannot
+// open its window ends at once instead (Run returns kNoWindowExitCode).
 #pragma once
 
 #include <cstdint>
@@ -29,17 +31,34 @@ struct AppOptions {
     // frame is shown (at most ten a second of real time, so slow drawing does
     // not hold a scripted run back); the drawing side skips the others.
     std::function<void(bool shown)> onFramePacing;
+    // A run that was not asked to be headless and has no frame limit needs
+    // its window: without one Run says so in one line on stderr and returns
+    // kNoWindowExitCode before starting anything.
+    bool windowOrStop = false;
 };
+
+// Run's exit code when `windowOrStop` was set and no window could be opened.
+inline constexpr int kNoWindowExitCode = 6;
 
 class App {
 public:
     // Opens the window (or goes headless), then calls `onStarted` once (load the
     // first scene there), then runs frames until Application::Quit, window close,
-    // an Escape press nothing took (headless too, from queued input) or the
-    // frame limit. Sends the quit notification, destroys every object and
+    // an Escape press nothing took when no escape handler is installed
+    // (headless too, from queued input) or the frame limit. Sends the quit notification, destroys every object and
     // closes the window. Returns the process exit code (0 on a clean end).
     static int Run(const AppOptions& options, const std::function<void()>& onStarted = {});
     static bool IsHeadless();
+    // Whether a display is named (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER).
+    static bool HasDisplay();
+    // The line Run writes when it stops for want of a window.
+    static const char* NoWindowMessage();
+    // What a free Escape press does (one the frame did not take): by default
+    // it quits; a handler installed here decides instead (a back key: close
+    // the topmost page, ask before quitting). An empty handler restores quitting.
+    static void SetEscapeHandler(std::function<void()> handler);
+    // Runs the Escape rule once: called by Run after every frame.
+    static void HandleEscape();
     static bool IsRunning();
     static int64_t framesRun();
 };

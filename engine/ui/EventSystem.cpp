@@ -164,7 +164,12 @@ void EventSystem::ProcessPointer(int pointerId, int phaseValue, Vector2 position
         case PointerPhase::Up: {
             if (it == m_pointers.end() || !it->second.pressed) return;
             PointerEventData& d = it->second;
+            // A release away from the last reported position moved first (a
+            // quick flick whose motion came with the release): that move may
+            // begin the drag the release then drops.
+            const bool moved = position.x != d.position.x || position.y != d.position.y;
             moveTo(d);
+            if (moved) Move(d);
             Release(d);
             if (pointerId >= 0) m_pointers.erase(pointerId);
             break;

@@ -21,23 +21,23 @@ void RegisterComponents() {
 
 bool AttachButtons() {
     UIModule* ui = UIModule::Instance();
-    UIModule::Page* bar = ui ? ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu) : nullptr;
-    if (bar == nullptr) return false;
-    if (bar->gameObject()->GetComponentInChildren<SignInBtn>(true) != nullptr) return true;
+    UIModule::Page* page = ui ? ui->FindOpenedPage(E_UIPageType::UI_StartPage) : nullptr;
+    if (page == nullptr) return false;
+    if (page->gameObject()->GetComponentInChildren<SignInBtn>(true) != nullptr) return true;
     std::string error;
     auto buttons = engine::Assets::LoadNow<engine::Template>(kButtonsAddress, &error);
     if (!buttons) {
         LogUtil::Error(std::string("main menu: the daily buttons \"") + kButtonsAddress + "\" cannot be loaded: " + error);
         return false;
     }
-    return buttons->Instantiate(bar->transform()) != nullptr;
+    return buttons->Instantiate(page->transform()) != nullptr;
 }
 
 void Install() {
     RegisterComponents();
     MetaOnline::Install();
     static auto onOpen = GameEventDeliver<E_GameEvent::OpenPage>::FromClosure([](E_UIPageType type) {
-        if (type == E_UIPageType::UI_MainTopMenu) AttachButtons();
+        if (type == E_UIPageType::UI_StartPage) AttachButtons();
     });
     EventModule::RemoveListener<E_GameEvent::OpenPage>(onOpen);
     EventModule::AddListener<E_GameEvent::OpenPage>(onOpen);

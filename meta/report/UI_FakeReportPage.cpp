@@ -3,9 +3,13 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/UIRectUtil.h"
 #include "framework/core/World.h"
+#include "foundation/LogSystem.h"
+#include "framework/localisation/LanguageUtil.h"
+#include "framework/ui/UICommonConfirmPage.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
 #include "player/save/SaveDataModule.h"
@@ -89,15 +93,37 @@ void UI_FakeReportPage::OnClose() {
 }
 
 bool UI_FakeReportPage::Submit() {
-    bool any = false;
-    for (engine::Toggle* t : toggles) any = any || (t && t->isOn());
-    if (!any && (ifOther == nullptr || ifOther->text().empty())) {
+    std::string reasons;
+    for (engine::Toggle* t : toggles) {
+        if (!t || !t->isOn()) continue;
+        // The reason as its label reads (the toggle's name without one).
+        const engine::Text* label = t->gameObject()->GetComponentInChildren<engine::Text>(true);
+        reasons += (reasons.empty() ? "" : ", ") + (label ? label->text() : t->gameObject()->name());
+    }
+    const std::string text = ifOther ? ifOther->text() : std::string();
+    if (reasons.empty() && text.empty()) {
         ShowDictTips()("UI_1036", 1.0f);
         return false;
     }
-    ShowDictTips()("UI_1035", 1.0f);
+    // Nothing can be sent from this build: the report is kept in the log, and
+    // the player is told so rather than thanked as if it had gone out.
+    LogUtil::Info("[Report] reasons: " + (reasons.empty() ? std::string("none") : reasons) + "; text: " + text);
     CloseSelf();
+    ShowNotice()("UI_1035", kNotSentKey);
     return true;
+}
+
+std::function<void(const std::string&, const std::string&)>& UI_FakeReportPage::ShowNotice() {
+    static std::function<void(const std::string&, const std::string&)> show = [](const std::string& title,
+                                                                              const std::string& text) {
+        UICommonConfirmPageInitParam p;
+        p.title = LanguageUtil::GetText(title);
+        p.text = LanguageUtil::GetText(text);
+        p.onConfirm = [] {};
+        if (UIModule* ui = UIModule::Instance())
+            ui->OpenPage<UICommonConfirmPageInitParam>(E_UIPageType::UI_CommonConfirmPage, true, p).Forget();
+    };
+    return show;
 }
 
 std::function<void(const std::string&, float)>& UI_FakeReportPage::ShowDictTips() {

@@ -3,8 +3,9 @@
 // test mode; otherwise it shows in the main menu, and in a battle only while
 // the player has unlocked no level beyond the first. A release of the primary
 // pointer inside its empty area opens the form (pausing a battle until the
-// form closes). Submitting with a reason or a text thanks the player and
-// closes the form; nothing is sent or stored.
+// form closes). Submitting with a reason or a text closes the form and tells
+// the player, in a dialog, that this offline build cannot send the report
+// and that it went to the game's log on this device instead.
 #pragma once
 
 #include <functional>
@@ -53,6 +54,9 @@ public:
     bool Submit();
     // Where the form's tips go (language key, seconds): the floating tips; tests replace it.
     static std::function<void(const std::string&, float)>& ShowDictTips();
+    // The answer to an accepted form (title key, text key): the common dialog; tests replace it.
+    static std::function<void(const std::string&, const std::string&)>& ShowNotice();
+    static constexpr const char* kNotSentKey = "Report_NotSent";
 
 private:
     bool m_pausedBattle = false;

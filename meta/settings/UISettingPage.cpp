@@ -7,6 +7,8 @@
 #include "framework/core/World.h"
 #include "framework/localisation/TextFormat.h"
 #include "framework/platform/ChannelConfig.h"
+#include "framework/localisation/LanguageUtil.h"
+#include "framework/ui/UICommonConfirmPage.h"
 #include "framework/ui/UIModule.h"
 #include "meta/settings/SettingsNeighbours.h"
 #include "player/save/SaveDataModule.h"
@@ -66,8 +68,8 @@ void UISettingPage::OnOpen() {
     Bind(blankBtn, [this] { CloseSelf(); });
     Bind(closeBtn, [this] { CloseSelf(); });
     Bind(menuBtn, [this] { OnMenuBtn(); });
-    Bind(userBtn, [this] { SettingsNeighbours::Get().openUrl(userUrl); });
-    Bind(privacyBtn, [this] { SettingsNeighbours::Get().openUrl(privacyUrl); });
+    Bind(userBtn, [this] { OpenDocument(userUrl, "Setting_User", kUserDocKey); });
+    Bind(privacyBtn, [this] { OpenDocument(privacyUrl, "Setting_Privacy", kPrivacyDocKey); });
     Bind(MusicBtn, [this] { OnMusicBtn(); });
     Bind(VoiceBtn, [this] { OnVoiceBtn(); });
     Bind(ShakeBtn, [this] { OnShakeBtn(); });
@@ -144,6 +146,19 @@ void UISettingPage::OnMenuBtn() {
     db.SetIsExitGame(true);
     SettingsNeighbours::Get().sendPassExit(db.PassID(), db.WaveIndex());
     if (World* w = World::Current()) w->ChangeGameMode(EGameModeType::MainMenu, false).Forget();
+}
+
+void UISettingPage::OpenDocument(const std::string& url, const char* titleKey, const char* textKey) {
+    if (!url.empty()) {
+        SettingsNeighbours::Get().openUrl(url);
+        return;
+    }
+    UICommonConfirmPageInitParam p;
+    p.title = LanguageUtil::GetText(titleKey);
+    p.text = LanguageUtil::GetText(textKey);
+    p.onConfirm = [] {};
+    if (UIModule* ui = UIModule::Instance())
+        ui->OpenPage<UICommonConfirmPageInitParam>(E_UIPageType::UI_CommonConfirmPage, true, p).Forget();
 }
 
 void UISettingPage::OnCdkeyBtn() {

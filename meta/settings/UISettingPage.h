@@ -35,8 +35,13 @@ public:
     UITweenButton* userBtn = nullptr;
     UITweenButton* privacyBtn = nullptr;
     UITweenButton* cdkeyBtn = nullptr;
+    // The addresses of the user agreement and the privacy policy (template
+    // values). Empty, as in this build, the page shows the document itself:
+    // the language key's text in the common dialog.
     std::string userUrl;
     std::string privacyUrl;
+    static constexpr const char* kUserDocKey = "Doc_UserAgreement";
+    static constexpr const char* kPrivacyDocKey = "Doc_Privacy";
     std::vector<engine::GameObject*> gameplayState;
     std::vector<engine::GameObject*> menuState;
     engine::Image* MusicImage = nullptr;
@@ -58,6 +63,10 @@ public:
     void OnShakeBtn();
     void OnMenuBtn();
     void OnCdkeyBtn();
+    // The user agreement or privacy policy button: its address in the
+    // platform's browser, or without one the document in the common dialog
+    // (titled with `titleKey`, the button's own text).
+    void OpenDocument(const std::string& url, const char* titleKey, const char* textKey);
     // Whether this page holds its pause of the world.
     bool HoldsPause() const { return m_pausing; }
 

@@ -331,6 +331,7 @@ void UIRollTalentPage::OnAwake() {
     castle = Find<engine::RectTransform>(root, "castle");
     castleMain = Find<engine::RectTransform>(root, "castleMain");
     upgradeBtn = Find<UITweenButton>(root, "upgradeBtn");
+    emptyFloor = Find<engine::RectTransform>(root, "EmptyFloor");
     // The price of the next floor sits on its button (each floor has a "cost" of its own).
     if (upgradeBtn) cost = upgradeBtn->gameObject()->GetComponentInChildren<CurrencyStructWeight>(true);
 }
@@ -381,7 +382,13 @@ void UIRollTalentPage::Refresh() {
     for (int i = 0; i < n; ++i) nodes.push_back(std::make_shared<AABBTreeNode<int>>(layoutWeight.FloorRect(i), i));
     AABBTreeNodeEx::SortNodeArray<int>(nodes, 1);
     floorTree.tree = AABBTreeNodeEx::SortedNodeArrayToTree<int>(nodes);
-    const float total = layoutWeight.Height(n);
+    // An empty castle keeps the room of its first floor for the preview.
+    const float total = layoutWeight.Height(std::max(n, 1));
+    if (emptyFloor) {
+        emptyFloor->gameObject()->SetActive(n == 0);
+        emptyFloor->SetSizeDelta({emptyFloor->sizeDelta().x, layoutWeight.size.y});
+        emptyFloor->SetAnchoredPosition({emptyFloor->anchoredPosition().x, layoutWeight.FloorRect(0).y});
+    }
     if (scrollRect)
         if (engine::RectTransform* content = scrollRect->content.Get())
             content->SetSizeDelta({content->sizeDelta().x, total});

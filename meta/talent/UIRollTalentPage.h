@@ -147,6 +147,9 @@ public:
     engine::RectTransform* castle = nullptr;        // child "castle"
     engine::RectTransform* castleMain = nullptr;    // child "castleMain"
     UITweenButton* upgradeBtn = nullptr;
+    // Child "EmptyFloor" of the castle: with no floor built yet, the castle
+    // shows where its first floor goes and its three slots, dimmed.
+    engine::RectTransform* emptyFloor = nullptr;
     CurrencyStructWeight* cost = nullptr;           // child "cost"
     VirtualLayoutOverlapsAABBTree<int> floorTree;
     VirtualLayout<UIRollTalentFloor, int> virtualLayout;

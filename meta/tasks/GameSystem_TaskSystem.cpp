@@ -4,6 +4,8 @@
 
 #include "battle/units/BattleActor.h"
 #include "config/records/UnitConfig.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "foundation/LogSystem.h"
 #include "foundation/TimeUtil.h"
 #include "framework/core/GameSystemModule.h"
@@ -37,9 +39,26 @@ GameSystem_TaskSystem::~GameSystem_TaskSystem() { ReleaseSystem(); }
 void GameSystem_TaskSystem::InitSystem() {
     BaseSubSystem<GameSystem_TaskSystem>::InitSystem();
     Subscribe(true);
+    if (m_playTimeSystem == 0)
+        m_playTimeSystem = engine::Engine::AddSystem(engine::FramePhase::AfterUpdate, "tasks.playtime",
+                                                     [this] { AddPlaySeconds(engine::Time::unscaledDeltaTime()); });
+}
+
+void GameSystem_TaskSystem::AddPlaySeconds(float seconds) {
+    if (!(seconds > 0.0f)) return;
+    m_playSeconds += std::min(seconds, 1.0f);
+    // A minute of frames does not always add up to 60 exactly in floats.
+    while (m_playSeconds >= 60.0 - 1e-3) {
+        m_playSeconds -= 60.0;
+        UpdateTaskProgressByTaskType(cfg::E_AllTaskType::DailyPlayTime, 1);
+    }
 }
 
 void GameSystem_TaskSystem::ReleaseSystem() {
+    if (m_playTimeSystem != 0) {
+        engine::Engine::RemoveSystem(m_playTimeSystem);
+        m_playTimeSystem = 0;
+    }
     Subscribe(false);
     // Every task goes back to its pool (its subscribers dropped).
     std::vector<BaseRuntimeTaskInfo*> all;

@@ -53,6 +53,11 @@ public:
     void OnNewDayReset() override;
     bool Enabled() const { return true; }
     void OnUpdate(float) {}
+    // Play time: the seconds the game has run (real time, paused or not, at
+    // most a second per frame so a stall is not counted); every whole minute
+    // adds one to the play-time tasks. Called every frame while the system
+    // is initialised.
+    void AddPlaySeconds(float seconds);
 
     void GameDataLoaded();
     void RegistTaskInfoPool();
@@ -121,6 +126,10 @@ private:
     std::map<cfg::E_AllTaskType, std::vector<BaseRuntimeTaskInfo*>> m_all;
     float timeSecond = 0.0f;
     bool m_listening = false;
+
+private:
+    double m_playSeconds = 0.0;
+    int m_playTimeSystem = 0;  // the engine system that counts the play time
 };
 
 template <class T>

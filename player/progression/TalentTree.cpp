@@ -52,6 +52,13 @@ void TalentTreePageModel::OnItemUpdate() {
         n.grey = n.config && AccountUtil::GetAccountItemCountById(n.config->CostKey) < n.config->CostValue;
 }
 
+std::string TalentTreePageModel::ShortOfNext() const {
+    const cfg::Tables* t = PlayerConfig();
+    const cfg::TalentTreeConfig* row = t ? t->TblTalentTree.GetOrDefault(unLockNum + 1) : nullptr;
+    if (row == nullptr || unlocking || AccountUtil::GetAccountItemCountById(row->CostKey) >= row->CostValue) return {};
+    return row->CostKey;
+}
+
 bool TalentTreePageModel::UnLockTalent() {
     const cfg::Tables* t = PlayerConfig();
     TalentData* talent = SaveDataModule::TalentSave();

@@ -42,6 +42,10 @@ public:
     // logged, when the ledger cannot pay or an animation runs. On success the
     // ledger and the talent record are saved together.
     bool UnLockTalent();
+    // The item the next row costs when the ledger holds too little of it (a
+    // refused purchase names it to the player); empty when it can be paid,
+    // when every row is bought, or while an animation runs.
+    std::string ShortOfNext() const;
     // The purchase animation reached its last stage: buying is possible again.
     void FinishAnimation() { unlocking = false; }
     // Re-greys the buy buttons (on ItemUpdate).

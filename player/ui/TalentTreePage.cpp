@@ -5,7 +5,10 @@
 #include "foundation/UIRectUtil.h"
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageUtil.h"
+#include "framework/localisation/LanguageHelper.h"
 #include "framework/ui/UIModule.h"
+#include "player/ledger/PlayerConfig.h"
+#include "player/pages/TowerPages.h"
 
 namespace {
 template <class T>
@@ -56,6 +59,8 @@ void TalentTreePage::OnOpen() {
             v.spendText = FindChild<engine::Text>(v.root, "spendText");
             v.stateText = FindChild<engine::Text>(v.root, "stateText");
             v.unLockBtn = FindChild<UITweenButton>(v.root, "unLockBtn");
+            v.icon = FindChild<engine::Image>(v.root, "icon");
+            v.costIcon = FindChild<engine::Image>(v.root, "costIcon");
             if (v.unLockBtn) v.unLockBtn->onClick().AddListener([this] { UnLockTalent(); });
             m_nodes.push_back(v);
         }
@@ -122,7 +127,18 @@ void TalentTreePage::OnItemUpdate() {
 
 bool TalentTreePage::UnLockTalent() {
     const int buying = model.unLockNum;
-    if (!model.UnLockTalent()) return false;  // logged; nothing changes
+    const std::string missing = model.ShortOfNext();
+    if (!model.UnLockTalent()) {  // logged; nothing changes
+        // As every other purchase does, the player is told what is missing.
+        if (!missing.empty())
+            if (auto& show = TowerPageNeighbours::Get().showTips) {
+                const cfg::Tables* t = PlayerConfig();
+                const cfg::ItemConfig* item = t ? t->TblItem.GetOrDefault(missing) : nullptr;
+                const std::string name = item ? LanguageUtil::GetText(item->Name) : missing;
+                show(LanguageHelper::GetFormatText(LanguageHelper::Tips_NotEnoughRes, name), 2.0f);
+            }
+        return false;
+    }
     PlayPurchase(buying);
     return true;
 }
@@ -182,6 +198,13 @@ void TalentTreePage::Redraw() {
         if (v.titleText) v.titleText->SetText(LanguageUtil::GetText(n.config->Title));
         if (v.desText) v.desText->SetText(LanguageUtil::GetText(n.config->Description));
         if (v.spendText) v.spendText->SetText(std::to_string(n.config->CostValue));
+        if (v.icon)
+            v.icon->SetSprite("TalentTree/Icon_" + std::to_string(static_cast<int>(n.config->TalentTreeType)) + ".png");
+        if (v.costIcon) {
+            const cfg::Tables* t = PlayerConfig();
+            const cfg::ItemConfig* item = t ? t->TblItem.GetOrDefault(n.config->CostKey) : nullptr;
+            v.costIcon->SetSprite(item ? item->ResPath : std::string());
+        }
         const TalentNodeState state = ShownState(i);
         if (v.stateText) v.stateText->SetText(LanguageUtil::GetText(StateKey(state)));
         if (v.backImage) {

@@ -33,6 +33,8 @@ public:
         engine::Text* spendText = nullptr;
         engine::Text* stateText = nullptr;
         UITweenButton* unLockBtn = nullptr;
+        engine::Image* icon = nullptr;      // the picture of the node's kind of bonus
+        engine::Image* costIcon = nullptr;  // the item the buy button pays with
     };
 
     E_UIPageType PageType() const override { return E_UIPageType::UI_TalentTreePage; }

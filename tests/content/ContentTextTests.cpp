@@ -41,6 +41,8 @@ const char* const kCodeKeys[] = {
     "Battle_ReviveAd", "Battle_GiveUp", "Battle_DoubleAd", "Battle_Collect", "Battle_NextLevel", "Battle_Replay",
     "Battle_Menu", "Setting_Exit", "Gacha_Hint", "Gacha_Redraw", "Gacha_TakeAll", "Gacha_AdNote", "Gacha_RelicTitle",
     "Tower_MergeTip4", "Save_Failed", "Save_Recovered", "网络已连接", "精粹不足",
+    "Quit_Title", "Quit_Text", "Quit_Confirm", "Doc_UserAgreement", "Doc_Privacy", "Report_NotSent",
+    "Drag_Interrupted",
 };
 
 // Keys that take arguments, with how many the code passes.

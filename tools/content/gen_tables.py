@@ -26,6 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import schema  # noqa: E402
 import links  # noqa: E402
 from texts import Texts  # noqa: E402
+from screen_texts import PLAY_TIME_TASKS  # noqa: E402
 
 # ----------------------------------------------------------------------------
 # Enumerations (values as stored in the files)
@@ -49,7 +50,7 @@ PROP = dict(None_=0, MoveSpeed=1, HPMax=2, HP=3, HPRecover=4, Attack=5, AttackRa
 ITEM = dict(None_=0, Coin=1, Diamond=2, Essence=3, Exp=4, Fragment=5, TowerFragment=6, Activity=7,
             WeekActivity=8, Boom=9, IceBoom=10, Stamina=11, CarnivalActivity=12, Tower=13, Gem=14)
 
-TASK = dict(ActivityAmount=0, DailyLogin=1, WatchAd=8, KillMonster=10, BuyShop2=17, TowerUp=23,
+TASK = dict(ActivityAmount=0, DailyLogin=1, WatchAd=8, DailyPlayTime=9, KillMonster=10, BuyShop2=17, TowerUp=23,
             MergeFourth=24, LevelFinish=25, RefreshDailyShop=26, OpenTowerBox=27, CarnivalActivityAmount=28,
             CarnivalLoginDay=29, CarnivalGetCoin=30, CarnivalUseDiamond=31, CarnivalKillMonster=32,
             TalentLevelUp=33, CarnivalTowerUP=34, CarnivalBoxShopBuy=35, CarnivalDailyShopBuy=36,
@@ -963,6 +964,11 @@ class Gen:
             daily.append({"id": tid, "refreshDays": days, "description": key, "completeConditions": TASK[ttype],
                           "conditionValues": value, "rewardsList": [si(i, self.r(c)) for i, c in rewards], "goto": goto,
                           "adsFinish": ads})
+        # The play-time tasks (their texts close the language table, screen_texts.py).
+        for tid, minutes, rewards in PLAY_TIME_TASKS:
+            daily.append({"id": tid, "refreshDays": 1, "description": f"Task_Desc_{tid}",
+                          "completeConditions": TASK["DailyPlayTime"], "conditionValues": minutes,
+                          "rewardsList": [si(i, self.r(c)) for i, c in rewards], "goto": 0, "adsFinish": False})
         activity = []
         for n, num in enumerate([20, 40, 60, 80, 100]):
             activity.append({"id": f"AT_D{n + 1}", "refreshDays": 1, "Item": ITEM["Activity"], "number": num,

@@ -141,8 +141,19 @@ floor = node("Floor", [rt((0,0),(0,0),(1080,360),(540,180)), {"type": "UIRollTal
                                            [node("Icon", [rt((0,0.5),(0,0.5),(40,40),(22,0)), img("#FFFFFFFF", raycastTarget=False)]),
                                             node("Count", [rt((0,0.5),(0,0.5),(80,44),(82,0)), txt("0", 28, "#FFFFFFFF", "MiddleLeft")])])])])])]),
               slot()])
+def empty_slot(i):
+    return node(f"EmptySlot{i}", [rt((0,0.5),(0,0.5),(220,240),(270 + i * 265,20)), img("#FFFFFF66", sprite="UI/RollTalent/Slot1.png", raycastTarget=False)],
+                [node("Icon", [center((120,120),(0,20)), img("#FFFFFF88", sprite="PropertyIcon/None.png", raycastTarget=False)])])
+# Where the first floor goes, with its three slots, while no floor is built
+# (the page places it at the first floor's rectangle and sizes it).
+empty_floor = node("EmptyFloor", [rt((0,0),(1,0),(-40,360),(0,36),(0.5,0)), img("#3B302499", raycastTarget=False)],
+                   [label("EmptyFloorName", "1F", 48, "#F4D03F88", r=rt((0,0.5),(0,0.5),(110,80),(75,0))),
+                    empty_slot(0), empty_slot(1), empty_slot(2),
+                    label("EmptyFloorText", "建造第一层楼，获得三个天赋槽", 30, "#F4D03FFF", key="Castle_EmptyFloor",
+                          r=rt((0,0),(1,0),(0,44),(0,26)))], active=False)
 castle = node("castle", [rt((0,0),(1,0),(0,0),(0,0),(0.5,0)), img("#2E2A24FF", raycastTarget=False)],
               [node("castleMain", [rt((0,0),(1,1),(-20,-150),(0,-150 + 75)), img("#3A342CFF", raycastTarget=False)]),
+               empty_floor,
                node("Roof", [rt((0,1),(1,1),(0,150),(0,-75)), img("#7B2D26FF", raycastTarget=False)],
                     [label("RoofText", "天赋城堡", 52, "#F4D03FFF", key="Page_TalentRoll")])])
 roll_content = node("Content", [rt((0,0),(1,0),(0,0),(0,0),(0,0))], [castle])
@@ -183,16 +194,17 @@ card_pre = node("CardPre", [rt((0,1),(0,1),(320,400)), img("#2C3E50FF"), {"type"
                  node("cardIcon", [rt((0.5,1),(0.5,1),(220,220),(0,-140)), img("#FFFFFFFF", raycastTarget=False)]),
                  node("nameText", [rt((0,0),(1,0),(-10,56),(0,120)), txt("", 34)]),
                  node("unlockConditions", [rt((0,0),(1,0),(-10,46),(0,55)), txt("", 28, "#D5DBDBFF")]),
-                 node("isLocked", [rt(), img("#000000AA", raycastTarget=False)],
-                      [node("LockGlyph", [center((110,110),(0,60)), img("#FFFFFFFF", sprite="UI/Collection/Lock.png", raycastTarget=False)])])])
+                 # Dimmed while locked, the lock a badge in the corner, clear of the card's glyph.
+                 node("isLocked", [rt(), img("#00000088", raycastTarget=False)],
+                      [node("LockGlyph", [rt((1,1),(1,1),(60,60),(-36,-36)), img("#FFFFFFFF", sprite="UI/Collection/Lock.png", raycastTarget=False)])])])
 item_pre = node("ItemPre", [rt((0,1),(0,1),(490,300)), img("#2C3E50FF"), {"type": "ItemCard"}],
                 [node("IconBg", [rt((0,0),(1,1),(-12,-12)), img("#FFFFFFFF", raycastTarget=False)]),
                  node("itemIcon", [rt((0,0.5),(0,0.5),(150,150),(100,30)), img("#FFFFFFFF", raycastTarget=False)]),
                  node("itemName", [rt((0,1),(1,1),(-200,56),(90,-45)), txt("", 36, "#FFFFFFFF", "MiddleLeft")]),
                  node("itemDes", [rt((0,1),(1,1),(-200,150),(90,-150)), txt("", 26, "#E5E8E8FF", "UpperLeft")]),
                  node("unlockConditions", [rt((0,0),(1,0),(-20,44),(0,36)), txt("", 28, "#D5DBDBFF")]),
-                 node("isLocked", [rt(), img("#000000AA", raycastTarget=False)],
-                      [node("LockGlyph", [center((100,100),(0,20)), img("#FFFFFFFF", sprite="UI/Collection/Lock.png", raycastTarget=False)])])])
+                 node("isLocked", [rt(), img("#00000088", raycastTarget=False)],
+                      [node("LockGlyph", [rt((1,0),(1,0),(60,60),(-40,40)), img("#FFFFFFFF", sprite="UI/Collection/Lock.png", raycastTarget=False)])])])
 chara_blocks = [group_block(n, zh, k, c, (320, 400)) for n, zh, k, c in RACE_GROUPS]
 item_blocks = [group_block(n, zh, k, c, (490, 300)) for n, zh, k, c in RACE_GROUPS] + \
               [group_block("generalPos", "通用", "Collection_General", "#7D6608FF", (490, 300))]

@@ -81,8 +81,10 @@ def layer(i, colour, glyph):
          "children": children}]}
 
 
-def barrel(name, colour, size, order=10):
-    return {"name": name, "components": [
+def barrel(name, colour, size, order=-1):
+    """A gun barrel standing out of the body's top edge, drawn behind the body
+    so it never crosses the kind's glyph."""
+    return {"name": name, "position": [0, round(size[1] / 2 + 0.02, 3), 0], "components": [
         {"type": "ShapeRenderer", "shape": "RoundedRect", "size": size, "radius": 0.05, "color": colour,
          "sortingLayerName": "Unit", "sortingOrder": order}]}
 

@@ -88,6 +88,26 @@ def chain_link():
          "color": [0.35, 0.22, 0.12, 1], "sortingLayerName": "Unit", "sortingOrder": -1}]}]
 
 
+def ice_shell(r):
+    """What a frozen monster wears while the freeze tool holds it: a pale
+    shell over its body with six crystals round it (the battle shows it)."""
+    shell = 1.25 * r
+    crystals = []
+    for k in range(6):
+        a = math.radians(90 + 60 * k)
+        crystals.append({"name": f"Crystal{k}", "position": [round(shell * math.cos(a), 3), round(shell * math.sin(a), 3), 0],
+                         "components": [{"type": "ShapeRenderer", "shape": "Polygon",
+                                         "points": [[0.0, round(0.55 * r, 3)], [round(0.3 * r, 3), 0.0],
+                                                    [0.0, round(-0.55 * r, 3)], [round(-0.3 * r, 3), 0.0]],
+                                         "color": [0.85, 0.97, 1.0, 0.95], "sortingLayerName": "Unit", "sortingOrder": 6}]})
+    return {"name": "IceShell", "active": False, "children": [
+        {"name": "Fill", "components": [{"type": "ShapeRenderer", "shape": "Circle", "radius": round(shell, 3),
+                                         "color": [0.6, 0.9, 1.0, 0.55], "sortingLayerName": "Unit", "sortingOrder": 4}]},
+        {"name": "Rim", "components": [{"type": "ShapeRenderer", "shape": "Ring", "radius": round(shell, 3), "lineWidth": 0.05,
+                                        "color": [0.85, 0.97, 1.0, 0.95], "sortingLayerName": "Unit", "sortingOrder": 5}]},
+    ] + crystals}
+
+
 def monster(name, look):
     """A monster of the enemy side. Little monsters and chain segments (whose
     tags are exactly Little or ZumaLittle) show their health on their own
@@ -112,6 +132,7 @@ def monster(name, look):
             {"name": "Body", "children": [{"name": "L0", "components": [
                 {"type": "ShapeRenderer", "shape": "Circle", "radius": r, "color": colour,
                  "sortingLayerName": "Unit"}], "children": label(glyph, round(r * 1.2, 3))}]},
+            ice_shell(r),
         ] + ([hp_root(r)] if little else []) + (chain_link() if name.startswith("Zuma_Body") else []),
     }
 

@@ -8,6 +8,7 @@ with make_hant_map.sh after changing texts.
 """
 
 from page_texts import PAGE_TEXTS
+from screen_texts import SCREEN_TEXTS
 from zh_hant_map import HANT
 from zh_hant_texts import HANT_TEXTS
 
@@ -306,6 +307,8 @@ class Texts:
             self.add(key, zh, en, hk)
         for key, zh, en, hk in PAGE_TEXTS:
             self.add(key, zh, en, hk)
+        for key, zh, en, *hk in SCREEN_TEXTS:
+            self.add(key, zh, en, hk[0] if hk else None)
 
     def has(self, key):
         return key in self._rows

@@ -9,6 +9,7 @@
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/ZumaGroupFsm.h"
+#include "battle/units/UnitFsm.h"
 #include "config/records/GroupConfig.h"
 #include "tests/battle/BattleFixture.h"
 
@@ -248,7 +249,7 @@ TEST_F(ZumaTest, ClearingTheMonstersKeepsTheBodiesAndPullsEveryChainBack) {
 
 namespace {
 
-TEST_F(ZumaTest, FreezingTimeHoldsTheWholeChain) {
+TEST_F(ZumaTest, FreezingTimeHoldsTheWholeChainAndEachMemberWearsItsIceShell) {
     const cfg::GroupConfig g(ChainRow({"Zuma_Body_Green"}, {3}, 0.5f));
     BattleActor* head = SpawnChain(g);
     ASSERT_TRUE(head);
@@ -256,13 +257,28 @@ TEST_F(ZumaTest, FreezingTimeHoldsTheWholeChain) {
     for (int i = 0; i < 200 && z->bodies.size() < 2; ++i) Step(head, 0.05f);
     const float tail = z->TailTime();
     const V3 at = head->Position();
+    auto shells = [&] {
+        std::vector<bool> shown;
+        std::vector<BattleActor*> members{head};
+        for (const auto& b : z->bodies)
+            if (BattleActor* a = b.Actor()) members.push_back(a);
+        for (BattleActor* m : members) {
+            engine::Transform* shell = m->transform()->Find(UnitFsmMgr_cmpt::kIceShell);
+            shown.push_back(shell != nullptr && shell->gameObject()->activeSelf());
+        }
+        return shown;
+    };
+    ASSERT_GE(shells().size(), 3u);
+    EXPECT_EQ(shells(), std::vector<bool>(shells().size(), false));
     EventModule::BroadCast<E_GameEvent::FreezingTime>(true);
     for (int i = 0; i < 10; ++i) Step(head, 0.05f);
     EXPECT_FLOAT_EQ(z->TailTime(), tail);
     EXPECT_EQ(head->Position(), at);
+    EXPECT_EQ(shells(), std::vector<bool>(shells().size(), true)) << "frozen monsters look frozen";
     EventModule::BroadCast<E_GameEvent::FreezingTime>(false);
     Step(head, 0.05f);
     EXPECT_GT(z->TailTime(), tail);
+    EXPECT_EQ(shells(), std::vector<bool>(shells().size(), false));
 }
 
 }  // namespace

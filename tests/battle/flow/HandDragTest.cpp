@@ -295,22 +295,35 @@ TEST_F(HandDragTest, HandPricesSavingsAndDiscounts) {
 
 // A card drag that is cancelled buys nothing; a second card drag is ignored
 // while one runs and the scale comes back at the drop.
-TEST_F(HandDragTest, CancelledCardDragBuysNothing) {
+TEST_F(HandDragTest, CancelledCardDragBuysNothingAndSaysSo) {
     ASSERT_TRUE(StartLevel(1, 3));
-    OpenPage()->SetCrystalNumber(1000);
+    UIGamePlayPage* p = OpenPage();
+    p->SetCrystalNumber(1000);
     UICard* card = Card(1001);
+    std::vector<std::string> tips;
+    auto oldTip = UICard::InterruptTip();
+    UICard::InterruptTip() = [&](const std::string& key) { tips.push_back(key); };
     const size_t units = BattleSys_Unit::Instance()->Camp1.allUnits.size();
     world->SetTimeScale(1.0f);
     card->BeginDragAt({0, 0});
     EXPECT_TRUE(card->isDraging);
     EXPECT_FLOAT_EQ(world->TimeScale(), DataTableModule::Tables()->TblGlobal.DragingTimeScale());
     card->canUse = true;  // as if it had entered a free cell
+    // A page opening over the battle: its blocker cancels every touch.
     EventModule::BroadCast<E_GameEvent::CancelAllTouch>();
     EXPECT_FALSE(card->isDraging);
     EXPECT_FLOAT_EQ(world->TimeScale(), 1.0f);
+    EXPECT_EQ(tips, std::vector<std::string>{UICard::kInterruptedKey}) << "told once that the card went back";
+    // The release that follows drops nothing.
+    card->DropAt(p->CellScreenPosition({2, 0}));
     WorldFrame(3, kStep);
     EXPECT_EQ(Crystals(), 1000);
     EXPECT_EQ(BattleSys_Unit::Instance()->Camp1.allUnits.size(), units);
+    // A drag that ends by itself says nothing.
+    card->BeginDragAt({0, 0});
+    card->CancelDrag();
+    EXPECT_EQ(tips.size(), 1u);
+    UICard::InterruptTip() = oldTip;
 }
 
 // What the battle screen makes of a board-tower drop.
@@ -370,6 +383,35 @@ TEST_F(HandDragTest, DropResolutionPlacesMergesSwapsSellsAndReturns) {
     EXPECT_EQ(Cell({4, 0})->Battle(), nullptr);
     p->AnswerSale(true);
     EXPECT_EQ(Crystals(), 20) << "nothing pending: nothing paid";
+}
+
+// The drop lands where the pointer let go, not where the ghost was at the
+// last frame: a quick drag that begins and ends between two frames, and a
+// drag whose last move came with its release.
+TEST_F(HandDragTest, ADropLandsWhereThePointerLetGoEvenBetweenFrames) {
+    ASSERT_TRUE(StartLevel(1, 3));
+    ASSERT_NE(OpenPage(), nullptr);
+    BattleActor* a = Tower(1001, {0, 0});
+    ASSERT_TRUE(a);
+    BACmpt_Drag drag;
+    // Begun and ended in one frame.
+    ASSERT_TRUE(drag.OnBeginDrag(*a, a->Position()));
+    drag.OnDrag(Cell({1, 0})->transform()->position());
+    ASSERT_TRUE(drag.canUse);
+    drag.OnEndDrag();
+    EXPECT_EQ(Cell({1, 0})->Battle(), a);
+    EXPECT_EQ(Cell({0, 0})->Battle(), nullptr);
+    // Dragged over frames to one cell, then on to another with the release.
+    Frame(2);
+    ASSERT_TRUE(drag.OnBeginDrag(*a, a->Position()));
+    drag.OnDrag(Cell({0, 0})->transform()->position());
+    Frame(2);  // the ghost follows the tower to (0, 0)
+    drag.OnDrag(Cell({3, 0})->transform()->position());
+    ASSERT_TRUE(drag.canUse);
+    drag.OnEndDrag();
+    EXPECT_EQ(Cell({3, 0})->Battle(), a);
+    EXPECT_EQ(Cell({0, 0})->Battle(), nullptr);
+    EXPECT_EQ(Cell({1, 0})->Battle(), nullptr);
 }
 
 // A tower with a lifetime never merges, whatever its level: a card dropped

@@ -4,7 +4,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/app/App.h"
 #include "engine/app/Window.h"
@@ -96,6 +100,52 @@ TEST_F(AppTest, EscapeQuitsAfterItsFrameUnlessSomethingInTheFrameTookIt) {
         });
         EXPECT_EQ(App::framesRun(), take ? 10 : 1) << (take ? "taken" : "free");
     }
+}
+
+TEST_F(AppTest, AnEscapeHandlerDecidesWhatAFreeEscapeDoes) {
+    int handled = 0;
+    App::SetEscapeHandler([&] { ++handled; });
+    AppOptions o;
+    o.headless = true;
+    o.frames = 10;
+    App::Run(o, [] { Input::QueueKey(KeyCode::Escape, true); });
+    App::SetEscapeHandler({});
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(App::framesRun(), 10) << "the handler, not the driver, decides whether to quit";
+}
+
+// Runs `body` with the display variables unset, restoring them afterwards.
+template <class F>
+void WithoutDisplay(F body) {
+    std::vector<std::pair<const char*, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* v = std::getenv(name)) saved.push_back({name, v});
+        ::unsetenv(name);
+    }
+    body();
+    for (const auto& [name, value] : saved) ::setenv(name, value.c_str(), 1);
+}
+
+TEST_F(AppTest, WithoutADisplayARunThatNeedsItsWindowStopsBeforeStarting) {
+    WithoutDisplay([] {
+        EXPECT_FALSE(App::HasDisplay());
+        AppOptions o;
+        o.windowOrStop = true;
+        bool started = false;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(App::Run(o, [&] { started = true; }), kNoWindowExitCode);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(started);
+        EXPECT_EQ(App::framesRun(), 0);
+        EXPECT_NE(err.find("--headless --frames N"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+        // Asked to be headless, the same run plays as before.
+        o.headless = true;
+        o.frames = 3;
+        EXPECT_EQ(App::Run(o, [&] { started = true; }), 0);
+        EXPECT_TRUE(started);
+        EXPECT_EQ(App::framesRun(), 3);
+    });
 }
 
 bool HaveDisplay() {

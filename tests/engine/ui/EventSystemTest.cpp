@@ -110,6 +110,21 @@ TEST_F(EventRoutingTest, DragStartsPastTheThreshold) {
     EXPECT_EQ(Joined(), "back.enter back.down back.beginDrag back.drag back.drag back.up back.click back.endDrag back.exit");
 }
 
+TEST_F(EventRoutingTest, AReleaseFarFromThePressWithNoMoveBetweenIsADrag) {
+    // A quick flick: the only position after the press comes with the release.
+    Pointer(0, PointerPhase::Down, {200, 480});
+    Frame();
+    Pointer(0, PointerPhase::Up, {260, 480});
+    Frame();
+    EXPECT_EQ(Joined(), "back.enter back.down back.beginDrag back.drag back.up back.click back.endDrag back.exit");
+    // Released where it was pressed, it stays a plain click.
+    Events().clear();
+    Pointer(0, PointerPhase::Down, {200, 480});
+    Pointer(0, PointerPhase::Up, {200, 480});
+    Frame();
+    EXPECT_EQ(Joined(), "back.enter back.down back.up back.click back.exit");
+}
+
 TEST_F(EventRoutingTest, ADragOfAnotherObjectTakesTheGestureFromThePress) {
     // A click-only child on the draggable back: the drag begins on the back and the child loses its click.
     Image* chip = MakeImage("chip", back->gameObject(), {40, 40}, {-60, 0});

@@ -143,8 +143,10 @@ protected:
         return {{"name", UIPageTypes::Name(s.type)}, {"components", comps}};
     }
 
-    // Layers: the settings given; pages: their entries, with templates cached.
-    UIModule* MakeModule(const std::vector<UILayerSetting>& layers, const std::vector<PageSpec>& pages) {
+    // Layers: the settings given; pages: their entries, with templates cached;
+    // `shipped`: further entries whose templates are the shipped ones.
+    UIModule* MakeModule(const std::vector<UILayerSetting>& layers, const std::vector<PageSpec>& pages,
+                         const std::vector<UIConfigInfo>& shipped = {}) {
         auto cfg = std::make_shared<UIConfig>();
         cfg->m_layerDef = layers;
         for (const PageSpec& s : pages) {
@@ -159,6 +161,7 @@ protected:
             cfg->m_configs.push_back(info);
             engine::Assets::AddCache(Address(s.type), std::make_shared<engine::Template>(Address(s.type), PageTree(s)));
         }
+        cfg->m_configs.insert(cfg->m_configs.end(), shipped.begin(), shipped.end());
         engine::GameObject* canvas = engine::GameObject::Create("MenuCanvas");
         canvas->AddComponent<engine::RectTransform>();
         canvas->AddComponent<engine::Canvas>();

@@ -1,5 +1,5 @@
-// The main menu's top bar gets the sign-in, rewards-wall and online-rewards
-// buttons when it opens, once, and each opens what it should.
+// The start page gets the sign-in, rewards-wall and online-rewards buttons
+// when it opens, once (the top bar none), and each opens what it should.
 #include "meta/online/BtnOnlineRewards.h"
 #include "meta/rewardwall/RewardWall.h"
 #include "meta/signin/SignIn.h"
@@ -16,12 +16,15 @@ protected:
     }
 };
 
-TEST_F(DailyButtonsTest, TheTopBarGetsTheThreeButtonsOnceAndTheyOpenTheirPages) {
+TEST_F(DailyButtonsTest, TheStartPageGetsTheThreeButtonsOnceAndTheyOpenTheirPages) {
     MetaDaily::Install();
     Begin();
     UIModule::Page* bar = Open<UIModule::Page>(E_UIPageType::UI_MainTopMenu);
     ASSERT_NE(bar, nullptr);
-    engine::GameObject* root = bar->gameObject();
+    EXPECT_EQ(bar->gameObject()->GetComponentInChildren<SignInBtn>(true), nullptr) << "the top bar spans every tab";
+    UIModule::Page* start = Open<UIModule::Page>(E_UIPageType::UI_StartPage);
+    ASSERT_NE(start, nullptr);
+    engine::GameObject* root = start->gameObject();
     EXPECT_EQ(root->GetComponentsInChildren<SignInBtn>(true).size(), 1u);
     EXPECT_EQ(root->GetComponentsInChildren<UI_RewardWallBtn>(true).size(), 1u);
     ASSERT_EQ(root->GetComponentsInChildren<BtnOnlineRewards>(true).size(), 1u);

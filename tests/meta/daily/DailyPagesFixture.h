@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Assets.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -74,6 +76,17 @@ protected:
         return rows;
     }
 
+    // The start page (the daily buttons' home) as a plain full-screen page.
+    static constexpr const char* kStartPageStandIn = "Test/UI_StartPage";
+    static void CacheStartPage() {
+        nlohmann::json tree = {
+            {"name", "UI_StartPage"},
+            {"components",
+             nlohmann::json::array({{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
+                                    {{"type", "UIStandInPage"}, {"m_PageType", "UI_StartPage"}, {"title", "Start"}}})}};
+        engine::Assets::AddCache(kStartPageStandIn, std::make_shared<engine::Template>(kStartPageStandIn, tree));
+    }
+
     // Starts the game over these tables (the wall refreshes at hour:minute
     // UTC+8 every `interval` days) and the page manager with the shipped pages.
     void Begin(int wallRows = 8, int interval = 1, int hour = 5, int minute = 0) {
@@ -85,6 +98,7 @@ protected:
         module->signInStrategy.LoadData();
         module->rewardWallStrategy.LoadData();
         PlayerHooks::Get().showTips = [this](const std::string& key, float) { tips.push_back(key); };
+        CacheStartPage();
         auto cfg = std::make_shared<UIConfig>();
         UILayerSetting layer;
         layer.m_layerName = "BaseLayer";
@@ -93,7 +107,8 @@ protected:
         for (auto [type, ref] : {std::pair{E_UIPageType::UI_SignInPage, "UI/Pages/Meta/UI_SignInPage"},
                                  std::pair{E_UIPageType::UI_RewardWallPage, "UI/Pages/Meta/UI_RewardWallPage"},
                                  std::pair{E_UIPageType::UI_MainTopMenu, "UI/Pages/StandIn/UI_MainTopMenu"},
-                                 std::pair{E_UIPageType::UI_RewardGotPage, "UI/Pages/StandIn/UI_RewardGotPage"}}) {
+                                 std::pair{E_UIPageType::UI_RewardGotPage, "UI/Pages/StandIn/UI_RewardGotPage"},
+                                 std::pair{E_UIPageType::UI_StartPage, kStartPageStandIn}}) {
             UIConfigInfo info;
             info.m_uiPageType = type;
             info.m_pageReference = ref;

@@ -1,6 +1,7 @@
 // The settings page on its shipped template: the three switches written to
 // "SettingData" and applied at once, the language drop-down re-texting the
 // open pages, leaving a battle, the other buttons, the id and version texts.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -15,8 +16,10 @@
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/World.h"
 #include "framework/localisation/LanguageUtil.h"
+#include "foundation/LogLineCapture.h"
 #include "meta/report/UI_FakeReportPage.h"
 #include "meta/settings/LangSettingView.h"
+#include "framework/ui/UICommonConfirmPage.h"
 #include "meta/settings/SettingsNeighbours.h"
 #include "meta/settings/UIDropdown.h"
 #include "meta/settings/UISettingPage.h"
@@ -68,7 +71,8 @@ protected:
         GameModeConfig::Publish(modes);
         world = engine::GameObject::Create("World")->AddComponent<World>();
         StartUI(E_UIPageType::UI_SettingPage, "UI/Pages/Meta/UI_SettingPage", false,
-                {{E_UIPageType::UI_CdkeyPage, "UI/Pages/Player/UI_CdkeyPage"}});
+                {{E_UIPageType::UI_CdkeyPage, "UI/Pages/Player/UI_CdkeyPage"},
+                 {E_UIPageType::UI_CommonConfirmPage, "UI/Pages/UICommonConfirmPage"}});
     }
     void TearDown() override {
         Quarn::Telvane::TelvaneUtil::ResetForTests();
@@ -275,10 +279,39 @@ TEST_F(SettingsPageTest, InTheMenuTheOtherButtonsOpenWhatTheySay) {
     EXPECT_FALSE(Visible(page->gameplayState[0]));
     EXPECT_EQ(world->PauseCount(), 1);
 
+    // This build has no web pages for its documents: each button shows its
+    // document in the common dialog, titled like the button.
+    struct Doc {
+        UITweenButton* UISettingPage::*button;
+        const char* title;
+        const char* text;
+    };
+    for (const Doc& d : {Doc{&UISettingPage::userBtn, "Setting_User", UISettingPage::kUserDocKey},
+                         Doc{&UISettingPage::privacyBtn, "Setting_Privacy", UISettingPage::kPrivacyDocKey}}) {
+        (page->*d.button)->onClick().Invoke();
+        for (int i = 0; i < 30 && ui->FindOpenedPage(E_UIPageType::UI_CommonConfirmPage) == nullptr; ++i)
+            Frames(1, 0.001f);
+        auto* dialog = dynamic_cast<UICommonConfirmPage*>(ui->FindOpenedPage(E_UIPageType::UI_CommonConfirmPage));
+        ASSERT_NE(dialog, nullptr) << d.text;
+        EXPECT_EQ(dialog->titleTxt->text(), LanguageUtil::GetText(d.title));
+        EXPECT_EQ(dialog->contentTxt->text(), LanguageUtil::GetText(d.text));
+        const nlohmann::json table = Shipped("tbl_tbllanguage");
+        EXPECT_TRUE(std::any_of(table.begin(), table.end(), [&](const nlohmann::json& row) {
+            return row.value("Id", "") == d.text && !row.value("ZH_CN", "").empty() && !row.value("EN", "").empty();
+        })) << "the language table has the document " << d.text;
+        EXPECT_TRUE(dialog->btnConfirm->gameObject()->activeSelf());
+        dialog->btnConfirm->Click();
+        Frames(2, 1.0f / 60.0f);
+        EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_CommonConfirmPage), nullptr);
+        EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_SettingPage), nullptr) << "the settings stay open";
+    }
+    EXPECT_TRUE(opened.empty());
+    // With addresses in the template they open in the platform's browser.
+    page->userUrl = "https://example.org/terms";
+    page->privacyUrl = "https://example.org/privacy";
     page->userBtn->onClick().Invoke();
     page->privacyBtn->onClick().Invoke();
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/gear-defence/user-agreement",
-                                                 "https://example.com/gear-defence/privacy"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/terms", "https://example.org/privacy"}));
 
     page->cdkeyBtn->onClick().Invoke();
     for (int i = 0; i < 30 && ui->FindOpenedPage(E_UIPageType::UI_CdkeyPage) == nullptr; ++i) Frames(1, 0.001f);
@@ -358,6 +391,56 @@ TEST_F(SettingsPageTest, TheReportButtonOpensTheReportForm) {
     engine::Input::QueuePointer(0, engine::PointerPhase::Up, centre);
     for (int i = 0; i < 30 && ui->FindOpenedPage(E_UIPageType::UI_FakeReportPage) == nullptr; ++i) Frames(1, 0.001f);
     EXPECT_NE(ui->FindOpenedPage(E_UIPageType::UI_FakeReportPage), nullptr);
+}
+
+// Submitting the form: nothing chosen keeps it open with its tip; a reason
+// or a few words close it, and the player is told in a dialog that this
+// build sends nothing and keeps the report in its log.
+TEST_F(SettingsPageTest, ASubmittedReportSaysItWasKeptInTheLogNotSent) {
+    ui = nullptr;
+    StartUI(E_UIPageType::UI_FakeReportPage, "UI/Pages/Meta/UI_FakeReportPage");
+    std::vector<std::string> tips, notices;
+    auto oldTips = UI_FakeReportPage::ShowDictTips();
+    auto oldNotice = UI_FakeReportPage::ShowNotice();
+    UI_FakeReportPage::ShowDictTips() = [&](const std::string& key, float) { tips.push_back(key); };
+    UI_FakeReportPage::ShowNotice() = [&](const std::string& title, const std::string& text) {
+        notices.push_back(title + "/" + text);
+    };
+    struct Case {
+        const char* what;
+        bool reason;
+        const char* text;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"nothing", false, "", false}, Case{"a reason", true, "", true},
+                          Case{"a few words", false, "It lags", true}}) {
+        SCOPED_TRACE(c.what);
+        tips.clear();
+        notices.clear();
+        auto* form = Open<UI_FakeReportPage>(E_UIPageType::UI_FakeReportPage);
+        ASSERT_NE(form, nullptr);
+        ASSERT_FALSE(form->toggles.empty());
+        ASSERT_NE(form->ifOther, nullptr);
+        form->toggles[0]->SetIsOn(c.reason);
+        form->ifOther->SetText(c.text);
+        Quarn::LogLineCapture log;
+        form->btnReport->onClick().Invoke();
+        Frames(2, 1.0f / 60.0f);
+        EXPECT_EQ(ui->FindOpenedPage(E_UIPageType::UI_FakeReportPage) == nullptr, c.accepted);
+        if (c.accepted) {
+            EXPECT_TRUE(tips.empty());
+            EXPECT_EQ(notices, (std::vector<std::string>{std::string("UI_1035/") + UI_FakeReportPage::kNotSentKey}));
+            EXPECT_TRUE(log.Contains("[Report] reasons: "));
+            if (*c.text) EXPECT_TRUE(log.Contains(c.text));
+        } else {
+            EXPECT_EQ(tips, (std::vector<std::string>{"UI_1036"}));
+            EXPECT_TRUE(notices.empty());
+            ui->ClosePage(E_UIPageType::UI_FakeReportPage);
+            Frames(2, 1.0f / 60.0f);
+        }
+    }
+    UI_FakeReportPage::ShowDictTips() = oldTips;
+    UI_FakeReportPage::ShowNotice() = oldNotice;
 }
 
 // The short id: the guid's last ten characters directly followed by the

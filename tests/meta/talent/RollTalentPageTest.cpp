@@ -143,6 +143,30 @@ TEST_F(RollTalentPageTest, BuyingAFloorPaysAllOrNothingAndWritesTheRecord) {
     EXPECT_FALSE(page->upgradeBtn->gameObject()->activeSelf());
 }
 
+// A castle without floors is not an empty panel: the place of its first
+// floor shows, dimmed, with its three slots, until that floor is built.
+TEST_F(RollTalentPageTest, AnEmptyCastleShowsWhereItsFirstFloorGoes) {
+    StartWith();
+    SetFloors({});
+    Game().currencies = {0, 1000, 0};
+    UIRollTalentPage* page = OpenStarted();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->emptyFloor, nullptr);
+    EXPECT_TRUE(page->emptyFloor->gameObject()->activeInHierarchy());
+    EXPECT_EQ(page->ShownFloor(0), nullptr);
+    // It stands where the first floor will, at the first floor's size, inside the castle.
+    const engine::Rect first = page->layoutWeight.FloorRect(0);
+    EXPECT_FLOAT_EQ(page->emptyFloor->anchoredPosition().y, first.y);
+    EXPECT_FLOAT_EQ(page->emptyFloor->rect().height, first.height);
+    EXPECT_GE(page->castle->rect().height, first.y + first.height);
+
+    page->upgradeBtn->Click();
+    ASSERT_EQ(Game().rollTalents.size(), 1u);
+    EXPECT_FALSE(page->emptyFloor->gameObject()->activeSelf());
+    Frames(90, 1.0f / 60.0f);
+    EXPECT_NE(page->ShownFloor(0), nullptr);
+}
+
 TEST_F(RollTalentPageTest, ARerollPaysKeepsLockedSlotsAndLandsTheReels) {
     StartWith();
     SetFloors({{S(10, true), S(5), S(8)}});

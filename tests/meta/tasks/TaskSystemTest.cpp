@@ -49,7 +49,8 @@ protected:
                             TaskRow(daily, "D_box", 1, T::OpenTowerBox, 3, Rewards({{"1001", 1}})),
                             TaskRow(daily, "D_win", 1, T::LevelFinish, 2, Rewards({{"1001", 1}})),
                             TaskRow(daily, "D_merge", 1, T::MergeFourth, 2, Rewards({{"1001", 1}})),
-                            TaskRow(daily, "W_shop", 7, T::BuyShop2, 3, Rewards({{"1008", 20}}))})},
+                            TaskRow(daily, "W_shop", 7, T::BuyShop2, 3, Rewards({{"1008", 20}})),
+                            TaskRow(daily, "D_play", 1, T::DailyPlayTime, 3, Rewards({{"1001", 5}}))})},
                {"tbl_tblactivitytaskconfig",
                 Rows("tbl_tblactivitytaskconfig",
                      {{{"id", "A_D1"}, {"refreshDays", 1}, {"Item", 7}, {"number", 20}, {"rewardsList", Rewards({{"1002", 1}})}},
@@ -221,6 +222,30 @@ TEST_F(TaskSystemTest, ProgressIsClampedToTheTargetAlsoAfterARestart) {
     tasks->UpdateTaskProgressByTaskType(T::OpenTowerBox, 1, [](const BaseRuntimeTaskInfo& t) { return t.TaskId != "D_box"; });
     EXPECT_EQ(Progress("D_box"), 0);
     tasks->UpdateTaskProgressByTaskType(T::WipeAmount, 1);
+}
+
+TEST_F(TaskSystemTest, PlayTimeTasksCountWholeMinutesOfRunningTimeAndKeepThemAcrossARestart) {
+    StartTasks();
+    auto seconds = [&](int n, float each = 1.0f) {
+        for (int i = 0; i < n; ++i) tasks->AddPlaySeconds(each);
+    };
+    seconds(59);
+    EXPECT_EQ(Progress("D_play"), 0);
+    seconds(1);
+    EXPECT_EQ(Progress("D_play"), 1) << "a whole minute";
+    // A frame after a stall (a suspended process) counts one second at most;
+    // nothing negative counts.
+    tasks->AddPlaySeconds(3600.0f);
+    tasks->AddPlaySeconds(-5.0f);
+    seconds(58);
+    EXPECT_EQ(Progress("D_play"), 1);
+    seconds(60, 1.0f / 60.0f);  // a second of frames
+    EXPECT_EQ(Progress("D_play"), 2);
+    EXPECT_EQ(RecordOf("D_play")->CurrentProgress, 2) << "recorded as it goes";
+    Restart();
+    EXPECT_EQ(Progress("D_play"), 2);
+    seconds(60);
+    EXPECT_EQ(Task("D_play")->TaskState(), E_TaskState::Complete);
 }
 
 TEST_F(TaskSystemTest, SevenDayTasksOfOneKindShareOneCountPastTheirTargets) {

@@ -17,6 +17,8 @@
 #include "framework/ui/SmallComponents.h"
 #include "framework/ui/UIKitStandIns.h"
 #include "framework/ui/UITips.h"
+#include "framework/localisation/LanguageHelper.h"
+#include "framework/localisation/LanguageUtil.h"
 #include "meta/widgets/ItemWidgets.h"
 #include "player/pages/TowerPages.h"
 #include "player/ui/UI_CdkeyPage.h"
@@ -76,6 +78,7 @@ protected:
     }
     void TearDown() override {
         CdkeyNeighbours::Reset();
+        TowerPageNeighbours::Reset();
         UIModule::ResetInstance();
         LedgerFixture::TearDown();
     }
@@ -254,8 +257,14 @@ TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
     auto material = [&](size_t i) { return page->Nodes()[i].unLockBtn->gameObject()->GetComponent<engine::Image>()->material; };
     EXPECT_EQ(material(0), "UIGray");
 
-    page->Nodes()[0].unLockBtn->Click();  // cannot pay
+    std::vector<std::string> pageTips;
+    TowerPageNeighbours::Get().showTips = [&](const std::string& text, float) { pageTips.push_back(text); };
+    page->Nodes()[0].unLockBtn->Click();  // cannot pay: the player is told what is missing
     EXPECT_EQ(SaveDataModule::TalentSave()->unLockNum, 0);
+    const cfg::ItemConfig* cost = DataTableModule::Tables()->TblItem.GetOrDefault("1003");
+    ASSERT_NE(cost, nullptr);
+    EXPECT_EQ(pageTips, (std::vector<std::string>{LanguageHelper::GetFormatText(
+                            LanguageHelper::Tips_NotEnoughRes, LanguageUtil::GetText(cost->Name))}));
     AccountUtil::ModifyAccountItemCount("1003", 5, "x");  // the page hears ItemUpdate
     EXPECT_EQ(material(0), "");
     Tap(page->Nodes()[0].unLockBtn);  // a real tap on the button
@@ -267,6 +276,8 @@ TEST_F(CdkeyPageTest, TalentTreePageShowsNodeStatesAndBuysTheWaitingOne) {
     EXPECT_FALSE(page->UnLockTalent());
     Frames(30, 1.0f / 60.0f);
     EXPECT_FALSE(page->UnLockTalent());
+    EXPECT_EQ(pageTips.size(), 1u) << "a purchase refused while one plays says nothing of resources";
+    TowerPageNeighbours::Reset();
     Frames(40, 1.0f / 60.0f);  // past the last stage's start, before its end
     EXPECT_EQ(state(1), LanguageUtil::GetText("TalentTree_Locked"));
     Frames(20, 1.0f / 60.0f);
