@@ -59,8 +59,7 @@ public:
     int32_t passID() const override { return Db().PassID(); }
     int32_t waveIndex() const override { return Db().WaveIndex(); }
     int32_t crystalNumber() const override { return Db().CrystalNumber(); }
-    // The battle mode's lives, which decide the defeat (the record's copy
-    // follows the battle screen, which can open before the lives are set).
+    // The battle mode's lives, which decide the defeat.
     int32_t playerLiveNumber() const override {
         const GameMode_GamePlay* m = GameMode_GamePlay::Instance();
         return m ? m->PlayerLiveNumber() : Db().PlayerLiveNumber();

@@ -150,7 +150,7 @@ TEST_F(ScriptLoadingTest, TheShippedListCompilesAtLoading) {
     StartMode();
     Frame(5);
     EXPECT_TRUE(mode->FailedSteps().empty()) << mode->Page().errorText;
-    EXPECT_EQ(ScriptUtil::ScriptConfigs().size(), 10u);
+    EXPECT_EQ(ScriptUtil::ScriptConfigs().size(), 11u);
     EXPECT_NE(ScriptUtil::GetConfig("Teach_01_FirstTower"), nullptr);
     EXPECT_EQ(ScriptUtil::GetConfig("Teach_FirstTower"), nullptr) << "looked up by the asset's name";
 }

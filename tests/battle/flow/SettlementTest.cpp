@@ -16,6 +16,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/Template.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/ui/UIComponents.h"
 #include "framework/ui/UIModule.h"
 #include "player/save/ProgressSaveData.h"
 #include "tests/meta/MenuUiRoot.h"
@@ -122,7 +123,11 @@ protected:
         SettlementRewards::SetCreditForTests(
             [this](const ItemData& i, const std::string& reason) { credited.push_back({i.ResId + "/" + reason, i.count}); });
     }
-    void TearDown() override { SettlementRewards::ResetForTests(); }
+    void TearDown() override {
+        SettlementRewards::ResetForTests();
+        // Routines of the pages destroyed here go with the engine's state.
+        engine::ResetForTests();
+    }
     // Engine frames of 0.05 s for `seconds`.
     static void Seconds(float seconds) {
         for (float t = 0.0f; t < seconds - 1e-4f; t += 0.05f) engine::Engine::Tick(0.05f);
@@ -343,6 +348,7 @@ TEST_F(SettlementSaveTest, ThePageShownAfterItsClipCreditsTheSettlementsRewardsO
     module->progressStrategy.LoadData();
     ASSERT_TRUE(ProgressHelper::Data());
     SettlementRewards::ResetForTests();
+    engine::RegisterUIComponents();
     engine::RegisterComponentType<UI_QZSettlementPage>("UI_QZSettlementPage");
     nlohmann::json clip = {{"name", "anim_settlement_win"}, {"length", 0.5}, {"curves", nlohmann::json::array()}};
     engine::Assets::AddCache("Test/Settlement",

@@ -4,6 +4,9 @@
 // stopped without restarting.
 #include "TeachFixture.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "framework/core/GameInstance.h"
 #include "framework/loading/LoadingNeighbours.h"
 
@@ -99,6 +102,25 @@ TEST_F(TeachModuleTest, AnUnknownKeywordStopsTheTutorialAndItIsNotStartedAgain) 
     EXPECT_TRUE(teach->Script().End());
     EXPECT_TRUE(log.HasError("NoSuchKeyword"));
     EXPECT_EQ(State(1), 0);
+}
+
+// The shipped tutorial 0, which level 1's pause button waits for, finishes
+// as soon as the first lesson (tutorial 1) has, and not before.
+TEST_F(TeachModuleTest, TheShippedTutorialZeroFinishesWithTheFirstLesson) {
+    Start({{0, "PauseButton", false, kGameStart}, {1, "FirstTower", true, kGameStart}});
+    std::ifstream in(std::string(GAME_DATA_DIR) + "/Scripts/Teach_00_PauseButton.txt");
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(shipped.empty());
+    ScriptUtil::ScriptConfigs()["Script_PauseButton"] = ScriptConfig::Parse(shipped);
+    Script("FirstTower", "Go == 1", "SetTeachState 100");
+    MakeTeach();
+    Run(3);
+    EXPECT_EQ(State(0), 0) << "the first lesson is not done";
+    teach->SetFloat("Go", 1);
+    Run(1);
+    ASSERT_EQ(State(1), 100);
+    Run(2);
+    EXPECT_EQ(State(0), 100);
 }
 
 TEST_F(TeachModuleTest, TheLoadingStepAddsTheModuleEnabledAsTold) {
