@@ -1,5 +1,7 @@
 #include "battle/flow/AdButton.h"
 
+#include "framework/localisation/UILanguageLabel.h"
+
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -78,7 +80,8 @@ AdButton* AdButton::Create(GameObject* parent, Vector2 pos, const char* caption)
     auto* tagImage = tag->AddComponent<Image>();
     tagImage->SetColor(Color::FromBytes(230, 126, 34));
     tagImage->raycastTarget = false;
-    Text* tagText = Label("Text", tag, {52, 30}, {0, 0}, 22, Color::white(), "AD");
+    Text* tagText = Label("Text", tag, {52, 30}, {0, 0}, 22, Color::white(), "");
+    UILanguageLabel::Bind(tagText->gameObject(), "UI_AdMark");
     tag->SetActive(false);
     // A white flash over the whole button (the flash clip's).
     GameObject* flash = AdRect("Flash", root, {0.5f, 0.5f}, {140, 110}, {0, 0})->gameObject();

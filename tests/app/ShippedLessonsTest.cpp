@@ -29,6 +29,7 @@
 
 #include "actions/ActionsStartup.h"
 #include "actions/battle/ActionsBattleInstall.h"
+#include "app/GameStartup.h"
 #include "app/EngineSetup.h"
 #include "battle/flow/BattleFlowInstall.h"
 #include "battle/flow/GameMode_GamePlay.h"
@@ -71,7 +72,7 @@
 #include "player/ui/PlayerPages.h"
 #include "script/ScriptStartup.h"
 #include "script/battle/ScriptBattleBinding.h"
-#include "script/tutorial/TeachBattle.h"
+#include "script/TeachBattle.h"
 #include "script/tutorial/TeachModule.h"
 #include "script/tutorial/TeachPages.h"
 #include "script/tutorial/TeachStartup.h"
@@ -357,40 +358,8 @@ private:
             Failure(lesson + ": the tip's button is not the table's text");
     }
 
-    // What main.cpp's start callback installs.
-    static void InstallLikeTheExecutable() {
-        FrameworkStartup::RegisterComponents();
-        LocalisationStartup::RegisterComponents();
-        UIKit::RegisterComponents();
-        LoadingStartup::Install();
-        SaveDataModule::Install();
-        PlayerLoadingBinding::Install();
-        PlayerProgression::Install();
-        PlayerPages::Install();
-        BattleFlowInstall::Install();
-        ScriptStartup::Install();
-        ActionsStartup::Install();
-        ActionsBattleInstall::Install();
-        AnalyticsStartup::Install(nullptr);
-        AdsStartup::Install();
-        MetaStart::Install();
-        MetaWidgets::RegisterComponents();
-        MetaShop::Install();
-        MetaTasks::Install();
-        MetaShopPage::RegisterComponents();
-        MetaTaskPages::RegisterComponents();
-        MetaSettings::RegisterComponents();
-        MetaReport::RegisterComponents();
-        MetaTalent::RegisterComponents();
-        MetaCollection::RegisterComponents();
-        Quarn::Telvane::TelvaneStartup::RegisterComponents();
-        Quarn::Telvane::TelvaneUtil::InitIsTest();
-        MetaDaily::Install();
-        Quarn::GM::ConsoleStartup::Install();
-        Quarn::Telvane::SideBarStartup::InstallEntries();
-        TeachStartup::Install();
-        ScriptBattleBinding::Install();
-    }
+    // What the executable's start callback installs.
+    static void InstallLikeTheExecutable() { GameStartup::InstallLibraries(); }
 
     std::vector<std::string> m_failures;
     std::set<std::string> m_kinds;

@@ -4,6 +4,7 @@
 // with towers charged by its source wheel.
 #include <algorithm>
 
+#include "framework/localisation/LanguageUtil.h"
 #include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/BattleDamage.h"
 #include "battle/board/BattleSpawn.h"
@@ -709,8 +710,7 @@ TEST_P(ReviveModeTest, TheRevivePageSaysWhatTheReviveDoes) {
     revive->OnAwake();
     revive->OnOpen();
     EXPECT_EQ(UI_RevivePage::ReplaysWave(), replay);
-    EXPECT_EQ(revive->HintText().find("replay this wave") != std::string::npos, replay) << revive->HintText();
-    EXPECT_EQ(revive->HintText().find("the field is cleared") != std::string::npos, !replay) << revive->HintText();
+    EXPECT_EQ(revive->HintText(), LanguageUtil::GetText(replay ? "Battle_ReviveHint" : "Battle_ReviveHintClear"));
     revive->Revive(true);
     WorldFrame(5, kStep);
     EXPECT_FALSE(mode->gameOver);

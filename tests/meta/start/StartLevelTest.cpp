@@ -9,7 +9,7 @@
 
 #include "battle/flow/BattleFlowInstall.h"
 #include "battle/flow/BattleSettlement.h"
-#include "battle/flow/UISettlementPage.h"
+#include "battle/flow/UI_QZSettlementPage.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/units/BattleUnitsInstall.h"
 #include "battle/units/GamePlayDatabase.h"
@@ -202,10 +202,10 @@ TEST_F(StartLevelTest, AWinsExperienceShowsOnTheMainMenusLevelBar) {
     ASSERT_GT(gained, 0);
     ASSERT_LT(gained, need) << "the level stays 1 in this case";
     PlayerInfoTool::OpenSettlementPage(true);
-    UISettlementPage* settlement = nullptr;
+    UI_QZSettlementPage* settlement = nullptr;
     for (int i = 0; i < 60 && !settlement; ++i) {
         Frame();
-        settlement = dynamic_cast<UISettlementPage*>(ui->FindOpenedPage(E_UIPageType::UI_QZSettlementPage));
+        settlement = dynamic_cast<UI_QZSettlementPage*>(ui->FindOpenedPage(E_UIPageType::UI_QZSettlementPage));
     }
     ASSERT_NE(settlement, nullptr);
     settlement->OnGetRewardBtnClick();
