@@ -1,7 +1,6 @@
 #include "battle/combat/EmitterGroup.h"
 
 #include <cmath>
-#include <set>
 #include <string>
 
 #include "battle/board/BACmpt_Hierarchy.h"
@@ -29,6 +28,7 @@ void EmitterBase::Fire() {
     if (!config) return;
     loop = config->loop;
     loopTime = 0.0f;
+    belowZeroLogged = false;
     ResetData();
     // A pattern without steps ends its play at once (its group charges again).
     running = !config->paramList.empty();
@@ -55,10 +55,11 @@ float EmitterBase::ShotWait() const {
     if (param.interval >= 0.0f) return param.interval;
     // Negative steps took the running interval below 0: the next shot comes
     // at once, as with 0 (a cycle per update still bounds the loop).
-    static std::set<std::string> logged;
-    if (config && logged.insert(config->name).second)
+    if (config && !belowZeroLogged) {
+        belowZeroLogged = true;
         LogUtil::Error("emitter pattern " + config->name + ": the running interval falls to " +
                        std::to_string(param.interval) + " below 0; it is held at 0");
+    }
     return 0.0f;
 }
 

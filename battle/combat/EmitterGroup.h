@@ -62,8 +62,9 @@ protected:
 
 private:
     // Seconds to the next shot: the running interval, held at 0 (and logged
-    // once per pattern) where negative steps took it below 0.
+    // once per play of the pattern) where negative steps took it below 0.
     float ShotWait() const;
+    mutable bool belowZeroLogged = false;
 };
 
 class Emitter : public EmitterBase {

@@ -286,6 +286,13 @@ void UIGamePlayPage::OnShow() {
     SetSpeedText();
 }
 
+void UIGamePlayPage::SetWaveText() {
+    m_waveTextGeneration = LanguageUtil::Generation();
+    Text* w = m_waveText.Get();
+    if (!w || !passConfig || waveNumber == 2147483647) return;
+    w->SetText(LanguageUtil::GetFormatText("ZD10001", waveNumber + 1, static_cast<int>(passConfig->WaveIDArray.size())));
+}
+
 void UIGamePlayPage::SetSpeedText() {
     if (Text* t = m_speedText.Get()) {
         const World* w = World::Current();
@@ -434,7 +441,7 @@ void UIGamePlayPage::OnWaveStart(int passId, int waveIndex) {
     if (waveIndex != waveNumber && passConfig) {
         waveNumber = waveIndex;
         const int waves = static_cast<int>(passConfig->WaveIDArray.size());
-        if (Text* w = m_waveText.Get()) w->SetText(LanguageUtil::GetFormatText("ZD10001", waveIndex + 1, waves));
+        SetWaveText();
         waveConfig = waveIndex >= 0 && waveIndex < waves
                          ? t->TblWave.GetOrDefault(passConfig->WaveIDArray[static_cast<size_t>(waveIndex)])
                          : nullptr;
@@ -702,6 +709,7 @@ std::string UIGamePlayPage::HudText() const {
 }
 
 void UIGamePlayPage::Update() {
+    if (m_waveTextGeneration != LanguageUtil::Generation()) SetWaveText();
     if (const GameObject* p = m_pauseBtn.Get(); p && !p->activeSelf() && passConfig) RefreshPauseButton();
     // The ghost follows a dragged board tower and turns its range circle.
     if (BattleActor* t = dragUnit.Actor(); t && isDraging)

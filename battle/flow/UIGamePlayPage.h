@@ -176,6 +176,10 @@ private:
     engine::WeakRef<UIDragTool> m_mineTool;
     engine::WeakRef<FreezingTimeController> m_freezeTool;
     void SetSpeedText();
+    // The wave's "n/m" in the language set; again when the player switches
+    // language mid-battle (the settings open from the pause button).
+    void SetWaveText();
+    uint64_t m_waveTextGeneration = 0;
     void OnResetAdCount() { AdsGetDiamondBuyCount = 0; }
     void OnRestartWave() {
         waveNumber = 2147483647;

@@ -77,5 +77,7 @@ void UIPhaseBanner::PlayBack() {
 
 void UIPhaseBanner::OnBackwardArrived() {
     m_stayLeft = -1.0f;
+    // Nothing of this banner stays to read in a language switched since.
+    if (Text* t = m_content.Get()) t->SetText("");
     gameObject()->SetActive(false);
 }

@@ -250,18 +250,11 @@ std::string Shown(const engine::GameObject* go, const std::string& text) {
     return key.empty() ? text : LanguageUtil::GetText(key);
 }
 
-// The tutorial tip's continue hint comes with the tutorial's own texts.
-bool TutorialOwn(const std::string& path) {
-    const std::string hint = "UI_TeachTip/Panel/Hint";
-    return path.size() >= hint.size() && path.compare(path.size() - hint.size(), hint.size(), hint) == 0;
-}
-
 // Every text below `root` (hidden ones too) that does not read in `lang`.
 std::vector<std::string> ForeignTextsBelow(const engine::GameObject* root, Lang lang) {
     std::vector<std::string> bad;
     const cfg::Tables* t = Tables();
     auto check = [&](const engine::GameObject* go, const std::string& raw) {
-        if (TutorialOwn(PathOf(go))) return;
         const std::string text = Shown(go, raw);
         std::string why = Foreign(lang, text);
         if (why.empty() && t && t->TblLanguage.GetOrDefault(text)) why = "a language key";

@@ -455,9 +455,14 @@ TEST(ShippedLessons, LevelOneTeachesTheFirstTowerTheGearWheelsTheMergeAndThePick
         CHILD_EXPECT(game, distances() == before, "monsters moved while the first lesson waited");
         GameMode_GamePlay* mode = GameModeBase<GameMode_GamePlay>::Instance();
         CHILD_EXPECT(game, mode && mode->PlayerLiveNumber() == 10, "lives were lost while the first lesson waited");
+        CHILD_EXPECT(game, !ScreenRect("UI_GamePlayPage/PauseBtn"), "the pause button showed before the first lesson finished");
 
         CHILD_EXPECT(game, game.FollowUntilFinished(1, 600), "the first lesson did not finish");
         CHILD_EXPECT(game, !IsOpen(E_UIPageType::UI_TeachTip), "the first lesson's tip stayed after its drop");
+        // The pause button's lesson finishes with the first one and shows the button.
+        CHILD_EXPECT(game, game.FollowUntilFinished(0, 120), "the pause-button lesson did not finish after the first");
+        game.Frames(2);
+        CHILD_EXPECT(game, ScreenRect("UI_GamePlayPage/PauseBtn").has_value(), "the pause button stayed hidden after its lesson");
         CHILD_EXPECT(game, game.FollowUntilFinished(4, 600), "the gear-wheel lesson did not finish in level 1");
 
         // The player's own merge: a second archer card onto the first archer.
@@ -555,7 +560,7 @@ TEST(ShippedLessons, TheFreezeLessonStartedByItsKey) {
 // The cases above between them finish every lesson of TblTeach, and every
 // lesson script shipped is a row's: a lesson added needs a case here.
 TEST(ShippedLessons, EveryTutorialRowHasItsCase) {
-    const std::set<int> covered{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const std::set<int> covered{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     std::ifstream in(std::string(GAME_DATA_DIR) + "/Tables/tbl_tblteach.json");
     const nlohmann::json rows = nlohmann::json::parse(in, nullptr, false);
     ASSERT_TRUE(rows.is_array() && !rows.empty());

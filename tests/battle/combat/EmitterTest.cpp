@@ -51,6 +51,17 @@ protected:
                   {{"bulletAmount", 2}, {"interval", -0.5}},
                   {{"bulletAmount", 3}, {"interval", 0.75}}}}};
     }
+    // Plays `e` for `updates` updates `step` seconds apart: the bullets each launched.
+    std::vector<int> ShotsPerUpdate(Emitter* e, int updates, float step) {
+        std::vector<int> shots;
+        for (int i = 0; i < updates; ++i) {
+            const int before = LiveBullets();
+            e->OnUpdate(0.0f);
+            shots.push_back(LiveBullets() - before);
+            g_now += step;
+        }
+        return shots;
+    }
     void Bind(const std::string& pattern, float cost = 0.0f) {
         nlohmann::json row = {{"id", "EG_Test"},      {"AllowTargetTag", 33579008}, {"charge", 1.0},
                               {"cost", cost},         {"range", 3.0},              {"searchMode", 1},
@@ -157,13 +168,7 @@ TEST_F(EmitterTest, CyclesPlayTheirCountAndAnEndlessLoopFiresOneCyclePerUpdate) 
     Near();
     Calls(6);
     ASSERT_TRUE(group->Firing());
-    std::vector<int> perUpdate;
-    for (int i = 0; i < 8; ++i) {
-        int before = LiveBullets();
-        e->OnUpdate(0.0f);
-        perUpdate.push_back(LiveBullets() - before);
-        g_now += 0.5f;
-    }
+    const std::vector<int> perUpdate = ShotsPerUpdate(e, 8, 0.5f);
     // Two shots per cycle, cycles 1 s apart, three cycles in all.
     EXPECT_EQ(perUpdate, (std::vector<int>{2, 0, 2, 0, 2, 0, 0, 0}));
     EXPECT_FALSE(e->Running());
@@ -188,13 +193,7 @@ TEST_F(EmitterTest, StepsMayLowerTheIntervalAndOneBelowZeroWaitsNothing) {
     Near();
     Calls(6);
     ASSERT_TRUE(group->Firing());
-    std::vector<int> perUpdate;
-    for (int i = 0; i < 7; ++i) {
-        int before = LiveBullets();
-        e->OnUpdate(0.0f);
-        perUpdate.push_back(LiveBullets() - before);
-        g_now += 0.25f;
-    }
+    const std::vector<int> perUpdate = ShotsPerUpdate(e, 7, 0.25f);
     // Waits after each shot: 0.5, 0.25, 0 (the sum), then -0.5, -1 and -0.25
     // held at 0, then 0.5: the running sum goes on from its own value, so the
     // eighth shot comes 0.5 s after the seventh.

@@ -22,6 +22,7 @@
 #include "framework/core/GameModeConfig.h"
 #include "player/save/ProgressNeighbours.h"
 #include "tests/battle/flow/FlowFixture.h"
+#include "tests/battle/flow/LaidMines.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
 namespace {
@@ -70,13 +71,6 @@ protected:
         mine->DragAt(Screen(world));
         mine->DropAt(Screen(world));
     }
-    static std::vector<BulletActor*> Mines() {
-        std::vector<BulletActor*> out;
-        for (Actor* a : World::Current()->AllActiveActors())
-            if (auto* b = dynamic_cast<BulletActor*>(a); b && b->BulletConfig() && b->BulletConfig()->Id == UIDragTool::kMineRow)
-                out.push_back(b);
-        return out;
-    }
     static V3 Pos(BulletActor* b) { return b->transform()->position(); }
 
     UIDragTool* mine = nullptr;
@@ -115,7 +109,7 @@ TEST_F(BattleToolsTest, TheNearestRoadPointTakesTheLaterSegmentOnATieAndStopsAtT
 TEST_F(BattleToolsTest, ADropNearARoadLaysAMineFromTheStockAndAFarOneNothing) {
     mine->minesNumber = 2;
     DragMineTo({-2.7f, 0.0f, 0});  // 0.8 from the road
-    std::vector<BulletActor*> laid = Mines();
+    std::vector<BulletActor*> laid = LaidMines();
     ASSERT_EQ(laid.size(), 1u);
     EXPECT_NEAR(Pos(laid[0]).x, -3.5f, 1e-4f);
     EXPECT_NEAR(Pos(laid[0]).y, 0.0f, 1e-4f);
@@ -125,27 +119,27 @@ TEST_F(BattleToolsTest, ADropNearARoadLaysAMineFromTheStockAndAFarOneNothing) {
     EXPECT_FALSE(mine->isDraging);
     EXPECT_FALSE(mine->dragImage->gameObject()->activeSelf());
     DragMineTo({-2.3f, 0.0f, 0});  // 1.2 from the road
-    EXPECT_EQ(Mines().size(), 1u);
+    EXPECT_EQ(LaidMines().size(), 1u);
     EXPECT_EQ(mine->MinesNumber(), 1);
     EXPECT_TRUE(ads.empty());
     // Clearing the monsters keeps the mine; clearing everything does not.
     EventModule::BroadCast<E_GameEvent::RequestDestroyAllMonsterBattleActor>();
-    EXPECT_EQ(Mines().size(), 1u);
+    EXPECT_EQ(LaidMines().size(), 1u);
     EventModule::BroadCast<E_GameEvent::RequestDestroyAllBattleActor>();
-    EXPECT_TRUE(Mines().empty());
+    EXPECT_TRUE(LaidMines().empty());
 }
 
 TEST_F(BattleToolsTest, WithoutMinesTheDropAndTheClickOfferAnAdvertisement) {
     mine->minesNumber = 0;
     DragMineTo({-2.7f, 0.0f, 0});
     ASSERT_EQ(ads, (std::vector<std::string>{"ads_mines_get@Boom"}));
-    EXPECT_TRUE(Mines().empty()) << "nothing before the advertisement ends";
+    EXPECT_TRUE(LaidMines().empty()) << "nothing before the advertisement ends";
     adAnswer(true);
-    EXPECT_EQ(Mines().size(), 1u);
+    EXPECT_EQ(LaidMines().size(), 1u);
     EXPECT_EQ(mine->MinesNumber(), 0) << "a watched advertisement pays for the mine";
     DragMineTo({-2.7f, 1.0f, 0});
     adAnswer(false);
-    EXPECT_EQ(Mines().size(), 1u) << "a failed advertisement lays nothing";
+    EXPECT_EQ(LaidMines().size(), 1u) << "a failed advertisement lays nothing";
     // A click with none left buys one by an advertisement; with some it does nothing.
     ads.clear();
     mine->Click();
@@ -167,7 +161,7 @@ TEST_F(BattleToolsTest, ACancelledDragLaysNoMineAndATutorialDropMustHitItsCell) 
     EXPECT_FALSE(mine->isDraging);
     EXPECT_FALSE(mine->dragImage->gameObject()->activeSelf());
     mine->DropAt(Screen({-3.4f, 0.0f, 0}));
-    EXPECT_TRUE(Mines().empty());
+    EXPECT_TRUE(LaidMines().empty());
     EXPECT_EQ(mine->MinesNumber(), 3);
     // A tutorial step names a cell: a drop on another fails it, one on the
     // cell succeeds (and ends the step), mine or not.

@@ -13,6 +13,7 @@
 #include "config/records/BulletConfigX.h"
 #include "engine/render/RenderSystem.h"
 #include "tests/battle/BattleFixture.h"
+#include "tests/battle/flow/LaidMines.h"
 
 namespace {
 
@@ -48,13 +49,6 @@ protected:
         const V3 s = engine::Camera::main()->WorldToScreenPoint(world);
         return {s.x, s.y};
     }
-    static std::vector<BulletActor*> Mines() {
-        std::vector<BulletActor*> out;
-        for (Actor* a : World::Current()->AllActiveActors())
-            if (auto* b = dynamic_cast<BulletActor*>(a); b && b->BulletConfig() && b->BulletConfig()->Id == UIDragTool::kMineRow)
-                out.push_back(b);
-        return out;
-    }
 };
 
 TEST_F(MineLayingTest, AMineFromTheAccountIsLaidOnTheRoad) {
@@ -67,7 +61,7 @@ TEST_F(MineLayingTest, AMineFromTheAccountIsLaidOnTheRoad) {
     // The level-1 road runs down x = -3.5: a drop 0.8 beside it snaps onto it.
     tool->BeginDragAt({40, 180});
     tool->DropAt(Screen({-2.7f, 0.0f, 0}));
-    std::vector<BulletActor*> laid = Mines();
+    std::vector<BulletActor*> laid = LaidMines();
     ASSERT_EQ(laid.size(), 1u);
     EXPECT_NEAR(laid[0]->transform()->position().x, -3.5f, 1e-3f);
     EXPECT_NEAR(laid[0]->transform()->position().y, 0.0f, 1e-3f);

@@ -184,6 +184,7 @@ TEST_F(PhaseBannerTest, TheBannerStaysFullyInForItsTimeThenTweensOutAndHides) {
     EXPECT_TRUE(object->activeSelf());
     Frame(30, dt);
     EXPECT_FALSE(object->activeSelf());
+    EXPECT_EQ(banner->Content(), "") << "a hidden banner keeps no text of a language since switched";
     // A paused clock holds the stay.
     EventModule::BroadCast<E_GameEvent::ShowPhaseBanner>(std::string("again"), 0.5f);
     Frame(30, dt);

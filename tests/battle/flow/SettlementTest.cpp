@@ -256,7 +256,7 @@ TEST_F(HeldRewardsTest, TheDoublingGoesCellByCellAndACloseFinishesIt) {
         EXPECT_TRUE(credited.empty());
         page->Double(true);
         EXPECT_EQ(credited, (std::vector<ItemData>{{"IN00001/level_settle_mutiply", 30}})) << "the first cell at once";
-        EXPECT_EQ(page->RewardLines()[0], "金币 Coins x60");
+        EXPECT_EQ(page->RewardLines()[0], "IN00001 x60");
         const std::vector<ItemData> all{{"IN00001/level_settle_mutiply", 30},
                                         {"IN00006/level_settle_mutiply", 6},
                                         {"IT00011/level_settle_mutiply", 1}};
@@ -272,7 +272,7 @@ TEST_F(HeldRewardsTest, TheDoublingGoesCellByCellAndACloseFinishesIt) {
             EXPECT_EQ(credited, all);
             Seconds(1.2f);
             EXPECT_EQ(page->RewardLines(),
-                      (std::vector<std::string>{"金币 Coins x60", "宝石 Gems x12", "冰冻 Freeze x2"}));
+                      (std::vector<std::string>{"IN00001 x60", "IN00006 x12", "IT00011 x2"}));
         }
         page->Double(true);  // once per opening
         page->OnClose();
