@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "battle/board/BattleBoardInstall.h"
+#include "battle/board/BattleContent.h"
+#include "battle/units/BattleUnitsNeighbours.h"
 #include "battle/buffs/ActorCmpt_Buff.h"
 #include "battle/buffs/BattleBuffsInstall.h"
 #include "battle/buffs/BattleSys_Buff.h"
@@ -127,6 +129,16 @@ void BattleFlowInstall::Install() {
     TaskBattleProbes& probes = TaskBattleProbes::Get();
     probes.preHierarchy = [](const BattleActor& u) { return u.hierarchyCmpt ? u.hierarchyCmpt->preHierarchy : 0; };
     probes.isAD = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsAD(); };
+    // A unit template that does not load leaves the battle without its
+    // monsters (or towers): it cannot be played.
+    BattleUnitsNeighbours::Get().spawnDropped = [](const std::string& unitKey, const std::string& resPath) {
+        GameMode_GamePlay* mode = GameMode_GamePlay::Instance();
+        const cfg::Tables* t = DataTableModule::Tables();
+        if (!mode || !t) return;
+        const cfg::UnitConfig* unit = t->TblUnit.GetByKey(unitKey);
+        const std::string where = unit ? BattleContent::UnitRow(*t, *unit) + ", field \"resPath\"" : "unit " + unitKey;
+        mode->FailBattle(where + ": the template \"" + resPath + "\" did not load");
+    };
     engine::RegisterComponentType<GameMode_GamePlay>("GameMode_GamePlay");
     engine::RegisterComponentType<GameMode_MainMenu>("GameMode_MainMenu");
     engine::RegisterComponentType<UIGamePlayPage>("UIGamePlayPage");

@@ -71,6 +71,11 @@ struct BattleUnitsNeighbours {
     };
     std::function<std::optional<BulletPlacement>(const Actor& actor)> bulletPlacement;
 
+    // A unit's spawn was dropped because its template (`resPath`) did not
+    // load, even on its retry: the battle that needs it cannot be played.
+    // Default: nothing (the drop is logged).
+    std::function<void(const std::string& unitKey, const std::string& resPath)> spawnDropped;
+
     static BattleUnitsNeighbours& Get();
     static void Reset();
 };
