@@ -662,9 +662,17 @@ void GameMode_GamePlay::AcquireWaveConfig() {
                         " 超出 WaveIDArray");
         return;
     }
-    if (const ProgressSaveData* d = ProgressHelper::Data(); d && (d->PassID != passID || d->WaveIndex != waveIndex)) {
+    // The snapshot of each wave's start; a fresh battle takes its first one
+    // as it starts, so a kill during the first wave leaves it resumable (the
+    // stamina it cost is not lost). A stored snapshot that is closed never
+    // stands for this battle, whatever pass and wave it names.
+    if (const ProgressSaveData* d = ProgressHelper::Data();
+        d && (!d->IsValid || d->PassID != passID || d->WaveIndex != waveIndex)) {
         Db().SetWaveIndex(waveIndex);
-        ProgressHelper::SaveData();
+        if (realWaveIndex < 0)
+            StartCoroutine(SaveFirstSnapshot());
+        else
+            ProgressHelper::SaveData();
     }
     const int waveId = passConfig->WaveIDArray[static_cast<size_t>(waveIndex)];
     waveConfig = T() ? T()->TblWave.GetOrDefault(waveId) : nullptr;
@@ -937,6 +945,20 @@ engine::Routine GameMode_GamePlay::ReportResume() {
         co_yield engine::WaitForFrames(1);
     }
     if (Instance() == this) LogUtil::Info("[GameMode_GamePlay] battle resumed: " + ProgressHelper::Describe());
+}
+
+engine::Routine GameMode_GamePlay::SaveFirstSnapshot() {
+    // The board's own units (source wheels, axes, obstacles) spawn through the
+    // unit loader: the snapshot waits until they stand, so a resume finds them.
+    for (int frames = 0; frames < 600; ++frames) {
+        if (Instance() != this) co_return;
+        const BattleSys_Unit* units = BattleSys_Unit::Instance();
+        if (!units || units->PendingActorCnt() == 0) break;
+        co_yield engine::WaitForFrames(1);
+    }
+    if (Instance() != this || m_dataError) co_return;
+    const ProgressSaveData* d = ProgressHelper::Data();
+    if (d && (!d->IsValid || d->PassID != passID || d->WaveIndex != Db().WaveIndex())) ProgressHelper::SaveData();
 }
 
 engine::Routine GameMode_GamePlay::RestartWaveAfterFrames(bool replay) {

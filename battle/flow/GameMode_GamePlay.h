@@ -182,6 +182,8 @@ private:
     // A resumed battle logs what it restored once its towers and hand stand
     // (a coroutine: it runs while the pick the resumed wave opens pauses the battle).
     engine::Routine ReportResume();
+    // A fresh battle's first snapshot, once the board's own units stand.
+    engine::Routine SaveFirstSnapshot();
     void ReportDataError(const std::string& text) { FailBattle(text); }
     // The pass the coming set-up plays: the saved battle's, the developer's
     // --level, else the battle record's.
