@@ -388,7 +388,8 @@ void GameMode_GamePlay::OnMapInited() {
             return;
         }
     }
-    if (ProgressHelper::IsValid()) {
+    m_resumed = ProgressHelper::IsValid();
+    if (m_resumed) {
         SetPlayerLiveNumber(ProgressHelper::Data()->PlayerLiveNumber);
         SpawnInitProgress();
         StartCoroutine(ReportResume());
@@ -664,10 +665,12 @@ void GameMode_GamePlay::AcquireWaveConfig() {
     }
     // The snapshot of each wave's start; a fresh battle takes its first one
     // as it starts, so a kill during the first wave leaves it resumable (the
-    // stamina it cost is not lost). A stored snapshot that is closed never
-    // stands for this battle, whatever pass and wave it names.
+    // stamina it cost is not lost), whatever an earlier battle left stored.
+    // A resumed battle takes none at the wave it resumes, whose snapshot is
+    // the one stored.
+    const bool fresh = realWaveIndex < 0 && !m_resumed;
     if (const ProgressSaveData* d = ProgressHelper::Data();
-        d && (!d->IsValid || d->PassID != passID || d->WaveIndex != waveIndex)) {
+        d && (fresh || !d->IsValid || d->PassID != passID || d->WaveIndex != waveIndex)) {
         Db().SetWaveIndex(waveIndex);
         if (realWaveIndex < 0)
             StartCoroutine(SaveFirstSnapshot());
@@ -956,9 +959,9 @@ engine::Routine GameMode_GamePlay::SaveFirstSnapshot() {
         if (!units || units->PendingActorCnt() == 0) break;
         co_yield engine::WaitForFrames(1);
     }
-    if (Instance() != this || m_dataError) co_return;
-    const ProgressSaveData* d = ProgressHelper::Data();
-    if (d && (!d->IsValid || d->PassID != passID || d->WaveIndex != Db().WaveIndex())) ProgressHelper::SaveData();
+    // Still in the first wave (a later wave's start took its own snapshot).
+    if (Instance() != this || m_dataError || realWaveIndex != 0) co_return;
+    ProgressHelper::SaveData();
 }
 
 engine::Routine GameMode_GamePlay::RestartWaveAfterFrames(bool replay) {

@@ -198,6 +198,8 @@ private:
     void ReleaseRestartPause();
 
     bool m_restartPaused = false;
+    // The battle resumed a saved one (its start took no snapshot of its own).
+    bool m_resumed = false;
 
     bool m_subscribed = false;
     bool m_dataError = false;

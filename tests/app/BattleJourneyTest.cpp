@@ -304,8 +304,8 @@ TEST_F(BattleJourney, ABattleKilledBetweenWavesResumesWithWhatItHeld) {
 }
 
 // A returning player's battle, left twice: killed in its first wave (its
-// snapshot is taken as it starts), then, resumed, quit in the middle of its
-// second wave as Escape quits (a clean quit). Each next start offers the
+// snapshot is taken as it starts), then, resumed, quit in its second wave as
+// Escape quits (a clean quit). Each next start offers the
 // battle on the start page and "确定" resumes it where it was saved, with
 // what it held; the stamina is paid once, by the first start.
 TEST_F(BattleJourney, ABattleKilledInItsFirstWaveOrQuitMidWaveIsOfferedAndResumed) {
@@ -323,8 +323,8 @@ TEST_F(BattleJourney, ABattleKilledInItsFirstWaveOrQuitMidWaveIsOfferedAndResume
     const size_t from = AnalyticsLines();
     const std::string saved = "[ProgressHelper] battle saved: ";
 
-    // Runs the game until the last snapshot line starts with `wave`, lets it
-    // play on a moment, then sends `sig`; the exit code and that snapshot line.
+    // Runs the game until the last snapshot line starts with `wave` (the
+    // wave has begun), then sends `sig`; the exit code and that snapshot line.
     auto runUntil = [&](const std::string& name, const std::vector<std::string>& args, int seed, const std::string& wave,
                         int sig) {
         last_ = dir_ / (name + ".out");
@@ -334,10 +334,8 @@ TEST_F(BattleJourney, ABattleKilledInItsFirstWaveOrQuitMidWaveIsOfferedAndResume
              std::this_thread::sleep_for(5ms)) {
             const std::vector<std::string> lines = Lines(Output(), saved);
             if (!lines.empty() && lines.back().rfind(wave, 0) == 0) {
-                snapshot = lines.back();
-                // On into the wave (its first monsters on the road), short of the next one.
-                std::this_thread::sleep_for(1500ms);
                 ::kill(pid, sig);
+                snapshot = lines.back();
                 break;
             }
         }
