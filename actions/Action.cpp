@@ -63,6 +63,8 @@ void Action::Deserialize(const Json* json) {
     Level = H::ReadInt(H::Require(json, "Level"));
     ActionStatus = H::ReadEnum<EActionState>(H::Require(json, "ActionStatus"));
     TotalTime = H::ReadInt(H::Require(json, "TotalTime"));
+    // Milliseconds the action lasts: a negative length would end it before it began.
+    if (TotalTime < 0) throw JsonReadError("\"TotalTime\" is " + std::to_string(TotalTime) + ": an action lasts 0 ms or more");
     DefaultAction = H::ReadString(H::Require(json, "DefaultAction")).value_or("");
     ReadEvents(H::Require(json, "Events"), "Events", *this, EventList);
     ReadEvents(H::Require(json, "Interrupts"), "Interrupts", *this, InterruptList);

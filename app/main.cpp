@@ -4,9 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/EngineSetup.h"
 #include "app/GameStartup.h"
@@ -68,6 +73,20 @@ std::string DefaultDataRoot() {
     if (std::filesystem::is_directory(GAME_DATA_DIR, ec)) return GAME_DATA_DIR;
 #endif
     return "data";
+}
+
+// The levels of the data folder's pass table (the group folders hold the
+// same rows), read before anything starts so --level can refuse an unknown
+// one; empty when the table cannot be read (the loading reports that).
+std::vector<int> KnownLevels(const std::string& dataRoot) {
+    std::ifstream in(std::filesystem::path(dataRoot) / "Tables" / "tbl_tblpass.json");
+    const nlohmann::json rows = nlohmann::json::parse(in, nullptr, false);
+    std::vector<int> ids;
+    if (rows.is_array())
+        for (const nlohmann::json& row : rows)
+            if (row.is_object() && row.contains("id") && row["id"].is_number_integer()) ids.push_back(row["id"].get<int>());
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 const char* const kStartSceneAddress = "Scenes/Start.scene.json";
@@ -149,6 +168,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (GameMode_GamePlay::debugPassId > 0) {
+        const std::vector<int> levels = KnownLevels(settings.dataRoot);
+        if (!levels.empty() && !std::binary_search(levels.begin(), levels.end(), GameMode_GamePlay::debugPassId))
+            return Fail("--level " + std::to_string(GameMode_GamePlay::debugPassId) + ": no such level (tbl_tblpass has levels " +
+                        std::to_string(levels.front()) + " to " + std::to_string(levels.back()) + ")");
+    }
+
     // Without a display only an explicit headless run goes on: a plain start
     // would otherwise play on its own, unseen, on the player's save.
     const bool needsWindow = !settings.headless && settings.frames < 0;
@@ -199,6 +225,12 @@ int main(int argc, char** argv) {
                              false);
         }
     });
+    // A session whose progress could not be kept does not end as a clean run.
+    if (SaveDataModule::QuitSaveFailed()) {
+        std::fprintf(stderr, "gear_defence: the progress of this session could not be saved to %s (see the log)\n",
+                     settings.savePath.c_str());
+        if (code == 0) code = kExitSaveUnavailable;
+    }
     code = ShutdownEngineServices(code);
     engine::Log::Info("Gear Defence stopped");
     engine::Log::SetLogFile("");

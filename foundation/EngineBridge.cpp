@@ -30,6 +30,9 @@ ConsoleEntry FromEngine(engine::LogLevel level) {
 void EnsureConsole() {}
 
 void ConsoleWrite(ConsoleEntry entry, std::string_view text) { engine::Log::Write(ToEngine(entry), text); }
+void ConsoleWrite(ConsoleEntry entry, std::string_view text, size_t consoleLength) {
+    engine::Log::Write(ToEngine(entry), text, consoleLength);
+}
 
 void SetConsoleHook(ConsoleHook hook) {
     if (!hook) {

@@ -15,6 +15,9 @@ enum class ConsoleEntry { Plain, Warning, Error };
 
 // Writes one entry to the engine console; safe from any thread.
 void ConsoleWrite(ConsoleEntry entry, std::string_view text);
+// The same, with the text past `consoleLength` bytes (a stack trace) kept
+// for the log file: the terminal shows the first part only.
+void ConsoleWrite(ConsoleEntry entry, std::string_view text, size_t consoleLength);
 
 // Replaces where console entries go (tests capture them); an empty hook
 // restores the default sink. Safe from any thread.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <string_view>
 
 #include "foundation/EngineBridge.h"
 
@@ -102,23 +103,28 @@ void QuarnLoggerDefault::RenderHead(const QuarnLogItem& item, std::string& out) 
 
 void QuarnLoggerDefault::ProcessLogItem(const QuarnLogItem& item) {
     theBuilder.clear();
+    size_t head = 0;
     try {
-        Render(item, theBuilder);
+        RenderHead(item, theBuilder);
+        head = theBuilder.size();
+        RenderTrace(item, theBuilder);
     } catch (const std::exception& e) {
         theBuilder += "[QuarnLogger]输出时StringFromat异常: ";
         theBuilder += e.what();
         Bridge::ConsoleWrite(Bridge::ConsoleEntry::Error, theBuilder);
         throw;
     }
+    // The trace block goes to the log file, not to the terminal: nobody reads
+    // it there, and it would bury the lines themselves.
     switch (item.LogLevel) {
         case QuarnLogLevel::Info:
-            Bridge::ConsoleWrite(Bridge::ConsoleEntry::Plain, theBuilder);
+            Bridge::ConsoleWrite(Bridge::ConsoleEntry::Plain, theBuilder, head);
             break;
         case QuarnLogLevel::Error:
-            Bridge::ConsoleWrite(Bridge::ConsoleEntry::Error, theBuilder);
+            Bridge::ConsoleWrite(Bridge::ConsoleEntry::Error, theBuilder, head);
             break;
         case QuarnLogLevel::Warning:
-            Bridge::ConsoleWrite(Bridge::ConsoleEntry::Warning, theBuilder);
+            Bridge::ConsoleWrite(Bridge::ConsoleEntry::Warning, theBuilder, head);
             break;
         default:
             break;  // unknown level: nothing is written
@@ -272,6 +278,49 @@ void QuarnLogging::Enqueue(QuarnLogItem& item, bool enableStackTrace) {
 
 // ---- stack traces ----
 
+namespace {
+
+// One frame of the platform's text ("/path/module(Function(args)+0x1a)
+// [0x55d3...]") as the log keeps it: the function alone, or the module's
+// name and offset for a frame without a symbol. The run's load addresses
+// change every start (ASLR) and say nothing to a reader.
+std::string ShortFrame(std::string_view line) {
+    const size_t open = line.find('(');
+    const size_t close = line.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+        const size_t bracket = line.find(" [0x");
+        return std::string(line.substr(0, bracket));
+    }
+    std::string_view inner = line.substr(open + 1, close - open - 1);
+    const size_t plus = inner.rfind('+');
+    std::string_view name = plus == std::string_view::npos ? inner : inner.substr(0, plus);
+    if (!name.empty()) return std::string(name);
+    std::string_view module = line.substr(0, open);
+    if (const size_t slash = module.rfind('/'); slash != std::string_view::npos) module.remove_prefix(slash + 1);
+    return std::string(module) + (plus == std::string_view::npos ? std::string() : std::string(inner.substr(plus)));
+}
+
+std::string ShortTrace(std::string_view trace) {
+    std::string out;
+    int frames = 0;
+    size_t pos = 0;
+    while (pos < trace.size() && frames < QuarnStackTrace::kShownFrames) {
+        size_t end = trace.find('\n', pos);
+        if (end == std::string_view::npos) end = trace.size();
+        const std::string frame = ShortFrame(trace.substr(pos, end - pos));
+        pos = end + 1;
+        if (frame.empty()) continue;
+        out += frame;
+        out += '\n';
+        ++frames;
+        // Below the frame loop there is only the program's start.
+        if (frame.rfind("engine::App::Run(", 0) == 0) break;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::shared_ptr<const QuarnStackTrace> QuarnStackTrace::Capture() {
     auto trace = std::make_shared<QuarnStackTrace>();
     trace->m_count = Bridge::CaptureStackFrames(trace->m_frames, kMaxFrames);
@@ -296,7 +345,7 @@ const std::string& QuarnStackTrace::Text() const {
             if (!internal) break;
             pos = end + 1;
         }
-        m_text = trace.substr(std::min(pos, trace.size()));
+        m_text = ShortTrace(std::string_view(trace).substr(std::min(pos, trace.size())));
     });
     return m_text;
 }

@@ -35,12 +35,16 @@ using QuarnLogArgs = std::shared_ptr<std::vector<std::string>>;
 class QuarnStackTrace {
 public:
     static constexpr int kMaxFrames = 62;
+    // Frames the text shows: the innermost ones, down to the frame loop at most.
+    static constexpr int kShownFrames = 8;
 
     // The calling thread's frames.
     static std::shared_ptr<const QuarnStackTrace> Capture();
 
     // One frame a line, innermost first, starting at the first frame outside
-    // the logger (its push operations and the log-system adapter).
+    // the logger (its push operations and the log-system adapter): the
+    // function's name (a module and offset where there is none), without the
+    // run's load addresses; at most kShownFrames, none below the frame loop.
     const std::string& Text() const;
     int FrameCount() const { return m_count; }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "battle/board/BattleBoardInstall.h"
+#include "battle/board/BattleContent.h"
+#include "battle/units/BattleUnitsNeighbours.h"
 #include "battle/buffs/ActorCmpt_Buff.h"
 #include "battle/buffs/BattleBuffsInstall.h"
 #include "battle/buffs/BattleSys_Buff.h"
@@ -168,6 +170,18 @@ void BattleFlowInstall::Install() {
     TaskBattleProbes& probes = TaskBattleProbes::Get();
     probes.preHierarchy = [](const BattleActor& u) { return u.hierarchyCmpt ? u.hierarchyCmpt->preHierarchy : 0; };
     probes.isAD = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsAD(); };
+    // A spawn dropped for a template that never loaded no longer counts, and
+    // leaves the battle without its monsters (or towers): it cannot be played.
+    BattleUnitsNeighbours::Get().spawnDropped = [](const std::string& unitKey, int32_t camp, const std::string& resPath) {
+        GameMode_GamePlay* mode = GameMode_GamePlay::Instance();
+        if (!mode) return;
+        mode->OnSpawnDropped(unitKey, camp);
+        const cfg::Tables* t = DataTableModule::Tables();
+        if (!t) return;
+        const cfg::UnitConfig* unit = t->TblUnit.GetByKey(unitKey);
+        const std::string where = unit ? BattleContent::UnitRow(*t, *unit) + ", field \"resPath\"" : "unit " + unitKey;
+        mode->FailBattle(where + ": the template \"" + resPath + "\" did not load");
+    };
     engine::RegisterComponentType<GameMode_GamePlay>("GameMode_GamePlay");
     engine::RegisterComponentType<GameMode_MainMenu>("GameMode_MainMenu");
     engine::RegisterComponentType<UIGamePlayPage>("UIGamePlayPage");
@@ -204,10 +218,6 @@ void BattleFlowInstall::Install() {
     TowerNeighbours::Get().joinLineParent = []() -> engine::Transform* {
         UIGamePlayPage* page = UIGamePlayPage::Current();
         return page ? page->transform() : nullptr;
-    };
-    // A spawn dropped for a template that never loaded no longer counts.
-    BattleUnitsNeighbours::Get().spawnDropped = [](const std::string& key, int32_t camp) {
-        if (GameMode_GamePlay* m = GameMode_GamePlay::Instance()) m->OnSpawnDropped(key, camp);
     };
     BattleUnitsNeighbours::Get().templateFailed = [](const std::string& path) {
         if (GameMode_GamePlay* m = GameMode_GamePlay::Instance()) m->OnUnitTemplateFailed(path);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "battle/board/BattleContent.h"
 #include "battle/board/BattleDamage.h"
 #include "battle/board/BattleSpawn.h"
 #include "battle/board/BattleSys_Map.h"
@@ -38,11 +39,13 @@
 #include "framework/core/World.h"
 #include "framework/loading/LoadLevelAssetUtil.h"
 #include "framework/ui/PageOpenFailure.h"
+#include "framework/ui/UICommonConfirmPage.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
 #include "battle/buffs/BattleSys_Buff.h"
 #include "battle/combat/BattleSys_Gacha.h"
 #include "battle/flow/UI_GachaPage_ThreeForOne.h"
+#include "player/ledger/AccountUtil.h"
 #include "player/progression/TalentTree.h"
 #include "player/save/ProgressSaveData.h"
 #include "player/save/SaveDataModule.h"
@@ -124,9 +127,54 @@ void GameMode_GamePlay::SetWave(int value) {
 
 float GameMode_GamePlay::RoomTimeSinceStartup() const { return engine::Time::time() - m_roomStartTime; }
 
-void GameMode_GamePlay::ReportDataError(const std::string& text) {
+void GameMode_GamePlay::FailBattle(const std::string& problem) {
+    if (m_dataError) return;
     m_dataError = true;
-    UITipsModule::ShowDebugTips(text, 3.0f);
+    gameOver = true;
+    const std::string reason = "the battle of level " + std::to_string(passID) + " cannot be played: " + problem;
+    LogUtil::Error("[GameMode_GamePlay] " + reason);
+    ReturnStamina();
+    // Headless, the run ends on it (exit code 5); in a window the player
+    // reads the error and goes back to the main menu.
+    engine::RunStatus::LoadingStopped(kContentStop, reason);
+    ShowFailure(problem);
+}
+
+int GameMode_GamePlay::PassToPlay() const {
+    if (ProgressHelper::IsValid()) return ProgressHelper::Data()->PassID;
+    return debugPassId > 0 ? debugPassId : Db().PassID();
+}
+
+std::string GameMode_GamePlay::ContentProblem(int pass) const {
+    if (!T()) return {};
+    const GameSaveData* g = SaveDataModule::GameSave();
+    const std::vector<std::string> problems = BattleContent::TableProblems(*T(), pass, g ? g->playerSelectedLv : pass);
+    for (size_t i = 1; i < problems.size(); ++i) LogUtil::Error("[GameMode_GamePlay] also: " + problems[i]);
+    if (problems.empty()) return {};
+    return problems.front() + (problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)" : "");
+}
+
+void GameMode_GamePlay::ReturnStamina() {
+    TempSaveData* temp = SaveDataModule::TempSave();
+    if (!temp || temp->staminaPaid <= 0) return;
+    const int paid = temp->staminaPaid;
+    temp->staminaPaid = 0;
+    if (AccountUtil::ModifyAccountItemCount(cfg::E_ItemType::Stamina, paid, "battle_not_played", false))
+        LogUtil::Info("[GameMode_GamePlay] the stamina paid for the battle is returned: " + std::to_string(paid));
+}
+
+void GameMode_GamePlay::ShowFailure(const std::string& problem) {
+    UIModule* ui = UIModule::Instance();
+    if (!ui || !ui->GetUIConfig()) return;
+    UICommonConfirmPageInitParam param;
+    param.title = kFailedTitle;
+    param.text = problem;
+    param.textConfirm = kFailedBack;
+    param.onConfirm = [] {
+        engine::RunStatus::LoadingResumed(kContentStop);
+        if (World* w = World::Current()) w->ChangeGameMode(EGameModeType::MainMenu, false).Forget();
+    };
+    ui->OpenPage(E_UIPageType::UI_CommonConfirmPage, true, std::move(param)).Forget();
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -157,17 +205,24 @@ void GameMode_GamePlay::InitGameMode() {
     if (debugPassId > 0 && game && !ProgressHelper::IsValid()) game->playerSelectedLv = debugPassId;
     const int level = game ? game->playerSelectedLv : 1;
     levelConfig = T() ? T()->TblLevel.GetOrDefault(level) : nullptr;
-    if (!levelConfig) {
-        ReportDataError("关卡" + std::to_string(level) + " 在关卡表中找不到 (TblLevel)");
-    } else if (TempSaveData* temp = SaveDataModule::TempSave()) {
-        int hp = levelConfig->LoseCount;
-        auto it = TalentUtil::PlayerUnitPropertyAddition.find(static_cast<int>(E_PropertyType::BaseHp));
-        if (it != TalentUtil::PlayerUnitPropertyAddition.end())
-            hp = RoundHalfEvenD((static_cast<double>(levelConfig->LoseCount) + it->second.x) * (it->second.y + 1.0));
-        if (temp->playerHp < 1 || temp->playerHpMax <= 0) temp->playerHp = temp->playerHpMax = hp;
-        const int waves = static_cast<int>(levelConfig->WaveList.size());
-        SetWave(std::clamp(temp->wave, 1, std::max(1, waves)));
-        temp->level = level;
+    // Without its level row the battle does not start (the set-up's content check says so).
+    if (levelConfig)
+        if (TempSaveData* temp = SaveDataModule::TempSave()) {
+            int hp = levelConfig->LoseCount;
+            auto it = TalentUtil::PlayerUnitPropertyAddition.find(static_cast<int>(E_PropertyType::BaseHp));
+            if (it != TalentUtil::PlayerUnitPropertyAddition.end())
+                hp = RoundHalfEvenD((static_cast<double>(levelConfig->LoseCount) + it->second.x) * (it->second.y + 1.0));
+            if (temp->playerHp < 1 || temp->playerHpMax <= 0) temp->playerHp = temp->playerHpMax = hp;
+            const int waves = static_cast<int>(levelConfig->WaveList.size());
+            SetWave(std::clamp(temp->wave, 1, std::max(1, waves)));
+            temp->level = level;
+        }
+    // A battle that cannot be played starts nothing: no game counted, no
+    // lesson, no level start for the rest of the game to hear.
+    if (const std::string problem = ContentProblem(PassToPlay()); !problem.empty()) {
+        passID = PassToPlay();
+        FailBattle(problem);
+        return;
     }
     if (game) {
         ++game->gameTimes;
@@ -204,6 +259,13 @@ void GameMode_GamePlay::OnInitGameMode() {
     gameOver = false;
     realWaveIndex = -1;
     Subscribe(true);
+    m_dataError = false;
+    // A battle whose rows do not resolve shows nothing and never ends: it
+    // does not start (a level jump or restart lands here directly).
+    if (const std::string problem = ContentProblem(passID); !problem.empty()) {
+        FailBattle(problem);
+        return;
+    }
     InitCarryTower();
 
     std::shared_ptr<bool> alive = m_alive;
@@ -218,15 +280,22 @@ void GameMode_GamePlay::OnInitGameMode() {
         }
         GameModule_Asset* assets = GameModule_Asset::Instance();
         if (!assets) return;
-        assets->LoadGameObject(passConfig->MapID, [this, alive, self](const std::string&, std::shared_ptr<engine::Template> tpl) {
-            if (!*alive || !self || !tpl) return;
-            // Kept loaded, so a later load of the address (the level's preloader)
-            // does not build a second board singleton to check the template.
-            engine::Assets::AddCache(passConfig->MapID, tpl);
-            engine::GameObject* go = tpl->Instantiate();
-            map = go ? go->GetComponent<BattleSys_Map>() : nullptr;
-            if (!map) ReportDataError(passConfig->MapID + ": the map template has no BattleSys_Map");
-        });
+        const std::string mapField = BattleContent::PassRow(*T(), *passConfig) + ", field \"MapID\": the map \"" + passConfig->MapID + "\"";
+        assets->LoadGameObject(
+            passConfig->MapID,
+            [this, alive, self, mapField](const std::string&, std::shared_ptr<engine::Template> tpl) {
+                if (!*alive || !self || !tpl || m_dataError) return;
+                // Kept loaded, so a later load of the address (the level's preloader)
+                // does not build a second board singleton to check the template.
+                engine::Assets::AddCache(passConfig->MapID, tpl);
+                engine::GameObject* go = tpl->Instantiate();
+                map = go ? go->GetComponent<BattleSys_Map>() : nullptr;
+                if (!map) FailBattle(mapField + " has no BattleSys_Map");
+            },
+            false,
+            [this, alive, self, mapField](const std::string&, const std::string& error) {
+                if (*alive && self) FailBattle(mapField + " did not load: " + error);
+            });
     };
     auto loadScene = [alive, self, loadMap] {
         if (!*alive || !self) return;
@@ -315,7 +384,18 @@ void GameMode_GamePlay::LoadTowerTemplates(const std::vector<int32_t>& towerIds,
 void GameMode_GamePlay::OnMapInited() {
     isInit = true;
     if (World* w = World::Current()) w->SetIsPause(false);
-    if (ProgressHelper::IsValid()) {
+    if (m_dataError) return;
+    // The roads and cells the waves use exist only now, on the started map.
+    if (BattleSys_Map* m = map.Get(); m && passConfig && T()) {
+        const std::vector<std::string> problems = BattleContent::MapProblems(*T(), *passConfig, *m);
+        for (size_t i = 1; i < problems.size(); ++i) LogUtil::Error("[GameMode_GamePlay] also: " + problems[i]);
+        if (!problems.empty()) {
+            FailBattle(problems.front());
+            return;
+        }
+    }
+    m_resumed = ProgressHelper::IsValid();
+    if (m_resumed) {
         SetPlayerLiveNumber(ProgressHelper::Data()->PlayerLiveNumber);
         SpawnInitProgress();
         StartCoroutine(ReportResume());
@@ -471,6 +551,8 @@ void GameMode_GamePlay::OnReleaseGameMode() {
     Db().SetPassID(0);
     gameOver = true;
     if (World* w = World::Current()) w->SetTimeScale(1.0f);
+    // The battle was played (or left): its stamina is spent.
+    if (TempSaveData* temp = SaveDataModule::TempSave()) temp->staminaPaid = 0;
 }
 
 void GameMode_GamePlay::Subscribe(bool on) {
@@ -647,9 +729,19 @@ void GameMode_GamePlay::AcquireWaveConfig() {
                         " 超出 WaveIDArray");
         return;
     }
-    if (const ProgressSaveData* d = ProgressHelper::Data(); d && (d->PassID != passID || d->WaveIndex != waveIndex)) {
+    // The snapshot of each wave's start; a fresh battle takes its first one
+    // as it starts, so a kill during the first wave leaves it resumable (the
+    // stamina it cost is not lost), whatever an earlier battle left stored.
+    // A resumed battle takes none at the wave it resumes, whose snapshot is
+    // the one stored.
+    const bool fresh = realWaveIndex < 0 && !m_resumed;
+    if (const ProgressSaveData* d = ProgressHelper::Data();
+        d && (fresh || !d->IsValid || d->PassID != passID || d->WaveIndex != waveIndex)) {
         Db().SetWaveIndex(waveIndex);
-        ProgressHelper::SaveData();
+        if (realWaveIndex < 0)
+            StartCoroutine(SaveFirstSnapshot());
+        else
+            ProgressHelper::SaveData();
     }
     const int waveId = passConfig->WaveIDArray[static_cast<size_t>(waveIndex)];
     waveConfig = T() ? T()->TblWave.GetOrDefault(waveId) : nullptr;
@@ -921,6 +1013,20 @@ engine::Routine GameMode_GamePlay::ReportResume() {
         co_yield engine::WaitForFrames(1);
     }
     if (Instance() == this) LogUtil::Info("[GameMode_GamePlay] battle resumed: " + ProgressHelper::Describe());
+}
+
+engine::Routine GameMode_GamePlay::SaveFirstSnapshot() {
+    // The board's own units (source wheels, axes, obstacles) spawn through the
+    // unit loader: the snapshot waits until they stand, so a resume finds them.
+    for (int frames = 0; frames < 600; ++frames) {
+        if (Instance() != this) co_return;
+        const BattleSys_Unit* units = BattleSys_Unit::Instance();
+        if (!units || units->PendingActorCnt() == 0) break;
+        co_yield engine::WaitForFrames(1);
+    }
+    // Still in the first wave (a later wave's start took its own snapshot).
+    if (Instance() != this || m_dataError || realWaveIndex != 0) co_return;
+    ProgressHelper::SaveData();
 }
 
 engine::Routine GameMode_GamePlay::RestartWaveAfterFrames(bool replay) {

@@ -10,9 +10,12 @@
 // and no counted monster is left, defeat when the lives reach 0. Wave
 // restarts (a revive) replay or continue the wave.
 //
-// Designer data is checked where the battle reads it: a missing level, pass,
-// wave or group row, or a wave without groups, is reported once and stops the
-// spawner (the battle can then still be left), never a crash.
+// Designer data is checked before the battle starts (BattleContent): a
+// level, pass, wave, group or unit row that does not resolve, a road the map
+// lacks, a map or unit template that does not load. A battle that cannot be
+// played stops at once: the error names the file and row, the stamina paid
+// for it is returned, the run reports a stopped load (exit code 5 headless)
+// and a window shows the error with the way back to the main menu.
 #pragma once
 
 #include <deque>
@@ -90,10 +93,19 @@ public:
     int Wave() const;
     void SetWave(int value);
     float RoomTimeSinceStartup() const;
-    // Stopped by a bad row of designer data (reported once).
+    // Stopped because the battle cannot be played (bad designer data, a
+    // template that did not load); reported once.
     bool DataError() const { return m_dataError; }
     // The background preloader of the level's assets (none before set-up).
     const LoadingLevelAssetsByFrames* LevelLoader() const { return _loader.get(); }
+    // The run-status key of a battle that cannot be played.
+    static constexpr const char* kContentStop = "battle";
+    // Title and button of the error page shown then.
+    static constexpr const char* kFailedTitle = "关卡无法开始 The level cannot be played";
+    static constexpr const char* kFailedBack = "返回主菜单 Main menu";
+    // Stops the battle that cannot be played (once): logs `problem`, returns
+    // the stamina paid for it, reports the stop and shows the error page.
+    void FailBattle(const std::string& problem);
 
     // ---- game mode ----
     // Adds the battle systems the mode needs that its template does not carry
@@ -181,7 +193,18 @@ private:
     // A resumed battle logs what it restored once its towers and hand stand
     // (a coroutine: it runs while the pick the resumed wave opens pauses the battle).
     engine::Routine ReportResume();
-    void ReportDataError(const std::string& text);
+    // A fresh battle's first snapshot, once the board's own units stand.
+    engine::Routine SaveFirstSnapshot();
+    void ReportDataError(const std::string& text) { FailBattle(text); }
+    // The pass the coming set-up plays: the saved battle's, the developer's
+    // --level, else the battle record's.
+    int PassToPlay() const;
+    // The first problem (and how many more) the tables show for the battle
+    // of `pass`; empty when it can be set up. Logs every problem after the first.
+    std::string ContentProblem(int pass) const;
+    // The stamina the start page took for this battle goes back (once).
+    void ReturnStamina();
+    void ShowFailure(const std::string& problem);
     int CountedMonsters() const;
     void ReleaseRestartPause();
 
@@ -196,6 +219,8 @@ private:
     std::unordered_map<std::string, int> m_membersAsked;
     std::deque<ChainAsked> m_chainsAsked;
     void ForgetAskedMembers();
+    // The battle resumed a saved one (its start took no snapshot of its own).
+    bool m_resumed = false;
 
     bool m_subscribed = false;
     bool m_dataError = false;

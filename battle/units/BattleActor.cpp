@@ -144,6 +144,9 @@ void BattleActor::UpdateEmitter(int hierarchy, int subHierarchy, int addBulletNu
     for (auto& g : activeEmitterGroups)
         if (EmitterGroupBase* group = g.Get()) group->Clear();
     activeEmitterGroups.clear();
+    // A unit without guns (a source axis standing in the wheel chain as a
+    // tower) fires nothing: it has no merge row to look up.
+    if (emitterGroups.empty()) return;
     const cfg::Tables* tables = DataTableModule::Tables();
     if (!tables || !config) return;
     const cfg::CombineConfig* row = tables->TblCombine.Get(config->Id, hierarchy, subHierarchy, addBulletNumber);

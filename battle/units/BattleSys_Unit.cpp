@@ -82,7 +82,7 @@ void BattleSys_Unit::SpawnUnit(const UnitSpawnArgs& spawnArgs) {
 void BattleSys_Unit::OnSpawnDropped(const std::string& resPath, const UnitSpawnArgs& spawnArgs) {
     --_pendingActorCnt;
     LogUtil::Error("spawn of unit " + spawnArgs.Id + " dropped: template \"" + resPath + "\" did not load");
-    if (auto& dropped = BattleUnitsNeighbours::Get().spawnDropped) dropped(spawnArgs.Id, spawnArgs.CampId);
+    if (auto& dropped = BattleUnitsNeighbours::Get().spawnDropped) dropped(spawnArgs.Id, spawnArgs.CampId, resPath);
 }
 
 void BattleSys_Unit::InternalSpawnBattleActor(BattleActor* prefab, const UnitSpawnArgs& spawnArgs) {

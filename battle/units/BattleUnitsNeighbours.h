@@ -72,9 +72,11 @@ struct BattleUnitsNeighbours {
     std::function<std::optional<BulletPlacement>(const Actor& actor)> bulletPlacement;
 
     // A spawn request dropped because its unit's template never loaded (the
-    // retry failed too): the unit's key and camp. The battle mode lowers its
-    // count of living monsters by what it had counted for it. Default: nothing.
-    std::function<void(const std::string& unitKey, int32_t campId)> spawnDropped;
+    // retry failed too): the unit's key, camp and template. The battle mode
+    // lowers its count of living monsters by what it had counted for it, and
+    // stops the battle, which cannot be played without it. Default: nothing
+    // (the drop is logged).
+    std::function<void(const std::string& unitKey, int32_t campId, const std::string& resPath)> spawnDropped;
     // A unit template that never loaded (its retry failed too), whether or
     // not a spawn waited for it: a monster chain warming up its bodies'
     // template waits for it in vain. Default: nothing.

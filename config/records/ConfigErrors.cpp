@@ -35,7 +35,7 @@ void ConfigError::Rebuild() {
     if (!m_file.empty()) where += m_file;
     if (m_row >= 0) {
         if (!where.empty()) where += ": ";
-        where += "row " + std::to_string(m_row);
+        where += "row " + std::to_string(m_row + 1);  // counted from 1, as lines are
     }
     if (!m_field.empty()) {
         if (!where.empty()) where += ", ";

@@ -1,6 +1,6 @@
 #pragma once
 // Errors of the configuration loader. Every error that comes from a file
-// names where it happened: the file, the row (index in the file's array) and
+// names where it happened: the file, the row (counted from 1 in the text) and
 // the field (JSON key path inside the row), as far as they are known.
 #include <stdexcept>
 #include <string>
@@ -14,7 +14,9 @@ public:
 
     const std::string& Message() const noexcept { return m_message; }
     const std::string& File() const noexcept { return m_file; }
-    int Row() const noexcept { return m_row; }  // -1: not inside a row
+    // The row's index in the file's array (-1: not inside a row); the text
+    // counts rows from 1, as a reader counts lines.
+    int Row() const noexcept { return m_row; }
     const std::string& Field() const noexcept { return m_field; }
     const std::string& Detail() const noexcept { return m_detail; }
 

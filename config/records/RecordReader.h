@@ -4,7 +4,8 @@
 // Each field type accepts exactly one JSON kind: int, float and enumerations
 // a number, bool true/false, string a string, a value record an object, a
 // list or array an array, a dictionary an array of [key, value] pairs. An int
-// or enumeration takes the number truncated toward zero; a number that does
+// or enumeration takes the number truncated toward zero (an enumeration only
+// a value of its members); a number that does
 // not fit 32 bits (or a float beyond single precision) is rejected rather
 // than converted. Every failure throws `SerializationException` (or
 // `DuplicateKeyException` for a repeated dictionary key) carrying the field
@@ -18,6 +19,7 @@
 
 #include "config/records/ConfigErrors.h"
 #include "config/records/Dictionary.h"
+#include "config/records/EnumValues.h"
 
 namespace cfg::read {
 
@@ -59,11 +61,21 @@ struct Reader<std::string> {
     static std::string Read(const json& n) { return ReadString(n); }
 };
 
-// Enumerations: the truncated number, whether or not a member has it.
+// Enumerations: the truncated number, which must be a member's value (a
+// flag set: a combination of its members' bits). A number no member has
+// would pass unnoticed until some reader misbehaves far from the file, so
+// the row is refused here, naming the enumeration.
 template <class E>
     requires std::is_enum_v<E>
 struct Reader<E> {
-    static E Read(const json& n) { return static_cast<E>(ReadInt(n)); }
+    static E Read(const json& n) {
+        const int32_t v = ReadInt(n);
+        const E e = static_cast<E>(v);
+        if (!IsEnumValue(e))
+            throw SerializationException::WithDetail(std::to_string(v) + " names no member of " +
+                                                     std::string(EnumTypeName(e)));
+        return e;
+    }
 };
 
 // Value records: an object read by the record's own constructor.

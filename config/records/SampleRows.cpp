@@ -37,7 +37,10 @@ std::pair<std::string_view, std::string_view> SplitPair(std::string_view args) {
 
 nlohmann::json SampleKey(std::string_view type, int seed) {
     if (type == "string") return "k" + std::to_string(seed);
-    return seed;  // int or enumeration
+    // An enumeration takes its members' values (the reader refuses others),
+    // distinct for distinct seeds up to the member count.
+    if (const EnumInfo* e = FindEnum(type)) return e->members[static_cast<size_t>(seed) % e->members.size()].value;
+    return seed;  // int
 }
 
 }  // namespace
@@ -92,7 +95,7 @@ nlohmann::json SampleRow(const TableInfo& table, int index) {
         else if (isKey && f.type == "string")
             row[key] = std::string(rec.name) + "_" + std::to_string(index);
         else if (isKey)
-            row[key] = index + 1;  // int and enumeration keys
+            row[key] = SampleKey(f.type, index + 1);  // int and enumeration keys
         else
             row[key] = SampleValue(f.type, index);
     }

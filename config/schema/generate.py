@@ -4,7 +4,7 @@ records.txt (this folder). Run it after changing either file:
 
     python3 config/schema/generate.py
 
-The output is committed: config/records/{Enums,ValueRecords,<Record>,
+The output is committed: config/records/{Enums,EnumValues,ValueRecords,<Record>,
 RecordReading*,Schema*}, config/tables/{Tbl*,Tables}."""
 import os
 import re
@@ -135,7 +135,7 @@ def write(path, text):
 def gen_enums(enums):
     h = ["#pragma once\n", BANNER,
          "// Enumerations of the configuration namespace. Files carry them as numbers;\n"
-         "// a value that no member has is kept as it is.\n",
+         "// the reader refuses a value that no member has (EnumValues.h).\n",
          "#include <cstdint>\n#include <string_view>\n\nnamespace cfg {\n"]
     c = [BANNER, '#include "config/records/Enums.h"\n\nnamespace cfg {\n']
     for e in enums:
@@ -163,6 +163,33 @@ def gen_enums(enums):
     c.append("\n}  // namespace cfg\n")
     write(os.path.join(REC, "Enums.h"), "".join(h))
     write(os.path.join(REC, "Enums.cpp"), "".join(c))
+    gen_enum_values(enums)
+
+
+def gen_enum_values(enums):
+    """The reader's check of enumeration values: a plain enumeration takes the
+    values of its members, a flag set any sum of its members' bits."""
+    h = ["#pragma once\n", BANNER,
+         "// Which numbers an enumeration field of a configuration file may hold: a\n"
+         "// member's value, or for a flag set any combination of its members' bits.\n",
+         '#include <string_view>\n\n#include "config/records/Enums.h"\n\nnamespace cfg {\n\n']
+    c = [BANNER, '#include "config/records/EnumValues.h"\n\nnamespace cfg {\n']
+    for e in enums:
+        n = e["name"]
+        h.append("bool IsEnumValue(%s v);\n" % n)
+        h.append('constexpr std::string_view EnumTypeName(%s) { return "%s"; }\n' % (n, n))
+        if e["flags"]:
+            bits = 0
+            for _, v in e["members"]:
+                bits |= v & 0xFFFFFFFF
+            c.append("\nbool IsEnumValue(%s v) {\n    const uint32_t bits = static_cast<uint32_t>(v);\n"
+                     "    return static_cast<int32_t>(v) >= 0 && (bits & ~%du) == 0;\n}\n" % (n, bits))
+        else:
+            c.append("\nbool IsEnumValue(%s v) { return !EnumName(v).empty(); }\n" % n)
+    h.append("\n}  // namespace cfg\n")
+    c.append("\n}  // namespace cfg\n")
+    write(os.path.join(REC, "EnumValues.h"), "".join(h))
+    write(os.path.join(REC, "EnumValues.cpp"), "".join(c))
 
 
 def field_decls(r):
@@ -330,13 +357,13 @@ def gen_tables(tables):
     h.append("\nprivate:\n    void ResolveRef() const;\n};\n\n}  // namespace cfg\n")
     write(os.path.join(TBL, "Tables.h"), "".join(h))
 
-    c = [BANNER, '#include "config/tables/Tables.h"\n\n#include "config/tables/TableBuild.h"\n\n']
+    c = [BANNER, '#include "config/tables/Tables.h"\n\n#include "config/tables/DesignerRanges.h"\n#include "config/tables/TableBuild.h"\n\n']
     c.append("namespace cfg {\n\nconst char* const Tables::kFiles[Tables::kTableCount] = {\n")
     for t in tables:
         c.append('    "%s",\n' % t["file"])
     c.append("};\n\nTables::Tables(const Loader& loader)\n    : ")
     c.append(",\n      ".join('%s(loader("%s"), "%s")' % (t["name"], t["file"], t["file"]) for t in tables))
-    c.append(" {\n    ResolveRef();\n}\n\nvoid Tables::ResolveRef() const {\n")
+    c.append(" {\n    ResolveRef();\n    CheckDesignerRanges(*this);\n}\n\nvoid Tables::ResolveRef() const {\n")
     for t in tables:
         c.append("    %s.ResolveRef(*this);\n" % t["name"])
     c.append("}\n\n}  // namespace cfg\n\nnamespace cfg::tbl {\n")

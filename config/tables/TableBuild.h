@@ -11,8 +11,10 @@ namespace cfg::tbl::detail {
 
 using json = nlohmann::json;
 
-// The rows of a file node: an array, or nothing for the null node that a
-// missing file gives. Anything else is not a table.
+// The rows of a file node: an array, or nothing for the null node of a file
+// the loader does not have (the game's loaders refuse a missing file
+// instead, TableLoading.h; a test's loader may leave tables out). Anything
+// else is not a table.
 inline const json& RowsOf(const json& node, std::string_view file) {
     static const json kEmpty = json::array();
     if (node.is_null()) return kEmpty;

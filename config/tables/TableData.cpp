@@ -2,8 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/records/StrictJson.h"
-#include "config/tables/ConfigLog.h"
+#include "config/tables/TableLoading.h"
 
 namespace cfg {
 
@@ -14,14 +13,7 @@ void TableData::LoadTable(TableTexts tableData) {
     m_tables = std::move(built);
 }
 
-nlohmann::json TableData::LoadJson(const std::string& file) const {
-    auto it = _tableData.find(file);
-    if (it == _tableData.end()) {
-        ConfigLog::Error("配置不存在：" + file);
-        return nullptr;
-    }
-    return ParseStrict(it->second, file);
-}
+nlohmann::json TableData::LoadJson(const std::string& file) const { return MakeTextLoader(_tableData)(file); }
 
 void TableData::Reset() {
     _tableData.clear();

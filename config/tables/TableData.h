@@ -25,7 +25,7 @@ public:
     void LoadTable(TableTexts tableData);
 
     // The strict parse of a stored text; for a name not stored, logs
-    // "配置不存在：" + name and returns the null node (an empty table).
+    // "配置不存在：" + name and throws (every table is required).
     nlohmann::json LoadJson(const std::string& file) const;
 
     const Tables* Get() const { return m_tables.get(); }

@@ -13,7 +13,15 @@
 namespace cfg {
 namespace {
 
-void LogMissing(const std::string& file) { ConfigLog::Error("配置不存在：" + file); }
+// Every table is read by the game (or checked at start for the ones nobody
+// reads yet): a missing file stops the load instead of leaving an empty
+// table that would fail later, far from its cause.
+[[noreturn]] void Missing(const std::string& file) {
+    ConfigLog::Error("配置不存在：" + file);
+    ConfigError e("配置不存在：" + file + ".json is missing; every table is required");
+    e.SetFile(file);
+    throw e;
+}
 
 // Whole file as text; nullopt when it cannot be opened.
 std::optional<std::string> ReadText(const std::filesystem::path& path) {
@@ -36,10 +44,7 @@ std::string_view TableUtil::FolderForUserGroup(int userGroup) {
 Loader MakeTextLoader(const TableTexts& texts) {
     return [&texts](const std::string& file) -> nlohmann::json {
         auto it = texts.find(file);
-        if (it == texts.end()) {
-            LogMissing(file);
-            return nullptr;
-        }
+        if (it == texts.end()) Missing(file);
         return ParseStrict(it->second, file);
     };
 }
@@ -48,10 +53,7 @@ Loader MakeFolderLoader(const std::filesystem::path& folder) {
     return [folder](const std::string& file) -> nlohmann::json {
         const auto path = folder / (file + ".json");
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) {
-            LogMissing(file);
-            return nullptr;
-        }
+        if (!std::filesystem::is_regular_file(path, ec)) Missing(file);
         auto text = ReadText(path);
         if (!text) {
             ConfigError e("cannot read the file " + path.string());

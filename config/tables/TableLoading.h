@@ -35,7 +35,7 @@ using TableTexts = std::map<std::string, std::string>;
 
 // The loader over a map of texts (`DataTableModule.LoadJson`): the strict
 // parse of the named text; for a name the map lacks, logs
-// "配置不存在：" + name and returns the null node (an empty table).
+// "配置不存在：" + name and throws: every table is required.
 Loader MakeTextLoader(const TableTexts& texts);
 
 // The loader over a folder: reads "<folder>/<name>.json" on request, with

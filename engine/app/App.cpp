@@ -273,6 +273,9 @@ int App::Run(const AppOptions& options, const std::function<void()>& onStarted) 
     g_signalled = false;
     auto oldInt = std::signal(SIGINT, OnSignal);
     auto oldTerm = std::signal(SIGTERM, OnSignal);
+    // A closed terminal (or a session's end) quits as cleanly as Ctrl+C: the
+    // quit save still runs.
+    auto oldHup = std::signal(SIGHUP, OnSignal);
     Scheduler::MarkMainThread();
     Screen::SetSize(options.logicalWidth, options.logicalHeight);
     g_headless = options.headless || !DisplayNamed() || !OpenWindow(options);
@@ -341,6 +344,7 @@ int App::Run(const AppOptions& options, const std::function<void()>& onStarted) 
     if (!g_headless) CloseWindow();
     std::signal(SIGINT, oldInt);
     std::signal(SIGTERM, oldTerm);
+    std::signal(SIGHUP, oldHup);
     g_running = false;
     return 0;
 }

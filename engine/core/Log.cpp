@@ -5,6 +5,7 @@
 #include <execinfo.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,10 @@ struct LogState {
     std::recursive_mutex lock;  // a sink may log again (re-entrant on one thread)
     Log::Sink sink;
     std::ofstream file;
+    std::string path;       // of the open file
+    uintmax_t written = 0;  // bytes in the open file
+    uintmax_t limit = Log::kDefaultFileLimit;
+    size_t consoleLength = std::string_view::npos;  // of the entry being written
     LogLevel minimum = LogLevel::Info;
 };
 LogState& L() {
@@ -38,6 +43,15 @@ LogState& L() {
     return *s;
 }
 }  // namespace
+
+void Log::Write(LogLevel level, std::string_view text, size_t consoleLength) {
+    LogState& s = L();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    const size_t before = s.consoleLength;
+    s.consoleLength = consoleLength;
+    Write(level, text);
+    s.consoleLength = before;
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = L();
@@ -54,14 +68,30 @@ void Log::Write(LogLevel level, std::string_view text) {
     }
 }
 
+namespace {
+// Keeps the open file as "<path>.1" and starts a new one (lock held).
+void TurnOver(LogState& s) {
+    s.file.close();
+    std::error_code ec;
+    std::filesystem::rename(s.path, s.path + ".1", ec);
+    s.file.open(s.path, std::ios::trunc);
+    s.written = 0;
+}
+}  // namespace
+
 void Log::DefaultSink(LogLevel level, std::string_view text) {
     LogState& s = L();
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     const char* prefix = level == LogLevel::Error ? "[Error] " : level == LogLevel::Warning ? "[Warning] " : "";
-    std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
+    // What follows the console part (a stack trace) is for the file only.
+    std::string_view shown = text.substr(0, std::min(text.size(), s.consoleLength));
+    while (!shown.empty() && shown.back() == '\n') shown.remove_suffix(1);
+    std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(shown.size()), shown.data());
     if (s.file.is_open()) {
         s.file << prefix << text << '\n';
         s.file.flush();
+        s.written += std::strlen(prefix) + text.size() + 1;
+        if (s.written >= s.limit) TurnOver(s);
     }
 }
 
@@ -78,15 +108,29 @@ bool Log::SetLogFile(const std::string& path) {
     {
         std::lock_guard<std::recursive_mutex> guard(s.lock);
         if (s.file.is_open()) s.file.close();
+        s.path = path;
+        s.written = 0;
         if (path.empty()) return true;
         std::error_code ec;
         std::filesystem::path p(path);
         if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+        const uintmax_t size = std::filesystem::file_size(p, ec);
+        if (!ec && size >= s.limit) std::filesystem::rename(p, path + ".1", ec);
         s.file.open(path, std::ios::app);
-        if (s.file.is_open()) return true;
+        if (s.file.is_open()) {
+            std::error_code sizeError;
+            const uintmax_t now = std::filesystem::file_size(p, sizeError);
+            s.written = sizeError ? 0 : now;
+            return true;
+        }
     }
     Warning("Cannot open the log file " + path + "; logging to the console only");
     return false;
+}
+
+void Log::SetLogFileLimit(uintmax_t bytes) {
+    std::lock_guard<std::recursive_mutex> guard(L().lock);
+    L().limit = bytes > 0 ? bytes : kDefaultFileLimit;
 }
 
 void Log::SetMinimumLevel(LogLevel level) {
@@ -99,6 +143,9 @@ void Log::ResetForTests() {
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     s.sink = nullptr;
     if (s.file.is_open()) s.file.close();
+    s.path.clear();
+    s.written = 0;
+    s.limit = Log::kDefaultFileLimit;
     s.minimum = LogLevel::Info;
 }
 

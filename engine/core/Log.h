@@ -4,6 +4,8 @@
 // loads here; the game's logger routes its lines here too.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +25,11 @@ public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     static void Write(LogLevel level, std::string_view text);
+    // An entry whose text goes on past `consoleLength` bytes with detail for
+    // the log file only (a stack trace): the default sink shows the first
+    // `consoleLength` bytes on stderr and the whole text in the file; a
+    // replaced sink gets the whole text.
+    static void Write(LogLevel level, std::string_view text, size_t consoleLength);
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
@@ -33,7 +40,13 @@ public:
     static void DefaultSink(LogLevel level, std::string_view text);
     // Opens (appending, creating parent folders) the file the default sink copies to.
     // Returns false and logs a warning when the file cannot be opened. Empty path closes it.
+    // The file is bounded: one already over the limit when it is opened, or
+    // growing past it while written, is kept as "<path>.1" (replacing the
+    // one kept before) and a new file started.
     static bool SetLogFile(const std::string& path);
+    static constexpr uintmax_t kDefaultFileLimit = 4u << 20;
+    // The size past which the log file is turned over (tests use a small one).
+    static void SetLogFileLimit(uintmax_t bytes);
     // Entries below this level are dropped before reaching the sink (default Info).
     static void SetMinimumLevel(LogLevel level);
     // Default sink, no file, minimum level Info.

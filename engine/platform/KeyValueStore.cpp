@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +134,24 @@ Status CheckFileBeforeOpen(const std::string& path) {
     return Status::Ok();
 }
 
+// A path the file system cannot hold (a name over NAME_MAX bytes, the whole
+// over PATH_MAX with the journal's suffix) is refused before any folder is
+// made for it, with a message rather than SQLite's bare "unable to open".
+Status CheckPathLength(const std::string& path) {
+    constexpr size_t kSuffix = 8;  // "-journal", the longest name SQLite adds
+    if (path.size() + kSuffix >= PATH_MAX)
+        return Status::Error("key-value store '" + path.substr(0, 80) + "...': the path is too long (" +
+                             std::to_string(path.size()) + " bytes; at most " + std::to_string(PATH_MAX - 1 - kSuffix) + ")");
+    for (const auto& part : std::filesystem::path(path)) {
+        const size_t n = part.native().size();
+        if (n + kSuffix > NAME_MAX)
+            return Status::Error("key-value store '" + path + "': the name \"" + part.native().substr(0, 40) +
+                                 "...\" is too long (" + std::to_string(n) + " bytes; at most " +
+                                 std::to_string(NAME_MAX - kSuffix) + " for a save file or folder)");
+    }
+    return Status::Ok();
+}
+
 bool IsBusy(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
@@ -176,7 +195,15 @@ KeyValueStore::KeyValueStore(std::string path, sqlite3* db)
 
 KeyValueStore::~KeyValueStore() {
     stmts_.reset();
+    // SQLite leaves the journal of a file deleted under it where the file was:
+    // nothing else would ever remove it.
+    std::error_code missing;
+    const bool gone = FileGone() && !std::filesystem::exists(path_, missing);
     if (db_) sqlite3_close_v2(db_);
+    if (gone) {
+        std::error_code ec;
+        for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(path_ + suffix, ec);
+    }
 }
 
 Status KeyValueStore::Error(const std::string& what, int code) const {
@@ -197,11 +224,28 @@ Status KeyValueStore::ExecSimple(const char* sql, const char* what) {
 
 Result<std::unique_ptr<KeyValueStore>> KeyValueStore::Open(KeyValueStoreSettings settings) {
     std::string path = settings.path.empty() ? UserPaths::FromEnvironment().DefaultSavePath() : settings.path;
+    if (Status length = CheckPathLength(path); !length) return length;
     if (Status file = CheckFileBeforeOpen(path); !file) return file;
     if (Status dir = EnsureParentDirectory(path); !dir) {
         return Status::Error("key-value store '" + path + "': " + dir.message());
     }
+    // A refused open leaves no file of its own making (an empty database on
+    // a full disk, the journal it began beside a file it refused); the files
+    // that were there are left as they were. A journal this open made holds
+    // no commit: the only write it tries, the probe, is what failed.
+    std::error_code ec;
+    const char* const kFiles[] = {"", "-wal", "-shm", "-journal"};
+    bool existed[4];
+    for (int i = 0; i < 4; ++i) existed[i] = std::filesystem::exists(path + kFiles[i], ec);
+    Result<std::unique_ptr<KeyValueStore>> opened = OpenAt(path, settings);
+    if (!opened.ok())
+        for (int i = 0; i < 4; ++i)
+            if (!existed[i]) std::filesystem::remove(path + kFiles[i], ec);
+    return opened;
+}
 
+Result<std::unique_ptr<KeyValueStore>> KeyValueStore::OpenAt(const std::string& path,
+                                                              const KeyValueStoreSettings& settings) {
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -256,6 +300,10 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::Open(KeyValueStoreSettings
                                  mode + "')");
         }
     }
+    if (settings.maxPageCount > 0) {
+        const std::string pragma = "PRAGMA max_page_count=" + std::to_string(settings.maxPageCount);
+        if (Status s = store->ExecSimple(pragma.c_str(), "cannot limit the page count"); !s) return s;
+    }
     const char* sync = settings.durability == KeyValueDurability::PowerLoss ? "PRAGMA synchronous=FULL"
                                                                              : "PRAGMA synchronous=NORMAL";
     if (Status s = store->ExecSimple(sync, "cannot set synchronous mode"); !s) return s;
@@ -307,10 +355,20 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::Open(KeyValueStoreSettings
         }
     }
 
+    if (settings.checkWriteOnOpen) {
+        if (Status s = store->CheckWrite(); !s) return s;
+    }
+
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     // Held, nobody else can take a lock, so a write never has a reason to
     // wait: one that fails, fails at once and never stalls the caller's frame.
     if (settings.exclusive) sqlite3_busy_timeout(db, 0);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        store->device_ = static_cast<unsigned long long>(st.st_dev);
+        store->inode_ = static_cast<unsigned long long>(st.st_ino);
+        store->identified_ = true;
+    }
 
     Statements& s = *store->stmts_;
     const std::pair<const char*, sqlite3_stmt**> all[] = {
@@ -325,6 +383,54 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::Open(KeyValueStoreSettings
     return store;
 }
 
+// Writing the probe commits as many bytes as the store holds (at least
+// kMinProbeBytes, at most kMaxProbeBytes), the size of a save of every
+// document, then removes it; a disk that cannot take it fails here.
+namespace {
+constexpr long long kMinProbeBytes = 64 * 1024;
+constexpr long long kMaxProbeBytes = 8 * 1024 * 1024;
+constexpr const char* kProbeKey = "\x01write-check";
+}  // namespace
+
+Status KeyValueStore::CheckWrite() {
+    long long stored = 0;
+    {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db_, "SELECT coalesce(sum(length(value)), 0) FROM kv", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) stored = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_ROW) return Error("cannot measure the stored data", rc);
+    }
+    const long long bytes = std::clamp(stored, kMinProbeBytes, kMaxProbeBytes);
+    for (const char* sql : {"INSERT OR REPLACE INTO kv(key, value) VALUES(?1, zeroblob(?2))", "DELETE FROM kv WHERE key = ?1"}) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_text(stmt, 1, kProbeKey, -1, SQLITE_STATIC);
+        if (rc == SQLITE_OK && sqlite3_bind_parameter_count(stmt) >= 2) rc = sqlite3_bind_int64(stmt, 2, bytes);
+        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            return Error("cannot commit a write of " + std::to_string(bytes / 1024) +
+                             " KiB, so no save of the game would be kept",
+                         rc);
+    }
+    return Status::Ok();
+}
+
+bool KeyValueStore::FileGone() const {
+    if (!identified_) return false;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return static_cast<unsigned long long>(st.st_dev) != device_ || static_cast<unsigned long long>(st.st_ino) != inode_;
+}
+
+Status KeyValueStore::CheckFile(const std::string& what) const {
+    if (!FileGone()) return Status::Ok();
+    return Status::Error("key-value store '" + path_ + "': " + what +
+                         ": the database file was deleted or replaced while the store had it open");
+}
+
 Result<std::string> KeyValueStore::MoveAside(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -336,8 +442,13 @@ Result<std::string> KeyValueStore::MoveAside(const std::string& path) {
     std::string target = path + ".damaged-" + stamp;
     for (int n = 2; fs::exists(target, ec); ++n) target = path + ".damaged-" + stamp + "-" + std::to_string(n);
     // The journal files first: a main file without its WAL would lose commits.
+    // An empty one (the failed open's own) holds nothing: it goes.
     for (const char* suffix : {"-wal", "-shm"}) {
         if (!fs::exists(path + suffix, ec)) continue;
+        if (fs::is_regular_file(path + suffix, ec) && fs::file_size(path + suffix, ec) == 0 && !ec) {
+            fs::remove(path + suffix, ec);
+            continue;
+        }
         fs::rename(path + suffix, target + suffix, ec);
         if (ec) return Status::Error("key-value store '" + path + "': cannot move " + suffix + " aside: " + ec.message());
     }
@@ -400,6 +511,7 @@ Status KeyValueStore::RunWrite(sqlite3_stmt* stmt, const std::string& what) {
 }
 
 Status KeyValueStore::Set(std::string_view key, std::string_view value) {
+    if (Status file = CheckFile("cannot write key " + Quoted(key)); !file) return file;
     StatementUse use(stmts_->set);
     int rc = BindText(stmts_->set, 1, key);
     if (rc == SQLITE_OK) rc = BindText(stmts_->set, 2, value);
@@ -408,6 +520,7 @@ Status KeyValueStore::Set(std::string_view key, std::string_view value) {
 }
 
 Status KeyValueStore::Delete(std::string_view key) {
+    if (Status file = CheckFile("cannot delete key " + Quoted(key)); !file) return file;
     StatementUse use(stmts_->del);
     const int rc = BindText(stmts_->del, 1, key);
     if (rc != SQLITE_OK) return Error("cannot delete key " + Quoted(key), rc);
@@ -438,6 +551,7 @@ Status KeyValueStore::CopyInTransaction(std::string_view from, std::string_view 
 }
 
 Status KeyValueStore::Transaction(const std::string& what, const std::function<Status()>& body) {
+    if (Status file = CheckFile(what); !file) return file;
     {
         StatementUse use(stmts_->begin);
         if (Status s = RunWrite(stmts_->begin, what + ": cannot begin a transaction"); !s) return s;

@@ -69,6 +69,15 @@ struct KeyValueStoreSettings {
     // Runs SQLite's quick integrity check on open, so a damaged file is found
     // at start-up rather than halfway through the game.
     bool checkIntegrityOnOpen = true;
+    // Commits (and removes) a probe row about the size of the stored data on
+    // open, so a store that could not save (a full disk) refuses to open
+    // instead of failing every write of the session. The probe's space in
+    // the journal stays reserved for the writes that follow.
+    bool checkWriteOnOpen = true;
+    // Tests: the database may not grow beyond this many pages (0: no limit),
+    // as on a full disk; writes that need more fail with SQLite's "database
+    // or disk is full".
+    int maxPageCount = 0;
 };
 
 // Several changes written in one transaction by KeyValueStore::Write, in the
@@ -100,13 +109,17 @@ private:
 
 class KeyValueStore {
 public:
-    // Opens (creating when missing) the database at settings.path.
+    // Opens (creating when missing) the database at settings.path. A path
+    // too long for the file system is refused before any folder is made; a
+    // file this call created is removed again when the open fails (a full
+    // disk leaves no empty database behind).
     static Result<std::unique_ptr<KeyValueStore>> Open(KeyValueStoreSettings settings = {});
 
     // Moves a database that cannot be opened (and its -wal and -shm files)
     // aside to "<path>.damaged-<UTC time>", so a fresh store can start
     // without destroying the player's data. Returns the new path of the main
-    // file. No store may have the file open.
+    // file. No store may have the file open. An empty -wal or -shm holds
+    // nothing and is removed instead.
     static Result<std::string> MoveAside(const std::string& path);
 
     ~KeyValueStore();
@@ -114,6 +127,12 @@ public:
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
     const std::string& path() const { return path_; }
+
+    // The file at path() is no longer the one this store writes (deleted or
+    // replaced while open): the writes go to a file nobody will find.
+    // Writes fail while it holds (see Write); closing such a store removes
+    // the journal files it leaves at the path.
+    bool FileGone() const;
 
     // Part of the message of an Open refused because another connection
     // holds or is writing the file.
@@ -140,6 +159,10 @@ public:
 private:
     struct Statements;
     KeyValueStore(std::string path, sqlite3* db);
+    static Result<std::unique_ptr<KeyValueStore>> OpenAt(const std::string& path, const KeyValueStoreSettings& settings);
+    Status CheckWrite();
+    // An error naming `what` when the file is gone (FileGone).
+    Status CheckFile(const std::string& what) const;
 
     Status Error(const std::string& what, int code) const;
     Status ExecSimple(const char* sql, const char* what);
@@ -151,6 +174,9 @@ private:
 
     std::string path_;
     sqlite3* db_ = nullptr;
+    // The file's identity when opened (FileGone compares it).
+    unsigned long long device_ = 0, inode_ = 0;
+    bool identified_ = false;
     std::unique_ptr<Statements> stmts_;
 };
 

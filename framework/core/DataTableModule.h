@@ -23,7 +23,7 @@ public:
     // build passes to the caller and leaves the tables unset.
     void LoadTable(cfg::TableTexts texts);
     // The strict parse of a stored text; a name without text logs
-    // "配置不存在：" + name and gives the null node (an empty table).
+    // "配置不存在：" + name and throws (every table is required).
     nlohmann::json LoadJson(const std::string& file) const;
 
     // Null before the configuration has loaded or when its build failed.

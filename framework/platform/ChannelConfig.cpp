@@ -1,6 +1,7 @@
 #include "framework/platform/ChannelConfig.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/assets/Assets.h"
@@ -24,6 +25,9 @@ bool ReadEditorChannel(std::string& out) {
     if (!a || !a->data().is_object()) return false;
     ChannelConfigTable t;
     if (auto it = a->data().find("editorChannel"); it != a->data().end() && it->is_string()) t.editorChannel = *it;
+    // A developer runs the shipped data on another channel (the editor
+    // channel and its console) without editing the table.
+    if (const char* env = std::getenv(ChannelConfigTable::kChannelVariable); env && *env) t.editorChannel = env;
     out = t.editorChannel;
     return true;
 }

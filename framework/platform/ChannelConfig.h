@@ -33,12 +33,19 @@ enum class E_PlatformType : int {
     KuaiShou = 60,
     Oversea = 70,
     Osprindle = 80,
+    // The desktop player's build of this game (no publisher): the debug
+    // advertisement page stands in for an advertising network, and the
+    // developer console opens only after its code.
+    Desktop = 90,
 };
 
 struct ChannelConfigTable {
     static constexpr const char* folderPath = "Quarn/ChannelConfig/";
     static constexpr const char* resourcesPath = "Quarn/ChannelConfig/ChannelConfigTable";
     std::string editorChannel = "editor";
+    // The environment variable that, when set, names the channel instead
+    // (GAME_CHANNEL=editor: the developers' channel with its console).
+    static constexpr const char* kChannelVariable = "GAME_CHANNEL";
 };
 
 struct AdConfig {

@@ -45,6 +45,7 @@ void Platform::ExitGame() { engine::Application::Quit(); }
 
 DebugPlatform::DebugPlatform() : PlatformWithParts(DebugParts(true, false)) {}
 TestPlatform::TestPlatform() : PlatformWithParts(DebugParts(false, true)) {}
+DesktopPlatform::DesktopPlatform() : PlatformWithParts(DebugParts(false, false)) {}
 OsprindlePlatform::OsprindlePlatform() : PlatformWithParts(OsprindleParts()) {
     // The publisher SDK's set-up, once, right after the platform is published.
     OsprindleSdkBridge::Shared().SetUpApplication(kPackageId);
@@ -58,6 +59,7 @@ void Platform::InitPlatform(const std::function<void()>& onComplete) {
         case E_PlatformType::Editor:
         case E_PlatformType::Debug: created = std::make_unique<DebugPlatform>(); break;
         case E_PlatformType::Test: created = std::make_unique<TestPlatform>(); break;
+        case E_PlatformType::Desktop: created = std::make_unique<DesktopPlatform>(); break;
         case E_PlatformType::Osprindle: created = std::make_unique<OsprindlePlatform>(); break;
         default: return;
     }

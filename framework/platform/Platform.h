@@ -95,6 +95,15 @@ public:
     bool IsTest() const override { return true; }
 };
 
+// The desktop player's build: the debug advertisement page (no network
+// exists here), no test mode, so the developer console needs its code.
+class DesktopPlatform : public PlatformWithParts {
+public:
+    DesktopPlatform();
+    E_PlatformType Type() const override { return E_PlatformType::Desktop; }
+    bool IsTest() const override { return false; }
+};
+
 class OsprindlePlatform : public PlatformWithParts {
 public:
     OsprindlePlatform();

@@ -38,6 +38,17 @@ void Check(const engine::Status& s) {
 engine::KeyValueStore& EnginePlayerPrefs::Store() {
     if (m_store) return *m_store;
     engine::PlatformServices& ps = engine::PlatformServices::Instance();
+    if (ps.store() && ps.store()->FileGone()) {
+        // The save file was deleted (or replaced) under the running game: its
+        // writes would go nowhere. A new store is started at the path and the
+        // failure reported, so the save module writes every document again.
+        engine::KeyValueStoreSettings settings;
+        settings.path = ps.store()->path();
+        Check(ps.OpenStore(settings));
+        throw std::runtime_error("the save file " + settings.path +
+                                 " was deleted or replaced while the game ran; a new one is started and every "
+                                 "document is written again");
+    }
     if (!ps.store()) {
         engine::KeyValueStoreSettings settings;
         settings.path = engine::EngineSettings::Instance().savePath;

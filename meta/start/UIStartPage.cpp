@@ -529,8 +529,10 @@ bool UIStartPage::StartSelectedLevel() {
     const cfg::Tables* t = Tables();
     World* world = World::Current();
     if (!game || !temp || !t || !world) return false;
-    if (!UIStamina::TryConsume(t->TblGlobal.StartGamePassStamina(), "StartLevle")) return false;
+    const int cost = t->TblGlobal.StartGamePassStamina();
+    if (!UIStamina::TryConsume(cost, "StartLevle")) return false;
     temp->StartLevel(game->playerSelectedLv, cfg::E_TagType::None);
+    temp->staminaPaid = cost;  // returned if the battle cannot be played
     Quarn::Analytics::AnalyticsDoor::Get().UpdatePlayerProerty();
     world->ChangeGameMode(EGameModeType::GamePlay, false).Forget();
     return true;

@@ -20,7 +20,7 @@ ProgressSaveData* ProgressHelper::Data() {
 
 bool ProgressHelper::IsValid() {
     ProgressSaveData* d = Data();
-    if (d == nullptr || !d->IsValid || d->WaveIndex <= 0) return false;
+    if (d == nullptr || !d->IsValid || d->WaveIndex < 0) return false;
     const ProgressNeighbours& n = ProgressNeighbours::Get();
     if (n.forceTeach && n.forceTeach()) return false;
     if (n.battle && n.battle->isExitGame()) return false;

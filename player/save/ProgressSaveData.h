@@ -1,5 +1,5 @@
 // The battle snapshot, stored as "ProgressData", and ProgressHelper, which
-// takes it at each wave start, says whether a battle can be resumed and
+// takes it when a battle starts and at each wave start, says whether a battle can be resumed and
 // closes it at the end of a battle.
 #pragma once
 
@@ -101,8 +101,9 @@ class ProgressHelper {
 public:
     // The progress strategy's record; null before its loading step.
     static ProgressSaveData* Data();
-    // A resumable battle: open snapshot past the first wave, no forced
-    // tutorial unfinished and the battle not left through its menu.
+    // A resumable battle: an open snapshot (also one of the first wave, taken
+    // when the battle started: the stamina it cost is not lost to a kill),
+    // no forced tutorial unfinished and the battle not left through its menu.
     static bool IsValid();
     // Takes the snapshot of the running battle and saves the document;
     // without a loaded document, a battle or its board nothing changes (logged).

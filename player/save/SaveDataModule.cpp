@@ -76,8 +76,9 @@ void SaveDataModule::OnGameQuit() {
     BaseGameModule<SaveDataModule>::OnGameQuit();
     // A failed save still waiting for its retry: the last chance for every
     // document it held back, not only the quit save's eight.
-    if (m_saveFailing) SaveEveryLoadedDocument();
-    else SaveOnQuit();
+    const bool saved = m_saveFailing ? SaveEveryLoadedDocument() : SaveOnQuit();
+    s_quitSaveFailed = !saved;
+    if (!saved) LogUtil::Error("the save at quit failed: progress since the last successful save is lost");
 }
 
 void SaveDataModule::PreReleaseGameModule() {
@@ -139,8 +140,8 @@ void SaveDataModule::SavePeriodic() {
                  taskStrategy, levelStrategy, settingStrategy);
 }
 
-void SaveDataModule::SaveOnQuit() {
-    SaveTogether("save on quit", gameStrategy, teachStrategy, levelStrategy, accountStrategy, towerStrategy,
+bool SaveDataModule::SaveOnQuit() {
+    return SaveTogether("save on quit", gameStrategy, teachStrategy, levelStrategy, accountStrategy, towerStrategy,
                  shopStrategy, taskStrategy, channelStrategy);
 }
 

@@ -98,8 +98,14 @@ public:
     void SaveAllData();
     // The periodic save's eight documents, in one transaction.
     void SavePeriodic();
-    // The quit save's eight documents, in one transaction.
-    void SaveOnQuit();
+    // The quit save's eight documents, in one transaction; false when the
+    // store refused them (logged).
+    bool SaveOnQuit();
+    // The last quit of this process left progress unsaved: the save at quit
+    // failed (a full disk, the save file gone). The game reports it when it
+    // ends, so a lost session does not pass for a clean one.
+    static bool QuitSaveFailed() { return s_quitSaveFailed; }
+    static void ResetQuitSaveForTests() { s_quitSaveFailed = false; }
 
     // Completed multi-document writes (SaveTogether and the saves above) since creation.
     int64_t CompletedBatchSaves() const { return m_batchSaves; }
@@ -127,6 +133,7 @@ private:
     void NoteSaveFailed();
     void RetryFailedSave();
 
+    static inline bool s_quitSaveFailed = false;
     int64_t m_batchSaves = 0;
     bool m_listening = false;
     bool m_saveFailing = false;

@@ -309,6 +309,8 @@ int64_t SaveJsonReader::ReadInteger(const Json& j, int64_t min, int64_t max) {
         if (std::isfinite(d) && std::trunc(d) == d && d >= static_cast<double>(min) &&
             d <= static_cast<double>(max) && std::fabs(d) < 9.0e15)
             return static_cast<int64_t>(d);
+        // A whole number too large for the member (1e30) is out of range, not a fraction.
+        if (std::isfinite(d) && std::trunc(d) == d) Fail("integer " + j.dump() + " out of range");
         Fail("expected an integer", j);
     }
     Fail("expected an integer", j);

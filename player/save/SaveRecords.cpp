@@ -129,6 +129,7 @@ void TempSaveData::StartLevel(int32_t lv, cfg::E_TagType r) {
     level = lv;
     race = static_cast<int32_t>(r);
     wave = 1;
+    staminaPaid = 0;  // the start page sets it when it took stamina
     if (IProgressBattle* battle = ProgressNeighbours::Get().battle) battle->SetPassID(lv);
 }
 

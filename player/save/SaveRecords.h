@@ -67,6 +67,9 @@ public:
     bool isGetRankListRewards = false;
     SaveDict<std::string, int32_t> buff;
     SaveDict<std::string, float> var;
+    // Not saved: the stamina the start page took for the battle being
+    // started, returned when that battle cannot be played (0: none taken).
+    int32_t staminaPaid = 0;
 
     // A run with a level, a wave, one of the races Human, Mage, Demon or all
     // three, and lives.

@@ -62,7 +62,9 @@ void ScriptBattleBinding::Install() {
     ScriptGameState& s = ScriptGameState::Get();
     s.battle = []() -> std::optional<ScriptBattleProgress> {
         GameMode_GamePlay* mode = GameModeBase<GameMode_GamePlay>::Instance();
-        if (!mode) return std::nullopt;
+        // A battle that cannot be played is no battle to the scripts: no
+        // lesson starts over its error page.
+        if (!mode || mode->DataError()) return std::nullopt;
         return ScriptBattleProgress{mode->passID, mode->realWaveIndex, mode->realGroupIndex};
     };
     s.maxMonsterProgress = []() -> float {

@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "actions/ActionsStartup.h"
+#include "config/tables/TableLoading.h"
+#include "framework/core/DataTableModule.h"
 #include "framework/loading/LoadingNeighbours.h"
 #include "tests/actions/ActionsFixture.h"
 
@@ -105,6 +107,7 @@ TEST_F(ActionLibraryTest, AFileWithABadActionIsDroppedWholeAndLoggedWithItsName)
          "out of range"},
         {"NoFlags", FileJson({R"({"ID": "x", "Name": "x"})"}), "\"CanMove\" is missing"},
         {"NullName", FileJson({kGood, nullName}), "has no name"},
+        {"NegativeTime", FileJson({kGood, ActionJson("A", -5)}), "\"TotalTime\" is -5: an action lasts 0 ms or more"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -201,4 +204,34 @@ TEST_F(ActionLibraryTest, TheLabelLoadsEveryFileAndALoadErrorReachesTheLoadingSt
     EXPECT_NE(failure.find("Missing/Gone.json"), std::string::npos) << failure;
     std::filesystem::remove_all(root);
     LoadingNeighbours::Reset();
+}
+
+// An action group a unit row names but no action file gives (deleted, or
+// left out for an error) stops the skills step naming the unit's row and
+// field and the file it needs: those units would play no action at all.
+TEST_F(ActionLibraryTest, AGroupTheUnitsNeedThatNoFileGivesStopsTheStep) {
+    namespace fs = std::filesystem;
+    const auto root = fs::temp_directory_path() / ("gd_actions_missing_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "Actions");
+    for (const auto& e : fs::directory_iterator(fs::path(GAME_DATA_DIR) / "Actions"))
+        if (e.path().filename() != "Monster_Common.json") fs::copy_file(e.path(), root / "Actions" / e.path().filename());
+    fs::copy_file(fs::path(GAME_DATA_DIR) / "labels.json", root / "labels.json");
+    engine::Assets::SetRoot(root);
+    cfg::TablesLoadResult tables = cfg::LoadTablesFromFolder(GAME_DATA_DIR, 0);
+    ASSERT_TRUE(tables.Ok()) << tables.error;
+    DataTableModule::SetTables(std::shared_ptr<const cfg::Tables>(std::move(tables.tables)));
+
+    std::string failure;
+    bool done = false;
+    ActionsStartup::Install();
+    LoadingNeighbours::Get().prewarmSkills([&] { done = true; }, [&](const std::string& what) { failure = what; });
+    for (int i = 0; i < 10 && !done && failure.empty(); ++i) engine::Engine::Tick(0.016f);
+    EXPECT_FALSE(done);
+    EXPECT_NE(failure.find("field \"actionGroup\": the action file Actions/Monster_Common.json is missing"), std::string::npos)
+        << failure;
+    EXPECT_EQ(failure.rfind("tbl_tblunit row ", 0), 0u) << failure;
+    DataTableModule::SetTables(nullptr);
+    LoadingNeighbours::Reset();
+    fs::remove_all(root);
 }

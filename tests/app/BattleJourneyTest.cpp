@@ -277,6 +277,8 @@ TEST_F(BattleJourney, ABattleKilledBetweenWavesResumesWithWhatItHeld) {
     for (const auto& row : Table("tbl_tblteach.json")) teach["states"][std::to_string(row["id"].get<int>())] = 100;
     Store("TeachData", teach);
     Store("SignInSaveData", {{"signInDays", 5}, {"lastSgnInDay", 1}});  // no sign-in page over the menu
+    // The first short start's battle of level 1 (its snapshot open) is long settled.
+    Store("ProgressData", {{"IsValid", false}});
 
     // The start button at frame 200 (level 1 chosen; again at 260 if the
     // menu was not ready), then the mouse.
@@ -317,6 +319,86 @@ TEST_F(BattleJourney, ABattleKilledBetweenWavesResumesWithWhatItHeld) {
     const std::vector<std::string> later = Lines(log, saved);
     ASSERT_FALSE(later.empty()) << log;
     EXPECT_EQ(later.back().rfind("level 1 wave 4,", 0), 0u) << later.back();
+}
+
+// A returning player's battle, left twice: killed in its first wave (its
+// snapshot is taken as it starts), then, resumed, quit in its second wave as
+// Escape quits (a clean quit). Each next start offers the
+// battle on the start page and "确定" resumes it where it was saved, with
+// what it held; the stamina is paid once, by the first start.
+TEST_F(BattleJourney, ABattleKilledInItsFirstWaveOrQuitMidWaveIsOfferedAndResumed) {
+    ASSERT_EQ(Run("first", 60, {}), 0) << Output();
+    nlohmann::json game = Document("GameData");
+    ASSERT_TRUE(game.is_object());
+    game["playerUnlockedLv"] = 2;
+    game["playerSelectedLv"] = 1;
+    Store("GameData", game);
+    nlohmann::json teach = {{"states", nlohmann::json::object()}};
+    for (const auto& row : Table("tbl_tblteach.json")) teach["states"][std::to_string(row["id"].get<int>())] = 100;
+    Store("TeachData", teach);
+    Store("SignInSaveData", {{"signInDays", 5}, {"lastSgnInDay", 1}});
+    Store("ProgressData", {{"IsValid", false}});  // the first start's battle is long settled
+    const size_t from = AnalyticsLines();
+    const std::string saved = "[ProgressHelper] battle saved: ";
+
+    // Runs the game until the last snapshot line starts with `wave` (the
+    // wave has begun), then sends `sig`; the exit code and that snapshot line.
+    auto runUntil = [&](const std::string& name, const std::vector<std::string>& args, int seed, const std::string& wave,
+                        int sig) {
+        last_ = dir_ / (name + ".out");
+        const pid_t pid = testsupport::Spawn(Command(kWonBy, args, seed), Env(), last_.string(), false);
+        std::string snapshot;
+        for (const auto until = std::chrono::steady_clock::now() + 150s; std::chrono::steady_clock::now() < until;
+             std::this_thread::sleep_for(5ms)) {
+            const std::vector<std::string> lines = Lines(Output(), saved);
+            if (!lines.empty() && lines.back().rfind(wave, 0) == 0) {
+                ::kill(pid, sig);
+                snapshot = lines.back();
+                break;
+            }
+        }
+        const int code = testsupport::WaitExit(pid, 30s);
+        EXPECT_EQ(Lines(Output(), saved).back(), snapshot) << "no later snapshot before the end";
+        return std::make_pair(code, snapshot);
+    };
+
+    // Killed in the first wave, right after the battle began.
+    auto [killed, first] = runUntil("killed", std::vector<std::string>{"--tap", "270,795@200", "--tap", "270,795@260"} +
+                                                  PicksAndDrops(800, kWonBy),
+                                    1, "level 1 wave 0,", SIGKILL);
+    ASSERT_EQ(killed, 128 + SIGKILL) << Log();
+    ASSERT_FALSE(first.empty()) << Log();
+    nlohmann::json progress = Document("ProgressData");
+    EXPECT_EQ(progress["IsValid"], true) << progress;
+    EXPECT_EQ(progress["WaveIndex"], 0) << progress;
+    // Taken once the board's own units stood: the source wheel is in it.
+    EXPECT_NE(first.find("towers [9001 L0@2,3]"), std::string::npos) << first;
+
+    // Offered and resumed; played on into the second wave and quit there.
+    auto [quit, second] = runUntil("resumed", std::vector<std::string>{"--tap", "370,570@300"} + PicksAndDrops(600, kWonBy),
+                                   2, "level 1 wave 1,", SIGTERM);
+    EXPECT_EQ(quit, 0) << "a clean quit: " << Log();
+    std::vector<std::string> resumed = Lines(Log(), "[GameMode_GamePlay] battle resumed: ");
+    ASSERT_EQ(resumed.size(), 1u) << Log();
+    EXPECT_EQ(resumed[0], first);
+    ASSERT_FALSE(second.empty()) << Log();
+    progress = Document("ProgressData");
+    EXPECT_EQ(progress["IsValid"], true) << progress;
+    EXPECT_EQ(progress["WaveIndex"], 1) << progress;
+
+    // Offered again after the quit, and resumed at the second wave.
+    ASSERT_EQ(Run("again", 900, std::vector<std::string>{"--tap", "370,570@300"}, 3), 0) << Output();
+    resumed = Lines(Log(), "[GameMode_GamePlay] battle resumed: ");
+    ASSERT_EQ(resumed.size(), 1u) << Log();
+    EXPECT_EQ(resumed[0], second);
+
+    // One start paid for the battle; the resumes took no stamina.
+    int starts = 0;
+    std::ifstream in(dir_ / "state" / "gear-defence" / "analytics.jsonl");
+    size_t n = 0;
+    for (std::string line; std::getline(in, line);)
+        if (n++ >= from && line.find("\"StartLevle\"") != std::string::npos) ++starts;
+    EXPECT_EQ(starts, 1);
 }
 
 // Level 1 with only the lessons' towers is lost: the revive page offers the

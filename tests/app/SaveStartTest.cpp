@@ -8,9 +8,11 @@
 // the data that user can read.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -174,6 +176,76 @@ TEST(GameSaveStart, UnwritableSaveStopsTheStartAndIsLeftAsItWas) {
     EXPECT_EQ(code, 3) << said;
     EXPECT_NE(said.find(folder + "/save.db"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// A small file system of its own, mounted for the test (root only; skipped
+// where mounting is not allowed), filled up to the last byte.
+class SmallDisk {
+public:
+    explicit SmallDisk(std::string at) : at_(std::move(at)) {
+        std::filesystem::create_directories(at_);
+        mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=4m") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    // Writes a filler file until the disk takes no more.
+    void Fill() {
+        std::FILE* f = std::fopen((at_ + "/filler").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::vector<char> block(4096, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+        }
+        std::fclose(f);
+    }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+};
+
+// A disk with no room left: the start finds that no save could be kept and
+// stops with exit code 3 and the message (every save of the session would
+// fail otherwise, the quit save too); an existing save is left as it was, a
+// new one leaves no empty file behind.
+TEST(GameSaveStart, AFullDiskStopsTheStartInsteadOfLosingTheSession) {
+    GameRuns runs(/*unprivileged=*/false);
+    SmallDisk disk(runs.dir() / "disk");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+    const std::string save = runs.dir() / "disk/save.db";
+    ASSERT_EQ(runs.Run("create", save), 0) << ReadFile(runs.Output("create"));
+    ASSERT_TRUE(SaveHasKey(save, "SettingData"));
+    disk.Fill();
+    const std::string bytes = ReadFile(save);
+
+    int code = runs.Run("full", save);
+    std::string said = ReadFile(runs.Output("full"));
+    EXPECT_EQ(code, 3) << said;
+    EXPECT_NE(said.find(save), std::string::npos) << said;
+    EXPECT_NE(said.find("database or disk is full"), std::string::npos) << said;
+    EXPECT_EQ(ReadFile(save), bytes);
+    EXPECT_FALSE(std::filesystem::exists(save + "-wal"));
+
+    const std::string fresh = runs.dir() / "disk/new.db";
+    code = runs.Run("full-new", fresh);
+    said = ReadFile(runs.Output("full-new"));
+    EXPECT_EQ(code, 3) << said;
+    for (const char* suffix : {"", "-wal", "-journal"})
+        EXPECT_FALSE(std::filesystem::exists(fresh + suffix)) << suffix << " left on the full disk";
+}
+
+// A closed terminal (SIGHUP) ends the game as Ctrl+C and SIGTERM do: the save
+// at quit runs (the channel record is written only then) and the exit is clean.
+TEST(GameSaveStart, HangUpQuitsWithTheQuitSave) {
+    GameRuns runs(/*unprivileged=*/false);
+    const std::string save = runs.dir() / "save.db";
+    const pid_t game = runs.Start("hup", save, 1000000);
+    ASSERT_TRUE(WaitForOutput(runs.Output("hup"), "save database " + save, kRunTimeout)) << ReadFile(runs.Output("hup"));
+    ASSERT_TRUE(WaitForOutput(runs.Output("hup"), "Loading Step:::", kRunTimeout)) << ReadFile(runs.Output("hup"));
+    ::kill(game, SIGHUP);
+    EXPECT_EQ(testsupport::WaitExit(game, kRunTimeout), 0) << ReadFile(runs.Output("hup"));
+    EXPECT_TRUE(SaveHasKey(save, "ChannelData")) << "no save at quit";
 }
 
 }  // namespace

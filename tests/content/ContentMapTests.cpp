@@ -4,13 +4,19 @@
 // of their kind, its roads run beside build cells, a source wheel has build
 // cells beside it within tower reach of a road, and it fits a portrait screen.
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
 #include <cmath>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "battle/board/BattleBoardInstall.h"
+#include "battle/board/BattleContent.h"
 #include "battle/board/BattleSys_Map.h"
+#include "battle/units/BattleActor.h"
 #include "tests/battle/BattleFixture.h"
 #include "tests/content/ContentFixture.h"
 
@@ -280,6 +286,145 @@ TEST_F(LevelMapTest, TheChecksFindEachFaultOfABrokenMap) {
     BattleSys_Map* level6 = Start(twoRoads->MapID, nullptr);
     ASSERT_TRUE(level6);
     EXPECT_EQ(Join(MapProblems(*level6, t, *twoRoads)), "");
+}
+
+// The battle's own start check (the one that refuses a battle that cannot
+// be played) passes every level of every folder: its rows resolve, its map
+// has the roads its groups walk and the units its cells place, and every
+// unit template it spawns loads and is a battle unit.
+TEST_F(LevelMapTest, EveryLevelPassesTheBattlesStartCheckInEveryFolder) {
+    std::set<std::string> templatesSeen;
+    for (const content::Folder& folder : content::kFolders) {
+        const auto& loaded = content::LoadFolder(folder);
+        ASSERT_TRUE(loaded.Ok()) << folder.name << ": " << loaded.error;
+        const cfg::Tables& t = *loaded.tables;
+        for (const cfg::PassConfig& pass : t.TblPass.DataList()) {
+            const std::string where = std::string(folder.name) + " level " + S(pass.Id);
+            EXPECT_EQ(Join(BattleContent::TableProblems(t, pass.Id, pass.Id)), "") << where;
+            BattleSys_Map* map = Start(pass.MapID, nullptr);
+            ASSERT_TRUE(map) << where;
+            EXPECT_EQ(Join(BattleContent::MapProblems(t, pass, *map)), "") << where;
+            engine::DestroyImmediate(map->gameObject());
+            for (const BattleContent::TemplateUse& use : BattleContent::UnitTemplates(t, pass)) {
+                if (!templatesSeen.insert(use.unit->ResPath).second) continue;
+                std::string error;
+                auto tpl = engine::Assets::LoadNow<engine::Template>(use.unit->ResPath, &error);
+                ASSERT_TRUE(tpl) << where << ", " << use.where << ": " << error;
+                engine::GameObject* go = tpl->Instantiate();
+                EXPECT_TRUE(go && go->GetComponent<BattleActor>()) << use.unit->ResPath << " is no battle unit";
+                if (go) engine::DestroyImmediate(go);
+            }
+        }
+    }
+    EXPECT_GT(templatesSeen.size(), 5u);
+}
+
+// Shipped tables with some rows changed (file -> edit of its rows).
+std::shared_ptr<const cfg::Tables> Edited(const std::map<std::string, std::function<void(nlohmann::json&)>>& edits) {
+    auto texts = cfg::ReadTableFolder(std::filesystem::path(content::DataRoot()) / "Tables");
+    if (!texts) return nullptr;
+    for (const auto& [file, edit] : edits) {
+        nlohmann::json rows = nlohmann::json::parse(texts->at(file));
+        edit(rows);
+        (*texts)[file] = rows.dump();
+    }
+    cfg::TablesLoadResult r = cfg::LoadTablesFromTexts(*texts);
+    EXPECT_TRUE(r.Ok()) << r.error;
+    return std::shared_ptr<const cfg::Tables>(std::move(r.tables));
+}
+
+nlohmann::json& RowWithId(nlohmann::json& rows, int id) {
+    for (auto& r : rows)
+        if (r["id"] == id) return r;
+    throw std::runtime_error("no row " + S(id));
+}
+
+// Each way a battle's rows can fail to resolve is found, named by file, row
+// (counted from 1) and field: the one thing the battle then says.
+TEST_F(LevelMapTest, TheStartCheckFindsEachRowThatDoesNotResolve) {
+    const cfg::Tables& shipped = *DataTableModule::Tables();
+    const int firstWave = shipped.TblPass.Get(1).WaveIDArray.front();
+    const int firstGroup = shipped.TblWave.Get(firstWave).Groups.front();
+    const std::string monster = shipped.TblGroup.Get(firstGroup).MonsterId;
+    int chainGroup = 0;
+    for (const auto& g : shipped.TblGroup.DataList())
+        if (!g.ZumaMonsterList.empty() && !g.ZumaNumberList.empty()) chainGroup = g.Id;
+    ASSERT_NE(chainGroup, 0);
+    int chainPass = 0;
+    for (const auto& p : shipped.TblPass.DataList())
+        for (int w : p.WaveIDArray)
+            for (int g : shipped.TblWave.Get(w).Groups)
+                if (g == chainGroup && chainPass == 0) chainPass = p.Id;
+    ASSERT_NE(chainPass, 0);
+    using Edit = std::function<void(nlohmann::json&)>;
+    struct Case {
+        const char* name;
+        std::map<std::string, Edit> edits;
+        int pass, level;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"no pass row", {}, 99999, 1, "tbl_tblpass: no row with id 99999"},
+        {"no level row", {}, 1, 99999, "tbl_tbllevel: no row with id 99999"},
+        {"no waves", {{"tbl_tblpass", [](nlohmann::json& r) { RowWithId(r, 1)["WaveIDArray"] = nlohmann::json::array(); }}}, 1, 1,
+         "tbl_tblpass row 1 (id 1), field \"WaveIDArray\": no waves"},
+        {"no map", {{"tbl_tblpass", [](nlohmann::json& r) { RowWithId(r, 1)["MapID"] = ""; }}}, 1, 1,
+         "tbl_tblpass row 1 (id 1), field \"MapID\": no map"},
+        {"wave not in its table", {{"tbl_tblpass", [](nlohmann::json& r) { RowWithId(r, 1)["WaveIDArray"][1] = 777; }}}, 1, 1,
+         "tbl_tblpass row 1 (id 1), field \"WaveIDArray[1]\": names no row of tbl_tblwave (777)"},
+        {"wave without groups",
+         {{"tbl_tblwave", [firstWave](nlohmann::json& r) { RowWithId(r, firstWave)["Groups"] = nlohmann::json::array(); }}}, 1, 1,
+         "(id " + S(firstWave) + "), field \"Groups\": no groups"},
+        {"group not in its table", {{"tbl_tblwave", [firstWave](nlohmann::json& r) { RowWithId(r, firstWave)["Groups"][0] = 4242; }}}, 1, 1,
+         "(id " + S(firstWave) + "), field \"Groups[0]\": names no row of tbl_tblgroup (4242)"},
+        {"monster not in its table",
+         {{"tbl_tblgroup", [firstGroup](nlohmann::json& r) { RowWithId(r, firstGroup)["MonsterId"] = "Monster_Nobody"; }}}, 1, 1,
+         "(id " + S(firstGroup) + "), field \"MonsterId\": names no row of tbl_tblunit (\"Monster_Nobody\")"},
+        {"chain member not in its table",
+         {{"tbl_tblgroup", [chainGroup](nlohmann::json& r) { RowWithId(r, chainGroup)["ZumaMonsterList"][0] = "Zuma_Nobody"; }}},
+         chainPass, chainPass, "field \"ZumaMonsterList[0]\": names no row of tbl_tblunit (\"Zuma_Nobody\")"},
+        {"monster template missing",
+         {{"tbl_tblunit", [monster](nlohmann::json& r) {
+               for (auto& u : r)
+                   if (u["key"] == monster) u["resPath"] = "Units/No_Such_Template";
+           }}},
+         1, 1, "(key " + monster + "), field \"resPath\": the template \"Units/No_Such_Template\" does not exist"},
+        {"obstacle not in its table",
+         {{"tbl_tblwave", [firstWave](nlohmann::json& r) {
+               RowWithId(r, firstWave)["ObstacleIds"] = {31337};
+               RowWithId(r, firstWave)["ObstacleDisplayTime"] = {1.0};
+               RowWithId(r, firstWave)["ObstacleDuration"] = {5.0};
+           }}},
+         1, 1, "field \"ObstacleIds[0]\": names no row of tbl_tblunit (31337)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<const cfg::Tables> t = Edited(c.edits);
+        ASSERT_TRUE(t);
+        const std::string report = Join(BattleContent::TableProblems(*t, c.pass, c.level));
+        EXPECT_NE(report.find(c.said), std::string::npos) << "report:" << report;
+    }
+
+    // On the map: a road the map lacks, a cell placing a unit with no row.
+    const cfg::PassConfig& one = shipped.TblPass.Get(1);
+    BattleSys_Map* map = Start(one.MapID, nullptr);
+    ASSERT_TRUE(map);
+    std::shared_ptr<const cfg::Tables> offRoad = Edited({{"tbl_tblgroup", [firstGroup](nlohmann::json& r) { RowWithId(r, firstGroup)["Path"] = 3; }}});
+    EXPECT_NE(Join(BattleContent::MapProblems(*offRoad, offRoad->TblPass.Get(1), *map))
+                  .find("(id " + S(firstGroup) + "), field \"Path\": road 3 is not on the map \"" + one.MapID + "\", which has 1 road(s)"),
+              std::string::npos);
+    int wheel = 0;
+    for (int x = 0; x < map->Width(); ++x)
+        for (int y = 0; y < map->Height(); ++y)
+            if (const Grid* g = map->gridGroup->At(x, y); g && g->Mode() == E_GridMode::SourceWheel) wheel = g->SourceWheelID;
+    ASSERT_NE(wheel, 0);
+    std::shared_ptr<const cfg::Tables> noWheel = Edited({{"tbl_tblunit", [wheel](nlohmann::json& r) {
+        for (auto& u : r)
+            if (u["id"] == wheel) u["id"] = 99001;
+    }}});
+    EXPECT_NE(Join(BattleContent::MapProblems(*noWheel, noWheel->TblPass.Get(1), *map)).find("field \"sourceWheelID\": names no row of tbl_tblunit (" + S(wheel) + ")"),
+              std::string::npos);
+    engine::DestroyImmediate(map->gameObject());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // failures, the stack-trace switch, the queue modes and shutdown draining.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "FoundationTestSupport.h"
@@ -10,6 +11,17 @@
 
 using namespace Quarn;
 using namespace foundation_test;
+
+// A deep call chain, outside the anonymous namespace so its name is exported
+// into the trace.
+[[gnu::noinline]] void LogFromDepth(int depth) {
+    if (depth > 0) {
+        LogFromDepth(depth - 1);
+        asm volatile("");  // keeps the call from becoming a jump
+        return;
+    }
+    QuarnLogging::Instance().PushLoggingMessage(QuarnLogItem::Create_Cacheable("deep"), true);
+}
 
 namespace {
 
@@ -111,6 +123,22 @@ TEST_F(LoggingTest, StackTraceBlockFollowsTheTextAndTheSwitchAffectsOnlyLaterIte
     EXPECT_EQ(lines[0].text.back(), '\n');
     EXPECT_EQ(lines[1].text, "after");
     EXPECT_EQ(lines[2].text, "unrequested");
+}
+
+// The trace the log keeps is short and reads the same in every run (function
+// names, no load addresses or module paths).
+TEST_F(LoggingTest, TheTraceIsShortAndFreeOfLoadAddresses) {
+    LogFromDepth(20);
+    Flush();
+    auto lines = console.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string head = "deep\n堆栈信息:\n";
+    ASSERT_EQ(lines[0].text.substr(0, head.size()), head);
+    const std::string trace = lines[0].text.substr(head.size());
+    EXPECT_EQ(trace.find("[0x"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find('/'), std::string::npos) << trace;
+    EXPECT_LE(std::count(trace.begin(), trace.end(), '\n'), QuarnStackTrace::kShownFrames + 1) << trace;
+    EXPECT_NE(trace.find("LogFromDepth"), std::string::npos) << trace;
 }
 
 TEST_F(LoggingTest, PoolReusesTheArgumentArrayOfTheSameCount) {

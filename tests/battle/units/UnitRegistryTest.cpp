@@ -442,6 +442,19 @@ protected:
     }
 };
 
+// A source axis joins the wheel chain as a tower but carries no gun: its
+// merge levels look up no merge row and say nothing.
+TEST_F(EmitterSlotsTest, AUnitWithoutGunsLooksUpNoMergeRow) {
+    BattleLogLines log;
+    BattleActor* axis = SpawnNow(Args("SourceAxis_01", 0)).Actor();
+    ASSERT_TRUE(axis);
+    ASSERT_TRUE(axis->emitterGroups.empty());
+    axis->UpdateEmitter(0, 0, 0);
+    axis->UpdateEmitter(2, 0, 0);
+    EXPECT_TRUE(axis->activeEmitterGroups.empty());
+    EXPECT_FALSE(log.HasError("combine config is null"));
+}
+
 TEST_F(EmitterSlotsTest, AMergeLevelSelectsItsGroupsByIndexAndReleaseClearsThem) {
     BattleLogLines log;
     BattleActor* u = SpawnNow(Args("Test_Gunner", 0)).Actor();

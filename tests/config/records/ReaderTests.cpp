@@ -111,12 +111,15 @@ TEST(FieldReading, StringIsOnlyAString) {
     });
 }
 
-TEST(FieldReading, EnumerationKeepsAnyThirtyTwoBitValue) {
+// An enumeration takes a member's value (a flag set any sum of its members'
+// bits); a number no member has is refused, naming the enumeration.
+TEST(FieldReading, EnumerationTakesOnlyItsMembersValues) {
     RunCases<cfg::E_PropertyType>("E_PropertyType", {
         {"28", Outcome::Ok, cfg::E_PropertyType::Count},
         {"29", Outcome::Ok, cfg::E_PropertyType::BaseHp},
         {"5.9", Outcome::Ok, cfg::E_PropertyType::Attack},
-        {"1000", Outcome::Ok, static_cast<cfg::E_PropertyType>(1000)},
+        {"1000", Outcome::Schema},
+        {"-1", Outcome::Schema},
         {"4294967296", Outcome::Schema},
         {"\"Attack\"", Outcome::Schema},
     });
@@ -124,8 +127,16 @@ TEST(FieldReading, EnumerationKeepsAnyThirtyTwoBitValue) {
         {"8192", Outcome::Ok, cfg::E_TagType::Boss},
         {"33", Outcome::Ok, cfg::E_TagType::Common | cfg::E_TagType::Human},
         {"1140849919", Outcome::Ok, cfg::E_TagType::All},
+        {"256", Outcome::Schema},  // a bit no member has
+        {"-8192", Outcome::Schema},
     });
-    RunCases<cfg::E_Currency>("E_Currency", {{"-1", Outcome::Ok, cfg::E_Currency::None}});
+    RunCases<cfg::E_Currency>("E_Currency", {{"-1", Outcome::Ok, cfg::E_Currency::None}, {"3", Outcome::Schema}});
+    try {
+        cfg::read::Read<cfg::E_ItemType>(nlohmann::json(999));
+        ADD_FAILURE() << "999 read as an item type";
+    } catch (const cfg::SerializationException& e) {
+        EXPECT_EQ(e.Detail(), "999 names no member of E_ItemType");
+    }
 }
 
 TEST(FieldReading, ListsAndArraysCheckEveryElement) {

@@ -87,9 +87,9 @@ TEST(Aggregate, SchemaErrorInTheFirstTableStopsAtOnceNamingFileRowAndField) {
         ADD_FAILURE();
     } catch (const cfg::SerializationException& e) {
         EXPECT_EQ(e.File(), "tbl_tblcard");
-        EXPECT_EQ(e.Row(), 1);
+        EXPECT_EQ(e.Row(), 1);  // the second row: the text counts from 1
         EXPECT_EQ(e.Field(), "key");
-        EXPECT_EQ(std::string(e.what()).substr(0, 37), "tbl_tblcard: row 1, field \"key\": expe");
+        EXPECT_EQ(std::string(e.what()).substr(0, 37), "tbl_tblcard: row 2, field \"key\": expe");
     }
     EXPECT_EQ(files.requests.size(), 1u);
 }

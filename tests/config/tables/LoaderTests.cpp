@@ -60,24 +60,62 @@ TEST_F(FolderTest, LoadsTheFolderOfTheGroup) {
     EXPECT_EQ(r2.tables->TblItem.DataList().size(), 1u);
 }
 
-TEST_F(FolderTest, MissingFileLeavesItsTableEmptyMissingGlobalAborts) {
-    WriteSamples("Tables");
-    fs::remove(root / "Tables" / "tbl_tbldrop.json");
-    {
+// A table the folder lacks stops the load, naming the file: the game
+// reads every table (an empty item table would reach the main menu and fail
+// far from its cause).
+TEST_F(FolderTest, AMissingFileStopsTheLoadNamingIt) {
+    for (const char* missing : {"tbl_tblitem", "tbl_tblglobal"}) {
+        SCOPED_TRACE(missing);
+        WriteSamples("Tables");
+        fs::remove(root / "Tables" / (std::string(missing) + ".json"));
         LogCapture log;
         const auto r = cfg::LoadTablesFromFolder(root, 0);
-        ASSERT_TRUE(r.Ok()) << r.error;
-        EXPECT_TRUE(r.tables->TblDrop.DataList().empty());
-        EXPECT_EQ(log.Count(ConfigLogLevel::Error, "配置不存在：tbl_tbldrop"), 1);
+        EXPECT_FALSE(r.Ok());
+        EXPECT_EQ(r.file, missing);
+        EXPECT_NE(r.error.find(std::string("配置不存在：") + missing), std::string::npos) << r.error;
+        EXPECT_EQ(log.Count(ConfigLogLevel::Error, std::string("配置不存在：") + missing), 1);
     }
-    fs::remove(root / "Tables" / "tbl_tblglobal.json");
-    LogCapture log;
-    const auto r = cfg::LoadTablesFromFolder(root, 0);
-    EXPECT_FALSE(r.Ok());
-    EXPECT_EQ(r.file, "tbl_tblglobal");
-    EXPECT_NE(r.error.find("table mode=one, but size != 1"), std::string::npos);
-    EXPECT_EQ(log.Count(ConfigLogLevel::Error, "配置不存在：tbl_tblglobal"), 1);
-    EXPECT_EQ(log.Count(ConfigLogLevel::Error, "配置不存在：tbl_tbldrop"), 0);  // stopped before it
+}
+
+// Values the schema takes but the game cannot: an enumeration number no
+// member has (a flag set: a bit no member has), designer timings and counts
+// out of their range. Each stops the load naming the file, the row (from 1)
+// and the field; sample values inside the ranges load.
+TEST_F(FolderTest, ValuesOutOfTheirRangeStopTheLoadNamingFileRowAndField) {
+    struct Case {
+        const char* file;
+        const char* field;
+        json value;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"tbl_tblitem", "itemType", 999, "999 names no member of E_ItemType"},
+        {"tbl_tblitem", "itemType", -1, "-1 names no member of E_ItemType"},
+        {"tbl_tblunit", "tag", 1 << 10 | 1 << 9, "names no member of E_TagType"},
+        {"tbl_tblwave", "Interval", -1e9, "seconds is outside 0 .. 3600"},
+        {"tbl_tblgroup", "Number", 2000000000, "2000000000 is outside 0 .. 1000"},
+        {"tbl_tblgroup", "Interval", -1, "seconds is outside 0 .. 3600"},
+        {"tbl_tblgroup", "Delay", 1e7, "seconds is outside 0 .. 3600"},
+        {"tbl_tblgroup", "ZumaNumberList", json::array({3, 5000}), "5000 is outside 0 .. 1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.field);
+        WriteSamples("Tables", 3);
+        json rows = json::parse(cfg::schema::SampleTexts(3).at(c.file));
+        rows[1][c.field] = c.value;
+        Write("Tables", c.file, rows.dump());
+        LogCapture log;
+        const auto r = cfg::LoadTablesFromFolder(root, 0);
+        ASSERT_FALSE(r.Ok());
+        EXPECT_EQ(r.file, c.file);
+        EXPECT_EQ(r.row, 1);
+        EXPECT_EQ(r.field.substr(0, std::string(c.field).size()), c.field);
+        EXPECT_NE(r.error.find(std::string(c.file) + ": row 2, field \"" + c.field), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(c.said), std::string::npos) << r.error;
+    }
+    WriteSamples("Tables", 3);
+    const auto fine = cfg::LoadTablesFromFolder(root, 0);
+    EXPECT_TRUE(fine.Ok()) << fine.error;
 }
 
 TEST_F(FolderTest, BrokenFilesAreReportedWithFileRowAndField) {
@@ -137,8 +175,8 @@ TEST_F(FolderTest, TextsOfAFolderLoadLikeTheFolder) {
 
     copy.erase("tbl_tblvfx");
     const auto r2 = cfg::LoadTablesFromTexts(copy);
-    ASSERT_TRUE(r2.Ok());
-    EXPECT_EQ(r2.tables->TblVFX.GetOrDefault("x"), nullptr);
+    EXPECT_FALSE(r2.Ok());
+    EXPECT_EQ(r2.file, "tbl_tblvfx");
     EXPECT_EQ(log.Count(ConfigLogLevel::Error, "配置不存在：tbl_tblvfx"), 1);
 }
 

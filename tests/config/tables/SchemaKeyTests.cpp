@@ -140,7 +140,8 @@ TEST(FieldKinds, AsThePartsGiveThem) {
         {"TblMainTaskConfig", "conditionParamsInt", json{{"intValue1", 1}, {"intValue2", 2}}, true},
         {"TblRewardWallConfig", "IsAD", 1, false},
         {"TblItem", "itemQuality", "3", false},
-        {"TblShopBox", "boxType", 7, true},  // no member check
+        {"TblShopBox", "boxType", 3, true},
+        {"TblShopBox", "boxType", 7, false},  // no member has it
         {"TblSignInConfig", "Items", json::array(), true},
         {"TblTalentTree", "talentTreeType", 2.5, true},
         {"TblUnit", "levelAddProperties", json::parse("[[5]]"), false},

@@ -22,14 +22,16 @@ TEST(TableData, PublishesOnlyACompleteAggregate) {
     EXPECT_THROW(data.LoadTable(texts), cfg::SerializationException);
     EXPECT_FALSE(data.IsReady());
 
+    // Every table is required, also one nothing reads yet.
     texts = cfg::schema::SampleTexts(2);
     texts.erase("tbl_tblpile");
-    data.LoadTable(texts);
-    ASSERT_TRUE(data.IsReady());
-    EXPECT_TRUE(data.Get()->TblPile.DataList().empty());
+    EXPECT_THROW(data.LoadTable(texts), cfg::ConfigError);
+    EXPECT_FALSE(data.IsReady());
     EXPECT_EQ(log.Count(ConfigLogLevel::Error, "配置不存在：tbl_tblpile"), 1);
-    EXPECT_TRUE(data.LoadJson("tbl_tblpile").is_null());
+    EXPECT_THROW(data.LoadJson("tbl_tblpile"), cfg::ConfigError);
     EXPECT_EQ(data.LoadJson("tbl_tblitem").size(), 2u);
+    data.LoadTable(cfg::schema::SampleTexts(2));
+    EXPECT_TRUE(data.IsReady());
 }
 
 TEST(TableData, ALaterLoadKeepsTheRecordsReadersHold) {

@@ -451,6 +451,53 @@ TEST_F(LogTest, FileCopyOfTheDefaultSink) {
     EXPECT_EQ(line, "[Error] written to file");
 }
 
+namespace {
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}  // namespace
+
+// The log file stays bounded: one already over the limit at start is kept as
+// "<file>.1" and a new one begun, and so is the file that grows past the
+// limit while the game runs (replacing the one kept before).
+TEST_F(LogTest, TheLogFileTurnsOverAtStartAndWhileWritten) {
+    const std::string dir = ::testing::TempDir() + "/engine_core_log_turn";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/game.log";
+    { std::ofstream(path) << std::string(3000, 'o') << "\n"; }
+    Log::SetLogFileLimit(1000);
+    ASSERT_TRUE(Log::SetLogFile(path));
+    EXPECT_EQ(FileText(path + ".1").substr(0, 3000), std::string(3000, 'o')) << "the old log is kept";
+    Log::Info("first of the run");
+    EXPECT_EQ(FileText(path), "first of the run\n");
+    for (int i = 0; i < 30; ++i) Log::Info("line " + std::to_string(i) + " " + std::string(50, 'x'));
+    Log::Info("last");
+    Log::SetLogFile("");
+    EXPECT_LE(std::filesystem::file_size(path), 1000u);
+    EXPECT_LE(std::filesystem::file_size(path + ".1"), 1100u);
+    EXPECT_NE(FileText(path).find("last"), std::string::npos);
+    EXPECT_EQ(FileText(path + ".1").find(std::string(3000, 'o')), std::string::npos) << "turned over again";
+    EXPECT_FALSE(std::filesystem::exists(path + ".2"));
+}
+
+// An entry's detail (a stack trace) goes to the file only: the terminal
+// shows the line itself.
+TEST_F(LogTest, DetailPastTheConsolePartGoesToTheFileOnly) {
+    const std::string dir = ::testing::TempDir() + "/engine_core_log_detail";
+    std::filesystem::remove_all(dir);
+    const std::string path = dir + "/game.log";
+    ASSERT_TRUE(Log::SetLogFile(path));
+    const std::string text = "the line\n堆栈信息:\nFrame::One()\n";
+    ::testing::internal::CaptureStderr();
+    Log::Write(LogLevel::Error, text, std::string("the line").size());
+    const std::string shown = ::testing::internal::GetCapturedStderr();
+    Log::SetLogFile("");
+    EXPECT_EQ(shown, "[Error] the line\n");
+    EXPECT_EQ(FileText(path), "[Error] " + text + "\n");
+}
+
 TEST_F(LogTest, StackTraceNamesTheCaller) {
     std::string trace = TraceFromHere();
     // Starts at the caller (also under sanitizers, whose own frame sits on top).

@@ -511,5 +511,107 @@ TEST(KeyValueStore, DamagedFileMovedAsideKeepsItsBytesAndFreesThePath) {
     EXPECT_FALSE(KeyValueStore::MoveAside(dir / "absent.db").ok());
 }
 
+
+// An empty journal beside a damaged file (the failed open's own) holds
+// nothing: it is removed, not kept beside the backup.
+TEST(KeyValueStore, AnEmptyJournalIsNotKeptBesideTheDamagedFile) {
+    test::TempDir dir;
+    const std::string path = dir / "save.db";
+    WriteFile(path, std::string(5000, 'j'));
+    WriteFile(path + "-wal", "");
+    auto moved = KeyValueStore::MoveAside(path);
+    ASSERT_TRUE(moved.ok()) << moved.message();
+    EXPECT_FALSE(std::filesystem::exists(*moved + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+}
+
+// The page count's limit stands in for a full disk (it fails a write the
+// way a full disk does, with "database or disk is full"). A store that
+// could open but not commit a save refuses to open: an existing save is
+// left as it was, a new one leaves no empty file behind.
+TEST(KeyValueStore, AFullDiskRefusesTheOpenInsteadOfEverySave) {
+    test::TempDir dir;
+    const std::string path = dir / "save.db";
+    {
+        auto store = MustOpen(path);
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->Set("GameData", std::string(20000, 'g')));
+    }
+    const auto before = std::filesystem::file_size(path);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    const int pages = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+
+    KeyValueStoreSettings full;
+    full.path = path;
+    full.maxPageCount = pages;  // nothing more fits
+    auto refused = KeyValueStore::Open(full);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.message().find("database or disk is full"), std::string::npos) << refused.message();
+    EXPECT_NE(refused.message().find(path), std::string::npos) << refused.message();
+    EXPECT_EQ(std::filesystem::file_size(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << "the refused open left its journal";
+    {
+        auto store = MustOpen(path);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(Value(*store, "GameData"), std::string(20000, 'g'));
+        EXPECT_EQ(store->Keys()->size(), 1u) << "the probe left nothing";
+    }
+
+    KeyValueStoreSettings fresh;
+    fresh.path = dir / "new.db";
+    fresh.maxPageCount = 2;  // room for the table, none for a save
+    auto none = KeyValueStore::Open(fresh);
+    ASSERT_FALSE(none.ok());
+    EXPECT_NE(none.message().find("database or disk is full"), std::string::npos) << none.message();
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        EXPECT_FALSE(std::filesystem::exists(fresh.path + suffix)) << suffix;
+}
+
+// A path the file system cannot hold is refused with a message saying so,
+// before any of its folders is made (not SQLite's bare "unable to open").
+TEST(KeyValueStore, ATooLongPathIsRefusedBeforeAnyFolderIsMade) {
+    test::TempDir dir;
+    const std::string longName = dir / ("saves/" + std::string(300, 'n') + "/save.db");
+    auto r = KeyValueStore::Open({.path = longName});
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.message().find("is too long"), std::string::npos) << r.message();
+    EXPECT_EQ(r.message().find("SQLite code"), std::string::npos) << r.message();
+    EXPECT_FALSE(std::filesystem::exists(dir / "saves"));
+
+    std::string deep = dir.path();
+    while (deep.size() < 5000) deep += "/" + std::string(200, 'd');
+    r = KeyValueStore::Open({.path = deep + "/save.db"});
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.message().find("the path is too long"), std::string::npos) << r.message();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0);
+}
+
+// A save file deleted under the running game: the store knows its writes go
+// nowhere and refuses them with a message; closed, it removes the journal
+// SQLite would leave where the file was.
+TEST(KeyValueStore, AFileDeletedWhileOpenRefusesWritesAndLeavesNoJournal) {
+    test::TempDir dir;
+    const std::string path = dir / "save.db";
+    auto store = MustOpen(path);
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->Set("GameData", "1"));
+    EXPECT_FALSE(store->FileGone());
+    ASSERT_TRUE(std::filesystem::remove(path));
+    EXPECT_TRUE(store->FileGone());
+    const Status set = store->Set("GameData", "2");
+    ASSERT_FALSE(set);
+    EXPECT_NE(set.message().find("deleted or replaced"), std::string::npos) << set.message();
+    EXPECT_FALSE(store->Write(KeyValueBatch().Set("a", "b")));
+    store.reset();
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
+}
+
 }  // namespace
 }  // namespace engine

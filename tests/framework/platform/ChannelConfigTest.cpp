@@ -1,6 +1,7 @@
 // Channel configuration selection, version text and platform selection.
 #include "../loading/UpperFixture.h"
 
+#include <cstdlib>
 #include <unistd.h>
 
 using namespace Quarn::Channel;
@@ -21,11 +22,29 @@ TEST_F(ChannelConfigTest, VersionTextHasThreeDottedParts) {
     }
 }
 
-TEST_F(ChannelConfigTest, ShippedDataSelectsTheEditorChannelWithTheCheckOff) {
+// The shipped data is the player's build: the desktop channel, whose
+// platform is no editor, debug or test one (the developer console needs its
+// code there). GAME_CHANNEL names the developers' editor channel instead.
+TEST_F(ChannelConfigTest, ShippedDataSelectsThePlayersChannelAndTheVariableTheEditors) {
+    ::unsetenv(ChannelConfigTable::kChannelVariable);
     ChannelConfig* c = ChannelConfig::Instance();
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->channel, "editor");
-    EXPECT_EQ(c->platformType, E_PlatformType::Editor);
+    EXPECT_EQ(c->channel, "desktop");
+    EXPECT_EQ(c->platformType, E_PlatformType::Desktop);
+    Platform::ResetForTests();
+    Platform::InitPlatform(nullptr);
+    ASSERT_NE(Platform::Current(), nullptr);
+    EXPECT_EQ(Platform::Current()->Type(), E_PlatformType::Desktop);
+    EXPECT_FALSE(Platform::Current()->IsTest());
+    Platform::ResetForTests();
+
+    ChannelConfig::ResetForTests();
+    ::setenv(ChannelConfigTable::kChannelVariable, "editor", 1);
+    EXPECT_EQ(ChannelConfig::Instance()->channel, "editor");
+    EXPECT_EQ(ChannelConfig::Instance()->platformType, E_PlatformType::Editor);
+    ::unsetenv(ChannelConfigTable::kChannelVariable);
+    ChannelConfig::ResetForTests();
+    c = ChannelConfig::Instance();
     EXPECT_TRUE(c->pingAddress.empty()) << "the desktop build pings nothing";
     EXPECT_TRUE(c->appSecret.empty()) << "secrets are not shipped";
     EXPECT_EQ(ChannelConfig::Instance(), c) << "cached";
@@ -67,6 +86,7 @@ TEST_F(ChannelConfigTest, PlatformTypeChoosesThePlatform) {
         {3, true, E_PlatformType::Test, true, false},      {80, true, E_PlatformType::Osprindle, false, true},
         {0, false, E_PlatformType::None, false, false},    {10, false, E_PlatformType::None, false, false},
         {70, false, E_PlatformType::None, false, false},   {99, false, E_PlatformType::None, false, false},
+        {90, true, E_PlatformType::Desktop, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

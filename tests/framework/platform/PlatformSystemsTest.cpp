@@ -69,6 +69,11 @@ TEST_F(PlatformSystemsTest, SafeAreaIsFixedWhateverTheDevice) {
 }
 
 TEST_F(PlatformSystemsTest, DebugShortcutAnswersLaterOnUnscaledTimePlainOneAtOnce) {
+    // The editor channel's platform has the debug shortcut (the desktop
+    // player's build has none).
+    auto editor = std::make_shared<ChannelConfig>();
+    editor->platformType = E_PlatformType::Editor;
+    ChannelConfig::SetInstanceForTests(editor);
     StartPlatform();
     ShortcutSystem* shortcut = Platform::Current()->Shortcut();
     ASSERT_NE(shortcut, nullptr);

@@ -4,6 +4,8 @@
 // page offers the resume of a saved battle and the sign-in together; the
 // resume page resumes without stamina or gives the battle up for good.
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <fstream>
 #include <string>
 
@@ -11,11 +13,13 @@
 #include "battle/flow/BattleSettlement.h"
 #include "battle/flow/UI_QZSettlementPage.h"
 #include "battle/flow/GameMode_GamePlay.h"
+#include "battle/flow/GameMode_MainMenu.h"
 #include "battle/units/BattleUnitsInstall.h"
 #include "battle/units/GamePlayDatabase.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
+#include "engine/core/RunStatus.h"
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
 #include "foundation/TimeUtil.h"
@@ -24,6 +28,7 @@
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/World.h"
 #include "framework/ui/UIClickBlock.h"
+#include "framework/ui/UICommonConfirmPage.h"
 #include "framework/ui/UIKit.h"
 #include "framework/ui/UIModule.h"
 #include "meta/settings/SettingsWidgets.h"
@@ -66,7 +71,8 @@ protected:
         BattleUnitsInstall::Install();
         BattleFlowInstall::Install();
         StaminaClock::ResetForTests();
-        Start(ShippedTables());
+        engine::RunStatus::ResetForTests();
+        Start(TablesForTest());
         module->signInStrategy.LoadData();
         module->progressStrategy.LoadData();
         std::ifstream in(std::filesystem::path(GAME_DATA_DIR) / "Config" / "GameModeConfig.json");
@@ -91,7 +97,11 @@ protected:
         Game().lastUpdateStaminaTime = Quarn::DataTimeUtil::GetTimeStamp();
         Game().nextRecoverStaminaTime = 300.0f;
     }
+    // The tables the test plays on (the shipped ones unless a test changes them).
+    virtual std::map<std::string, nlohmann::json> TablesForTest() { return ShippedTables(); }
+
     void TearDown() override {
+        engine::RunStatus::ResetForTests();
         if (world) world->ClearActor();
         GameModeConfig::SetInstance(nullptr);
         StaminaClock::ResetForTests();
@@ -292,5 +302,103 @@ TEST_F(StartLevelTest, TheResumePageResumesWithoutStaminaOrGivesUp) {
         }
     }
 }
+
+// A level whose content does not let its battle be played, started from the
+// start page for stamina: the battle stops at once with the error page naming
+// the file and row, the stamina comes back, the run reports a stopped load
+// (exit code 5 headless), and the page's button leads back to the main menu.
+struct CannotPlay {
+    const char* name;
+    std::function<void(std::map<std::string, nlohmann::json>&)> edit;
+    const char* said;
+};
+
+nlohmann::json& Row(nlohmann::json& rows, const char* key, const nlohmann::json& value) {
+    for (auto& r : rows)
+        if (r[key] == value) return r;
+    throw std::runtime_error("no row " + value.dump());
+}
+// Level 2's first wave and its first group.
+int Wave2(std::map<std::string, nlohmann::json>& t) { return Row(t["tbl_tblpass"], "id", 2)["WaveIDArray"][0]; }
+int Group2(std::map<std::string, nlohmann::json>& t) { return Row(t["tbl_tblwave"], "id", Wave2(t))["Groups"][0]; }
+
+class BattleCannotBePlayed : public StartLevelTest, public ::testing::WithParamInterface<CannotPlay> {
+protected:
+    std::map<std::string, nlohmann::json> TablesForTest() override {
+        auto t = ShippedTables();
+        GetParam().edit(t);
+        return t;
+    }
+};
+
+TEST_P(BattleCannotBePlayed, ShowsTheErrorReturnsTheStaminaAndLeadsBack) {
+    SetStamina(30);
+    Game().playerSelectedLv = 2;
+    UIStartPage* page = OpenStartPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(Game().playerSelectedLv, 2);
+    page->btnStart->Click();
+    ASSERT_EQ(StaminaClock::Stamina(), 30 - Cost());
+    UICommonConfirmPage* error = nullptr;
+    for (int i = 0; i < 900 && !error; ++i) {
+        Frame();
+        error = dynamic_cast<UICommonConfirmPage*>(ui->FindOpenedPage(E_UIPageType::UI_CommonConfirmPage));
+    }
+    ASSERT_NE(error, nullptr) << "no error page";
+    GameMode_GamePlay* battle = GameMode_GamePlay::Instance();
+    ASSERT_NE(battle, nullptr);
+    EXPECT_TRUE(battle->DataError());
+    EXPECT_TRUE(battle->gameOver);
+    ASSERT_NE(error->contentTxt, nullptr);
+    EXPECT_NE(error->contentTxt->text().find(GetParam().said), std::string::npos) << error->contentTxt->text();
+    EXPECT_EQ(error->titleTxt ? error->titleTxt->text() : "", GameMode_GamePlay::kFailedTitle);
+    EXPECT_EQ(StaminaClock::Stamina(), 30) << "the stamina paid is returned";
+    ASSERT_TRUE(engine::RunStatus::IsLoadingStopped());
+    EXPECT_NE(engine::RunStatus::StopReason().find("the battle of level 2 cannot be played: "), std::string::npos)
+        << engine::RunStatus::StopReason();
+
+    error->btnConfirm->Click();
+    for (int i = 0; i < 60 && !world->GetGameMode<GameMode_MainMenu>(); ++i) Frame();
+    EXPECT_NE(world->GetGameMode<GameMode_MainMenu>(), nullptr) << "back in the main menu";
+    EXPECT_FALSE(engine::RunStatus::IsLoadingStopped()) << "the player went on";
+    EXPECT_EQ(StaminaClock::Stamina(), 30) << "returned once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ContentFaults, BattleCannotBePlayed,
+    ::testing::Values(
+        CannotPlay{"no pass row", [](auto& t) { Row(t["tbl_tblpass"], "id", 2)["id"] = 9002; },
+                   "tbl_tblpass: no row with id 2"},
+        CannotPlay{"wave missing",
+                   [](auto& t) { Row(t["tbl_tblpass"], "id", 2)["WaveIDArray"][0] = 4711; },
+                   "tbl_tblpass row 2 (id 2), field \"WaveIDArray[0]\": names no row of tbl_tblwave (4711)"},
+        CannotPlay{"group missing", [](auto& t) { Row(t["tbl_tblwave"], "id", Wave2(t))["Groups"][0] = 4712; },
+                   "field \"Groups[0]\": names no row of tbl_tblgroup (4712)"},
+        CannotPlay{"monster missing", [](auto& t) { Row(t["tbl_tblgroup"], "id", Group2(t))["MonsterId"] = "Monster_Nobody"; },
+                   "field \"MonsterId\": names no row of tbl_tblunit (\"Monster_Nobody\")"},
+        CannotPlay{"road off the map", [](auto& t) { Row(t["tbl_tblgroup"], "id", Group2(t))["Path"] = 4; },
+                   "field \"Path\": road 4 is not on the map"},
+        CannotPlay{"map missing", [](auto& t) { Row(t["tbl_tblpass"], "id", 2)["MapID"] = "Maps/No_Such_Map"; },
+                   "tbl_tblpass row 2 (id 2), field \"MapID\": the map \"Maps/No_Such_Map\" did not load"},
+        CannotPlay{"map broken", [](auto& t) { Row(t["tbl_tblpass"], "id", 2)["MapID"] = "Tables/tbl_tblpass"; },
+                   "the map \"Tables/tbl_tblpass\" did not load"},
+        CannotPlay{"monster template missing",
+                   [](auto& t) {
+                       const std::string key = Row(t["tbl_tblgroup"], "id", Group2(t))["MonsterId"];
+                       Row(t["tbl_tblunit"], "key", key)["resPath"] = "Units/No_Such_Monster";
+                   },
+                   "field \"resPath\": the template \"Units/No_Such_Monster\" does not exist"},
+        CannotPlay{"monster template broken",
+                   [](auto& t) {
+                       const std::string key = Row(t["tbl_tblgroup"], "id", Group2(t))["MonsterId"];
+                       Row(t["tbl_tblunit"], "key", key)["resPath"] = "Tables/tbl_tblpass";
+                   },
+                   "field \"resPath\": the template \"Tables/tbl_tblpass\" did not load"}),
+    [](const ::testing::TestParamInfo<CannotPlay>& info) {
+        std::string n = info.param.name;
+        for (char& c : n)
+            if (c == ' ') c = '_';
+        return n;
+    });
 
 }  // namespace

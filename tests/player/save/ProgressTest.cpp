@@ -146,13 +146,17 @@ TEST_F(ProgressTest, TheBattleIsDescribedAsTheSnapshotTakesIt) {
     EXPECT_EQ(ProgressHelper::Describe(), "no battle");
 }
 
-TEST_F(ProgressTest, ResumeIsOfferedOnlyPastTheFirstWaveOfAnUnfinishedBattle) {
+// Any open snapshot of an unfinished battle is offered, the first wave's
+// too (taken as the battle starts, so a kill in it loses neither the battle
+// nor its stamina); not a closed one, not during a forced lesson, not after
+// the battle was left through its menu.
+TEST_F(ProgressTest, ResumeIsOfferedForAnyOpenSnapshotOfAnUnfinishedBattle) {
     Start();
     EXPECT_FALSE(ProgressHelper::IsValid());  // closed
     battle.wave = 0;
     ProgressHelper::SaveData();
     EXPECT_TRUE(ProgressHelper::Data()->IsValid);
-    EXPECT_FALSE(ProgressHelper::IsValid());  // open at the first wave
+    EXPECT_TRUE(ProgressHelper::IsValid());  // open at the first wave
     battle.wave = 2;
     ProgressHelper::SaveData();
     EXPECT_TRUE(ProgressHelper::IsValid());

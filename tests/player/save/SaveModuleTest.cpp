@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "SaveFixture.h"
+#include "engine/platform/PlatformServices.h"
 #include "framework/assets/SoundModule.h"
 #include "framework/core/AnalyticsDoor.h"
 #include "framework/core/GameInstance.h"
@@ -502,6 +503,66 @@ TEST_F(SaveModuleTest, FailedSaveIsRetriedAndThePlayerIsTold) {
     EXPECT_FALSE(m->SaveFailing());
     EXPECT_NE(Stored("SettingData").find("\"enableMusic\":false"), std::string::npos) << Stored("SettingData");
     EXPECT_EQ(tips, failedThenSaved);
+}
+
+// The save file deleted under the running game: the next save finds it gone,
+// starts a new file at the path, tells the player, and writes every loaded
+// document into it, so nothing of the session is lost.
+TEST_F(SaveModuleTest, ASaveFileDeletedDuringPlayIsWrittenAgainWhole) {
+    LogLines log;
+    prefs.reset();
+    store.reset();
+    const std::string path = (dir / "play.db").string();
+    engine::KeyValueStoreSettings settings;
+    settings.path = path;
+    ASSERT_TRUE(engine::PlatformServices::Instance().OpenStore(settings)) << "store";
+    EnginePlayerPrefs platformPrefs;
+    PlayerPrefsDoor::Install(&platformPrefs);
+    std::vector<std::string> tips;
+    PlayerHooks::Get().showTips = [&tips](const std::string& text, float) { tips.push_back(text); };
+    SaveDataModule* m = StartModule();
+    Step(m, 0.25f);  // the first periodic save
+    ASSERT_FALSE(m->SaveFailing());
+
+    ASSERT_TRUE(std::filesystem::remove(path));
+    SaveDataModule::TeachSave()->SetState(1, 5);
+    m->saveTimePoint = 0.0f;
+    Step(m, 0.25f);
+    EXPECT_TRUE(log.HasError("was deleted or replaced while the game ran"));
+    EXPECT_EQ(tips, std::vector<std::string>{SaveDataModule::kSaveFailedTip});
+    for (int i = 0; i < 12 && m->SaveFailing(); ++i) Step(m, 0.25f);
+    EXPECT_FALSE(m->SaveFailing());
+    EXPECT_EQ(tips, (std::vector<std::string>{SaveDataModule::kSaveFailedTip, SaveDataModule::kSaveRecoveredTip}));
+    engine::PlatformServices::ResetInstance();  // closes the new file
+    PlayerPrefsDoor::Install(nullptr);
+    auto reopened = engine::KeyValueStore::Open({.path = path});
+    ASSERT_TRUE(reopened.ok()) << reopened.message();
+    auto teach = (*reopened)->Get("TeachData");
+    ASSERT_TRUE(teach.ok() && teach->has_value());
+    EXPECT_EQ(**teach, R"({"states":{"1":5}})");
+    for (const char* key : {"SettingData", "ChannelData", "TempData", "AccountData"})
+        EXPECT_TRUE(*(*reopened)->Has(key)) << key << ": every loaded document";
+}
+
+// The save at quit is the session's last chance: when the store refuses it,
+// the module says so (the game then ends with a failure instead of a clean
+// exit); a quit whose save goes through clears it.
+TEST_F(SaveModuleTest, AQuitWhoseSaveFailsIsReported) {
+    LogLines log;
+    FlakyPrefs flaky(store.get());
+    PlayerPrefsDoor::Install(&flaky);
+    SaveDataModule* m = StartModule();
+    SaveDataModule::ResetQuitSaveForTests();
+    SaveDataModule::TeachSave()->SetState(1, 5);
+    flaky.failBatch = true;
+    m->OnGameQuit();
+    EXPECT_TRUE(SaveDataModule::QuitSaveFailed());
+    EXPECT_TRUE(log.HasError("the save at quit failed"));
+    EXPECT_TRUE(Keys().empty());
+    flaky.failBatch = false;
+    m->OnGameQuit();
+    EXPECT_FALSE(SaveDataModule::QuitSaveFailed());
+    EXPECT_EQ(Stored("TeachData"), R"({"states":{"1":5}})");
 }
 
 // A claim and its reward saved together: both documents or neither.

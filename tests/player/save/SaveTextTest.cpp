@@ -325,8 +325,10 @@ TEST_F(SaveTextRecords, WrongKindsNameTheMember) {
         const char* mention;
     } cases[] = {
         {R"({"playerLevel":"2"})", "playerLevel"},
-        {R"({"playerLevel":1.5})", "playerLevel"},
+        {R"({"playerLevel":1.5})", "playerLevel: expected an integer, found a number with a fraction"},
         {R"({"playerLevel":4294967296})", "playerLevel"},
+        // A whole number written in exponent form is too large, not a fraction.
+        {R"({"playerLevel":1e30})", "playerLevel: integer 1e+30 out of range"},
         {R"({"currencies":[1,"x"]})", "currencies[1]"},
         {R"({"currencies":{}})", "currencies"},
         {R"({"showDmgWindow":1})", "showDmgWindow"},

@@ -70,6 +70,29 @@ std::shared_ptr<const ScriptConfig> ShippedScript(const std::string& name) {
     return r.count(name) ? r.at(name) : nullptr;
 }
 
+// A battle that cannot be played (here a monster row that does not resolve)
+// is no battle to the scripts: the first lesson does not start over its
+// error.
+TEST_F(ScriptBattleBindingTest, ABattleThatCannotBePlayedStartsNoLesson) {
+    nlohmann::json groups = ShippedRows("tbl_tblgroup");
+    for (auto& g : groups) g["MonsterId"] = "Monster_Nobody";
+    DataTableModule::SetTables(Tables({{"tbl_tblgroup", groups}}));
+    GamePlayDatabase::Instance().SetPassID(1);
+    world->ChangeGameMode(EGameModeType::GamePlay, false).Forget();
+    GameMode_GamePlay* mode = nullptr;
+    for (int i = 0; i < 30 && !(mode && mode->DataError()); ++i) {
+        WorldFrame(1, kStep);
+        mode = GameMode_GamePlay::Instance();
+    }
+    ASSERT_TRUE(mode && mode->DataError());
+    EXPECT_FALSE(TeachBattle::Get()->InBattle() && ScriptGameState::Get().battle());
+    EXPECT_FALSE(ScriptGameState::Get().battle());
+    std::shared_ptr<const ScriptConfig> first = ShippedScript("Teach_01_FirstTower");
+    ASSERT_NE(first, nullptr);
+    LessonVars vars;
+    EXPECT_FALSE(first->Condition().GetBool(vars));
+}
+
 TEST_F(ScriptBattleBindingTest, ALevelGivesItsValuesItsPauseAndItsCellsAndTheMenuNone) {
     ITeachBattle* teach = TeachBattle::Get();
     ASSERT_NE(teach, nullptr);

@@ -117,6 +117,8 @@ TEST_F(GMConsoleTest, OpensOnTheDebugAndTestPlatformsAndElsewhereOnlyWithTheDown
         {E_PlatformType::Osprindle, "K1", "K1", true}, {E_PlatformType::Osprindle, "K1", "k1", false},
         {E_PlatformType::Osprindle, "K1", "K1 ", false}, {E_PlatformType::WeChat, "K1", "K1", true},
         {E_PlatformType::WeChat, "K1", "", false},
+        // The player's desktop build: only with the code.
+        {E_PlatformType::Desktop, "", "", false}, {E_PlatformType::Desktop, "K1", "K1", true},
     };
     for (const Case& c : cases) {
         UseChannel(c.type);
