@@ -37,6 +37,7 @@
 #include "framework/assets/GameModule_Asset.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/core/World.h"
+#include "framework/localisation/LanguageUtil.h"
 #include "framework/loading/LoadLevelAssetUtil.h"
 #include "framework/ui/PageOpenFailure.h"
 #include "framework/ui/UICommonConfirmPage.h"
@@ -167,9 +168,9 @@ void GameMode_GamePlay::ShowFailure(const std::string& problem) {
     UIModule* ui = UIModule::Instance();
     if (!ui || !ui->GetUIConfig()) return;
     UICommonConfirmPageInitParam param;
-    param.title = kFailedTitle;
+    param.title = LanguageUtil::GetText(kFailedTitle);
     param.text = problem;
-    param.textConfirm = kFailedBack;
+    param.textConfirm = LanguageUtil::GetText(kFailedBack);
     param.onConfirm = [] {
         engine::RunStatus::LoadingResumed(kContentStop);
         if (World* w = World::Current()) w->ChangeGameMode(EGameModeType::MainMenu, false).Forget();

@@ -100,9 +100,9 @@ public:
     const LoadingLevelAssetsByFrames* LevelLoader() const { return _loader.get(); }
     // The run-status key of a battle that cannot be played.
     static constexpr const char* kContentStop = "battle";
-    // Title and button of the error page shown then.
-    static constexpr const char* kFailedTitle = "关卡无法开始 The level cannot be played";
-    static constexpr const char* kFailedBack = "返回主菜单 Main menu";
+    // Language keys of the error page's title and button shown then.
+    static constexpr const char* kFailedTitle = "Battle_CannotPlay";
+    static constexpr const char* kFailedBack = "Battle_BackToMainMenu";
     // Stops the battle that cannot be played (once): logs `problem`, returns
     // the stamina paid for it, reports the stop and shows the error page.
     void FailBattle(const std::string& problem);

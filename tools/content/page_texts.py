@@ -80,6 +80,8 @@ PAGE_TEXTS = [
     ('Score_Hint', '给我们评分：四星或五星可领取奖励', 'Rate us: four or five stars earn the reward', '給我們評分：四星或五星可領取獎勵'),
     ('Score_Later', '以后再说', 'Later', '以後再説'),
     # Tips
+    ('Battle_CannotPlay', '关卡无法开始', 'The level cannot be played', '關卡無法開始'),
+    ('Battle_BackToMainMenu', '返回主菜单', 'Main menu', '返回主菜單'),
     ('Save_Failed', '进度无法保存，正在重试', 'Progress cannot be saved, retrying', '進度無法保存，正在重試'),
     ('Save_Recovered', '进度已保存', 'Progress saved', '進度已保存'),
     ('网络已连接', '网络已连接', 'Connected', '網絡已連接'),

@@ -27,6 +27,7 @@
 #include "framework/core/FrameworkStartup.h"
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/World.h"
+#include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/UIClickBlock.h"
 #include "framework/ui/UICommonConfirmPage.h"
 #include "framework/ui/UIKit.h"
@@ -351,7 +352,7 @@ TEST_P(BattleCannotBePlayed, ShowsTheErrorReturnsTheStaminaAndLeadsBack) {
     EXPECT_TRUE(battle->gameOver);
     ASSERT_NE(error->contentTxt, nullptr);
     EXPECT_NE(error->contentTxt->text().find(GetParam().said), std::string::npos) << error->contentTxt->text();
-    EXPECT_EQ(error->titleTxt ? error->titleTxt->text() : "", GameMode_GamePlay::kFailedTitle);
+    EXPECT_EQ(error->titleTxt ? error->titleTxt->text() : "", LanguageUtil::GetText(GameMode_GamePlay::kFailedTitle));
     EXPECT_EQ(StaminaClock::Stamina(), 30) << "the stamina paid is returned";
     ASSERT_TRUE(engine::RunStatus::IsLoadingStopped());
     EXPECT_NE(engine::RunStatus::StopReason().find("the battle of level 2 cannot be played: "), std::string::npos)
