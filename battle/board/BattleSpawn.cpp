@@ -9,7 +9,7 @@
 #include "battle/board/BoardNeighbours.h"
 #include "battle/board/MonsterMovement.h"
 #include "battle/board/ActorCmpt_View.h"
-#include "battle/units/BattleAnalyticsStandIn.h"
+#include "framework/core/AnalyticsDoor.h"
 #include "battle/units/BattleSys_Unit.h"
 #include "battle/units/UnitFsm.h"
 #include "config/records/GroupConfig.h"
@@ -108,7 +108,7 @@ void SpawnTower(Grid* grid, int32_t unitId, SpawnCallback callback, const std::s
         Bind(cell, u);
         if (callback) callback(u);
     });
-    Manager::SendGamePlayGetTower(unitId, getType, hierarchy, price);
+    Quarn::Analytics::AnalyticsDoor::Get().SendGamePlayGetTower(unitId, getType, hierarchy, price);
 }
 
 namespace {

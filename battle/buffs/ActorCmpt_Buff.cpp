@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "actions/blackboard/GlobalBlackBoard.h"
+#include "framework/blackboard/GlobalBlackBoard.h"
 #include "battle/buffs/BuffAsset.h"
 #include "battle/buffs/BuffNeighbours.h"
 #include "battle/buffs/Effects.h"

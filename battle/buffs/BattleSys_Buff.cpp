@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "actions/blackboard/GlobalBlackBoard.h"
+#include "framework/blackboard/GlobalBlackBoard.h"
 #include "battle/buffs/ActorCmpt_Buff.h"
 #include "battle/buffs/BuffAsset.h"
 #include "battle/buffs/Effects.h"

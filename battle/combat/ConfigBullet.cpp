@@ -5,7 +5,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "actions/blackboard/GlobalBlackBoard.h"
+#include "framework/blackboard/GlobalBlackBoard.h"
 #include "battle/board/ActorCmpt_View.h"
 #include "battle/board/BattleDamage.h"
 #include "battle/board/BattleSys_VFX.h"

@@ -31,14 +31,12 @@
 #include "battle/flow/BattleHand.h"
 #include "battle/flow/UIGamePlayPage.h"
 #include "player/save/SaveDataModule.h"
-#include "services/ads/AdsUtils.h"
 #include "battle/flow/UI_RevivePage.h"
 #include "battle/flow/GamePlaySys_Phase.h"
 #include "battle/flow/LevelSkin.h"
 #include "battle/flow/GachaPhases.h"
 #include "battle/flow/SettlementPage.h"
 #include "battle/flow/UIGachaPages.h"
-#include "meta/tasks/GameSystem_TaskSystem.h"
 #include "battle/flow/BattleWidgets.h"
 #include "battle/flow/UIPhaseBanner.h"
 #include "battle/flow/UIScorePage.h"
@@ -51,6 +49,7 @@
 #include "config/records/UnitConfig.h"
 #include "engine/core/ComponentRegistry.h"
 #include "player/save/ProgressNeighbours.h"
+#include "framework/core/AdsDoor.h"
 
 namespace {
 
@@ -165,11 +164,6 @@ IProgressBattle& BattleFlowInstall::ProgressBattle() {
 void BattleFlowInstall::Install() {
     BattleCombatInstall::Install();  // the board and units, emitters and bullets
     BattleBuffsInstall::Install();   // the units' buffs and the designer list "Buffs"
-    // What the task kinds read of a merged tower: its merge level and whether
-    // an advertisement gave it.
-    TaskBattleProbes& probes = TaskBattleProbes::Get();
-    probes.preHierarchy = [](const BattleActor& u) { return u.hierarchyCmpt ? u.hierarchyCmpt->preHierarchy : 0; };
-    probes.isAD = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsAD(); };
     // A spawn dropped for a template that never loaded no longer counts, and
     // leaves the battle without its monsters (or towers): it cannot be played.
     BattleUnitsNeighbours::Get().spawnDropped = [](const std::string& unitKey, int32_t camp, const std::string& resPath) {
@@ -261,6 +255,6 @@ void BattleFlowInstall::Install() {
         return g && g->Level5Merge(towerId);
     };
     drag.openAds = [](const std::string& name, const std::string& placement, std::function<void(bool)> done) {
-        Quarn::AdsUtils::OpenAds(name, placement, std::move(done));
+        Quarn::AdsDoor::OpenAds(name, placement, std::move(done));
     };
 }

@@ -16,7 +16,7 @@
 #include "player/ledger/GameSystem_Drop.h"
 #include "player/save/ProgressSaveData.h"
 #include "player/save/SaveDataModule.h"
-#include "battle/units/BattleAnalyticsStandIn.h"
+#include "framework/core/AnalyticsDoor.h"
 
 namespace Settlement {
 
@@ -139,7 +139,7 @@ void PlayerInfoTool::OpenSettlementPage(bool isWIN) {
     // (a headless test) no page shows, and the end is reported now.
     UIModule* ui = UIModule::Instance();
     const bool withPage = ui && ui->GetUIConfig();
-    if (!withPage) Manager::SendGameFinishEvent(isWIN);
+    if (!withPage) Quarn::Analytics::AnalyticsDoor::Get().SendGameFinishEvent(isWIN);
 
     GameSaveData* game = SaveDataModule::GameSave();
     if (!game) {

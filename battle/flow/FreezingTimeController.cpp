@@ -16,7 +16,7 @@
 #include "framework/ui/UIButtons.h"
 #include "battle/board/BoardDrag.h"
 #include "player/ledger/AccountUtil.h"
-#include "services/analytics/Manager.h"
+#include "framework/core/AnalyticsDoor.h"
 
 using namespace engine;
 
@@ -169,7 +169,7 @@ void FreezingTimeController::OnClickFreezingTimeBtn() {
 void FreezingTimeController::OnADCompleted(bool success) {
     if (!success) return;
     // The publisher's video event carries the mines' value, as shipped.
-    Quarn::Analytics::Manager::SendTelvaneVideoEvent("ads_mines_get");
+    Quarn::Analytics::AnalyticsDoor::Get().SendTelvaneVideoEvent("ads_mines_get");
     UseSkill();
 }
 

@@ -17,7 +17,6 @@
 #include "framework/ui/GameHelpers.h"
 #include "framework/ui/UIModule.h"
 #include "player/save/SaveDataModule.h"
-#include "script/ScriptConfig.h"
 
 namespace {
 const cfg::Tables* T() { return DataTableModule::Tables(); }
@@ -276,24 +275,22 @@ int GamePlaySys_Relic::GetRelicCount(int relicId) {
 
 void GamePlaySys_Relic::OnIniting() {
     queue.clear();
-    script.Clear();
+    ClearScript();
 }
 
 void GamePlaySys_Relic::OnRelease() {
     queue.clear();
-    script.Clear();
+    ClearScript();
 }
 
 void GamePlaySys_Relic::OnUpdate(float delta) {
-    if (!script.End()) {
-        script.Update(delta);
+    if (ScriptRunning()) {
+        RelicScriptDoor::Get()->Update(delta);
         return;
     }
     if (queue.empty()) return;
     const cfg::RelicConfig* relic = queue.front();
     queue.pop_front();
     if (TempSaveData* temp = SaveDataModule::TempSave()) ++temp->relic[relic->Id];
-    std::shared_ptr<const ScriptConfig> config;
-    if (!relic->Script.empty() && ScriptUtil::TryGetConfig(relic->Script, config))
-        script.Init(config, GameModule_GlobalVar::Instance());
+    if (IRelicScript* s = RelicScriptDoor::Get(); s && !relic->Script.empty()) s->Start(relic->Script);
 }

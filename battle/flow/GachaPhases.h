@@ -16,8 +16,6 @@
 #include "config/records/Enums.h"
 #include "engine/core/Random.h"
 #include "framework/core/IUpdate.h"
-#include "script/GameModule_GlobalVar.h"
-#include "script/QuarnScript.h"
 
 namespace cfg {
 class CardConfig;
@@ -180,6 +178,31 @@ private:
     bool m_listening = false;
 };
 
+// The script a chosen relic runs over the game's global variables. The
+// scripts' battle binding opens this door at start-up; while it is closed a
+// relic is counted and its script does not run.
+class IRelicScript {
+public:
+    virtual ~IRelicScript() = default;
+    // Starts the script named `scriptName` (after any running one); false
+    // when there is no such script.
+    virtual bool Start(const std::string& scriptName) = 0;
+    virtual void Update(float delta) = 0;
+    virtual bool End() const = 0;
+    virtual void Clear() = 0;
+};
+
+class RelicScriptDoor {
+public:
+    // The script runner behind the door, or null while it is closed.
+    static IRelicScript* Get() { return s_script; }
+    // Opens the door on `script` (kept, not owned); null closes it.
+    static void Open(IRelicScript* script) { s_script = script; }
+
+private:
+    static inline IRelicScript* s_script = nullptr;
+};
+
 // Applies chosen relics one at a time: adds one to the run's count of the
 // relic and runs its script over the global variables.
 class GamePlaySys_Relic : public BattleSystemBase<GamePlaySys_Relic>, public IUpdate {
@@ -188,9 +211,8 @@ public:
     GamePlaySys_Relic(const GamePlaySys_Relic& o) : BattleSystemBase<GamePlaySys_Relic>(o) {}
 
     std::deque<const cfg::RelicConfig*> queue;
-    QuarnScript<GameModule_GlobalVar> script;
 
-    bool Running() const { return !queue.empty() || !script.End(); }
+    bool Running() const { return !queue.empty() || ScriptRunning(); }
     void Enqueue(const cfg::RelicConfig* relic) {
         if (relic) queue.push_back(relic);
     }
@@ -200,4 +222,13 @@ public:
     void OnRelease() override;
     bool Enabled() const override { return BattleSystemBase<GamePlaySys_Relic>::Enabled(); }
     void OnUpdate(float delta) override;
+
+private:
+    static bool ScriptRunning() {
+        const IRelicScript* s = RelicScriptDoor::Get();
+        return s && !s->End();
+    }
+    static void ClearScript() {
+        if (IRelicScript* s = RelicScriptDoor::Get()) s->Clear();
+    }
 };

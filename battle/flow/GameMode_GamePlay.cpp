@@ -16,7 +16,7 @@
 #include "battle/flow/BattleSettlement.h"
 #include "battle/flow/UIGamePlayPage.h"
 #include "battle/units/BACmpt_Property.h"
-#include "battle/units/BattleAnalyticsStandIn.h"
+#include "framework/core/AnalyticsDoor.h"
 #include "battle/units/BattleSys_Property.h"
 #include "battle/units/BattleSys_Unit.h"
 #include "battle/units/GamePlayDatabase.h"
@@ -54,6 +54,10 @@
 using cfg::E_PropertyType;
 
 namespace {
+using Quarn::Channel::Analytics::PassLevelMode;
+void SendLevelEvent(PassLevelMode mode, int32_t passID, int32_t waveIndex) {
+    Quarn::Analytics::AnalyticsDoor::Get().SendLevelEvent(static_cast<int32_t>(mode), passID, waveIndex);
+}
 
 const cfg::Tables* T() { return DataTableModule::Tables(); }
 
@@ -64,7 +68,7 @@ GamePlayDatabase& Db() { return GamePlayDatabase::Instance(); }
 // A publisher progress point ("lv"), each also written to the log.
 void TrackLevel(const std::string& value) {
     LogUtil::Info("[GameMode_GamePlay] Telvane lv " + value);
-    Manager::SendTelvaneEvent(TelvaneEvent::Level, value);
+    Quarn::Analytics::AnalyticsDoor::Get().SendTelvaneEvent(Quarn::Analytics::TelvaneEvent::Level, value);
 }
 
 void SaveGame() {
@@ -193,7 +197,7 @@ void GameMode_GamePlay::OnInit() {
     TalentUtil::RefreshPlayerUnitPropertyAddition();
     if (GameSaveData* g = SaveDataModule::GameSave(); g && !g->GuideRecord) {
         LogUtil::Info("[GameMode_GamePlay] first battle");
-        Manager::SendTelvaneEvent(TelvaneEvent::Guide, "guide1");
+        Quarn::Analytics::AnalyticsDoor::Get().SendTelvaneEvent(Quarn::Analytics::TelvaneEvent::Guide, "guide1");
         g->GuideRecord = 1;
         SaveGame();
     }
@@ -231,11 +235,6 @@ void GameMode_GamePlay::InitGameMode() {
     }
     BattleTeach::LevelStarted();
     EventModule::BroadCast<E_GameEvent::LevelStart>();
-    Manager::battleRunning = [] { return GameMode_GamePlay::Instance() != nullptr; };
-    Manager::roomTimeSinceStartup = [] {
-        GameMode_GamePlay* m = GameMode_GamePlay::Instance();
-        return m ? m->RoomTimeSinceStartup() : 0.0f;
-    };
     OnInitGameMode();
 }
 
@@ -409,7 +408,7 @@ void GameMode_GamePlay::OnMapInited() {
     }
     AcquireWaveConfig();
     AcquireGroupConfig();
-    Manager::SendLevelStartEvent();
+    Quarn::Analytics::AnalyticsDoor::Get().SendLevelStartEvent();
 }
 
 void GameMode_GamePlay::SpawnInitObstacles() {
@@ -525,8 +524,6 @@ void GameMode_GamePlay::ReleaseGameMode() {
         ui->ClosePage(E_UIPageType::UI_PhaseBanner);
     }
     OnReleaseGameMode();
-    Manager::battleRunning = nullptr;
-    Manager::roomTimeSinceStartup = nullptr;
 }
 
 void GameMode_GamePlay::OnReleaseGameMode() {
@@ -599,7 +596,7 @@ void GameMode_GamePlay::OnUpdate(float delta) {
     }
     if (waitNextWaveRefresh) {
         if (monsterAliveNumber > 0) return;
-        AnalyticsUtils::SendLevelEvent(PassLevelMode::PassSucceed, passID, realWaveIndex);
+        SendLevelEvent(PassLevelMode::PassSucceed, passID, realWaveIndex);
         // The wave is over (all sent, none left): the wave cards count it.
         EventModule::BroadCast<E_GameEvent::WaveEnd>(passID, realWaveIndex);
         waitNextWaveRefresh = false;
@@ -772,7 +769,7 @@ void GameMode_GamePlay::AcquireWaveConfig() {
             g->StartWaveRecord = realWaveIndex + 1;
         }
     }
-    AnalyticsUtils::SendLevelEvent(PassLevelMode::PassStart, passID, realWaveIndex);
+    SendLevelEvent(PassLevelMode::PassStart, passID, realWaveIndex);
 }
 
 void GameMode_GamePlay::AcquireGroupConfig() {
@@ -882,12 +879,12 @@ void GameMode_GamePlay::OnMonsterDead(BattleActor* unit) {
 
 void GameMode_GamePlay::OnMonsterExplode(BattleActor* unit) {
     if (!unit || unit->campId == 0) return;
-    Manager::SendPlayerHurtEvent();
+    Quarn::Analytics::AnalyticsDoor::Get().SendPlayerHurtEvent();
     EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-1);
 }
 
 void GameMode_GamePlay::PlayerLiveNumberChanged(int delta) {
-    if (delta < 0) Manager::SendPlayerHurtEvent();
+    if (delta < 0) Quarn::Analytics::AnalyticsDoor::Get().SendPlayerHurtEvent();
     if (delta == 0) return;
     const int lives = std::max(0, playerLiveNumber + delta);
     if (lives != playerLiveNumber) {
@@ -907,13 +904,13 @@ void GameMode_GamePlay::CheckGameResult() {
     }
     if (monsterAliveNumber > 0 || !refreshCompleted) return;
     gameOver = true;
-    AnalyticsUtils::SendLevelEvent(PassLevelMode::PassSucceed, passID, realWaveIndex);
+    SendLevelEvent(PassLevelMode::PassSucceed, passID, realWaveIndex);
     PlayerInfoTool::OpenSettlementPage(true);
 }
 
 void GameMode_GamePlay::ForcedGameFailure() {
     gameOver = true;
-    AnalyticsUtils::SendLevelEvent(PassLevelMode::PassLose, passID, realWaveIndex);
+    SendLevelEvent(PassLevelMode::PassLose, passID, realWaveIndex);
     if (passID <= 20)
         TrackLevel("fail_lv_" + std::to_string(passID) + "_" + std::to_string(realWaveIndex + 1));
     // A revive still allowed opens the revive page (which settles on giving
@@ -936,7 +933,7 @@ void GameMode_GamePlay::ForcedGameFailure() {
 
 void GameMode_GamePlay::ForcedGameWin() {
     gameOver = true;
-    AnalyticsUtils::SendLevelEvent(PassLevelMode::PassSucceed, passID, realWaveIndex);
+    SendLevelEvent(PassLevelMode::PassSucceed, passID, realWaveIndex);
     PlayerInfoTool::OpenSettlementPage(true);
 }
 

@@ -7,18 +7,17 @@
 #include "foundation/LogSystem.h"
 #include "framework/ui/PageLookup.h"
 #include "framework/ui/UIButtons.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/ledger/LedgerSaves.h"
 #include "player/save/SaveDataModule.h"
-#include "services/analytics/AnalyticsUtils.h"
+#include "framework/core/AnalyticsDoor.h"
 
 using namespace engine;
-using Quarn::Channel::Analytics::AnalyticsUtils;
 using Quarn::Channel::Analytics::RatingsMode;
 
 namespace {
-void Report(RatingsMode mode) { AnalyticsUtils::SendRatingsGuide(static_cast<int32_t>(mode)); }
+void Report(RatingsMode mode) { Quarn::Analytics::AnalyticsDoor::Get().SendRatingsGuide(static_cast<int32_t>(mode)); }
 }  // namespace
 
 void StarItem::Awake() {

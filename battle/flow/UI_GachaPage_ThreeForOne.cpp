@@ -21,12 +21,12 @@
 #include "framework/localisation/UILanguageLabel.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
-#include "services/ads/AdsUtils.h"
-#include "services/analytics/Manager.h"
+#include "framework/core/AnalyticsDoor.h"
+#include "framework/core/AdsDoor.h"
 
 using namespace engine;
 namespace W = ResultWidgets;
-using Quarn::Analytics::Manager;
+using Quarn::Analytics::AnalyticsDoor;
 
 namespace {
 
@@ -312,22 +312,22 @@ void UI_GachaPage_ThreeForOne::OnGetAllCard() {
 }
 
 void UI_GachaPage_ThreeForOne::SendGachaPageClose(bool isGetAll, int index) {
-    Manager::AddCommonParams();
+    AnalyticsDoor::Get().AddCommonParams();
     for (int i = 0; i < kSlots; ++i) {
         const std::string key = "card_" + std::to_string(i + 1);
         if (i < static_cast<int>(m_GachaCardConfigs.size()) && m_GachaCardConfigs[i])
-            Manager::AddParam(key, m_GachaCardConfigs[i]->Id);
+            AnalyticsDoor::Get().AddParam(key, m_GachaCardConfigs[i]->Id);
         else
-            Manager::AddParam(key, 0);
+            AnalyticsDoor::Get().AddParam(key, 0);
     }
     if (isGetAll)
-        Manager::AddParam("select_card", std::string("All"));
+        AnalyticsDoor::Get().AddParam("select_card", std::string("All"));
     else if (index >= 0 && index < static_cast<int>(m_GachaCardConfigs.size()) && m_GachaCardConfigs[index])
-        Manager::AddParam("select_card", m_GachaCardConfigs[index]->Id);
+        AnalyticsDoor::Get().AddParam("select_card", m_GachaCardConfigs[index]->Id);
     else
-        Manager::AddParam("select_card", 0);
-    Manager::AddParam("close_type", std::string(isGetAll ? "all" : "single"));
-    Manager::SendCustomEvent("gacha_page_close");
+        AnalyticsDoor::Get().AddParam("select_card", 0);
+    AnalyticsDoor::Get().AddParam("close_type", std::string(isGetAll ? "all" : "single"));
+    AnalyticsDoor::Get().SendCustomEvent("gacha_page_close");
 }
 
 void UI_GachaPage_ThreeForOne::Update() {
@@ -340,7 +340,7 @@ void UI_GachaPage_ThreeForOne::Update() {
 void UI_GachaPage_ThreeForOne::OnRefreshBtnClick() {
     if (m_chosen) return;
     WeakRef<UI_GachaPage_ThreeForOne> self(this);
-    Quarn::AdsUtils::OpenAds("gacha_refresh", "UpgradeRefresh", [self](bool ok) {
+    Quarn::AdsDoor::OpenAds("gacha_refresh", "UpgradeRefresh", [self](bool ok) {
         if (UI_GachaPage_ThreeForOne* p = self.Get()) p->AdsRefreshBtn(ok);
     });
 }
@@ -349,7 +349,7 @@ void UI_GachaPage_ThreeForOne::AdsRefreshBtn(bool isSuccess) {
     BattleSys_Gacha* gacha = BattleSys_Gacha::Instance();
     // A counter spent meanwhile (or a page already choosing) takes no redraw.
     if (!isSuccess || m_chosen || !gacha || gacha->RefreshCount <= 0) return;
-    Manager::SendTelvaneVideoEvent("gacha_refresh");
+    AnalyticsDoor::Get().SendTelvaneVideoEvent("gacha_refresh");
     minQuality = 2;
     maxQuality = 2147483647;
     ShowGachaCard();
@@ -360,7 +360,7 @@ void UI_GachaPage_ThreeForOne::AdsRefreshBtn(bool isSuccess) {
 void UI_GachaPage_ThreeForOne::OnGetAllBtnClick() {
     if (m_chosen) return;
     WeakRef<UI_GachaPage_ThreeForOne> self(this);
-    Quarn::AdsUtils::OpenAds("gacha_get_all", "UpgradeAll", [self](bool ok) {
+    Quarn::AdsDoor::OpenAds("gacha_get_all", "UpgradeAll", [self](bool ok) {
         if (UI_GachaPage_ThreeForOne* p = self.Get()) p->AdsGetAllBtn(ok);
     });
 }
@@ -368,7 +368,7 @@ void UI_GachaPage_ThreeForOne::OnGetAllBtnClick() {
 void UI_GachaPage_ThreeForOne::AdsGetAllBtn(bool isSuccess) {
     BattleSys_Gacha* gacha = BattleSys_Gacha::Instance();
     if (!isSuccess || m_chosen || !gacha || gacha->GetAllCount <= 0) return;
-    Manager::SendTelvaneVideoEvent("gacha_get_all");
+    AnalyticsDoor::Get().SendTelvaneVideoEvent("gacha_get_all");
     --gacha->GetAllCount;
     OnGetAllCard();
     ShowButtonState();

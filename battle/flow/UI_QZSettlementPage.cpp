@@ -4,7 +4,6 @@
 
 #include "battle/board/BattleSys_GamePrefabPool.h"
 #include "battle/flow/UIBattleResultWidgets.h"
-#include "battle/units/BattleAnalyticsStandIn.h"
 #include "config/records/GlobalConfig.h"
 #include "engine/core/GameObject.h"
 #include "config/records/ItemConfig.h"
@@ -19,11 +18,11 @@
 #include "framework/core/World.h"
 #include "framework/events/EventModule.h"
 #include "framework/ui/UIModule.h"
-#include "meta/start/UIStamina.h"
+#include "player/widgets/UIStamina.h"
 #include "player/ledger/AccountUtil.h"
 #include "player/save/SaveDataModule.h"
-#include "services/ads/AdsUtils.h"
-#include "services/analytics/Manager.h"
+#include "framework/core/AnalyticsDoor.h"
+#include "framework/core/AdsDoor.h"
 
 using namespace engine;
 namespace W = ResultWidgets;
@@ -88,7 +87,7 @@ void UI_QZSettlementPage::OnOpen(SettlementPageArgs args) {
     }
     // The rewards list is built now so the page reads them while it animates.
     ShowRewards();
-    Quarn::Analytics::Manager::UpdatePlayerProerty();
+    Quarn::Analytics::AnalyticsDoor::Get().UpdatePlayerProerty();
     if (SaveDataModule* m = SaveDataModule::Instance()) {
         m->progressStrategy.SaveData();
         m->gameStrategy.SaveData();
@@ -151,13 +150,13 @@ void UI_QZSettlementPage::OnShow() {
     SettlementRewards::CreditHold(m_hold);
     m_shownCounts.clear();
     for (const ItemData& r : m_args.Rewards) m_shownCounts.push_back(r.count);
-    ::Manager::SendGameFinishEvent(m_args.IsWin);
+    Quarn::Analytics::AnalyticsDoor::Get().SendGameFinishEvent(m_args.IsWin);
 }
 
 void UI_QZSettlementPage::OnAdsGetRewardBtnClick() {
     if (m_doubled) return;
     engine::WeakRef<UI_QZSettlementPage> self(this);
-    Quarn::AdsUtils::OpenAds("settlement_double", "DoubleRewards", [self](bool ok) {
+    Quarn::AdsDoor::OpenAds("settlement_double", "DoubleRewards", [self](bool ok) {
         if (UI_QZSettlementPage* p = self.Get()) p->Double(ok);
     });
 }
@@ -167,7 +166,7 @@ void UI_QZSettlementPage::Double(bool success) {
     // Credit the rewards first when the show step has not run yet.
     if (!m_shown) OnShow();
     m_doubled = true;
-    Quarn::Analytics::Manager::SendTelvaneVideoEvent("settlement_double");
+    Quarn::Analytics::AnalyticsDoor::Get().SendTelvaneVideoEvent("settlement_double");
     m_doubling.clear();
     m_doubleNext = 0;
     for (size_t i = 0; i < m_args.Rewards.size() && i < m_shownCounts.size(); ++i) m_doubling.push_back(i);
@@ -236,9 +235,9 @@ void UI_QZSettlementPage::AdvanceSelectedLevel() {
 }
 
 void UI_QZSettlementPage::OnGetRewardBtnClick() {
-    Quarn::Analytics::Manager::AddCommonParams();
-    Quarn::Analytics::Manager::AddParam("close_type", "main_menu");
-    Quarn::Analytics::Manager::SendCustomEvent("settlement_close");
+    Quarn::Analytics::AnalyticsDoor::Get().AddCommonParams();
+    Quarn::Analytics::AnalyticsDoor::Get().AddParam("close_type", "main_menu");
+    Quarn::Analytics::AnalyticsDoor::Get().SendCustomEvent("settlement_close");
     if (!m_shown) OnShow();
     std::string got;
     for (const ItemData& r : m_args.Rewards) got += (got.empty() ? "" : ", ") + r.ResId + " x" + std::to_string(r.count);
@@ -249,9 +248,9 @@ void UI_QZSettlementPage::OnGetRewardBtnClick() {
 }
 
 void UI_QZSettlementPage::OnNextLevelBtnClick() {
-    Quarn::Analytics::Manager::AddCommonParams();
-    Quarn::Analytics::Manager::AddParam("close_type", "next_level");
-    Quarn::Analytics::Manager::SendCustomEvent("settlement_close");
+    Quarn::Analytics::AnalyticsDoor::Get().AddCommonParams();
+    Quarn::Analytics::AnalyticsDoor::Get().AddParam("close_type", "next_level");
+    Quarn::Analytics::AnalyticsDoor::Get().SendCustomEvent("settlement_close");
     if (!m_shown) OnShow();
     AdvanceSelectedLevel();
     const cfg::Tables* t = DataTableModule::Tables();
@@ -263,7 +262,7 @@ void UI_QZSettlementPage::OnNextLevelBtnClick() {
 }
 
 void UI_QZSettlementPage::OnHide() {
-    if (m_args.IsWin && m_args.PassID > 1) Quarn::AdsUtils::ShowInsertAD();
+    if (m_args.IsWin && m_args.PassID > 1) Quarn::AdsDoor::ShowInsertAD();
 }
 
 void UI_QZSettlementPage::ReleasePause() {

@@ -14,8 +14,8 @@
 #include "framework/core/World.h"
 #include "framework/events/EventModule.h"
 #include "framework/ui/UIModule.h"
-#include "services/ads/AdsUtils.h"
-#include "services/analytics/Manager.h"
+#include "framework/core/AnalyticsDoor.h"
+#include "framework/core/AdsDoor.h"
 
 using namespace engine;
 namespace W = ResultWidgets;
@@ -50,7 +50,7 @@ void UI_RevivePage::OnOpen() {
 void UI_RevivePage::OnAdsReviveBtnClick() {
     if (m_done) return;
     engine::WeakRef<UI_RevivePage> self(this);
-    Quarn::AdsUtils::OpenAds("ads_revive", "ReviveAd", [self](bool ok) {
+    Quarn::AdsDoor::OpenAds("ads_revive", "ReviveAd", [self](bool ok) {
         if (UI_RevivePage* p = self.Get()) p->Revive(ok);
     });
 }
@@ -60,14 +60,14 @@ void UI_RevivePage::Revive(bool success) {
     m_done = true;
     LogUtil::Info(ReplaysWave() ? "[UI_RevivePage] revived: the wave is played again"
                                 : "[UI_RevivePage] revived: the field is cleared and the wave goes on");
-    Quarn::Analytics::Manager::SendTelvaneVideoEvent("ads_revive");
+    Quarn::Analytics::AnalyticsDoor::Get().SendTelvaneVideoEvent("ads_revive");
     EventModule::BroadCast<E_GameEvent::RestartWave>();
     Vector3 at{};
     if (GameObject* b = m_adsBtn.Get()) at = b->transform()->position();
     EventModule::BroadCast<E_GameEvent::GetCrystal>(at, 200, false);
     BattleSys_Property* props = BattleSys_Property::Instance();
     if (props) ++props->ReviveCount;
-    Quarn::Analytics::Manager::SendGamePlayRevive(props ? props->ReviveCount : 0);
+    Quarn::Analytics::AnalyticsDoor::Get().SendGamePlayRevive(props ? props->ReviveCount : 0);
     AudioUtil::PlayOneShot("SFX_GachaCard", 0.15f);
     if (props) props->ChangeLevelProperty(E_LevelPropertyType::ReviveCount, E_PropertyChangeType::Sub, 1.0f, 0.0f);
     Close();

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "actions/blackboard/GlobalBlackBoard.h"
+#include "framework/blackboard/GlobalBlackBoard.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/BattleActor.h"
 #include "battle/units/BattleUnitsNeighbours.h"

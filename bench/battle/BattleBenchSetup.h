@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "actions/blackboard/GlobalBlackBoard.h"
+#include "framework/blackboard/GlobalBlackBoard.h"
 #include "battle/combat/EmitterConfig.h"
 #include "battle/units/BattleUnitsNeighbours.h"
 #include "battle/units/GamePlayDatabase.h"

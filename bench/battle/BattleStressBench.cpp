@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/blackboard/GlobalBlackBoard.h"
+#include "framework/blackboard/GlobalBlackBoard.h"
 #include "battle/board/BattleSpawn.h"
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BACmpt_GainTower.h"

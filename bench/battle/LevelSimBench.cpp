@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/blackboard/GlobalBlackBoard.h"
+#include "framework/blackboard/GlobalBlackBoard.h"
 #include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/ActorCmpt_View.h"
 #include "battle/units/BACmpt_Property.h"
@@ -64,7 +64,7 @@
 #include "framework/ui/UIKit.h"
 #include "meta/report/UI_FakeReportPage.h"
 #include "meta/settings/SettingsWidgets.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "player/progression/GameSystem_Tower.h"
 #include "script/tutorial/TeachPages.h"
 #include "player/save/PlayerPrefsSystem.h"

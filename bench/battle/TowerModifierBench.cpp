@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/blackboard/GlobalBlackBoard.h"
+#include "framework/blackboard/GlobalBlackBoard.h"
 #include "battle/board/BattleSys_Map.h"
 #include "battle/board/BACmpt_Hierarchy.h"
 #include "battle/board/BattleSpawn.h"

@@ -67,6 +67,12 @@ public:
     static void Open(IAdsService* service);
     static bool IsOpen();
 
+    // OpenAds on the service behind the door.
+    static void OpenAds(const std::string& adsEventName, const std::string& adsID,
+                        std::function<void(bool)> closeCallback, const std::string& adsEventValue = std::string()) {
+        Get().OpenAds(adsEventName, adsID, std::move(closeCallback), adsEventValue);
+    }
+    static void ShowInsertAD() { Get().ShowInsertAD(); }
     // OpenAds for one of the placements above, with an empty event value.
     static void OpenAds(const AdPlacement& placement, std::function<void(bool)> closeCallback) {
         Get().OpenAds(placement.eventName, placement.adsID, std::move(closeCallback), std::string());

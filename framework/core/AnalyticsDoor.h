@@ -68,3 +68,18 @@ public:
 };
 
 }  // namespace Quarn::Analytics
+
+namespace Quarn::Analytics {
+// The publisher's tracking keys the battle sends.
+struct TelvaneEvent {
+    static constexpr const char* Guide = "guide";
+    static constexpr const char* Level = "lv";
+};
+}  // namespace Quarn::Analytics
+
+namespace Quarn::Channel::Analytics {
+// Level-progress modes of SendLevelEvent.
+enum class PassLevelMode : int32_t { None = 0, PassStart = 1, PassSucceed = 2, PassLose = 3, PassExit = 5 };
+// The steps of the rating prompt, as SendRatingsGuide reports them.
+enum class RatingsMode : int32_t { show_ratingsguide_succ = 0, click_submitted = 1, close_scoreguide = 2, click_later = 3 };
+}  // namespace Quarn::Channel::Analytics

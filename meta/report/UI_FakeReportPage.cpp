@@ -13,7 +13,7 @@
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
 #include "player/save/SaveDataModule.h"
-#include "services/publisher/TelvaneUtil.h"
+#include "framework/platform/PublisherTestMode.h"
 
 namespace {
 
@@ -36,10 +36,10 @@ void BtnFakeReport::Start() {
 
 engine::Task<void> BtnFakeReport::WaitForTestMode() {
     engine::WeakRef<BtnFakeReport> self = this;
-    while (!Quarn::Telvane::TelvaneUtil::TestInited()) co_await engine::NextFrame();
+    while (!Quarn::PublisherTestMode::Known()) co_await engine::NextFrame();
     BtnFakeReport* button = self.Get();
     if (button == nullptr) co_return;  // gone while waiting
-    if (Quarn::Telvane::TelvaneUtil::IsTest()) co_return;
+    if (Quarn::PublisherTestMode::IsTest()) co_return;
     bool show = false;
     switch (CurrentMode()) {
         case EGameModeType::GamePlay: {

@@ -17,7 +17,7 @@
 #include "framework/core/AnalyticsDoor.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/ui/UIModule.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "player/ledger/AccountUtil.h"
 #include "player/ledger/LedgerSaves.h"
 #include "player/save/NeighbourStandIns.h"

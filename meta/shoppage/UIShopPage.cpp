@@ -20,18 +20,18 @@
 #include "framework/ui/UIButtons.h"
 #include "framework/ui/UITips.h"
 #include "meta/shop/GameSystem_Shop.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "player/ledger/AccountUtil.h"
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/ledger/LedgerSaves.h"
 #include "player/ledger/PlayerConfig.h"
 #include "player/save/SaveDataModule.h"
-#include "services/ads/AdsUtils.h"
-#include "services/analytics/Manager.h"
 #include "framework/ui/PageLookup.h"
+#include "framework/core/AnalyticsDoor.h"
+#include "framework/core/AdsDoor.h"
 
-using Quarn::AdsUtils;
-using Quarn::Analytics::Manager;
+using Quarn::AdsDoor;
+using Quarn::Analytics::AnalyticsDoor;
 
 namespace {
 
@@ -206,17 +206,17 @@ void ShopItem::OnAdsBuy() {
     }
     const std::string adId = genre == cfg::E_ItemType::Diamond ? "StoreDiamond" : "StoreCoin";
     engine::WeakRef<ShopItem> self(this);
-    AdsUtils::OpenAds("ads_daily_reward_" + _mShopItemData.configId, adId, [self, genre](bool ok) {
+    AdsDoor::OpenAds("ads_daily_reward_" + _mShopItemData.configId, adId, [self, genre](bool ok) {
         ShopItem* me = self.Get();
         ShopSaveData* shop = SaveDataModule::ShopSave();
         if (!ok || me == nullptr || shop == nullptr) return;
         // The counter may have run out while the advertisement played (another row).
         if (AdsLeft(genre) <= 0) return;
         if (genre == cfg::E_ItemType::Diamond) {
-            Manager::SendTelvaneVideoEvent("daily_reward_diamond");
+            AnalyticsDoor::Get().SendTelvaneVideoEvent("daily_reward_diamond");
             --shop->AdsAcquireDiamondRemainCount;
         } else {
-            Manager::SendTelvaneVideoEvent("daily_reward_gold");
+            AnalyticsDoor::Get().SendTelvaneVideoEvent("daily_reward_gold");
             --shop->AdsAcquireCoinRemainCount;
         }
         me->GiveRewards("ads");
@@ -258,10 +258,10 @@ void ShopItem::GiveRewards(const std::string& buyType) {
         save.Commit();
     }
     reward->ShowGetRewardPanel();
-    Manager::AddCommonParams();
-    Manager::AddParam("item_id", _mShopItemData.rewardId);
-    Manager::AddParam("get_type", buyType);
-    Manager::SendCustomEvent("shop_buy_item");
+    AnalyticsDoor::Get().AddCommonParams();
+    AnalyticsDoor::Get().AddParam("item_id", _mShopItemData.rewardId);
+    AnalyticsDoor::Get().AddParam("get_type", buyType);
+    AnalyticsDoor::Get().SendCustomEvent("shop_buy_item");
 }
 
 void ShopItem::UpdateNextShop() {
@@ -377,11 +377,11 @@ void DailyShop::OnRefreshClick() {
         return;
     }
     engine::WeakRef<DailyShop> self(this);
-    AdsUtils::OpenAds("ads_refresh", "StoreRefresh", [self](bool ok) {
+    AdsDoor::OpenAds("ads_refresh", "StoreRefresh", [self](bool ok) {
         DailyShop* me = self.Get();
         ShopSaveData* s = SaveDataModule::ShopSave();
         if (!ok || me == nullptr || s == nullptr || s->SeeAdsUpdateShopRemainCount <= 0) return;
-        Manager::SendTelvaneVideoEvent("ads_refresh");
+        AnalyticsDoor::Get().SendTelvaneVideoEvent("ads_refresh");
         --s->SeeAdsUpdateShopRemainCount;
         EventModule::BroadCast<E_GameEvent::AdsRequestUpdateNextShopRequest>();
         me->m_shopItemDatas = s->ShopDailyItemList;
@@ -472,10 +472,10 @@ void ChapterShopBoxItem::RefreshButtons() {
 
 void ChapterShopBoxItem::OnAdsGet() {
     engine::WeakRef<ChapterShopBoxItem> self(this);
-    AdsUtils::OpenAds("level_reward_box", "ChapterPack", [self](bool ok) {
+    AdsDoor::OpenAds("level_reward_box", "ChapterPack", [self](bool ok) {
         ChapterShopBoxItem* me = self.Get();
         if (!ok || me == nullptr) return;
-        Manager::SendTelvaneVideoEvent("level_reward_box");
+        AnalyticsDoor::Get().SendTelvaneVideoEvent("level_reward_box");
         const int s = me->m_CurSelectId;
         const GameSaveData* game = SaveDataModule::GameSave();
         ShopSaveData* shop = SaveDataModule::ShopSave();
@@ -534,10 +534,10 @@ void HideOverlay(UIShopPage* page) {
     if (page) pagelookup::SetActive(page->TreatureBoxObj, false);
 }
 void ReportOpen(const std::string& buyType, int level) {
-    Manager::AddCommonParams();
-    Manager::AddParam("buy_type", buyType);
-    Manager::AddParam("box_level", level);
-    Manager::SendCustomEvent("shop_tower_open");
+    AnalyticsDoor::Get().AddCommonParams();
+    AnalyticsDoor::Get().AddParam("buy_type", buyType);
+    AnalyticsDoor::Get().AddParam("box_level", level);
+    AnalyticsDoor::Get().SendCustomEvent("shop_tower_open");
 }
 int FreeLeft(const cfg::ShopBoxConfig* box) {
     const ShopSaveData* shop = SaveDataModule::ShopSave();
@@ -720,10 +720,10 @@ void ShopExpBoxItem::OnSingle() {
 void ShopExpBoxItem::OnAds() {
     if (m_ShopBoxConfig == nullptr || m_opening) return;
     engine::WeakRef<ShopExpBoxItem> self(this);
-    AdsUtils::OpenAds("ads_box_reward_ " + m_ShopBoxConfig->Id, "ChapterPack", [self](bool ok) {
+    AdsDoor::OpenAds("ads_box_reward_ " + m_ShopBoxConfig->Id, "ChapterPack", [self](bool ok) {
         ShopExpBoxItem* me = self.Get();
         if (!ok || me == nullptr) return;
-        Manager::SendTelvaneVideoEvent("ads_box_reward");
+        AnalyticsDoor::Get().SendTelvaneVideoEvent("ads_box_reward");
         me->StartOpening("ads", {});
     });
 }

@@ -11,7 +11,7 @@
 #include "framework/core/DataTableModule.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/UIModule.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/ledger/LedgerSaves.h"
 #include "player/save/NeighbourStandIns.h"

@@ -17,7 +17,7 @@
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/GameHelpers.h"
 #include "framework/ui/ViewModels.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "player/ledger/GameSystem_Drop.h"
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/ledger/LedgerSaves.h"

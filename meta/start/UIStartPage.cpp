@@ -18,8 +18,10 @@
 #include "framework/ui/UIModule.h"
 #include "framework/ui/ViewModels.h"
 #include "meta/start/ChapterBoxes.h"
-#include "meta/start/UIStamina.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/UIStamina.h"
+#include "framework/assets/GameModule_Asset.h"
+#include "foundation/LogSystem.h"
+#include "player/widgets/ItemWidgets.h"
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/save/ProgressNeighbours.h"
 #include "player/save/SaveDataModule.h"
@@ -552,5 +554,45 @@ void RegisterStartPage() {
     engine::RegisterComponentType<CardProgress>("CardProgress");
     engine::RegisterComponentType<PlayerLevelWeight>("PlayerLevelWeight");
     engine::RegisterComponentType<ProgressPage>("ProgressPage");
+}
+}  // namespace MetaStart
+
+// ---------------------------------------------------------------- UIStartPassBtn
+
+void UIStartPassBtn::ReadFields(engine::FieldReader& reader) { reader.Read("key", key); }
+
+void UIStartPassBtn::Awake() {
+    engine::GameObject* go = gameObject();
+    if (!Icon) Icon = pagelookup::Find<engine::Image>(go, "CostIcon");
+    if (!costUGIUI) costUGIUI = pagelookup::Find<engine::Text>(go, "StaminaCost");
+}
+
+void UIStartPassBtn::Show() {
+    const cfg::Tables* t = Tables();
+    if (!t) return;
+    if (costUGIUI) costUGIUI->SetText("x" + std::to_string(t->TblGlobal.StartGamePassStamina()));
+    const cfg::ItemConfig* item = t->TblItem.GetOrDefault(key);
+    if (!Icon || !item || item->ResPath.empty()) return;
+    engine::WeakRef<engine::Image> icon(Icon);
+    auto arrive = [icon](const std::string& path, std::shared_ptr<SpriteAsset>) {
+        if (engine::Image* img = icon.Get()) img->SetSprite(path);
+    };
+    if (GameModule_Asset* assets = GameModule_Asset::Instance())
+        assets->LoadAsset<SpriteAsset>(item->ResPath, arrive, false);
+    else arrive(item->ResPath, nullptr);
+}
+
+namespace MetaStart {
+void Install() {
+    engine::RegisterComponentType<UIStamina>("UIStamina");
+    engine::RegisterComponentType<UIStartPassBtn>("UIStartPassBtn");
+    RegisterStartPage();
+    static auto onTables = GameEventDeliver<E_GameEvent::DataTableLoaded>::FromClosure([] {
+        StaminaClock::OnDataTableLoaded();
+        std::string error;
+        if (DataTableModule::Tables() && !PlayerLevelWeight::LevelTableValid(&error)) LogUtil::Error(error);
+    });
+    EventModule::RemoveListener<E_GameEvent::DataTableLoaded>(onTables);
+    EventModule::AddListener<E_GameEvent::DataTableLoaded>(onTables);
 }
 }  // namespace MetaStart

@@ -250,8 +250,29 @@ private:
     bool m_firstRunDone = false;
 };
 
+// The cost display of a start button: the icon of the item `key` names (by
+// default stamina, "IA00003") and the stamina a start costs
+// (StartGamePassStamina) as "x5". It shows only; the button's own action
+// pays. Refreshed each time it becomes active.
+class UIStartPassBtn : public engine::Component {
+public:
+    UIStartPassBtn() = default;
+    UIStartPassBtn(const UIStartPassBtn& o) : engine::Component(o), key(o.key) {}
+    engine::Image* Icon = nullptr;      // child "CostIcon" unless set
+    engine::Text* costUGIUI = nullptr;  // child "StaminaCost" unless set
+    std::string key = "IA00003";
+
+    void ReadFields(engine::FieldReader& reader) override;
+    void Awake() override;
+    void OnEnable() override { Show(); }
+    void Show();
+};
+
 namespace MetaStart {
 // Registers the start page's, the carousel's, the chapter boxes' and the
-// resume page's components (Install() of UIStamina.h calls it).
+// resume page's components (Install() calls it).
 void RegisterStartPage();
+// Registers UIStamina, UIStartPassBtn and the start page's components, and
+// checks the stamina settings and the player-level table on DataTableLoaded.
+void Install();
 }  // namespace MetaStart

@@ -23,7 +23,7 @@
 #include "framework/ui/ViewModels.h"
 #include "meta/talent/TalentFind.h"
 #include "meta/talent/UITalentPage.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "player/ledger/CurrencyHelper.h"
 #include "player/progression/RollTalentHelper.h"
 #include "player/save/SaveDataModule.h"

@@ -21,17 +21,17 @@
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
 #include "meta/tasks/GameSystem_TaskSystem.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "player/ledger/AccountUtil.h"
 #include "player/ledger/PlayerConfig.h"
 #include "player/progression/RedPointMgrSystem.h"
 #include "player/save/SaveDataModule.h"
-#include "services/ads/AdsUtils.h"
-#include "services/analytics/Manager.h"
 #include "framework/ui/PageLookup.h"
+#include "framework/core/AnalyticsDoor.h"
+#include "framework/core/AdsDoor.h"
 
-using Quarn::AdsUtils;
-using Quarn::Analytics::Manager;
+using Quarn::AdsDoor;
+using Quarn::Analytics::AnalyticsDoor;
 
 namespace {
 
@@ -84,9 +84,9 @@ void FillRewards(std::vector<engine::WeakRef<Cell>>& cells, Cell* tmpl, engine::
 void OpenTaskAd(BaseRuntimeTaskInfo* task, std::function<void()> after, bool telvane) {
     if (task == nullptr) return;
     const std::string id = task->TaskId;
-    AdsUtils::OpenAds("ads_task_" + id, "TaskAd", [id, after, telvane](bool ok) {
+    AdsDoor::OpenAds("ads_task_" + id, "TaskAd", [id, after, telvane](bool ok) {
         if (!ok) return;
-        if (telvane) Manager::SendTelvaneVideoEvent("ads_task");
+        if (telvane) AnalyticsDoor::Get().SendTelvaneVideoEvent("ads_task");
         else LogUtil::Info("Telvane打点---ads_task");
         // The task may have been renewed while the advertisement played: look it up again.
         GameSystem_TaskSystem* s = GameSystem_TaskSystem::Instance();

@@ -16,6 +16,8 @@
 #include "player/save/ProgressNeighbours.h"
 #include "player/save/ProgressSaveData.h"
 #include "player/save/SaveDataModule.h"
+#include "battle/board/ActorCmpt_View.h"
+#include "battle/board/BACmpt_Hierarchy.h"
 
 namespace {
 using T = cfg::E_AllTaskType;
@@ -406,7 +408,14 @@ void GameSystem_TaskSystem::OnTalentUpGrade(const cfg::TalentTreeConfig*) {
 
 // ---------------------------------------------------------------- install
 
+void MetaTasks::BindBattleProbes() {
+    TaskBattleProbes& probes = TaskBattleProbes::Get();
+    probes.preHierarchy = [](const BattleActor& u) { return u.hierarchyCmpt ? u.hierarchyCmpt->preHierarchy : 0; };
+    probes.isAD = [](const BattleActor& u) { return u.viewCmpt && u.viewCmpt->IsAD(); };
+}
+
 void MetaTasks::Install() {
+    BindBattleProbes();
     GameSystemModule::SetSubSystem("GameSystem_TaskSystem", [] { return std::make_unique<GameSystem_TaskSystem>(); });
     ProgressNeighbours::Get().updateTaskProgress = [](cfg::E_AllTaskType type, int32_t count) {
         if (GameSystem_TaskSystem* tasks = GameSystem_TaskSystem::Instance())

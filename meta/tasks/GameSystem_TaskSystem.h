@@ -150,6 +150,9 @@ T* GameSystem_TaskSystem::CreateTaskInfo(const std::string& taskId, cfg::E_AllTa
 
 struct MetaTasks {
     // Puts the task system in its sub-system slot and lets a closed battle
-    // report its kills to it.
+    // report its kills to it; binds the battle probes.
     static void Install();
+    // What the task kinds read of a merged tower: its merge level and whether
+    // an advertisement gave it.
+    static void BindBattleProbes();
 };

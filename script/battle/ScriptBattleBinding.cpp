@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "framework/core/World.h"
 #include "framework/ui/UIModule.h"
+#include "script/battle/RelicScript.h"
 #include "script/ScriptGameState.h"
 #include "script/tutorial/TeachModule.h"
 
@@ -55,6 +56,8 @@ void TutorialBattleTeach::OnTeachCombine(engine::Vector2Int start, engine::Vecto
 void TutorialBattleTeach::OnLevelStart() { TeachCombineTower::Reset(); }
 
 void ScriptBattleBinding::Install() {
+    static RelicScript relics;
+    RelicScriptDoor::Open(&relics);
     static GameplayTeachBattle battle;
     TeachBattle::Bind(&battle);
     static TutorialBattleTeach teach;

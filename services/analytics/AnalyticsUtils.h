@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/core/AnalyticsDoor.h"
 #include "services/analytics/AnalyticsRecord.h"
 
 namespace Quarn::Channel::Analytics {
 
 using Quarn::Analytics::ParamMap;
-
-enum class PassLevelMode : int32_t { None = 0, PassStart = 1, PassSucceed = 2, PassLose = 3, PassExit = 5 };
 
 // No member for 10003.
 enum class GuideStep : int32_t {
@@ -48,7 +47,6 @@ enum class TelvaneGuideStep : int32_t {
     guide16 = 10013,
 };
 
-enum class RatingsMode : int32_t { show_ratingsguide_succ = 0, click_submitted = 1, close_scoreguide = 2, click_later = 3 };
 
 // The member name of a value, or the empty text when it has no member.
 std::string GuideStepName(int32_t step);

@@ -13,7 +13,7 @@
 #include "framework/platform/Platform.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/ledger/LedgerSaves.h"
 #include "player/save/SaveDataModule.h"

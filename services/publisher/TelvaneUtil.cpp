@@ -60,8 +60,7 @@ TelvaneUtil::RequestSettings& TelvaneUtil::Settings() {
 }
 
 void TelvaneUtil::ResetForTests() {
-    _testinited = false;
-    _isTest = false;
+    PublisherTestMode::Reset();
     Settings() = RequestSettings{};
     TelvaneLoading::UserGroupMode = E_UserGroupMode::NotInit;
 }
@@ -84,7 +83,7 @@ std::string TelvaneUtil::IsTestAppId() {
 std::string TelvaneUtil::UserGroupAppId() {
     auto it = UserGroupAppIds().find(ChannelConfig::Instance()->channel);
     if (it == UserGroupAppIds().end()) return "";
-    return _isTest ? it->second.first : it->second.second;
+    return PublisherTestMode::IsTest() ? it->second.first : it->second.second;
 }
 
 std::string TelvaneUtil::ServerUrl(const std::string& path, const std::string& query) {
@@ -113,8 +112,7 @@ void TelvaneUtil::InitIsTest() {
     const std::string url = ServerUrl(config->telvane.isTestPath, query);
     if (url.empty()) {
         // No server configured: nothing is sent and the build is not in test mode.
-        _isTest = false;
-        _testinited = true;
+        PublisherTestMode::Set(false);
         Quarn::Channel::OsprindleSdkBridge::Shared().testMode = false;
         LogUtil::Info("RequestTelvaneIsTestConfig skipped: no configuration server");
         return;
@@ -124,18 +122,19 @@ void TelvaneUtil::InitIsTest() {
         url,
         [](const std::string& reply) {
             LogUtil::Info("RequestTelvaneIsTestConfig " + ReplyForLog(reply));
+            bool isTest = PublisherTestMode::IsTest();
             try {
-                _isTest = ReadData(reply) == 1;
+                isTest = ReadData(reply) == 1;
             } catch (const std::exception& e) {
                 LogUtil::Info("RequestTelvaneIsTestConfig result not match");
                 Console(std::string("RequestTelvaneIsTestConfig result not match: ") + e.what());
             }
-            _testinited = true;
-            Quarn::Channel::OsprindleSdkBridge::Shared().testMode = _isTest;
+            PublisherTestMode::Set(isTest);
+            Quarn::Channel::OsprindleSdkBridge::Shared().testMode = isTest;
         },
         [] {
-            _testinited = true;
-            Quarn::Channel::OsprindleSdkBridge::Shared().testMode = _isTest;
+            PublisherTestMode::Set(PublisherTestMode::IsTest());
+            Quarn::Channel::OsprindleSdkBridge::Shared().testMode = PublisherTestMode::IsTest();
             LogUtil::Info("RequestTelvaneIsTestConfig Fail");
         },
         s.maxCount, s.interval, Options());
@@ -150,7 +149,7 @@ E_UserGroupMode TelvaneLoading::UserGroupFromData(int data) {
 }
 
 engine::Task<void> TelvaneLoading::RequestTelvaneUserGroupConfig() {
-    while (!TelvaneUtil::_testinited) co_await engine::NextFrame();
+    while (!PublisherTestMode::Known()) co_await engine::NextFrame();
     LogUtil::Info("RequestTelvaneUserGroupConfig start");
     const std::string appId = TelvaneUtil::UserGroupAppId();
     const std::string platform = TelvaneUtil::PlatformKey();

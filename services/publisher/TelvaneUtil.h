@@ -11,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Task.h"
 #include "framework/events/E_GameEvent.h"
+#include "framework/platform/PublisherTestMode.h"
 
 namespace Quarn::Telvane {
 
@@ -28,8 +29,8 @@ enum class E_UserGroupMode : int {
 
 class TelvaneUtil {
 public:
-    static bool TestInited() { return _testinited; }
-    static bool IsTest() { return _isTest; }
+    static bool TestInited() { return PublisherTestMode::Known(); }
+    static bool IsTest() { return PublisherTestMode::IsTest(); }
 
     // "h5_bytedance" (editor and ByteDance), "h5_wechat", "h5_kuaikan", else empty.
     static std::string PlatformKey();
@@ -58,8 +59,6 @@ public:
 
 private:
     friend class TelvaneLoading;
-    static inline bool _testinited = false;
-    static inline bool _isTest = false;
 };
 
 // The scene component that starts the test-mode request and carries the

@@ -1,5 +1,5 @@
 // The global blackboard and the framework's own log and disposable base.
-#include "actions/blackboard/GlobalBlackBoard.h"
+#include "framework/blackboard/GlobalBlackBoard.h"
 #include "foundation/DateTime.h"
 #include "tests/actions/ActionsFixture.h"
 

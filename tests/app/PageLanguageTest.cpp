@@ -57,7 +57,7 @@
 #include "framework/ui/UIConfig.h"
 #include "framework/ui/UIModule.h"
 #include "meta/settings/SettingsWidgets.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "player/save/SaveDataModule.h"
 #include "script/tutorial/TeachPages.h"
 

@@ -61,11 +61,11 @@
 #include "meta/settings/SettingsWidgets.h"
 #include "meta/shop/GameSystem_Shop.h"
 #include "meta/shoppage/UIShopPage.h"
-#include "meta/start/UIStamina.h"
+#include "player/widgets/UIStamina.h"
 #include "meta/talent/UIRollTalentPage.h"
 #include "meta/taskpages/TaskPages.h"
 #include "meta/tasks/GameSystem_TaskSystem.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "player/progression/ProgressionInstall.h"
 #include "player/save/SaveDataModule.h"
 #include "player/startup/PlayerLoadingBinding.h"
@@ -573,7 +573,9 @@ TEST(ShippedLessons, EveryTutorialRowHasItsCase) {
     EXPECT_EQ(ids, covered);
     for (const auto& f : fs::directory_iterator(fs::path(GAME_DATA_DIR) / "Scripts")) {
         const std::string name = f.path().stem().string();
-        if (name.rfind("Teach_", 0) == 0) EXPECT_TRUE(scripts.count(name)) << name << " is no tutorial row's script";
+        if (name.rfind("Teach_", 0) == 0) {
+            EXPECT_TRUE(scripts.count(name)) << name << " is no tutorial row's script";
+        }
     }
 }
 

@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "actions/blackboard/GlobalBlackBoard.h"
+#include "framework/blackboard/GlobalBlackBoard.h"
 #include "battle/units/QXActionComp.h"
 #include "battle/units/BACmpt_Property.h"
 #include "battle/units/BattleActor.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "actions/blackboard/GlobalBlackBoard.h"
+#include "framework/blackboard/GlobalBlackBoard.h"
 #include "battle/units/BattleUnitsNeighbours.h"
 #include "battle/units/GamePlayDatabase.h"
 #include "engine/assets/Assets.h"

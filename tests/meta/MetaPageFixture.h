@@ -18,7 +18,7 @@
 #include "framework/ui/UIKit.h"
 #include "framework/ui/UIModule.h"
 #include "meta/settings/SettingsWidgets.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "services/ads/AdsStartup.h"
 #include "services/ads/AdsUtils.h"
 #include "services/ads/ScriptedAdAdapters.h"

@@ -317,7 +317,9 @@ TEST_F(DamageTest, EmitterHitStopsWhereATriggerOrBuffEndsAUnit) {
         EXPECT_FLOAT_EQ(BulletDamageUnitF(hit, m), k.dealt) << k.what;
         EXPECT_TRUE(ended) << k.what;
         EXPECT_EQ(events.size(), k.damageEvents) << k.what;
-        if (!events.empty()) EXPECT_EQ(events.back().attacker == nullptr, k.endAttacker) << k.what;
+        if (!events.empty()) {
+            EXPECT_EQ(events.back().attacker == nullptr, k.endAttacker) << k.what;
+        }
         EXPECT_EQ(beHits, k.beHits) << k.what;
         EXPECT_EQ(buffs, k.buffs) << k.what;
         onTrigger = nullptr;

@@ -65,8 +65,9 @@ TEST_F(PreloadTest, EveryBuffAndPatternTheTablesNameIsFoundByKey) {
     for (const auto& g : t.TblEmitterGroup.DataList())
         for (const auto& e : g.Emitters) EXPECT_NE(EmitterUtil::GetConfigSO(e.EmitterId), nullptr) << g.Id << " " << e.EmitterId;
     for (const auto& b : t.TblBulletX.DataList())
-        if (!b.CreateBulletEmitterConfig.empty())
+        if (!b.CreateBulletEmitterConfig.empty()) {
             EXPECT_NE(EmitterUtil::GetConfigSO(b.CreateBulletEmitterConfig), nullptr) << b.Id;
+        }
     EXPECT_NE(EmitterUtil::GetConfigSO("StayForever"), nullptr) << "the mines' pattern";
     EXPECT_EQ(log.ErrorCount(), 0);
 }

@@ -277,8 +277,9 @@ TEST_F(BattleTeachTest, TheTaskProbesReadTheMergedTowersLevelAndBubble) {
     tower->hierarchyCmpt->Gift = false;
     WorldFrame(2, kStep);
     ASSERT_EQ(Level({3, 3}), 3);
+    MetaTasks::BindBattleProbes();
     const TaskBattleProbes& probes = TaskBattleProbes::Get();
-    ASSERT_TRUE(probes.preHierarchy && probes.isAD) << "bound when the battle installs";
+    ASSERT_TRUE(probes.preHierarchy && probes.isAD) << "bound when the tasks install";
     EXPECT_EQ(probes.preHierarchy(*tower), 3);
     EXPECT_FALSE(probes.isAD(*tower));
     tower->viewCmpt->SetIsAD(true);

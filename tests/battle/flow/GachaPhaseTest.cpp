@@ -18,6 +18,7 @@
 #include "framework/core/DataTableModule.h"
 #include "player/save/SaveDataModule.h"
 #include "script/ScriptConfig.h"
+#include "script/battle/RelicScript.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
@@ -174,6 +175,8 @@ TEST_F(GachaPhaseTest, OffersDrawThreeDistinctCardsPresetsWinOnceAndTheLastOffer
 TEST_F(GachaPhaseTest, AChosenRelicIsCountedItsScriptRunsAndTheNextOfferWaitsForIt) {
     StartWith();
     ScriptUtil::ScriptConfigs()["Relic_Test"] = ScriptConfig::Parse("Relic_Test\n1\nWaitTime 0.5\n");
+    RelicScript script;
+    RelicScriptDoor::Open(&script);
     auto* go = engine::GameObject::CreateUnactivated("Mode");
     auto* relics = go->AddComponent<RelicSystem>();
     go->FinishCreation();
@@ -211,6 +214,7 @@ TEST_F(GachaPhaseTest, AChosenRelicIsCountedItsScriptRunsAndTheNextOfferWaitsFor
     relics->OnRelease();
     relics->BaseRelease();
     engine::DestroyImmediate(go);
+    RelicScriptDoor::Open(nullptr);
     ScriptUtil::ScriptConfigs().erase("Relic_Test");
 }
 

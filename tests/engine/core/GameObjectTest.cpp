@@ -544,7 +544,9 @@ TEST_F(LookupTest, CastsOfMoreClassesThanAreRememberedStillAnswerAsDynamicCastDo
         for (size_t i = 0; i < all.size(); ++i) {
             Talker* t = ComponentCast<Talker>(all[i]);
             ASSERT_EQ(t, dynamic_cast<Talker*>(all[i])) << i;
-            if (t) EXPECT_EQ(t->Say(), static_cast<int>(i));
+            if (t) {
+                EXPECT_EQ(t->Say(), static_cast<int>(i));
+            }
         }
     }
     EXPECT_EQ(go->GetComponents<Talker>().size(), 100u);

@@ -151,7 +151,9 @@ TEST_F(SceneTest, ATextThatDoesNotFitItsBoxIsDrawnSmaller) {
         st.face = t->ResolvedFace();
         const TextLayout layout = LayoutText(t->text(), {0, 0, box.x, box.y}, st, m);
         EXPECT_LE(layout.size.x, box.x + 0.5f);
-        if (layout.lineCount > 1) EXPECT_LE(layout.size.y, box.y + 0.5f);
+        if (layout.lineCount > 1) {
+            EXPECT_LE(layout.size.y, box.y + 0.5f);
+        }
     }
 }
 

@@ -24,7 +24,7 @@
 #include "framework/ui/UIModule.h"
 #include "meta/daily/MetaDaily.h"
 #include "meta/settings/SettingsWidgets.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "player/save/NeighbourStandIns.h"
 #include "services/ads/AdsStartup.h"
 #include "services/ads/AdsUtils.h"

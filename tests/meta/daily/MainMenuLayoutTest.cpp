@@ -33,9 +33,10 @@
 #include "meta/shop/GameSystem_Shop.h"
 #include "meta/shoppage/UIShopPage.h"
 #include "meta/signin/SignIn.h"
-#include "meta/start/UIStamina.h"
+#include "meta/start/UIStartPage.h"
+#include "player/widgets/UIStamina.h"
 #include "meta/talent/UIRollTalentPage.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "player/ui/PlayerPages.h"
 #include "tests/player/ledger/LedgerFixture.h"
 

@@ -431,7 +431,9 @@ TEST_F(SettingsPageTest, ASubmittedReportSaysItWasKeptInTheLogNotSent) {
             EXPECT_TRUE(tips.empty());
             EXPECT_EQ(notices, (std::vector<std::string>{std::string("UI_1035/") + UI_FakeReportPage::kNotSentKey}));
             EXPECT_TRUE(log.Contains("[Report] reasons: "));
-            if (*c.text) EXPECT_TRUE(log.Contains(c.text));
+            if (*c.text) {
+                EXPECT_TRUE(log.Contains(c.text));
+            }
         } else {
             EXPECT_EQ(tips, (std::vector<std::string>{"UI_1036"}));
             EXPECT_TRUE(notices.empty());

@@ -35,9 +35,9 @@
 #include "meta/settings/SettingsWidgets.h"
 #include "meta/signin/SignIn.h"
 #include "meta/start/ChapterBoxes.h"
-#include "meta/start/UIStamina.h"
+#include "player/widgets/UIStamina.h"
 #include "meta/start/UIStartPage.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include "framework/ui/ViewModels.h"
 #include "meta/settings/SettingsWidgets.h"
 #include "meta/start/ChapterBoxes.h"
-#include "meta/start/UIStamina.h"
+#include "player/widgets/UIStamina.h"
 #include "meta/start/UIStartPage.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
 namespace {
@@ -222,7 +222,9 @@ TEST_F(StartPageTest, TheProgressTextAndTheBackdrop) {
         ASSERT_NE(card, nullptr);
         ASSERT_NE(card->m_PowerTips, nullptr);
         EXPECT_EQ(card->m_PowerTips->gameObject()->activeSelf(), c.hard);
-        if (c.hard) EXPECT_EQ(card->m_PowerTips->text->text(), LanguageUtil::GetText("Pass_PowerTip_5"));
+        if (c.hard) {
+            EXPECT_EQ(card->m_PowerTips->text->text(), LanguageUtil::GetText("Pass_PowerTip_5"));
+        }
         engine::DestroyImmediate(page->gameObject());
     }
 }

@@ -19,7 +19,7 @@
 #include "meta/settings/SettingsWidgets.h"
 #include "meta/talent/UIRollTalentPage.h"
 #include "meta/talent/UITalentPage.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
 namespace metatest {

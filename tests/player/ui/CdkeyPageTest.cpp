@@ -19,7 +19,7 @@
 #include "framework/ui/UITips.h"
 #include "framework/localisation/LanguageHelper.h"
 #include "framework/localisation/LanguageUtil.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "player/pages/TowerPages.h"
 #include "player/ui/UI_CdkeyPage.h"
 #include "tests/player/ledger/LedgerFixture.h"

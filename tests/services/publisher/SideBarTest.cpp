@@ -11,7 +11,7 @@
 #include "framework/ui/UIConfig.h"
 #include "framework/ui/UIKit.h"
 #include "framework/ui/UIModule.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "framework/platform/ChannelConfig.h"
 #include "framework/ui/UIButtons.h"
 #include "services/publisher/SideBars.h"

@@ -8,7 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "framework/assets/GameModule_Asset.h"
 #include "engine/ui/Graphic.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "player/ledger/AccountUtil.h"
 #include "player/ledger/ItemData.h"
 #include "tests/player/ledger/LedgerFixture.h"

@@ -4,8 +4,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
-#include "meta/widgets/UIRewardGotPage.h"
-#include "tests/meta/widgets/WidgetPageFixture.h"
+#include "player/widgets/UIRewardGotPage.h"
+#include "tests/player/widgets/WidgetPageFixture.h"
 
 namespace ledgertest {
 namespace {

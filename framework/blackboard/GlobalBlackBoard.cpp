@@ -1,4 +1,4 @@
-#include "actions/blackboard/GlobalBlackBoard.h"
+#include "framework/blackboard/GlobalBlackBoard.h"
 
 namespace {
 template <class Map, class V>

@@ -9,8 +9,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/ui/PageLookup.h"
-#include "meta/widgets/ItemWidgets.h"
-#include "tests/meta/widgets/WidgetPageFixture.h"
+#include "player/widgets/ItemWidgets.h"
+#include "tests/player/widgets/WidgetPageFixture.h"
 
 namespace ledgertest {
 namespace {

@@ -12,7 +12,7 @@
 #include "foundation/MotionUtil.h"
 #include "framework/ui/UIButtons.h"
 #include "framework/ui/UIPageBase.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 
 class UIRewardGotPage : public UIPageBase<> {
 public:

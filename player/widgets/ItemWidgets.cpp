@@ -1,5 +1,5 @@
-#include "meta/widgets/ItemWidgets.h"
-#include "meta/widgets/UIRewardGotPage.h"
+#include "player/widgets/ItemWidgets.h"
+#include "player/widgets/UIRewardGotPage.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"

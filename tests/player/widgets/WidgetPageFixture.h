@@ -5,7 +5,7 @@
 #include "framework/ui/UIConfig.h"
 #include "framework/ui/UIKit.h"
 #include "framework/ui/UIModule.h"
-#include "meta/widgets/ItemWidgets.h"
+#include "player/widgets/ItemWidgets.h"
 #include "tests/meta/MenuUiRoot.h"
 #include "tests/player/ledger/LedgerFixture.h"
 

@@ -1,4 +1,4 @@
-#include "meta/widgets/UIRewardGotPage.h"
+#include "player/widgets/UIRewardGotPage.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
