@@ -28,6 +28,7 @@
 #include "framework/ui/BackKey.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/combat/EmitterInEditor.h"
+#include "player/save/SaveDataModule.h"
 
 namespace {
 

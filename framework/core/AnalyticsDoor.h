@@ -70,11 +70,34 @@ public:
 }  // namespace Quarn::Analytics
 
 namespace Quarn::Analytics {
-// The publisher's tracking keys the battle sends.
-struct TelvaneEvent {
-    static constexpr const char* Guide = "guide";
-    static constexpr const char* Level = "lv";
-};
+// The publisher's tracking keys, sent by the battle and the services alike.
+namespace TelvaneEvent {
+inline constexpr const char* Dau = "dau";
+inline constexpr const char* Guide = "guide";
+inline constexpr const char* Ads = "video";
+inline constexpr const char* Level = "lv";
+inline constexpr const char* GameTime = "time";
+inline constexpr const char* Pay = "pay";
+inline constexpr const char* GachaRefresh = "gacha_refresh";
+inline constexpr const char* GachaGetAll = "gacha_get_all";
+inline constexpr const char* Revive = "ads_revive";
+inline constexpr const char* SettlementDouble = "settlement_double";
+inline constexpr const char* LevelRewardBox = "level_reward_box";
+inline constexpr const char* ShopRefresh = "ads_refresh";
+inline constexpr const char* ShopBoxReward = "ads_box_reward";
+inline constexpr const char* DailyRewardDiamond = "daily_reward_diamond";
+inline constexpr const char* DailyRewardGold = "daily_reward_gold";
+inline constexpr const char* Task = "ads_task";
+inline constexpr const char* AdsThreeTower = "ads_tower";
+inline constexpr const char* AdsObstacle = "ads_obstacle";
+inline constexpr const char* AdsDragTower = "ads_end_drag_tower";
+inline constexpr const char* AdsDragMines = "ads_mines_get";
+inline constexpr const char* AdsCrystalGet = "ads_crystal_get";
+inline constexpr const char* AdsFreezing = "freezing";
+inline constexpr const char* AdsIdleDouble = "idle_double";
+inline constexpr const char* AdsStrength = "strength";
+inline constexpr const char* AdsRewardWall = "ads_reward";
+}  // namespace TelvaneEvent
 }  // namespace Quarn::Analytics
 
 namespace Quarn::Channel::Analytics {
