@@ -10,7 +10,6 @@
 #include "framework/core/EnterLoading.h"
 #include "framework/core/FrameworkLog.h"
 #include "framework/core/GameInstance.h"
-#include "framework/core/GameMode_LoadingStandIn.h"
 #include "framework/core/GamePlayModule.h"
 #include "framework/core/GameSettingModule.h"
 #include "framework/core/GameSystemModule.h"
@@ -43,11 +42,6 @@ void AutoAwake::Awake() {
     if (theObject2) theObject2->SetActive(false);
 }
 
-void GameMode_LoadingStandIn::InitGameMode() {
-    ++s_entered;
-    FrameworkLog::Info("loading game mode entered; the loading step tree is not built yet");
-}
-
 void FrameworkStartup::ResetForTests() {
     EventModule::Reset();
     GameModeConfig::SetInstance(nullptr);
@@ -58,7 +52,6 @@ void FrameworkStartup::ResetForTests() {
     NetworkCheckServices::Reset();
     IPlayerRecords::Set(nullptr);
     DataTableModule::SetTables(nullptr);
-    GameMode_LoadingStandIn::ResetEnteredCount();
     Actor::ClearGuid();
 }
 
@@ -74,11 +67,6 @@ void FrameworkStartup::RegisterComponents() {
     RegisterComponentType<EnterLoading>("EnterLoading");
     RegisterComponentType<AutoAwake>("AutoAwake");
     RegisterComponentType<NetworkCheck>("NetworkCheck");
-    RegisterComponentType<GameMode_LoadingStandIn>("GameMode_LoadingStandIn");
-    // The loading library registers the real mode under this name; the
-    // stand-in takes it only while nothing else has.
-    if (!engine::ComponentRegistry::Find("GameMode_Loading"))
-        RegisterComponentType<GameMode_LoadingStandIn>("GameMode_Loading");
     RegisterComponentType<DataTableModule>("DataTableModule");
     RegisterComponentType<GameSystemModule>("GameSystemModule");
     RegisterComponentType<GamePlayModule>("GamePlayModule");

@@ -24,13 +24,13 @@
 #include "framework/core/FrameworkStartup.h"
 #include "framework/core/GameInstance.h"
 #include "framework/core/GameInstanceServices.h"
-#include "framework/core/GameMode_LoadingStandIn.h"
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/GameSystemModule.h"
 #include "framework/core/NetworkCheck.h"
 #include "framework/core/PlayerRecords.h"
 #include "framework/core/World.h"
 #include "framework/events/EventModule.h"
+#include "tests/framework/core/TestLoadingMode.h"
 
 class CoreFixture : public ::testing::Test {
 protected:
@@ -39,6 +39,8 @@ protected:
 
     static void ResetAll() {
         FrameworkStartup::RegisterComponents();  // also hooks the framework's reset
+        engine::RegisterComponentType<TestLoadingMode>("GameMode_Loading");
+        TestLoadingMode::ResetEnteredCount();
         engine::ResetForTests();
         engine::Assets::ResetForTests();
         engine::Assets::SetRoot(GAME_DATA_DIR);

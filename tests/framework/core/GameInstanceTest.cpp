@@ -123,9 +123,9 @@ TEST_F(GameInstanceTest, StartUpHandsOverToTheLoadingMode) {
     for (int i = 0; i < 5 && !world->CurGameMode(); ++i) Frame();
     ASSERT_NE(world->CurGameMode(), nullptr);
     EXPECT_EQ(world->CurGameMode()->GameModeType(), EGameModeType::Loading);
-    EXPECT_EQ(GameMode_LoadingStandIn::EnteredCount(), 1);
+    EXPECT_EQ(TestLoadingMode::EnteredCount(), 1);
     EXPECT_EQ(changes, 1);
-    EXPECT_NE(GameMode_LoadingStandIn::Instance(), nullptr);
+    EXPECT_NE(TestLoadingMode::Instance(), nullptr);
 }
 
 TEST_F(GameInstanceTest, ExistingChildModuleIsUsed) {
@@ -283,8 +283,8 @@ TEST_F(GameInstanceTest, AutoAwakeSwitchesItsTwoObjects) {
 // self-registering modules join) and hands over to the loading mode.
 TEST_F(GameInstanceTest, BootRunsTheStartUpUpToTheLoadingMode) {
     FrameworkStartup::Boot();
-    for (int i = 0; i < 10 && GameMode_LoadingStandIn::EnteredCount() == 0; ++i) Frame();
-    ASSERT_EQ(GameMode_LoadingStandIn::EnteredCount(), 1);
+    for (int i = 0; i < 10 && TestLoadingMode::EnteredCount() == 0; ++i) Frame();
+    ASSERT_EQ(TestLoadingMode::EnteredCount(), 1);
     GameInstance* gi = GameInstance::Instance();
     ASSERT_NE(gi, nullptr);
     EXPECT_EQ(gi->gameObject()->scene(), engine::SceneManager::PersistentScene());
