@@ -87,7 +87,7 @@ def menu_stand_in(name, zh, en):
     if name == "UI_MainTopMenu":
         return {"name": name,
                 "components": [rect((0, 1), (1, 1), (0, 150), (0, 0), pivot=(0.5, 1)), {"type": "Image", "color": "#17202AEE"},
-                               {"type": "UIStandInPage", "m_PageType": name, "title": f"{zh} {en}"}],
+                               {"type": "UIPlainPage", "m_PageType": name, "title": f"{zh} {en}"}],
                 "children": [# The settings button, until the bar is built (the gift codes,
                              # the report form and the language are reached from the settings page).
                              {"name": "Settings", "components": [
@@ -108,7 +108,7 @@ def menu_stand_in(name, zh, en):
                               "children": [text("Label", "七日", 30, rect(), key="Menu_Carnival")]}]}
     return {"name": name,
             "components": [rect(), {"type": "Image", "color": "#1E2A38FF", "raycastTarget": False},
-                           {"type": "UIStandInPage", "m_PageType": name, "title": f"{zh} {en}"}]}
+                           {"type": "UIPlainPage", "m_PageType": name, "title": f"{zh} {en}"}]}
 
 def stand_in(name, layer, zh, en):
     if layer == MENU:
@@ -119,7 +119,7 @@ def stand_in(name, layer, zh, en):
     root_img = {"type": "Image", "color": "#1E2A38FF" if full else "#00000099"}
     return {
         "name": name,
-        "components": [rect(), root_img, {"type": "UIStandInPage", "m_PageType": name, "title": f"{zh} {en}"}],
+        "components": [rect(), root_img, {"type": "UIPlainPage", "m_PageType": name, "title": f"{zh} {en}"}],
         "children": [{
             "name": "Panel",
             "components": [rect(panel_anchor[0], panel_anchor[1], panel_size), {"type": "Image", "color": "#2E4053FF"}],
@@ -185,7 +185,8 @@ def main():
             json.dump(tree, f, ensure_ascii=False, indent=1)
             f.write("\n")
     for name, layer, multi, cache, is_page, z, zh, en in PAGES:
-        addr = f"UI/Pages/StandIn/{name}"
+        # The top bar is all layout on a plain page, beside the bottom menu.
+        addr = f"UI/Pages/{name}" if name == "UI_MainTopMenu" else f"UI/Pages/StandIn/{name}"
         os.makedirs(os.path.join(root, "UI", "Pages", "StandIn"), exist_ok=True)
         real = next((f"UI/Pages/{d}/{name}" for d in REAL_TEMPLATE_DIRS
                      if os.path.exists(os.path.join(root, "UI", "Pages", d, name + ".prefab.json"))), None)

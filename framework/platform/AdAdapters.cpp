@@ -6,13 +6,13 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
 #include "foundation/LogSystem.h"
-#include "framework/platform/PlatformServicesStandIn.h"
+#include "framework/platform/PlatformPageServices.h"
 #include "framework/ui/PageLookup.h"
 #include "framework/ui/UIModule.h"
 
 namespace Quarn::Channel {
 
-// ---- page stand-in -------------------------------------------------------
+// ---- debug advertisement pages ------------------------------------------
 
 namespace {
 std::vector<engine::WeakRef<engine::GameObject>>& OpenPages(E_UIPageType type) {
@@ -219,7 +219,7 @@ void OsprindleRewardAdAdapter::InitRewardAd(const std::vector<std::string>& adId
     m_ids = adIds;
     if (m_listening) return;
     m_listening = true;
-    // The bridge stand-in answers through the debug page's events.
+    // The debug bridge answers through the debug page's events.
     m_success = GameEventDeliver<E_GameEvent::ShowDebugRewardAdSuccess>::FromClosure([this] {
         OnReward();
         ShowRewardAdFinish();

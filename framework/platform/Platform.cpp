@@ -1,7 +1,7 @@
 #include "framework/platform/Platform.h"
 
 #include "engine/core/Engine.h"
-#include "framework/platform/PlatformServicesStandIn.h"
+#include "framework/platform/PlatformPageServices.h"
 
 namespace Quarn::Channel {
 

@@ -12,7 +12,7 @@
 #include "framework/ui/UIClickBlock.h"
 #include "framework/ui/UICommonConfirmPage.h"
 #include "framework/ui/UIModule.h"
-#include "framework/ui/UIStandInPage.h"
+#include "framework/ui/UIPlainPage.h"
 #include "framework/ui/UITips.h"
 
 void UIKit::RegisterComponents() {
@@ -25,7 +25,7 @@ void UIKit::RegisterComponents() {
     RegisterComponentType<TopBlock>("TopBlock");
     RegisterComponentType<UIMask>("UIMask");
     RegisterComponentType<UIPageRoot>("UIPageRoot");
-    RegisterComponentType<UIStandInPage>("UIStandInPage");
+    RegisterComponentType<UIPlainPage>("UIPlainPage");
     RegisterComponentType<UIPageLink>("UIPageLink");
     RegisterComponentType<UICommonConfirmPage>("UICommonConfirmPage");
     RegisterComponentType<UICommonSystemConfirmPage>("UICommonSystemConfirmPage");

@@ -14,7 +14,7 @@
 #include "framework/core/World.h"
 #include "framework/events/EventModule.h"
 #include "framework/ui/UIClickBlock.h"
-#include "framework/ui/UIStandInPage.h"
+#include "framework/ui/UIPlainPage.h"
 
 UIModule::UIModule(const UIModule& o)
     : BaseGameModule<UIModule>(o),

@@ -175,7 +175,7 @@ engine::Task<UIPageBase<A...>*> UIModule::OpenPage(E_UIPageType uiPageType, bool
         }
         co_return typed;
     }
-    // Stand-in pages ignore the arguments but open and show.
+    // Plain pages ignore the arguments but open and show.
     if (page->AcceptsAnyArguments()) page->OpenPage_CallByFramework();
     co_return nullptr;
 }

@@ -39,7 +39,7 @@ public:
     virtual void OnHide() = 0;
     virtual void OnClose() = 0;
     virtual void OnAnimationFinish(const std::string& animationName) {}
-    // Stand-in pages take any argument list (they ignore the values), so every
+    // Plain pages take any argument list (they ignore the values), so every
     // id can be opened however its callers pass arguments.
     virtual bool AcceptsAnyArguments() const { return false; }
 

@@ -17,7 +17,7 @@
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/ledger/LedgerSaves.h"
 #include "player/save/GameSaveData.h"
-#include "player/save/NeighbourStandIns.h"  // PlayerHooks
+#include "player/save/PlayerHooks.h"  // PlayerHooks
 #include "player/save/SaveDataModule.h"
 
 namespace {

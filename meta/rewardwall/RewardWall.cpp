@@ -20,7 +20,7 @@
 #include "player/widgets/ItemWidgets.h"
 #include "player/ledger/AccountUtil.h"
 #include "player/ledger/LedgerSaves.h"
-#include "player/save/NeighbourStandIns.h"
+#include "player/save/PlayerHooks.h"
 #include "player/save/SaveDataModule.h"
 #include "player/save/SaveRecords.h"
 

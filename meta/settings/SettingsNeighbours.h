@@ -15,6 +15,6 @@ struct SettingsNeighbours {
     std::function<void(const std::string& url)> openUrl;
 
     static SettingsNeighbours& Get();
-    // Back to the defaults (the analytics stand-in and the platform's URL opener).
+    // Back to the defaults (the analytics door and the platform's URL opener, SettingsNeighbours.cpp).
     static void Reset();
 };

@@ -14,7 +14,7 @@
 #include "player/widgets/ItemWidgets.h"
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/ledger/LedgerSaves.h"
-#include "player/save/NeighbourStandIns.h"
+#include "player/save/PlayerHooks.h"
 #include "player/save/SaveDataModule.h"
 #include "player/save/SaveRecords.h"
 

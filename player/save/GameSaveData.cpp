@@ -10,7 +10,7 @@
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/core/DataTableModule.h"
-#include "player/save/NeighbourStandIns.h"
+#include "player/save/PlayerHooks.h"
 
 namespace {
 constexpr int kSlotsPerFloor = 3;

@@ -1,7 +1,7 @@
 #include "player/save/LocalizationManager.h"
 
 #include "framework/localisation/SystemLanguage.h"
-#include "player/save/NeighbourStandIns.h"
+#include "player/save/PlayerHooks.h"
 #include "player/save/SaveDataModule.h"
 
 std::string LocalizationManager::GetTextByLanguage(const cfg::LanguageConfig& config) {

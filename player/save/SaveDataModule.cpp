@@ -10,7 +10,7 @@
 #include "framework/core/GameInstance.h"
 #include "framework/events/EventModule.h"
 #include "framework/core/DataTableModule.h"
-#include "player/save/NeighbourStandIns.h"
+#include "player/save/PlayerHooks.h"
 
 void SaveDataModule::Install() {
     GameInstance::SetStartupModule<SaveDataModule>(kStartupSlot, "SaveDataModule");

@@ -11,7 +11,7 @@
 #include "player/save/DataStrategy.h"
 #include "player/save/GameSaveData.h"
 #include "framework/core/DataTableModule.h"
-#include "player/save/NeighbourStandIns.h"
+#include "player/save/PlayerHooks.h"
 #include "player/save/ProgressNeighbours.h"
 #include "player/save/SaveDataModule.h"
 
@@ -73,7 +73,7 @@ void LogCallbackError(const std::string& key, const std::string& message) {
 
 }  // namespace savestore
 
-// ---------------------------------------------------------------- stand-ins
+// ---------------------------------------------------------------- device language
 
 int DeviceLanguageFromLocale() {
     const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};

@@ -1,9 +1,9 @@
 #include "player/startup/PlayerLoadingBinding.h"
 
 #include "framework/loading/LoadingNeighbours.h"
-#include "framework/platform/PlatformServicesStandIn.h"
+#include "framework/platform/PlatformPageServices.h"
 #include "player/ledger/AccountUtil.h"
-#include "player/save/NeighbourStandIns.h"
+#include "player/save/PlayerHooks.h"
 #include "player/save/SaveDataModule.h"
 
 namespace {

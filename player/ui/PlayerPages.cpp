@@ -10,7 +10,7 @@
 #include "player/ledger/GameSystem_GetReward.h"
 #include "player/progression/CdkeyRedeem.h"
 #include "player/progression/GameModule_RedPoint.h"
-#include "player/save/NeighbourStandIns.h"
+#include "player/save/PlayerHooks.h"
 #include "player/save/SaveDataModule.h"
 #include "player/ui/TalentTreePage.h"
 #include "player/ui/UINewTowerTip.h"

@@ -37,7 +37,7 @@
 #include "framework/loading/LoadLevelAssetUtil.h"
 #include "framework/platform/ChannelConfig.h"
 #include "framework/platform/Platform.h"
-#include "framework/platform/PlatformServicesStandIn.h"
+#include "framework/platform/PlatformPageServices.h"
 #include "framework/ui/UIModule.h"
 #include "engine/assets/Template.h"
 #include <nlohmann/json.hpp>
@@ -136,7 +136,7 @@ protected:
                                          {"anchorMin", {0, 0}},
                                          {"anchorMax", {1, 1}},
                                          {"sizeDelta", {0, 0}}},
-                                        {{"type", "UIStandInPage"}, {"m_PageType", page}, {"title", page}}})}};
+                                        {{"type", "UIPlainPage"}, {"m_PageType", page}, {"title", page}}})}};
             const std::string address = std::string("UI/Pages/Meta/") + page;
             engine::Assets::AddCache(address, std::make_shared<engine::Template>(address, tree));
         }

@@ -126,12 +126,12 @@ TEST_F(ShippedPagesTest, EveryConfiguredIdOpensAndCloses) {
     }();
 }
 
-TEST_F(ShippedPagesTest, AStandInPageTakesTypedArgumentsAndShowsItsTitle) {
-    // The top bar is the one shipped page still on the stand-in template.
+TEST_F(ShippedPagesTest, APlainPageTakesTypedArgumentsAndShowsItsTitle) {
+    // The top bar is a shipped page on the plain page.
     UIModule* ui = StartWithShippedData();
     auto task = ui->OpenPage<int, int>(E_UIPageType::UI_MainTopMenu, true, 0, 2147483647);
     EXPECT_EQ(Await(task), nullptr);  // not a page of that argument list
-    auto* page = dynamic_cast<UIStandInPage*>(ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu));
+    auto* page = dynamic_cast<UIPlainPage*>(ui->FindOpenedPage(E_UIPageType::UI_MainTopMenu));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->opens, 1);
     EXPECT_EQ(page->shows, 1);
@@ -152,7 +152,7 @@ TEST_F(ShippedPagesTest, ThePageLinksOfTheTopBarOpenTheirPages) {
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->page, E_UIPageType::UI_SettingPage);
     EXPECT_FALSE(settings->withText) << "the settings page takes no argument";
-    // The bar stays open when a link is tapped (only a close button closes a stand-in).
+    // The bar stays open when a link is tapped (only a close button closes a plain page).
     settings->page = E_UIPageType::UI_CommonConfirmPage;  // a page this library can build
     auto* button = settings->gameObject()->GetComponent<UITweenButton>();
     ASSERT_NE(button, nullptr);

@@ -27,7 +27,7 @@
 #include "framework/ui/UIKit.h"
 #include "framework/ui/UIKitStandIns.h"
 #include "framework/ui/UIModule.h"
-#include "framework/ui/UIStandInPage.h"
+#include "framework/ui/UIPlainPage.h"
 #include "framework/localisation/LanguageUtil.h"
 
 // Journal of page hooks and bus events, shared by the test pages.

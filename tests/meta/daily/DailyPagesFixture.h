@@ -25,7 +25,7 @@
 #include "meta/daily/MetaDaily.h"
 #include "meta/settings/SettingsWidgets.h"
 #include "player/widgets/ItemWidgets.h"
-#include "player/save/NeighbourStandIns.h"
+#include "player/save/PlayerHooks.h"
 #include "services/ads/AdsStartup.h"
 #include "services/ads/AdsUtils.h"
 #include "services/ads/ScriptedAdAdapters.h"
@@ -77,14 +77,14 @@ protected:
     }
 
     // The start page (the daily buttons' home) as a plain full-screen page.
-    static constexpr const char* kStartPageStandIn = "Test/UI_StartPage";
+    static constexpr const char* kStartPageDouble = "Test/UI_StartPage";
     static void CacheStartPage() {
         nlohmann::json tree = {
             {"name", "UI_StartPage"},
             {"components",
              nlohmann::json::array({{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
-                                    {{"type", "UIStandInPage"}, {"m_PageType", "UI_StartPage"}, {"title", "Start"}}})}};
-        engine::Assets::AddCache(kStartPageStandIn, std::make_shared<engine::Template>(kStartPageStandIn, tree));
+                                    {{"type", "UIPlainPage"}, {"m_PageType", "UI_StartPage"}, {"title", "Start"}}})}};
+        engine::Assets::AddCache(kStartPageDouble, std::make_shared<engine::Template>(kStartPageDouble, tree));
     }
 
     // Starts the game over these tables (the wall refreshes at hour:minute
@@ -106,9 +106,9 @@ protected:
         cfg->m_layerDef = {layer};
         for (auto [type, ref] : {std::pair{E_UIPageType::UI_SignInPage, "UI/Pages/Meta/UI_SignInPage"},
                                  std::pair{E_UIPageType::UI_RewardWallPage, "UI/Pages/Meta/UI_RewardWallPage"},
-                                 std::pair{E_UIPageType::UI_MainTopMenu, "UI/Pages/StandIn/UI_MainTopMenu"},
-                                 std::pair{E_UIPageType::UI_RewardGotPage, "UI/Pages/StandIn/UI_RewardGotPage"},
-                                 std::pair{E_UIPageType::UI_StartPage, kStartPageStandIn}}) {
+                                 std::pair{E_UIPageType::UI_MainTopMenu, "UI/Pages/UI_MainTopMenu"},
+                                 std::pair{E_UIPageType::UI_RewardGotPage, "Test/UI_RewardGotPage"},
+                                 std::pair{E_UIPageType::UI_StartPage, kStartPageDouble}}) {
             UIConfigInfo info;
             info.m_uiPageType = type;
             info.m_pageReference = ref;

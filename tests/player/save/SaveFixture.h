@@ -28,7 +28,7 @@
 #include "framework/events/EventModule.h"
 #include "framework/core/DataTableModule.h"
 #include "framework/localisation/LanguageUtil.h"
-#include "player/save/NeighbourStandIns.h"
+#include "player/save/PlayerHooks.h"
 #include "player/save/PlayerPrefsSystem.h"
 #include "player/save/ProgressNeighbours.h"
 #include "player/save/SaveDataModule.h"

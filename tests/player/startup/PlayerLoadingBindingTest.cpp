@@ -12,12 +12,12 @@
 #include "tests/services/analytics/AnalyticsTestSink.h"
 #include "player/ledger/PlayerConfig.h"
 #include "player/save/GameSaveData.h"
-#include "player/save/NeighbourStandIns.h"
+#include "player/save/PlayerHooks.h"
 #include "player/save/PlayerPrefsSystem.h"
 #include "player/save/SaveDataModule.h"
 #include "player/progression/ProgressionInstall.h"
 #include "player/startup/PlayerLoadingBinding.h"
-#include "framework/platform/PlatformServicesStandIn.h"
+#include "framework/platform/PlatformPageServices.h"
 
 namespace {
 

@@ -56,7 +56,7 @@ protected:
         for (auto [type, ref] : {std::pair{E_UIPageType::UI_CdkeyPage, "UI/Pages/Player/UI_CdkeyPage"},
                                  std::pair{E_UIPageType::UI_TalentTreePage, "UI/Pages/Player/UI_TalentTreePage"},
                                  std::pair{E_UIPageType::UI_NewTowerTip, "UI/Pages/Player/UI_NewTowerTip"},
-                                 std::pair{E_UIPageType::UI_MainTopMenu, "UI/Pages/StandIn/UI_MainTopMenu"},
+                                 std::pair{E_UIPageType::UI_MainTopMenu, "UI/Pages/UI_MainTopMenu"},
                                  std::pair{E_UIPageType::UI_RewardGotPage, "UI/Pages/Meta/UI_RewardGotPage"}}) {
             UIConfigInfo info;
             info.m_uiPageType = type;

@@ -13,7 +13,7 @@
 #include "framework/ui/UIConfig.h"
 #include "framework/ui/UIKit.h"
 #include "framework/ui/UIModule.h"
-#include "framework/ui/UIStandInPage.h"
+#include "framework/ui/UIPlainPage.h"
 #include "player/progression/GameSystem_Tower.h"
 #include "player/ui/PlayerPages.h"
 #include "player/ui/UI_CardInfo.h"
@@ -220,7 +220,7 @@ TEST_F(PlayerPagesTest, EveryPlayerPageIdOpensItsRealPageAndCloses) {
         UIModule::Page* page = Await(ui->OpenPage(t, true));
         ASSERT_NE(page, nullptr) << UIPageTypes::Name(t);
         EXPECT_EQ(page->PageType(), t);
-        EXPECT_EQ(dynamic_cast<UIStandInPage*>(page), nullptr) << UIPageTypes::Name(t);
+        EXPECT_EQ(dynamic_cast<UIPlainPage*>(page), nullptr) << UIPageTypes::Name(t);
         Close(t);
     }
 }

@@ -13,7 +13,7 @@
 #include "framework/core/AdsDoor.h"
 #include "framework/core/World.h"
 #include "framework/platform/Platform.h"
-#include "framework/platform/PlatformServicesStandIn.h"
+#include "framework/platform/PlatformPageServices.h"
 #include "framework/ui/UIClickBlock.h"
 #include "services/ads/AdsStartup.h"
 #include "services/ads/AdsUtils.h"

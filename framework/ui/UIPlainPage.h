@@ -1,17 +1,17 @@
-// STAND-IN page for ids whose page a later issue builds: a plain titled page
-// (the id comes from its template, like the confirm dialog's) with a close
-// button, so every id of the catalogue can be opened and closed now. It takes
-// any open arguments and ignores them.
+// A page with no behaviour of its own, for templates that are all layout (the
+// top bar, the loading page): the id comes from its template, like the
+// confirm dialog's, a child "Title" shows its title and a child "BtnClose"
+// closes it. It takes any open arguments and ignores them.
 #pragma once
 
 #include <string>
 
 #include "framework/ui/UIPageBase.h"
 
-class UIStandInPage : public UIPageBase<> {
+class UIPlainPage : public UIPageBase<> {
 public:
-    UIStandInPage() = default;
-    UIStandInPage(const UIStandInPage& o) : UIPageBase<>(o), m_PageType(o.m_PageType), title(o.title) {}
+    UIPlainPage() = default;
+    UIPlainPage(const UIPlainPage& o) : UIPageBase<>(o), m_PageType(o.m_PageType), title(o.title) {}
 
     E_UIPageType m_PageType = E_UIPageType::None;
     // Language key or plain text of the title; empty shows the page id's name.
@@ -30,9 +30,9 @@ public:
     std::string TitleText() const;
 };
 
-// STAND-IN for the links of pages still to come (the top bar's settings
-// route to the gift-code page): a button that opens `page`, with the string
-// argument `text` when `withText` is set (pages taking one text).
+// A button that opens `page` (the top bar's and the talent pages' links),
+// with the string argument `text` when `withText` is set (pages taking one
+// text).
 class UIPageLink : public engine::Component {
 public:
     UIPageLink() = default;

@@ -1,8 +1,8 @@
-// What the save documents need of neighbours that are not built yet, in one
-// place. STAND-IN for the device language: PlayerHooks, with a quiet default.
-// PlayerHooks also carries the online-rewards button's two static steps
-// (BtnOnlineRewards.Init and .BeforeSave, set by the meta-game's online
-// rewards): the main record calls them after it loads and before each write.
+// What the save documents call of the libraries above the player data, as
+// hooks those libraries install: the online-rewards steps by the meta-game's
+// online rewards (MetaOnline::Install, from MetaDaily::Install), the floating
+// tips by the player pages (PlayerPages::Install). The device language has a
+// default from the process locale; only tests install their own.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "framework/ui/UIStandInPage.h"
+#include "framework/ui/UIPlainPage.h"
 
 #include <map>
 
@@ -24,18 +24,18 @@ void ReadPageTypeField(engine::FieldReader& reader, const char* key, E_UIPageTyp
     reader.ReadEnum(key, out, PageTypeNames());
 }
 
-void UIStandInPage::ReadFields(engine::FieldReader& reader) {
+void UIPlainPage::ReadFields(engine::FieldReader& reader) {
     UIPageBase<>::ReadFields(reader);
     ReadPageTypeField(reader, "m_PageType", m_PageType);
     reader.Read("title", title);
 }
 
-std::string UIStandInPage::TitleText() const {
+std::string UIPlainPage::TitleText() const {
     if (title.empty()) return UIPageTypes::Name(m_PageType);
     return LanguageUtil::GetText(title);
 }
 
-void UIStandInPage::OnAwake() {
+void UIPlainPage::OnAwake() {
     if (engine::GameObject* go = gameObject())
         for (auto* btn : go->GetComponentsInChildren<UITweenButton>(true))
             if (btn->gameObject()->name() == "BtnClose") btn->onClick().AddListener([this] { CloseSelf(); });
@@ -58,7 +58,7 @@ void UIPageLink::Open() {
     else ui->OpenPage(page, true).Forget();
 }
 
-void UIStandInPage::OnOpen() {
+void UIPlainPage::OnOpen() {
     ++opens;
     for (engine::Text* t : gameObject()->GetComponentsInChildren<engine::Text>(true))
         if (t->gameObject()->name() == "Title") t->SetText(TitleText());

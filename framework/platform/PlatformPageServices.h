@@ -6,7 +6,8 @@
 // behaviour put on the opened page; before that they are plain objects
 // carrying the behaviour (closing destroys the object and broadcasts
 // ClosePage). The user guid is the player data's channel record, which binds
-// channelGuid when it installs; until then the guid is unknown.
+// channelGuid when it installs (PlayerLoadingBinding::Install); until then
+// the guid is unknown. Tests install their own page calls.
 #pragma once
 
 #include <functional>
