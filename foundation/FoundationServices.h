@@ -1,12 +1,12 @@
 // What the foundation's device, audio, web and delayed-call helpers reach of
-// the game framework, the configuration tables and the player data.
-//
-// STAND-IN, in this one place, for services of later subsystems: the sound
-// module (one-shots, stop, music), the table module (ready flag, the sound
-// table's resource paths, the high-performance graphics table), the settings
-// record (vibration allowed, known once loaded), the platform object's
-// vibration service and the event bus's LevelEnd event. Those subsystems bind
-// these slots when they start; an unbound slot means "absent".
+// the libraries above it, as slots those libraries install (an unbound slot
+// means "absent"): the sound slots by the sound module (SoundModule's
+// InitGameModule), the vibration service by the platform (PlatformStartup),
+// the settings record's vibration flag by the save data (SaveDataModule::
+// Install). Nothing installs the table slots (sounds by table id, the
+// high-performance graphics table) yet, so sounds by id stay silent.
+// LevelEndEvent mirrors the bus's LevelEnd, which nothing sends in this game,
+// so nothing bridges it; tests broadcast it directly.
 #pragma once
 
 #include <cstdint>

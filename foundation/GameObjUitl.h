@@ -30,8 +30,8 @@ public:
 };
 
 // What the wait routines read of an animation state machine.
-// STAND-IN interface for the skeletal and clip animation components, which
-// implement it.
+// An interface so the foundation needs no animation type: the skeletal and
+// clip animation components implement it.
 class IAnimatorState {
 public:
     virtual ~IAnimatorState() = default;

@@ -1,9 +1,9 @@
 // Texts by language key for the foundation library's own texts (the day,
 // hour, minute and second words of countdowns).
 //
-// STAND-IN for the localisation of the game framework: until it exists, the
-// framework (or a test) installs a lookup here; without one a key reads as
-// itself.
+// A door: the framework's localisation (LanguageUtil, when its language is
+// set) installs the lookup; tests may install their own. Without one a key
+// reads as itself.
 #pragma once
 
 #include <functional>

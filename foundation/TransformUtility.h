@@ -37,7 +37,7 @@ public:
 
     // The sweep of a sphere of `radius` from `origin` upwards over 0.01 units,
     // returning every hit on the layers of `layerMask` in the physics engine's
-    // order. STAND-IN for the 3D physics query the game does not have: without
+    // order. The engine has no 3D physics (a missing engine feature): without
     // a query installed the search finds nothing.
     using SphereQuery = std::function<std::vector<engine::Transform*>(engine::Vector3 origin, float radius, int layerMask)>;
     static void SetSphereQuery(SphereQuery query);

@@ -18,9 +18,9 @@ class Camera;
 class Image;
 }  // namespace engine
 
-// STAND-IN for the configuration enumerations of unit properties and card
-// colour groups (the configuration tables define them); only the values the
-// UI helpers map are named here.
+// The foundation's copy of the configuration enumerations of unit properties
+// and card colour groups (the foundation sits below the configuration, which
+// defines them in namespace cfg); only the values the UI helpers map are named here.
 enum class E_PropertyType : int32_t { HPMax = 2, HP = 3, Attack = 5, AttackRate = 8, CritRate = 15, CritDamageRate = 16, BaseHp = 29 };
 enum class E_CardColorGroup : int32_t { Red = 0, Blue = 1, Green = 2, Purple = 3 };
 std::string ToString(E_PropertyType type);
@@ -102,8 +102,8 @@ public:
     // Greys an image with the material "UIGray", or restores the default.
     static void SetGrayColor(bool isGray, engine::Image* uiImg);
 
-    // STAND-IN for the page manager's UI canvas (its root canvas), which the
-    // page manager installs; and for the asset module's material load.
+    // Hooks for the page manager's UI canvas and the asset module's material load;
+    // nothing installs them in this game: the root canvas is found by search, no material loads.
     static void SetUICanvas(std::function<engine::Canvas*()> canvas);
     using MaterialLoad = std::function<void(const std::string& address, std::function<void(const std::string& material)> done)>;
     static void SetMaterialLoader(MaterialLoad load);

@@ -10,8 +10,8 @@
 #include "engine/assets/Asset.h"
 #include "framework/core/BaseGameModule.h"
 
-// The engine's notification that an atlas is wanted by name. STAND-IN: the
-// engine's renderer resolves sprites by address and never asks; this is the
+// The engine's notification that an atlas is wanted by name. The engine's
+// renderer resolves sprites by address and never asks (no late-bound atlases); this is the
 // one place a late-bound atlas request is made.
 class SpriteAtlasRequests {
 public:

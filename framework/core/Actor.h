@@ -76,8 +76,8 @@ public:
     const UpdateProcesser& Processer() const { return m_updateProcesser; }
 
     // A value animation owned by the actor, given as the call that cancels it.
-    // STAND-IN for the tween library's handle: the call must be harmless for
-    // an animation that has finished.
+    // The handle is the call, not a tween object, so any animation library can
+    // register; the call must be harmless for an animation that has finished.
     void AddMotion(std::function<void()> cancel) { motionList.push_back(std::move(cancel)); }
 
     static void ClearGuid() { nextGuid = 1; }
@@ -139,8 +139,8 @@ class Pawn : public Actor {
 public:
     Pawn() = default;
     Pawn(const Pawn& o) : Actor(o), m_anim(o.m_anim) {}
-    // STAND-IN for the animation controller reference: the presentation issue
-    // gives the component type; until then any component of the view.
+    // The animation controller of the view, set by the battle's view part
+    // (ActorCmpt_View); typed as a plain component so the framework needs no view type.
     engine::Component* Animator() const { return m_anim; }
     void SetAnimator(engine::Component* anim) { m_anim = anim; }
 

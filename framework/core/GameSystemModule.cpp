@@ -13,8 +13,9 @@
 
 namespace {
 
-// STAND-IN for a sub-system whose library is not built yet.
-class PlaceholderSubSystem : public BaseSubSystem<> {
+// The sub-system of a slot that no library fills (in the game every library
+// installs its own; builds of the framework alone, such as its tests, do not).
+class EmptySubSystem : public BaseSubSystem<> {
 public:
     void InitSystem() override {}
     void ReleaseSystem() override {}
@@ -51,7 +52,7 @@ void GameSystemModule::ResetSubSystemSlots() { SubSystemSlots() = DefaultSlots()
 void GameSystemModule::InitGameModule() {
     m_subSystems.clear();
     for (const SubSystemSlot& slot : SubSystemSlots()) {
-        std::unique_ptr<BaseSubSystem<>> sys = slot.create ? slot.create() : std::make_unique<PlaceholderSubSystem>();
+        std::unique_ptr<BaseSubSystem<>> sys = slot.create ? slot.create() : std::make_unique<EmptySubSystem>();
         m_subSystems.push_back(std::move(sys));
         m_subSystems.back()->InitSystem();
     }

@@ -1,12 +1,12 @@
-// Forward declarations of the event payload types that other subsystems
-// define. The event bus never reads their fields, so a declaration is all the
-// catalogue needs, and the bus library depends on none of them. The
-// configuration's records and enumerations (namespace cfg) exist already and
-// match these declarations; the others are STAND-INS for subsystems not built
-// yet (player data, battle board, combat, battle flow, meta-game, page
-// manager): when one lands its real type it must keep the name, the namespace
-// and (for enumerations) the 32-bit underlying type given here, or edit this
-// one file.
+// Forward declarations of the event payload types that the libraries above
+// the event bus define: the configuration's records and enumerations
+// (namespace cfg), the player data, the battle board, combat and battle flow,
+// and the page manager. The bus never reads their fields, so a declaration is
+// all the catalogue needs, and the bus library depends on none of them. Each
+// definition keeps the name, the namespace and (for enumerations) the 32-bit
+// underlying type given here; the compiler checks that wherever a definition
+// and this file meet.
+//
 #pragma once
 
 #include <cstdint>

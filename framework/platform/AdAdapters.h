@@ -151,7 +151,7 @@ private:
 };
 
 // The publisher's SDK bridge of the Osprindle channel.
-// STAND-IN: the bridge is a component outside the game. This one records the
+// A debug bridge: the real one is the publisher's SDK, outside the game. This one records the
 // two set-up calls, reports ready and serves its advertisements as the debug
 // platform does (rewarded: the debug page; interstitial: always ready, shown
 // as the debug page). Its test-mode answer is the publisher configuration

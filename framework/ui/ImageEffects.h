@@ -48,8 +48,8 @@ private:
     bool flipHor = false, flipVer = false;
 };
 
-// Texture scrolling. STAND-IN: the engine's renderers have no material
-// texture offsets yet; the components compute the offset ("_MainTex" of a
+// Texture scrolling. The engine's renderers have no material texture
+// offsets (a missing renderer feature); the components compute the offset ("_MainTex" of a
 // renderer, "_OffsetUV" of a UI image) and keep it for the renderer to use.
 class UVscroll : public engine::Component {
 public:

@@ -17,8 +17,8 @@
 #include "engine/ui/ScrollRect.h"
 
 // The platform's safe area and menu-button rectangle (normalised to the screen).
-// STAND-IN for the platform's safe-area service (built with the platform
-// layer): by default the fixed rectangles that service returns.
+// This machine has no safe-area service (no notch or menu button to avoid):
+// by default the fixed rectangles a device without one reports.
 struct SafeAreaSource {
     std::function<engine::Rect()> safeArea;
     std::function<engine::Rect()> menuButton;

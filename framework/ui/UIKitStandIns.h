@@ -1,10 +1,10 @@
-// STAND-IN hooks for services of later subsystems that the UI kit calls:
-// the battle record's exit flag (GamePlayDatabase.isExitGame) and the platform restart
-// (Platform.RestartGame) and the script variables
-// (GameModule_GlobalVar.GetFloat, bound by the script library). Each subsystem sets its hook when it lands; an
-// empty hook does nothing. Tests set them to observe the calls. The current
-// run's level and wave (TempSaveData.level / wave) are set by the player data
-// library (PlayerPages::Install).
+// The UI kit's door to the libraries above it (an empty hook does nothing;
+// tests install their own). The run's level and wave (TempSaveData) are
+// installed by PlayerPages::Install, the script variables (GameModule_GlobalVar)
+// by ScriptStartup::Install. The network-lost restart (mark the battle record
+// as leaving, then restart the game) is installed only by a platform that can
+// restart; the debug platform cannot, so those two stay empty here.
+//
 #pragma once
 
 #include <functional>

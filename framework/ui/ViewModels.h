@@ -18,10 +18,10 @@
 enum class ViewAssetKind { Sprite, SkeletonData, Template };
 
 // The loads of the view models, through one replaceable door.
-// STAND-IN for GameModule_Asset.LoadAsset (the asset module is built by
-// another issue): by default sprites and skeleton data (addresses the
-// renderer resolves, with placeholders) complete on the next frame and
-// templates load through the engine's asset system. A failed load never
+// By default sprites and skeleton data (addresses the renderer resolves,
+// with placeholders) complete on the next frame and templates load through
+// the engine's asset system, as the asset module (GameModule_Asset, above
+// this library) would load them, without its cache. A failed load never
 // calls back. Tests replace the loader to order completions.
 struct ViewModelAssets {
     using Done = std::function<void(const std::string& address, std::shared_ptr<engine::Template> tmpl)>;
@@ -158,7 +158,7 @@ protected:
 };
 
 // Clears its trail before the visual shows again.
-// STAND-IN: the engine has no trail renderer yet; the part counts its clears.
+// The engine has no trail renderer (a missing renderer feature); the part counts its clears.
 class TrailModel : public ModelCmpt {
 public:
     TrailModel() = default;

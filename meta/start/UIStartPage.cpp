@@ -119,7 +119,7 @@ void BtnStart::Click() {
     if (World* w = World::Current()) w->ChangeGameMode(EGameModeType::GamePlay, false).Forget();
 }
 
-// ---------------------------------------------------------------- GameLevelPowerTips (stand-in)
+// ---------------------------------------------------------------- GameLevelPowerTips
 
 void GameLevelPowerTips::Awake() {
     if (!text) text = gameObject()->GetComponent<engine::Text>();

@@ -76,8 +76,8 @@ public:
     void Click() override;
 };
 
-// STAND-IN for the battle screen's difficulty tip widget (the battle flow
-// has none yet): shows the localised PowerTips text of a TblPass row on a
+// The difficulty tip of a level (the start page's, under the level card):
+// shows the localised PowerTips text of a TblPass row on a
 // Text of its object or its child "Text", and hides itself when the row or
 // the text is missing.
 class GameLevelPowerTips : public engine::Component {

@@ -19,10 +19,10 @@ namespace cfg {
 class TalentTreeConfig;
 }
 
-// What the task kinds read of a merged tower. STAND-IN for the merge-level
-// component (BACmpt_Hierarchy.preHierarchy) and the view's advertisement flag
-// (ActorCmpt_View.isAD), which the battle libraries have not built yet: they
-// bind these when they land. Unset, a merge counts for nothing.
+// What the task kinds read of a merged tower: its merge level before the
+// merge (BACmpt_Hierarchy.preHierarchy) and the view's advertisement flag
+// (ActorCmpt_View.isAD). MetaTasks::Install binds them to those components;
+// tests bind their own. Unset, a merge counts for nothing.
 struct TaskBattleProbes {
     std::function<int(const BattleActor&)> preHierarchy;
     std::function<bool(const BattleActor&)> isAD;

@@ -87,7 +87,7 @@ TEST_F(VariablesTest, OutsideABattleTheBattleValuesReadTheirDefaults) {
     EXPECT_FLOAT_EQ(Eval("MaxMonsterProgress"), 0.0f);
     EXPECT_FLOAT_EQ(Eval("CurGameMode"), 0.0f) << "no world, no mode";
     EXPECT_FLOAT_EQ(Eval("GameTime"), 0.0f);
-    // The battle reports itself through the one stand-in.
+    // The battle reports itself through its hooks (test doubles here).
     ScriptGameState::Get().battle = [] { return std::optional<ScriptBattleProgress>({3, 2, 1}); };
     ScriptGameState::Get().maxMonsterProgress = [] { return 0.75f; };
     EXPECT_FLOAT_EQ(Eval("CurLevel * 100 + CurWave * 10 + CurGroup"), 321.0f);
