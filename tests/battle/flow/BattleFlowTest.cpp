@@ -726,6 +726,25 @@ TEST_P(ReviveModeTest, TheRevivePageSaysWhatTheReviveDoes) {
 // Send back, restart wave; none and restart level continue as a send back.
 INSTANTIATE_TEST_SUITE_P(RestartModes, ReviveModeTest, ::testing::Values(1, 2, 0, 3));
 
+// A jump to a wave (the console's) restarts the battle there, and the battle
+// screen's lives stay in step with the mode's, as after a wave restart.
+TEST_F(BattleFlowTest, AJumpToAWaveKeepsTheScreensLivesInStep) {
+    UseWaves({{Group(95001, 0.0f, 0.3f, 2)}, {Group(95002, 0.0f, 0.3f, 1)}, {Group(95003, 0.0f, 0.3f, 1)}}, 4);
+    UIGamePlayPage* screen = OpenPage();
+    GameMode_GamePlay* mode = StartLevel(1);
+    ASSERT_TRUE(mode);
+    WorldFrame(10, kStep);
+    EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-1);
+    ASSERT_EQ(screen->PlayerLiveNumber(), 3);
+    EventModule::BroadCast<E_GameEvent::JumpToWave>(2);
+    EXPECT_EQ(mode->waveIndex, 2);
+    EXPECT_EQ(screen->PlayerLiveNumber(), mode->PlayerLiveNumber()) << "at once";
+    WorldFrame(10, kStep);
+    EXPECT_EQ(mode->PlayerLiveNumber(), 4) << "a full set of lives again";
+    EXPECT_EQ(screen->PlayerLiveNumber(), mode->PlayerLiveNumber());
+    EXPECT_EQ(GamePlayDatabase::Instance().PlayerLiveNumber(), mode->PlayerLiveNumber());
+}
+
 TEST_F(BattleFlowTest, GivingUpReleasesThePauseAndSettlesADefeat) {
     UseWaves({{Group(95001, 0.0f, 0.3f, 3)}}, 2);
     GameMode_GamePlay* mode = StartLevel(1);
