@@ -26,6 +26,7 @@
 #include "engine/platform/UserPaths.h"
 #include "framework/loading/LoadingPageView.h"
 #include "framework/ui/BackKey.h"
+#include "player/save/SaveDataModule.h"
 #include "battle/flow/GameMode_GamePlay.h"
 #include "battle/combat/EmitterInEditor.h"
 #include "player/save/SaveDataModule.h"

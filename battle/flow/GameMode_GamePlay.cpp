@@ -704,6 +704,8 @@ void GameMode_GamePlay::OnUnitTemplateFailed(const std::string& resPath) {
     LogUtil::Info("[GameMode_GamePlay] " + std::to_string(lost) + " chain member(s) of " + resPath +
                   " will not come: the living count follows");
     SetMonsterAliveNumber(std::max(0, monsterAliveNumber - lost));
+    // Without its monsters the battle cannot be played.
+    FailBattle("the unit template \"" + resPath + "\" did not load");
 }
 
 void GameMode_GamePlay::ForgetAskedMembers() {

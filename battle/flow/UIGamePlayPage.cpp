@@ -349,6 +349,7 @@ void UIGamePlayPage::Subscribe(bool on) {
     EventModule::SetListener<E_GameEvent::RequestCrystalNumberChange, &P::RequestCrystalNumberChange>(this, on);
     EventModule::SetListener<E_GameEvent::PlayerLiveNumberChanged, &P::PlayerLiveNumberChanged>(this, on);
     EventModule::SetListener<E_GameEvent::RestartWave, &P::OnRestartWave>(this, on);
+    EventModule::SetListener<E_GameEvent::JumpToWave, &P::OnJumpToWave>(this, on);
     EventModule::SetListener<E_GameEvent::SetTeachTargetIndex, &P::OnSetTeachTargetIndex>(this, on);
     EventModule::SetListener<E_GameEvent::CancelTeachTargetIndex, &P::OnCancelTeachTargetIndex>(this, on);
     EventModule::SetListener<E_GameEvent::OnEndDragTower, &P::OnEndDragTowerAny>(this, on);

@@ -186,6 +186,8 @@ private:
         SetPlayerLiveNumber(0);
     }
     void OnJumpToLevel(int) { AdsGetDiamondBuyCount = 0; }
+    // A jump restarts the battle at that wave: the lives and the header as after a restart.
+    void OnJumpToWave(int) { OnRestartWave(); }
     void BackToMainMenu();
     static inline engine::WeakRef<UIGamePlayPage> s_current;
     engine::WeakRef<engine::Text> m_hud;

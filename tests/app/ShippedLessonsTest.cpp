@@ -459,11 +459,11 @@ TEST(ShippedLessons, LevelOneTeachesTheFirstTowerTheGearWheelsTheMergeAndThePick
 
         CHILD_EXPECT(game, game.FollowUntilFinished(1, 600), "the first lesson did not finish");
         CHILD_EXPECT(game, !IsOpen(E_UIPageType::UI_TeachTip), "the first lesson's tip stayed after its drop");
-        // The pause button's lesson finishes with the first one and shows the button.
-        CHILD_EXPECT(game, game.FollowUntilFinished(0, 120), "the pause-button lesson did not finish after the first");
+        CHILD_EXPECT(game, game.FollowUntilFinished(4, 600), "the gear-wheel lesson did not finish in level 1");
+        // The pause button's lesson follows the first ones and shows the button.
+        CHILD_EXPECT(game, game.FollowUntilFinished(0, 120), "the pause-button lesson did not finish after the first ones");
         game.Frames(2);
         CHILD_EXPECT(game, ScreenRect("UI_GamePlayPage/PauseBtn").has_value(), "the pause button stayed hidden after its lesson");
-        CHILD_EXPECT(game, game.FollowUntilFinished(4, 600), "the gear-wheel lesson did not finish in level 1");
 
         // The player's own merge: a second archer card onto the first archer.
         auto card = ScreenRect("UI_GamePlayPage/Hand/Card0");

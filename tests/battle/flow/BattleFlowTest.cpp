@@ -18,6 +18,7 @@
 #include "config/records/UnitConfig.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Random.h"
+#include "engine/core/RunStatus.h"
 #include "engine/ui/Selectable.h"
 #include "battle/flow/AdButton.h"
 #include "battle/flow/BattleFlowInstall.h"
@@ -386,23 +387,24 @@ TEST_F(BattleFlowTest, TheAdCrystalButtonCountsDownBetweenGrowingRewards) {
 }
 
 // A unit whose template never loads is asked for once more and then dropped;
-// the battle mode no longer counts what it stood for, so the level can still
-// be won: a plain monster, a chain's head (its whole chain with it) and a
+// the battle mode no longer counts what it stood for, and the battle stops as
+// one that cannot be played (an error, not a win nor a defeat that never
+// comes): a plain monster, a chain's head (its whole chain with it) and a
 // chain's bodies (the chain waits for their template and sends none).
 class NeverLoadsTest : public BattleFlowTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(NeverLoadsTest, ALevelWithATemplateThatNeverLoadsCanStillBeWon) {
+TEST_P(NeverLoadsTest, ALevelWithATemplateThatNeverLoadsStopsAsOneThatCannotBePlayed) {
     nlohmann::json chain = Group(95012, 0.0f, 0.5f, 1, "Zuma_Head_Snake");
     chain["ZumaMonsterList"] = {"Zuma_Body_Green"};
     chain["ZumaNumberList"] = {3};
     struct Case {
         nlohmann::json lastWave;
         const char* neverLoads;  // the unit whose template fails
-        int dropped;             // spawn requests dropped
+        int dropped;             // spawn requests dropped before the battle stops
         const char* uncounted;   // what the battle mode no longer counts
     };
     const Case cases[] = {
-        {Group(95011, 0.0f, 0.3f, 2, "Monster_Bat"), "Monster_Bat", 2, "1 monster(s) of Monster_Bat"},
+        {Group(95011, 0.0f, 0.3f, 2, "Monster_Bat"), "Monster_Bat", 1, "1 monster(s) of Monster_Bat"},
         {chain, "Zuma_Head_Snake", 1, "3 monster(s) of Zuma_Head_Snake"},
         // The chain warms its bodies' template up before it sends any.
         {chain, "Zuma_Body_Green", 0, "3 chain member(s) of Units/Zuma_Body_Green.prefab"},
@@ -422,9 +424,10 @@ TEST_P(NeverLoadsTest, ALevelWithATemplateThatNeverLoadsCanStillBeWon) {
             if (IsMonster(u)) BattleUtil::Kill(u, true);
     }
     EXPECT_TRUE(mode->gameOver);
-    ASSERT_FALSE(journal.empty());
-    EXPECT_EQ(journal.back(), "level_battle_win");
-    EXPECT_EQ(mode->MonsterAliveNumber(), 0);
+    EXPECT_TRUE(mode->DataError());
+    EXPECT_TRUE(std::find(journal.begin(), journal.end(), "level_battle_win") == journal.end());
+    EXPECT_TRUE(engine::RunStatus::IsLoadingStopped()) << "a headless run ends on it";
+    engine::RunStatus::ResetForTests();
     EXPECT_GE(failed, 2) << "the load and its retry";
     log.Drain();
     int drops = 0, uncounted = 0;
@@ -722,6 +725,25 @@ TEST_P(ReviveModeTest, TheRevivePageSaysWhatTheReviveDoes) {
 
 // Send back, restart wave; none and restart level continue as a send back.
 INSTANTIATE_TEST_SUITE_P(RestartModes, ReviveModeTest, ::testing::Values(1, 2, 0, 3));
+
+// A jump to a wave (the console's) restarts the battle there, and the battle
+// screen's lives stay in step with the mode's, as after a wave restart.
+TEST_F(BattleFlowTest, AJumpToAWaveKeepsTheScreensLivesInStep) {
+    UseWaves({{Group(95001, 0.0f, 0.3f, 2)}, {Group(95002, 0.0f, 0.3f, 1)}, {Group(95003, 0.0f, 0.3f, 1)}}, 4);
+    UIGamePlayPage* screen = OpenPage();
+    GameMode_GamePlay* mode = StartLevel(1);
+    ASSERT_TRUE(mode);
+    WorldFrame(10, kStep);
+    EventModule::BroadCast<E_GameEvent::PlayerLiveNumberChanged>(-1);
+    ASSERT_EQ(screen->PlayerLiveNumber(), 3);
+    EventModule::BroadCast<E_GameEvent::JumpToWave>(2);
+    EXPECT_EQ(mode->waveIndex, 2);
+    EXPECT_EQ(screen->PlayerLiveNumber(), mode->PlayerLiveNumber()) << "at once";
+    WorldFrame(10, kStep);
+    EXPECT_EQ(mode->PlayerLiveNumber(), 4) << "a full set of lives again";
+    EXPECT_EQ(screen->PlayerLiveNumber(), mode->PlayerLiveNumber());
+    EXPECT_EQ(GamePlayDatabase::Instance().PlayerLiveNumber(), mode->PlayerLiveNumber());
+}
 
 TEST_F(BattleFlowTest, GivingUpReleasesThePauseAndSettlesADefeat) {
     UseWaves({{Group(95001, 0.0f, 0.3f, 3)}}, 2);
