@@ -2,7 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "framework/loading/LoadingNeighbours.h"
-#include "framework/ui/UIKitStandIns.h"
+#include "framework/ui/UIKitHooks.h"
 #include "script/GameModule_GlobalVar.h"
 #include "script/ScriptConfig.h"
 #include "script/ScriptGameState.h"
@@ -26,5 +26,5 @@ void ScriptStartup::Install() {
     }
     GameModule_GlobalVar::Install();
     BindLoading();
-    UIKitStandIns::Get().globalVarFloat = [](const std::string& key) { return GameModule_GlobalVar::Read(key); };
+    UIKitHooks::Get().globalVarFloat = [](const std::string& key) { return GameModule_GlobalVar::Read(key); };
 }

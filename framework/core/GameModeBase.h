@@ -4,7 +4,7 @@
 
 #include "framework/core/Actor.h"
 #include "framework/core/EGameModeType.h"
-#include "framework/events/EventPayloadStandIns.h"
+#include "framework/events/EventPayloadDeclarations.h"
 
 template <class T = void>
 class GameModeBase;

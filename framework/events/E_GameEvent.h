@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "framework/events/EventPayloadStandIns.h"
+#include "framework/events/EventPayloadDeclarations.h"
 #include "framework/events/QVEventDeliver.h"
 
 // Defined with the world (framework/core/EGameModeType.h).

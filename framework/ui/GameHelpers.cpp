@@ -11,7 +11,7 @@
 #include "framework/core/DataTableModule.h"
 #include "framework/core/PlayerRecords.h"
 #include "framework/localisation/LanguageUtil.h"
-#include "framework/ui/UIKitStandIns.h"
+#include "framework/ui/UIKitHooks.h"
 
 int TagHelper::GetQualityId(int32_t v) {
     switch (v) {
@@ -43,11 +43,11 @@ int TagHelper::GetTypeId(int32_t v) {
 }
 
 int LevelHelper::Level() {
-    auto& f = UIKitStandIns::Get().tempLevel;
+    auto& f = UIKitHooks::Get().tempLevel;
     return f ? f() : 0;
 }
 int LevelHelper::Wave() {
-    auto& f = UIKitStandIns::Get().tempWave;
+    auto& f = UIKitHooks::Get().tempWave;
     return f ? f() : 0;
 }
 
@@ -109,7 +109,7 @@ std::string PersonalInfoHelper::GetRandomHeadIcon() {
 }
 
 int CardHelper::GetMaxLv(const cfg::CardConfig& config) {
-    auto& f = UIKitStandIns::Get().globalVarFloat;
+    auto& f = UIKitHooks::Get().globalVarFloat;
     float extra = f ? f(config.Key + "_ExLvMax") : 0.0f;
     if (!std::isfinite(extra)) extra = 0.0f;
     // A script value far beyond the int range is clamped, never converted out of range.

@@ -3,7 +3,7 @@
 #include "engine/assets/FieldReader.h"
 #include "framework/core/World.h"
 #include "framework/localisation/LanguageUtil.h"
-#include "framework/ui/UIKitStandIns.h"
+#include "framework/ui/UIKitHooks.h"
 #include "framework/ui/UIModule.h"
 
 namespace {
@@ -88,14 +88,14 @@ void UICommonConfirmPage::OpenNetDisconnectTipsPage() {
 }
 
 void UICommonConfirmPage::OnClickCommonConfirmPageConfirmCallback() {
-    if (auto& mark = UIKitStandIns::Get().markExitGame) mark();
+    if (auto& mark = UIKitHooks::Get().markExitGame) mark();
     if (g_netPauseHeld) {
         g_netPauseHeld = false;
         if (World* w = g_pausedWorld.Get()) w->SetIsPause(false);
         g_pausedWorld = nullptr;
     }
     if (UIModule* ui = UIModule::Instance()) ui->ClosePage(E_UIPageType::UI_CommonConfirmPage, false);
-    if (auto& restart = UIKitStandIns::Get().restartGame) restart();
+    if (auto& restart = UIKitHooks::Get().restartGame) restart();
 }
 
 bool UICommonConfirmPage::NetDialogHoldsPause() { return g_netPauseHeld; }

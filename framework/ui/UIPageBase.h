@@ -14,7 +14,7 @@
 #include "engine/core/Routine.h"
 #include "foundation/SimplePool.h"
 #include "framework/ui/E_UIPageType.h"
-#include "framework/ui/UIKitStandIns.h"
+#include "framework/ui/UIKitHooks.h"
 
 namespace engine {
 class ClipAnimation;

@@ -4,7 +4,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "framework/ui/SmallComponents.h"
-#include "framework/ui/UIKitStandIns.h"
+#include "framework/ui/UIKitHooks.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UITips.h"
 #include "player/ledger/GameSystem_GetReward.h"
@@ -47,11 +47,11 @@ void PlayerPages::Install() {
     GameSystem_GetReward::OpenRewardPanel = [] {
         if (UIModule* ui = UIModule::Instance()) ui->OpenPage(E_UIPageType::UI_RewardGotPage, true).Forget();
     };
-    UIKitStandIns::Get().tempLevel = [] {
+    UIKitHooks::Get().tempLevel = [] {
         const TempSaveData* run = SaveDataModule::TempSave();
         return run ? run->level : -1;
     };
-    UIKitStandIns::Get().tempWave = [] {
+    UIKitHooks::Get().tempWave = [] {
         const TempSaveData* run = SaveDataModule::TempSave();
         return run ? run->wave : -1;
     };

@@ -8,7 +8,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/World.h"
-#include "framework/ui/UIKitStandIns.h"
+#include "framework/ui/UIKitHooks.h"
 #include "framework/ui/GameHelpers.h"
 #include "script/GameModule_GlobalVar.h"
 #include "script/NormalVarModule.h"
@@ -40,7 +40,7 @@ protected:
     void TearDown() override {
         ScriptGameState::Reset();
         TeachCombineTower::Reset();
-        UIKitStandIns::Reset();
+        UIKitHooks::Reset();
         GameModeConfig::SetInstance(nullptr);
         SaveFixture::TearDown();
     }
@@ -146,7 +146,7 @@ TEST_F(VariablesTest, BuiltInNamesAndTheStaticDoorWithoutTheModule) {
     // CardHelper.GetMaxLv reads "<key>_ExLvMax" through the installed hook.
     ScriptStartup::Install();
     vars->SetFloat("Card_A_ExLvMax", 2.9f);
-    EXPECT_FLOAT_EQ(UIKitStandIns::Get().globalVarFloat("Card_A_ExLvMax"), 2.9f);
+    EXPECT_FLOAT_EQ(UIKitHooks::Get().globalVarFloat("Card_A_ExLvMax"), 2.9f);
     vars->SetArrFloat("TeachState", 1, 40.0f);
     engine::DestroyImmediate(vars->gameObject());
     EXPECT_EQ(GameModule_GlobalVar::Instance(), nullptr);

@@ -23,7 +23,7 @@
 #include "framework/localisation/LanguageUtil.h"
 #include "framework/ui/PageLookup.h"
 #include "framework/ui/UIButtons.h"
-#include "framework/ui/UIKitStandIns.h"
+#include "framework/ui/UIKitHooks.h"
 #include "tests/battle/BattleFixture.h"
 #include "tests/player/ledger/LedgerFixture.h"
 
@@ -464,7 +464,7 @@ protected:
         Start({{"tbl_tbllevel", Rows("tbl_tbllevel", {{{"id", 1}, {"waveList", {"W1", "W2", "W3", "W4", "W5", "W6"}}}})},
                {"tbl_tbllevelwave", waves}});
         SaveDataModule::GameSave()->playerSelectedLv = 1;
-        UIKitStandIns::Get().tempWave = [this] { return wave; };
+        UIKitHooks::Get().tempWave = [this] { return wave; };
         root = engine::GameObject::CreateUnactivated("Strip");
         strip = root->AddComponent<AddWaveNum>();
         auto* pos = engine::GameObject::Create("WavePos");
@@ -485,7 +485,7 @@ protected:
     }
     void TearDown() override {
         engine::DestroyImmediate(root);
-        UIKitStandIns::Get().tempWave = nullptr;
+        UIKitHooks::Get().tempWave = nullptr;
         ledgertest::LedgerFixture::TearDown();
     }
     std::string States() {

@@ -142,8 +142,8 @@ TEST_F(DialogTest, ConfirmClosesThePageBeforeItsCallbackRuns) {
 TEST_F(DialogTest, TheLossDialogHoldsOnePauseAndItsConfirmReleasesExactlyThatOne) {
     UIModule* ui = StartWithShippedData();
     int exits = 0, restarts = 0;
-    UIKitStandIns::Get().markExitGame = [&] { ++exits; };
-    UIKitStandIns::Get().restartGame = [&] { ++restarts; };
+    UIKitHooks::Get().markExitGame = [&] { ++exits; };
+    UIKitHooks::Get().restartGame = [&] { ++restarts; };
     world->SetIsPause(true);  // someone else's pause
     ASSERT_EQ(world->PauseCount(), 1);
 

@@ -125,15 +125,15 @@ TEST_F(GameHelpersTest, TheCurrentWaveClampsItsIndexAndIsCached) {
         if (const cfg::LevelConfig* l = t->TblLevel.GetOrDefault(id); l && l->WaveList.size() >= 2) level = l;
     ASSERT_NE(level, nullptr);
     int wave = 1;
-    UIKitStandIns::Get().tempLevel = [&] { return level->Id; };
-    UIKitStandIns::Get().tempWave = [&] { return wave; };
+    UIKitHooks::Get().tempLevel = [&] { return level->Id; };
+    UIKitHooks::Get().tempWave = [&] { return wave; };
     auto row = [&](size_t i) { return t->TblLevelWave.GetOrDefault(level->WaveList[i]); };
     EXPECT_EQ(TableHelper::CurWaveConfig(), row(0));
     wave = 99;
     EXPECT_EQ(TableHelper::CurWaveConfig(), row(level->WaveList.size() - 1));
     wave = 0;
     EXPECT_EQ(TableHelper::CurWaveConfig(), row(0));
-    UIKitStandIns::Get().tempLevel = [] { return -5; };
+    UIKitHooks::Get().tempLevel = [] { return -5; };
     EXPECT_EQ(TableHelper::CurWaveConfig(), nullptr);
     EXPECT_EQ(TableHelper::CurLevelConfig(), nullptr);
 }
@@ -166,11 +166,11 @@ TEST_F(GameHelpersTest, MaxLevelAddsTheScriptVariableAndBaseCardsComeFromTheGlob
     const cfg::CardConfig& card = *other;
     EXPECT_EQ(CardHelper::GetMaxLv(card), card.LvMax);
     std::string var = card.Key + "_ExLvMax";
-    UIKitStandIns::Get().globalVarFloat = [var](const std::string& k) { return k == var ? 2.7f : 0.0f; };
+    UIKitHooks::Get().globalVarFloat = [var](const std::string& k) { return k == var ? 2.7f : 0.0f; };
     EXPECT_EQ(CardHelper::GetMaxLv(card), card.LvMax + 2);
-    UIKitStandIns::Get().globalVarFloat = [var](const std::string& k) { return k == var ? 1e20f : 0.0f; };
+    UIKitHooks::Get().globalVarFloat = [var](const std::string& k) { return k == var ? 1e20f : 0.0f; };
     EXPECT_EQ(CardHelper::GetMaxLv(card), INT32_MAX) << "clamped, not converted out of range";
-    UIKitStandIns::Get().globalVarFloat = [var](const std::string& k) { return k == var ? -1e20f : 0.0f; };
+    UIKitHooks::Get().globalVarFloat = [var](const std::string& k) { return k == var ? -1e20f : 0.0f; };
     EXPECT_EQ(CardHelper::GetMaxLv(card), INT32_MIN);
     ASSERT_FALSE(keys.empty());
     const cfg::CardConfig* base = t->TblCard.GetByKey(keys[0]);

@@ -25,7 +25,7 @@
 #include "framework/ui/UIClickBlock.h"
 #include "framework/ui/UICommonConfirmPage.h"
 #include "framework/ui/UIKit.h"
-#include "framework/ui/UIKitStandIns.h"
+#include "framework/ui/UIKitHooks.h"
 #include "framework/ui/UIModule.h"
 #include "framework/ui/UIPlainPage.h"
 #include "framework/localisation/LanguageUtil.h"
@@ -106,7 +106,7 @@ protected:
         LoadingBlock::ResetReasons();
         TeachBlock::ResetReasons();
         TopBlock::ResetReasons();
-        UIKitStandIns::Reset();
+        UIKitHooks::Reset();
         UICommonConfirmPage::ResetNetDialog();
         UIModule::ResetInstance();
         AudioUtil::ResetForTests();

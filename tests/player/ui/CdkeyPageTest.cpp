@@ -15,7 +15,7 @@
 #include "player/ui/UIRedPoint.h"
 #include "framework/events/EventModule.h"
 #include "framework/ui/SmallComponents.h"
-#include "framework/ui/UIKitStandIns.h"
+#include "framework/ui/UIKitHooks.h"
 #include "framework/ui/UITips.h"
 #include "framework/localisation/LanguageHelper.h"
 #include "framework/localisation/LanguageUtil.h"
@@ -172,9 +172,9 @@ TEST_F(CdkeyPageTest, InstalledPagesShowTheirTipsAsFloatingTips) {
     UnlockedLevelSource::Get() = nullptr;
     // The UI kit's run helpers read the current run.
     SaveDataModule::TempSave()->StartLevel(3, cfg::E_TagType::None);
-    EXPECT_EQ(UIKitStandIns::Get().tempLevel(), 3);
-    EXPECT_EQ(UIKitStandIns::Get().tempWave(), SaveDataModule::TempSave()->wave);
-    UIKitStandIns::Reset();
+    EXPECT_EQ(UIKitHooks::Get().tempLevel(), 3);
+    EXPECT_EQ(UIKitHooks::Get().tempWave(), SaveDataModule::TempSave()->wave);
+    UIKitHooks::Reset();
 }
 
 TEST_F(CdkeyPageTest, TheBackButtonClosesThePageWithoutRedeeming) {

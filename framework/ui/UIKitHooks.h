@@ -10,16 +10,16 @@
 #include <functional>
 #include <string>
 
-struct UIKitStandIns {
+struct UIKitHooks {
     std::function<void()> markExitGame;
     std::function<void()> restartGame;
     std::function<int()> tempLevel;
     std::function<int()> tempWave;
     std::function<float(const std::string& key)> globalVarFloat;
 
-    static UIKitStandIns& Get() {
-        static UIKitStandIns hooks;
+    static UIKitHooks& Get() {
+        static UIKitHooks hooks;
         return hooks;
     }
-    static void Reset() { Get() = UIKitStandIns{}; }
+    static void Reset() { Get() = UIKitHooks{}; }
 };
