@@ -432,15 +432,17 @@ class Gen:
     # benchmark's scripted player could take and still win (median of the
     # seeds 1..5; `LEVEL_SIM_HEADROOM=1 LEVEL_SIM_SEEDS=1-5 level_sim_bench`
     # prints it): about x4 for level 1, the first battle of a new player
-    # (its hit points set it), from x3.4 at level 2 down to x2 at level 10,
-    # and from x2.8 at level 11 down to x2 at level 20. Where a few crystals
+    # (its hit points set it), from about x3.6 at level 2 down to x1.9 at
+    # level 10, and from x2.8 at level 11 down to x1.7 at level 20, with no
+    # seed below x1.4 (the benchmark's per-level lines show the hit points
+    # each level sends rising along the chapter). Where a few crystals
     # more or less change how many towers the first wave meets (level 2),
     # the crystals keep a step above the edge.
     LEVEL_HP = [None,
                 1.45, 3.25, 3.25, 3.50, 3.75, 4.00, 4.25, 4.50, 4.75, 5.00,
-                5.00, 5.12, 5.24, 5.36, 5.48, 5.60, 5.72, 5.84, 5.96, 7.00]
+                5.00, 5.12, 5.24, 5.36, 5.48, 5.60, 6.60, 6.90, 7.40, 8.40]
     LEVEL_CRYSTALS = [None,
-                      400, 330, 370, 780, 490, 1450, 750, 1130, 840, 1250,
+                      400, 330, 370, 780, 490, 1150, 750, 1130, 760, 1250,
                       2670, 1370, 1130, 860, 1860, 2290, 1750, 1620, 1580, 1250]
 
     def hp_growth(self, L, chapter):

@@ -110,9 +110,10 @@ def tower(unit, arch, variants, gain):
     glyph = GLYPH.get(arch, "塔")
     dark = [0.25, 0.22, 0.2, 1]
     # A tower charges while the source wheel's pointer faces its side of the
-    # wheel, a quarter of each turn: at 3 charge a second it fills its one
-    # shot's charge about every 1.3 seconds (at 1 it fired every 4 seconds
-    # or so, too slow for monsters that cross its reach in two).
+    # wheel, a quarter of each turn: at 3 charge a second one pass of the
+    # pointer fills its shot, so it fires once a turn, every 2 seconds or so
+    # (at 1 it took two turns, too slow for monsters that cross its reach in
+    # a few seconds).
     wheel = {"type": "BACmptGearWheel", "mode": "Tower", "rotateSpeed": 180.0, "InitChargeFactor": 1.0,
              "InitChargeBaseValue": 3.0, "ChargeCD": 0.0, "minAngle": 45.0, "minSpeed": 0.8}
     if gain:
