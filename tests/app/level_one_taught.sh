@@ -28,7 +28,10 @@ hasnt() { ! echo "$out" | grep -q "$1" || fail "a line that must not be there: $
 args="--drag $card>$(cell 3 3)@205 --tap $ok@360"
 args="$args --drag $card>$(cell 3 3)@400"
 args="$args --drag $(cell 3 4)>$(cell 3 3)@450"
-play_waves
+# Cards and picks until frame 15500, after the last wave's pick and before
+# the win (about frame 16500), so no tap falls on the settlement page; a
+# too-dear card's advertisement is turned down.
+refuse_ads=1 play_until=15500 play_waves
 out=$("$game" --headless --seed 1 --save "$save" --frames 18000 $args 2>&1)
 for lesson in Teach_FirstTower Teach_GearWheel Teach_Merge Teach_GachaCard; do
     has "\[Teach\] tutorial $lesson started"
@@ -39,7 +42,8 @@ has "\[BattleTeach\] free Tower_Archer at level 1 on cell 3,4 beside 3,3"
 has "\[UIGamePlayPage\] merged Tower_Archer to level 2 on cell 3,3"
 has "\[GameMode_GamePlay\] battle won"
 # Won as the tips teach it, without an advertisement: no revive offered, no
-# advertisement watched (a watched one logs 观看视频成功).
+# advertisement watched (a watched one logs 观看视频成功; a too-dear card's
+# offer is turned down).
 hasnt "\[UI_RevivePage\] out of lives"
 hasnt "观看视频成功"
 [ "$(echo "$out" | grep -c '\[BattleTeach\] free')" -eq 1 ] || fail "more than one free tower"
