@@ -186,10 +186,13 @@ namespace {
 
 // Level 1 of seed 1 is won before this frame by the scripted mouse.
 constexpr int kWonBy = 13500;
-// With only the lessons' towers it is lost before kDropsFrom; revived, it is
-// won before kReviveWonBy.
-constexpr int kDropsFrom = 4500;
+// With the lessons' tower dragged away from the wheel it is lost before
+// kDropsFrom; revived, it is won before kReviveWonBy.
+constexpr int kDropsFrom = 5400;
 constexpr int kReviveWonBy = 16000;
+// The lessons' tower (on 3,3) onto the board's far corner, where no wheel
+// turns it: the towers stand idle.
+std::vector<std::string> TowerAwayFromTheWheel() { return {"--drag", Cell(3, 3) + ">" + Cell(0, 0) + "@420"}; }
 
 // Level 1 won with the mouse opens the settlement page: "领取 Collect" takes
 // the player back to the main menu, and the save holds the rewards the
@@ -401,14 +404,15 @@ TEST_F(BattleJourney, ABattleKilledInItsFirstWaveOrQuitMidWaveIsOfferedAndResume
     EXPECT_EQ(starts, 1);
 }
 
-// Level 1 with only the lessons' towers is lost: the revive page offers the
+// Level 1 with the lessons' tower moved away from the wheel is lost (the
+// lessons' tower alone holds the first waves): the revive page offers the
 // debug advertisement, whose countdown ends in the wave's restart with the
 // lives back; towers bought from then on win the level.
 TEST_F(BattleJourney, LevelOneLostIsRevivedByTheAdvertisementAndWon) {
     // Until the drops begin the middle card is taken a little higher (270,560),
     // clear of the revive page's "放弃 Give Up" below its revive button (270,520).
-    ASSERT_EQ(Run("revived", kReviveWonBy, Lessons() + PicksAndDrops(900, kDropsFrom, false, "270,560") + Taps("270,520", 900, kDropsFrom) +
-                                               PicksAndDrops(kDropsFrom, kReviveWonBy)),
+    ASSERT_EQ(Run("revived", kReviveWonBy, Lessons() + TowerAwayFromTheWheel() + PicksAndDrops(900, kDropsFrom, false, "270,560") +
+                                               Taps("270,520", 900, kDropsFrom) + PicksAndDrops(kDropsFrom, kReviveWonBy)),
               0)
         << Output();
     const std::string log = Log();

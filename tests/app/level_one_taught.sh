@@ -7,7 +7,8 @@
 # first tower merges it, which gives a free archer beside it (3,4) and starts
 # the merge lesson: the free archer goes onto the merged one (level 2). The
 # card-pick lesson waits over the first pick between waves; a tap on the
-# pointed card takes it. More cards round the source wheel win the level. The
+# pointed card takes it. More cards round the source wheel win the level with
+# two stars or more and no advertisement (no revive, none watched). The
 # save then holds every lesson of the first battle as finished, and a second
 # start with that save enters a battle (from the start button) where no lesson
 # of the first battle shows and a merge gives no free tower.
@@ -27,7 +28,10 @@ hasnt() { ! echo "$out" | grep -q "$1" || fail "a line that must not be there: $
 args="--drag $card>$(cell 3 3)@205 --tap $ok@360"
 args="$args --drag $card>$(cell 3 3)@400"
 args="$args --drag $(cell 3 4)>$(cell 3 3)@450"
-play_waves
+# Cards and picks until frame 15500, after the last wave's pick and before
+# the win (about frame 16500), so no tap falls on the settlement page; a
+# too-dear card's advertisement is turned down.
+refuse_ads=1 play_until=15500 play_waves
 out=$("$game" --headless --seed 1 --save "$save" --frames 18000 $args 2>&1)
 for lesson in Teach_FirstTower Teach_GearWheel Teach_Merge Teach_GachaCard; do
     has "\[Teach\] tutorial $lesson started"
@@ -37,6 +41,11 @@ has "\[UICard\] merged a card into Tower_Archer at level 1"
 has "\[BattleTeach\] free Tower_Archer at level 1 on cell 3,4 beside 3,3"
 has "\[UIGamePlayPage\] merged Tower_Archer to level 2 on cell 3,3"
 has "\[GameMode_GamePlay\] battle won"
+# Won as the tips teach it, without an advertisement: no revive offered, no
+# advertisement watched (a watched one logs 观看视频成功; a too-dear card's
+# offer is turned down).
+hasnt "\[UI_RevivePage\] out of lives"
+hasnt "观看视频成功"
 [ "$(echo "$out" | grep -c '\[BattleTeach\] free')" -eq 1 ] || fail "more than one free tower"
 # The lessons follow one another: the gear lesson after the first, the merge
 # lesson after the gear lesson.
@@ -52,6 +61,9 @@ if command -v sqlite3 >/dev/null 2>&1; then
     for id in 1 2 3 4; do
         echo "$teach" | grep -q "\"$id\":100" || { echo "TeachData: $teach"; echo "lesson $id not saved as finished"; exit 1; }
     done
+    # At least two stars: half the lives or more were left.
+    stars=$(sqlite3 "$save" "select value from kv where key = 'GameData'" | python3 -c 'import json,sys; print(json.load(sys.stdin)["levelStars"][1])')
+    [ "$stars" -ge 2 ] || { echo "level 1 won with $stars stars"; exit 1; }
 fi
 
 # A second start with the same save: the main menu, then a battle from the

@@ -97,9 +97,10 @@ def cards():
                                     propertyChangeType="Add", rateDeltaValue=20.0))),
         asset("BFHW10019", start(fx("SignalEffect_AddIntensifyBulletbEvent", bulletNumber={"number": 1}))),
         asset("BFHW10020", start(fx("SignalEffect_AddIntensifyBulletbEvent", bulletNumber={"number": 2}))),
-        # The new tower: one of the strongest kinds, with the summed attack raised by a fifth.
-        asset("BFHW10021", start(fx("SignalEffect_SellAllTowerEvent", uuids=[1005, 1008, 1009], ScaleATK=1.2,
-                                    AttackRange=4.0, AttackSpeed=1.0, AttackInterval=1.0))),
+        # The new tower: one of the strongest kinds, with the summed attack raised by half and a
+        # reach over most of a board, so that one tower can stand for the many it replaces.
+        asset("BFHW10021", start(fx("SignalEffect_SellAllTowerEvent", uuids=[1005, 1008, 1009], ScaleATK=1.5,
+                                    AttackRange=7.0, AttackSpeed=1.0, AttackInterval=1.0))),
         asset("BFHW10022", start(fx("SignalEffect_TowerRandomAcquireEvent", weights=[0.4, 0.0, 0.0, 0.6, 0.0],
                                     durationList=[0, 0, 0, 0, 0]))),
         asset("BFHW10023", start(tower_property(every_level(tp(attack=0.25))))),

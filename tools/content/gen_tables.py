@@ -327,9 +327,9 @@ class Gen:
 
     MONSTERS = [
         # id, key, zh, en, hp, speed, crystals, buffs, skills
-        (2001, "Monster_Slime", "史莱姆", "Slime", 60, 1.2, 3, [], []),
+        (2001, "Monster_Slime", "史莱姆", "Slime", 60, 1.2, 5, [], []),
         (2002, "Monster_Goblin", "哥布林", "Goblin", 90, 1.6, 8, [], []),
-        (2003, "Monster_Bat", "蝙蝠", "Bat", 50, 2.2, 3, [], []),
+        (2003, "Monster_Bat", "蝙蝠", "Bat", 50, 2.2, 4, [], []),
         (2004, "Monster_Wolf", "恶狼", "Wolf", 120, 2.0, 9, ["Buff_Swift"], []),
         (2005, "Monster_Skeleton", "骷髅兵", "Skeleton", 150, 1.4, 10, [], []),
         (2006, "Monster_Orc", "兽人", "Orc", 220, 1.0, 14, [], []),
@@ -400,32 +400,58 @@ class Gen:
     }
     LEVELS = 20
 
-    # Level 1 is the tutorial level its lesson and end-to-end runs are built on:
-    # its numbers stay as first set. From level 2 on the curves are gentler, so
-    # a new player who buys the cheapest towers beside the wheels, merges and
-    # takes a card at each pick wins chapter 1 and the early levels of
-    # chapter 2 (the level benchmark plays them all).
+    # A new player who buys the cheapest towers beside the wheels, merges and
+    # takes a card at each pick, and never watches an advertisement, wins
+    # every level (the level benchmark and the balance test play them all).
+    # Level 1, a new player's first battle with its lessons, wave by wave:
+    # its groups as (monster, number, seconds between members, delay after the
+    # wave's start). Slow slimes that every tower can hit first (the bats of
+    # the next levels outrun the fire mage's and the poison fiend's shots),
+    # then goblins beside them, which pay more.
+    LEVEL_ONE_WAVES = [
+        [("Monster_Slime", 6, 2.0, 0.0)],
+        [("Monster_Slime", 8, 1.8, 0.0)],
+        [("Monster_Slime", 8, 1.6, 0.0), ("Monster_Goblin", 4, 1.6, 4.0)],
+        [("Monster_Slime", 10, 1.5, 0.0), ("Monster_Goblin", 5, 1.5, 4.0)],
+        [("Monster_Slime", 10, 1.4, 0.0), ("Monster_Goblin", 6, 1.4, 4.0)],
+        [("Monster_Slime", 12, 1.3, 0.0), ("Monster_Goblin", 8, 1.3, 4.0)],
+    ]
+
     def group_size(self, L, w, d, g, chapter):
-        """A group's monsters before the weight of its monster: from level 2
-        on the first waves are small (about one monster for each tower the
-        starting crystals buy) and grow with the towers the kills pay for."""
-        if L == 1:
-            return 4 + d * 0.9 + g * 2
+        """A group's monsters before the weight of its monster (level 1 lists
+        its own): the first waves are small (about one monster for each tower
+        the starting crystals buy) and grow with the towers the kills pay for."""
         return 1.5 + 0.12 * L + 0.45 * w + (0.5 if chapter == 2 else 0) + g
+
+    # The two numbers that set each level's difficulty (index = level): the
+    # hit-point multiple of its monsters (before the profile), which never
+    # falls from one level to the next (the content validator checks it), and
+    # the starting crystals (before the profile), tuned with the level
+    # benchmark so that the margin a new player has shrinks along each
+    # chapter. The margin is the multiple of the level's hit points the
+    # benchmark's scripted player could take and still win (median of the
+    # seeds 1..5; `LEVEL_SIM_HEADROOM=1 LEVEL_SIM_SEEDS=1-5 level_sim_bench`
+    # prints it): about x4 for level 1, the first battle of a new player
+    # (its hit points set it), from about x3.6 at level 2 down to x1.9 at
+    # level 10, and from x2.8 at level 11 down to x1.7 at level 20, with no
+    # seed below x1.4 (the benchmark's per-level lines show the hit points
+    # each level sends rising along the chapter). Where a few crystals
+    # more or less change how many towers the first wave meets (level 2),
+    # the crystals keep a step above the edge.
+    LEVEL_HP = [None,
+                1.45, 3.25, 3.25, 3.50, 3.75, 4.00, 4.25, 4.50, 4.75, 5.00,
+                5.00, 5.12, 5.24, 5.36, 5.48, 5.60, 6.60, 6.90, 7.40, 8.40]
+    LEVEL_CRYSTALS = [None,
+                      520, 330, 370, 780, 490, 1150, 750, 1130, 760, 1250,
+                      2670, 1370, 1130, 860, 1860, 2290, 1750, 1620, 1580, 1250]
 
     def hp_growth(self, L, chapter):
         """The level's monster hit-point factor before the profile."""
-        if L == 1:
-            return 0.0
-        # Chapter 2 opens gently at level 11, then climbs faster than chapter 1.
-        return 0.05 * (L - 1) + (0.1 if L >= 12 else 0.0) + 0.06 * max(0, L - 11)
+        return self.LEVEL_HP[L] - 1.0
 
     def start_crystals(self, L):
-        """Starting crystals; a boss level's hard board and the first level
-        of chapter 2 start with more."""
-        if L == 1:
-            return 300 + 20 * L
-        return 320 + 60 * (L - 1) + (250 if L % 5 == 0 or L == 11 else 0)
+        """The level's starting crystals before the profile."""
+        return self.LEVEL_CRYSTALS[L]
 
     def level_roads(self, level):
         return 1 if level <= 5 else 2
@@ -449,18 +475,24 @@ class Gen:
                 d = L + w * 0.7 + (2 if chapter == 2 else 0)
                 group_ids, unit_list = [], []
                 n_groups = 1 + (1 if w >= 2 else 0) + (1 if d > 14 else 0)
+                if L == 1:
+                    n_groups = len(self.LEVEL_ONE_WAVES[w])
                 for g in range(n_groups):
                     gid = L * 10000 + (w + 1) * 100 + g + 1
                     group_ids.append(gid)
+                    if L == 1:
+                        monster, number, interval, delay = self.LEVEL_ONE_WAVES[w][g]
+                        groups.append(self.group(gid, 0, delay, [], [], monster, interval, number))
+                        unit_list.append({"id": monster, "intValue1": number, "intValue2": 1})
+                        continue
                     base = w * len(unlocked) // n_waves
                     monster = unlocked[(base + g) % len(unlocked)]
                     # Tougher monsters come in smaller groups.
                     hp = next(m[4] for m in self.MONSTERS if m[1] == monster)
                     weight = min(1.3, max(0.35, (90.0 / hp) ** 0.5))
-                    if L > 1:
-                        # Fast monsters slip past young towers: smaller groups of them.
-                        speed = next(m[5] for m in self.MONSTERS if m[1] == monster)
-                        weight = min(1.3, max(0.35, weight * (1.4 / speed)))
+                    # Fast monsters slip past young towers: smaller groups of them.
+                    speed = next(m[5] for m in self.MONSTERS if m[1] == monster)
+                    weight = min(1.3, max(0.35, weight * (1.4 / speed)))
                     number = max(3, int(self.group_size(L, w, d, g, chapter) * weight))
                     interval = round(max(0.45, 1.5 - 0.035 * d), 2)
                     groups.append(self.group(gid, g % roads, 0.0 if g == 0 else round(3.0 + g, 1), [], [],
@@ -535,9 +567,9 @@ class Gen:
 
     def keep_difficulty_rising(self, passes, waves, groups, level_waves):
         """A level never sends far fewer hit points than the one before (a
-        boss level's boss, or the tutorial level's large first waves, would
-        leave the next level below it): the plain groups of its second half of
-        waves grow until it sends at least 92 % of the level before."""
+        boss level's boss would leave the next level below it): the plain
+        groups of its second half of waves grow until it sends at least 92 %
+        of the level before."""
         hp = {m[1]: m[4] for m in self.MONSTERS}
         hp.update({b[1]: b[4] for b in self.CHAIN_BODIES})
         by_group = {g["id"]: g for g in groups}

@@ -109,8 +109,13 @@ def tower(unit, arch, variants, gain):
     colour = RACE_COLOUR.get(unit["tag"] & 224, [0.6, 0.6, 0.6, 1])
     glyph = GLYPH.get(arch, "塔")
     dark = [0.25, 0.22, 0.2, 1]
+    # A tower charges while the source wheel's pointer faces its side of the
+    # wheel, a quarter of each turn: at 3 charge a second one pass of the
+    # pointer fills its shot, so it fires once a turn, every 2 seconds or so
+    # (at 1 it took two turns, too slow for monsters that cross its reach in
+    # a few seconds).
     wheel = {"type": "BACmptGearWheel", "mode": "Tower", "rotateSpeed": 180.0, "InitChargeFactor": 1.0,
-             "InitChargeBaseValue": 1.0, "ChargeCD": 0.0, "minAngle": 45.0, "minSpeed": 0.8}
+             "InitChargeBaseValue": 3.0, "ChargeCD": 0.0, "minAngle": 45.0, "minSpeed": 0.8}
     if gain:
         # A gain tower quickens its group's charge while it stays connected, more at each level.
         wheel["GainSoList"] = [{"type": "GainChargeSO", "CD": 0.0, "Duration": 0.0, "ChargeFactor": 0.1 * (h + 1),

@@ -216,7 +216,7 @@ LEVEL_MAPS = {
               [(7, -1), (7, 8), (4, 8), (4, 11)]]),
     "Map_C02_17": dict(obstacles=[8001, 8004, 8005], rows=[
         "#BBBBBBB#",
-        "#BBWABBB#",
+        "#BBBBAWB#",
         "#BBBBBOB#",
         "#####BBB#",
         "BBBB#BBB#",
@@ -260,8 +260,8 @@ LEVEL_MAPS = {
               [(8, -1), (8, 3), (6, 3), (6, 7), (8, 7), (8, 12)]]),
     "Map_C02_20": dict(obstacles=[8004, 8001, 8006, 8002], rows=[
         "B#BBBBB#B",
-        "B#BWABB#B",
-        "B#BBBBO#B",
+        "B#BBBAB#B",
+        "B#BBBWO#B",
         "B#BOBBB#B",
         "B####BB#B",
         "BBBB#BW#B",

@@ -29,10 +29,13 @@ TEST_F(GearWheelTest, ALoneTowerBesideOneSourceChargesAtItsBaseRate) {
     Step();
     BACmptGearWheel* w = tower->gearWheelCmpt;
     ASSERT_TRUE(w->Group());
+    // The template's base rate (a content number; charge per second while faced).
+    const float base = w->InitChargeBaseValue;
+    ASSERT_GT(base, 0.0f);
     EXPECT_EQ(w->Group()->ChargeFactor, 1);
     EXPECT_FLOAT_EQ(w->GroupChargeFactor(), 0.0f);
-    EXPECT_FLOAT_EQ(w->ChargeFinalValue(), 1.0f);
-    EXPECT_FLOAT_EQ(w->ChargeSpeed(), 0.25f) << "a quarter of the final value with the default 45 degrees";
+    EXPECT_FLOAT_EQ(w->ChargeFinalValue(), base);
+    EXPECT_FLOAT_EQ(w->ChargeSpeed(), 0.25f * base) << "a quarter of the final value with the default 45 degrees";
     EXPECT_FALSE(tower->hierarchyCmpt->BodyGray());
     EXPECT_EQ(far->gearWheelCmpt->Group(), nullptr);
     EXPECT_TRUE(far->hierarchyCmpt->BodyGray()) << "no source in its cluster: grey";
@@ -43,7 +46,7 @@ TEST_F(GearWheelTest, ALoneTowerBesideOneSourceChargesAtItsBaseRate) {
     Gears()->Turn({3, 3}, 0.1f, false);
     EXPECT_FLOAT_EQ(Charge(tower), 0.0f);
     Gears()->Turn({3, 3}, 0.1f, true);
-    EXPECT_FLOAT_EQ(Charge(tower), 0.1f);
+    EXPECT_FLOAT_EQ(Charge(tower), 0.1f * base);
 
     // Over two seconds of play the connected tower charges and the far one never does.
     Empty(tower);
@@ -62,11 +65,12 @@ TEST_F(GearWheelTest, AClusterBetweenTwoSourcesChargesTwiceAsFast) {
     Step();
     BACmptGearWheel* w = tower->gearWheelCmpt;
     ASSERT_TRUE(w->Group());
+    const float base = w->InitChargeBaseValue;
     EXPECT_EQ(w->Group()->ChargeFactor, 2);
     EXPECT_FLOAT_EQ(w->GroupChargeFactor(), 1.0f);
-    EXPECT_FLOAT_EQ(w->ChargeFinalValue(), 2.0f);
+    EXPECT_FLOAT_EQ(w->ChargeFinalValue(), 2.0f * base);
     EXPECT_EQ(behind->gearWheelCmpt->Group(), w->Group()) << "joined through the tower";
-    EXPECT_FLOAT_EQ(behind->gearWheelCmpt->ChargeFinalValue(), 2.0f);
+    EXPECT_FLOAT_EQ(behind->gearWheelCmpt->ChargeFinalValue(), 2.0f * base);
     // The cluster belongs to a group of each source; the last one given wins.
     EXPECT_EQ(Gears()->AllWellGroup.size(), 8u);
     EXPECT_EQ(Gears()->AllWellGroup[3]->Whells.size(), 2u);
@@ -74,7 +78,7 @@ TEST_F(GearWheelTest, AClusterBetweenTwoSourcesChargesTwiceAsFast) {
     EXPECT_EQ(w->Group(), Gears()->AllWellGroup[6].get());
     Empty(behind);
     Gears()->Turn({3, 2}, 0.1f, true);
-    EXPECT_FLOAT_EQ(Charge(behind), 0.2f);
+    EXPECT_FLOAT_EQ(Charge(behind), 0.2f * base);
 }
 
 TEST_F(GearWheelTest, AnAdvertisementBubbleStopsTheFlood) {

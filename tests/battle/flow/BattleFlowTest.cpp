@@ -30,6 +30,7 @@
 #include "services/ads/AdsUtils.h"
 #include "services/ads/ScriptedAdAdapters.h"
 #include "battle/units/BattleSys_Property.h"
+#include "framework/core/DataTableModule.h"
 #include "framework/core/GameModeConfig.h"
 #include "framework/core/AnalyticsDoor.h"
 #include "framework/ui/UICommonConfirmPage.h"
@@ -444,8 +445,8 @@ INSTANTIATE_TEST_SUITE_P(Units, NeverLoadsTest, ::testing::Values(0, 1, 2));
 
 TEST_F(BattleFlowTest, TeardownLeavesTimeScaleOneAndNoPass) {
     GameMode_GamePlay* mode = StartLevel(1);
-    ASSERT_TRUE(mode);
-    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), 320);
+    ASSERT_TRUE(mode && mode->passConfig);
+    EXPECT_EQ(GamePlayDatabase::Instance().CrystalNumber(), mode->passConfig->CrystalNumber) << "the pass's crystals";
     ASSERT_TRUE(BattleSys_Map::InstanceNoAlloc());
     world->SetTimeScale(2.0f);
     mode->ReleaseGameMode();
@@ -504,6 +505,15 @@ TEST_F(BattleFlowTest, LevelOneWithTowersBesideTheSourceWheelIsWon) {
     }
     // Four towers touch the wheel: their group charges four times over.
     EXPECT_EQ(towers[1]->gearWheelCmpt->Group()->ChargeFactor, 4);
+    // The monsters level 1 sends: its groups' members, wave by wave.
+    int sent = 0;
+    const cfg::Tables* tables = DataTableModule::Tables();
+    ASSERT_TRUE(tables && mode->passConfig);
+    for (int32_t wid : mode->passConfig->WaveIDArray)
+        if (const auto* wave = tables->TblWave.GetOrDefault(wid))
+            for (int32_t gid : wave->Groups)
+                if (const auto* g = tables->TblGroup.GetOrDefault(gid)) sent += g->Number;
+    ASSERT_GT(sent, 0);
 
     int most = 0;
     for (int i = 0; i < 20 * 200 && !mode->gameOver; ++i) {
@@ -515,8 +525,8 @@ TEST_F(BattleFlowTest, LevelOneWithTowersBesideTheSourceWheelIsWon) {
     ASSERT_TRUE(mode->gameOver);
     EXPECT_GT(mode->PlayerLiveNumber(), 0);
     EXPECT_GT(most, 0) << "the towers fired";
-    // Level 1 sends 6 + 7 + 17 + 19 + 21 + 22 monsters: each died, most of them shot.
-    EXPECT_EQ(kills + explosions, 92);
+    // Each monster sent died, most of them shot.
+    EXPECT_EQ(kills + explosions, sent);
     EXPECT_GT(kills, 3 * explosions);
     EXPECT_EQ(explosions, 10 - mode->PlayerLiveNumber());
     // Each wave: its start, its first monster, its first kill; then the victory.
@@ -574,7 +584,8 @@ TEST_F(BattleFlowTest, TheProgressSnapshotReadsTheBoard) {
     EXPECT_EQ(battle.Width(), 5);
     EXPECT_EQ(battle.Height(), 6);
     EXPECT_EQ(battle.passID(), 1);
-    EXPECT_EQ(battle.crystalNumber(), 320);
+    ASSERT_TRUE(mode->passConfig);
+    EXPECT_EQ(battle.crystalNumber(), mode->passConfig->CrystalNumber);
     EXPECT_FALSE(battle.ValidIndex(5, 0));
     // The lives are the battle mode's, the count the defeat is decided on: a
     // resume from a snapshot of no lives would lose at the first arrival.

@@ -29,7 +29,7 @@ protected:
         units.push_back(tower);
         tableOverrides["tbl_tblunit"] = units;
         nlohmann::json passes = ShippedRows("tbl_tblpass");
-        for (auto [id, factor] : {std::pair{91, 0.5}, std::pair{92, -0.2}}) {
+        for (auto [id, factor] : {std::pair{91, 0.5}, std::pair{92, -0.2}, std::pair{93, 0.0}}) {
             nlohmann::json p = passes[0];
             p["id"] = id;
             p["HPFactor"] = factor;
@@ -72,7 +72,7 @@ TEST_F(PropertyTest, ThePassHpFactorRaisesEnemiesAndHitPointsKeepTheirShare) {
     struct Case {
         int pass;
         float hpMax, hp, afterFirstChange;
-    } cases[] = {{91, 150, 150, 150}, {92, 80, 100, 80}, {1, 100, 100, 100}};
+    } cases[] = {{91, 150, 150, 150}, {92, 80, 100, 80}, {93, 100, 100, 100}};
     for (const Case& c : cases) {
         GamePlayDatabase::Instance().SetPassID(c.pass);
         BattleActor* m = Spawn("Test_Monster", 1);
