@@ -26,6 +26,16 @@ function(game_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
       -Wno-unused-parameter -Wno-missing-field-initializers)
   endif()
+  # GCC 12's optimiser warns falsely inside the standard library's string
+  # and vector code (-Wrestrict on string concatenation, -Wstringop-overflow
+  # on a vector's insert of a short list) and on values it cannot follow
+  # through inlined calls (-Wdangling-pointer, -Wmaybe-uninitialized), so a
+  # release build would print dozens of warnings about correct code. Later
+  # compilers keep these warnings on.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow -Wno-dangling-pointer
+      -Wno-maybe-uninitialized)
+  endif()
 endfunction()
 
 # game_add_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
