@@ -136,6 +136,7 @@ const std::string& Component::tag() const {
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled || IsDestroyed()) return;
     m_enabled = enabled;
+    if (m_gameObject && m_gameObject->transform()) m_gameObject->transform()->MarkLayoutDirty();
     if (!m_gameObject || !m_gameObject->activeInHierarchy()) return;
     if (enabled) m_gameObject->ActivateComponent(this);
     else m_gameObject->DeactivateComponent(this);
@@ -230,6 +231,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = m_activeSelf && parentActive && !m_suppressed;
     if (now == m_activeInHierarchy) return;
     m_activeInHierarchy = now;
+    if (now && m_transform) m_transform->MarkLayoutDirty();
     // Own components first, in order; then the children, in order.
     const PointerSnapshot<Component, 16> comps(m_componentList);
     for (Component* c : comps) {
@@ -287,6 +289,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, const ComponentTy
     if (raw->m_name.empty()) raw->m_name = m_name;
     m_componentList.push_back(raw);
     ++m_componentsVersion;
+    if (m_transform) m_transform->MarkLayoutDirty();
     m_owned.push_back(std::move(c));
     if (m_activeInHierarchy) ActivateComponent(raw);
 }
@@ -320,6 +323,7 @@ void GameObject::AttachTransform(std::unique_ptr<Transform> t, const ComponentTy
     m_transform = raw;
     m_componentList[0] = raw;
     ++m_componentsVersion;
+    if (m_transform) m_transform->MarkLayoutDirty();
     std::unique_ptr<Component> oldOwned = std::move(m_owned[0]);
     m_owned[0] = std::move(t);
     old->MarkDestroyed();
@@ -344,6 +348,7 @@ void GameObject::RemoveComponentNow(Component* c) {
     auto it = std::find(m_componentList.begin(), m_componentList.end(), c);
     if (it != m_componentList.end()) m_componentList.erase(it);
     ++m_componentsVersion;
+    if (m_transform) m_transform->MarkLayoutDirty();
     for (auto& o : m_owned) {
         if (o.get() == c) {
             ObjectRegistry::Bury(std::move(o));

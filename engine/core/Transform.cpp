@@ -72,6 +72,7 @@ void Transform::SetSiblingIndex(int index) {
         MoveInList(s->m_roots, gameObject(), index);
     }
     m_version = m_turnVersion = NextStamp();
+    MarkLayoutDirty();
     OnParentChanged();
 }
 
@@ -141,6 +142,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         UpdateIdentity();
     }
     m_version = m_turnVersion = NextStamp();
+    MarkLayoutDirty();
+    if (oldParent) oldParent->MarkLayoutDirty();
     OnParentChanged();
     if (oldParent) oldParent->OnChildrenChanged();
     if (parent) parent->OnChildrenChanged();
