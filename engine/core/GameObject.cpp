@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "engine/core/HierarchyStamp.h"
 #include "engine/core/Internal.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -53,6 +54,7 @@ const std::shared_ptr<detail::LifeToken>& Object::lifeToken() const {
 }
 
 void Object::MarkDestroyed() {
+    BumpHierarchyStamp();
     m_destroyed = true;
     m_destroyPending = false;
     if (m_token) m_token->object = nullptr;
@@ -136,6 +138,7 @@ const std::string& Component::tag() const {
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled || IsDestroyed()) return;
     m_enabled = enabled;
+    BumpHierarchyStamp();
     if (m_gameObject && m_gameObject->transform()) m_gameObject->transform()->MarkLayoutDirty();
     if (!m_gameObject || !m_gameObject->activeInHierarchy()) return;
     if (enabled) m_gameObject->ActivateComponent(this);
@@ -289,6 +292,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, const ComponentTy
     if (raw->m_name.empty()) raw->m_name = m_name;
     m_componentList.push_back(raw);
     ++m_componentsVersion;
+    BumpHierarchyStamp();
     if (m_transform) m_transform->MarkLayoutDirty();
     m_owned.push_back(std::move(c));
     if (m_activeInHierarchy) ActivateComponent(raw);
@@ -323,6 +327,7 @@ void GameObject::AttachTransform(std::unique_ptr<Transform> t, const ComponentTy
     m_transform = raw;
     m_componentList[0] = raw;
     ++m_componentsVersion;
+    BumpHierarchyStamp();
     if (m_transform) m_transform->MarkLayoutDirty();
     std::unique_ptr<Component> oldOwned = std::move(m_owned[0]);
     m_owned[0] = std::move(t);
@@ -348,6 +353,7 @@ void GameObject::RemoveComponentNow(Component* c) {
     auto it = std::find(m_componentList.begin(), m_componentList.end(), c);
     if (it != m_componentList.end()) m_componentList.erase(it);
     ++m_componentsVersion;
+    BumpHierarchyStamp();
     if (m_transform) m_transform->MarkLayoutDirty();
     for (auto& o : m_owned) {
         if (o.get() == c) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/HierarchyStamp.h"
 #include "engine/core/Internal.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -142,6 +143,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         UpdateIdentity();
     }
     m_version = m_turnVersion = NextStamp();
+    BumpHierarchyStamp();
     MarkLayoutDirty();
     if (oldParent) oldParent->MarkLayoutDirty();
     OnParentChanged();

@@ -7,6 +7,7 @@
 #include "engine/assets/FieldReader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/HierarchyStamp.h"
 #include "engine/core/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Graphic.h"
@@ -208,16 +209,16 @@ Canvas* CanvasOf(Transform* t) {
 }
 }  // namespace
 
-bool Canvas::isRootCanvas() const {
-    for (Transform* p = transform()->parent(); p; p = p->parent())
-        if (Canvas* c = CanvasOf(p); c && c->enabled()) return false;
-    return true;
-}
+bool Canvas::isRootCanvas() const { return const_cast<Canvas*>(this)->rootCanvas() == this; }
 
 Canvas* Canvas::rootCanvas() {
+    const uint64_t stamp = HierarchyStamp();
+    if (m_rootCache.stamp == stamp && m_rootCache.root) return m_rootCache.root;
     Canvas* root = this;
     for (Transform* p = transform()->parent(); p; p = p->parent())
         if (Canvas* c = CanvasOf(p); c && c->enabled()) root = c;
+    m_rootCache.stamp = stamp;
+    m_rootCache.root = root;
     return root;
 }
 
