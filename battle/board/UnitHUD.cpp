@@ -241,8 +241,18 @@ void UnitHUD::UpdateHPValueAndPosition() {
     const engine::Vector3 top =
         unit->hierarchyCmpt ? unit->hierarchyCmpt->TopHierarchyWorldPosition() : unit->Position();
     if (engine::Text* num = numTxt()) {
-        const std::string s = LanguageUtil::GetFormatNum(static_cast<int>(std::ceil(h)));
-        if (num->text() != s) num->SetText(s);
+        // Formatted again only when the number or the language changed, or
+        // when something else wrote the text.
+        const int shown = static_cast<int>(std::ceil(h));
+        const uint64_t language = LanguageUtil::Generation();
+        if (!m_shownValid || shown != m_shownHealth || language != m_shownLanguage || num->text() != m_shownText) {
+            std::string s = LanguageUtil::GetFormatNum(shown);
+            if (num->text() != s) num->SetText(s);
+            m_shownText = std::move(s);
+            m_shownHealth = shown;
+            m_shownLanguage = language;
+            m_shownValid = true;
+        }
     }
     if (HUD_HealthView* bar = healthView()) {
         // m - 1, not m: a unit that lost less than one point shows no bar.
