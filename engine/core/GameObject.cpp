@@ -174,6 +174,8 @@ GameObject* GameObject::CreateUnactivated(std::string name, Transform* parent) {
     if (parent) {
         go->m_transform->m_parent = parent;
         parent->m_children.push_back(go->m_transform);
+        BumpHierarchyStamp();
+        go->m_transform->MarkLayoutDirty();
         parent->OnChildrenChanged();
     } else {
         SceneManager::AddRoot(SceneManager::GetActiveScene(), go);
@@ -601,6 +603,7 @@ GameObject* GameObject::Instantiate(const GameObject& original, Vector3 position
 size_t GameObject::liveCount() { return ObjectRegistry::liveCount(); }
 
 void GameObject::SetName(std::string name) {
+    BumpHierarchyStamp();  // paths through it lead elsewhere
     for (Component* c : m_componentList) c->m_name = name;
     m_name = std::move(name);
 }

@@ -73,6 +73,7 @@ void Transform::SetSiblingIndex(int index) {
         MoveInList(s->m_roots, gameObject(), index);
     }
     m_version = m_turnVersion = NextStamp();
+    BumpHierarchyStamp();
     MarkLayoutDirty();
     OnParentChanged();
 }
