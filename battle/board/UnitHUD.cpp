@@ -19,6 +19,11 @@ void ReadEase(engine::FieldReader& r, const char* key, engine::Ease& out) {
     out = *e;
 }
 
+// Whether every value of the ease lies between its two ends.
+bool StaysBetweenEnds(engine::Ease e) {
+    return e < engine::Ease::InBack || e > engine::Ease::InOutElastic;
+}
+
 // A damped punch: offsets around the rest value that die out over the time.
 float Punch(float t, float strength) {
     constexpr float kVibrato = 10.0f;
@@ -85,6 +90,22 @@ void HUD_HealthView::SetPercent(float v) {
     if (m_EaseBufferBarHandle.IsActive()) m_EaseBufferBarHandle.Complete();
     auto& tweens = engine::TweenManager::Instance();
     engine::WeakRef<engine::Image> main = _healthImage(), buffer = _historyHealthImage();
+    // The display sets its share every frame: when both fills already stand
+    // at it (and no punch is to play), new eases would run from the value to
+    // itself, changing nothing. A share past the fill's range counts as its
+    // end, where an ease that stays between its ends keeps the clamped fill.
+    if (!ScaleTransRoot()) {
+        const float fill = std::clamp(v, 0.0f, 1.0f);
+        auto still = [&](engine::Image* img, engine::Ease ease) {
+            return !img || (img->fillAmount() == v || (img->fillAmount() == fill && StaysBetweenEnds(ease)));
+        };
+        engine::Image* m = main.Get();
+        engine::Image* b = buffer.Get();
+        if (still(m, Ease_MainBar) && still(b, Ease_BufferBar)) {
+            if (m) m->SetColor(ShareColor(v));
+            return;
+        }
+    }
     if (engine::Image* img = main.Get()) {
         img->SetColor(ShareColor(v));
         m_EaseMainBarHandle = tweens.To<float>(img->fillAmount(), v, MainBarEase_Time,
@@ -220,8 +241,18 @@ void UnitHUD::UpdateHPValueAndPosition() {
     const engine::Vector3 top =
         unit->hierarchyCmpt ? unit->hierarchyCmpt->TopHierarchyWorldPosition() : unit->Position();
     if (engine::Text* num = numTxt()) {
-        const std::string s = LanguageUtil::GetFormatNum(static_cast<int>(std::ceil(h)));
-        if (num->text() != s) num->SetText(s);
+        // Formatted again only when the number or the language changed, or
+        // when something else wrote the text.
+        const int shown = static_cast<int>(std::ceil(h));
+        const uint64_t language = LanguageUtil::Generation();
+        if (!m_shownValid || shown != m_shownHealth || language != m_shownLanguage || num->text() != m_shownText) {
+            std::string s = LanguageUtil::GetFormatNum(shown);
+            if (num->text() != s) num->SetText(s);
+            m_shownText = std::move(s);
+            m_shownHealth = shown;
+            m_shownLanguage = language;
+            m_shownValid = true;
+        }
     }
     if (HUD_HealthView* bar = healthView()) {
         // m - 1, not m: a unit that lost less than one point shows no bar.

@@ -12,6 +12,7 @@
 // ("SelfScaleEase_XStrength", "SelfScaleEase_YStrength").
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -128,4 +129,9 @@ private:
     engine::WeakRef<HUD_HealthView> m_healthView;
     engine::WeakRef<engine::Text> m_numTxt;
     engine::WeakRef<engine::Transform> m_txtRoot, m_barRoot;
+    // The number last written to numTxt.
+    std::string m_shownText;
+    int m_shownHealth = 0;
+    uint64_t m_shownLanguage = 0;
+    bool m_shownValid = false;
 };

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "engine/core/HierarchyStamp.h"
 #include "engine/core/Internal.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -53,6 +54,7 @@ const std::shared_ptr<detail::LifeToken>& Object::lifeToken() const {
 }
 
 void Object::MarkDestroyed() {
+    BumpHierarchyStamp();
     m_destroyed = true;
     m_destroyPending = false;
     if (m_token) m_token->object = nullptr;
@@ -136,6 +138,8 @@ const std::string& Component::tag() const {
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled || IsDestroyed()) return;
     m_enabled = enabled;
+    BumpHierarchyStamp();
+    if (m_gameObject && m_gameObject->transform()) m_gameObject->transform()->MarkLayoutDirty();
     if (!m_gameObject || !m_gameObject->activeInHierarchy()) return;
     if (enabled) m_gameObject->ActivateComponent(this);
     else m_gameObject->DeactivateComponent(this);
@@ -170,6 +174,8 @@ GameObject* GameObject::CreateUnactivated(std::string name, Transform* parent) {
     if (parent) {
         go->m_transform->m_parent = parent;
         parent->m_children.push_back(go->m_transform);
+        BumpHierarchyStamp();
+        go->m_transform->MarkLayoutDirty();
         parent->OnChildrenChanged();
     } else {
         SceneManager::AddRoot(SceneManager::GetActiveScene(), go);
@@ -230,6 +236,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = m_activeSelf && parentActive && !m_suppressed;
     if (now == m_activeInHierarchy) return;
     m_activeInHierarchy = now;
+    if (now && m_transform) m_transform->MarkLayoutDirty();
     // Own components first, in order; then the children, in order.
     const PointerSnapshot<Component, 16> comps(m_componentList);
     for (Component* c : comps) {
@@ -287,6 +294,8 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, const ComponentTy
     if (raw->m_name.empty()) raw->m_name = m_name;
     m_componentList.push_back(raw);
     ++m_componentsVersion;
+    BumpHierarchyStamp();
+    if (m_transform) m_transform->MarkLayoutDirty();
     m_owned.push_back(std::move(c));
     if (m_activeInHierarchy) ActivateComponent(raw);
 }
@@ -320,6 +329,8 @@ void GameObject::AttachTransform(std::unique_ptr<Transform> t, const ComponentTy
     m_transform = raw;
     m_componentList[0] = raw;
     ++m_componentsVersion;
+    BumpHierarchyStamp();
+    if (m_transform) m_transform->MarkLayoutDirty();
     std::unique_ptr<Component> oldOwned = std::move(m_owned[0]);
     m_owned[0] = std::move(t);
     old->MarkDestroyed();
@@ -344,6 +355,8 @@ void GameObject::RemoveComponentNow(Component* c) {
     auto it = std::find(m_componentList.begin(), m_componentList.end(), c);
     if (it != m_componentList.end()) m_componentList.erase(it);
     ++m_componentsVersion;
+    BumpHierarchyStamp();
+    if (m_transform) m_transform->MarkLayoutDirty();
     for (auto& o : m_owned) {
         if (o.get() == c) {
             ObjectRegistry::Bury(std::move(o));
@@ -590,6 +603,7 @@ GameObject* GameObject::Instantiate(const GameObject& original, Vector3 position
 size_t GameObject::liveCount() { return ObjectRegistry::liveCount(); }
 
 void GameObject::SetName(std::string name) {
+    BumpHierarchyStamp();  // paths through it lead elsewhere
     for (Component* c : m_componentList) c->m_name = name;
     m_name = std::move(name);
 }

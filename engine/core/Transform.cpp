@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/HierarchyStamp.h"
 #include "engine/core/Internal.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -72,6 +73,8 @@ void Transform::SetSiblingIndex(int index) {
         MoveInList(s->m_roots, gameObject(), index);
     }
     m_version = m_turnVersion = NextStamp();
+    BumpHierarchyStamp();
+    MarkLayoutDirty();
     OnParentChanged();
 }
 
@@ -141,6 +144,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         UpdateIdentity();
     }
     m_version = m_turnVersion = NextStamp();
+    BumpHierarchyStamp();
+    MarkLayoutDirty();
+    if (oldParent) oldParent->MarkLayoutDirty();
     OnParentChanged();
     if (oldParent) oldParent->OnChildrenChanged();
     if (parent) parent->OnChildrenChanged();

@@ -136,6 +136,17 @@ public:
     // can ask up the hierarchy every frame without a dynamic_cast per node.
     bool isRectTransform() const { return m_isRectTransform; }
 
+    // For the UI layout walk: something at or below this node changed in a
+    // way the walk has to see (a rectangle's size or anchors, a new child or
+    // parent, an activation, a component added or removed). Marks the node
+    // and every ancestor; the walk leaves a clean subtree whose parent
+    // rectangle stands as it was alone, and clears what it has laid out.
+    void MarkLayoutDirty() {
+        for (Transform* t = this; t; t = t->m_parent) t->m_layoutDirty = true;
+    }
+    bool layoutDirty() const { return m_layoutDirty; }
+    void ClearLayoutDirty() { m_layoutDirty = false; }
+
 protected:
     Transform(const Transform& other);
     void MarkRectTransform() { m_isRectTransform = true; }
@@ -189,6 +200,7 @@ private:
     // The local placement is the identity: conversions pass through it.
     bool m_identity = true;
     bool m_isRectTransform = false;
+    bool m_layoutDirty = true;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/assets/FieldReader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/HierarchyStamp.h"
 #include "engine/core/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Graphic.h"
@@ -102,10 +103,17 @@ struct Walk {
 // of t's parent as it stands once the parent's fitter and layout have run
 // (only they change sizes during the walk, and only their own or their
 // children's). Returns whether a fitter or a layout group ran.
+//
+// A subtree nothing marked since its last walk (Transform::MarkLayoutDirty:
+// no size, anchors, child, activation or component changed in it), placed
+// in the same parent rectangle, and with no fitter or layout group in it,
+// would be placed exactly where it stands: it is left alone. Moves of its
+// nodes need no walk, as each move keeps its anchored position in step.
 bool UpdateTree(Transform* t, const Rect& parentRect) {
+    auto* rt = t->isRectTransform() ? static_cast<RectTransform*>(t) : nullptr;
+    if (!t->layoutDirty() && (!rt || rt->WalkedIn(parentRect))) return false;
     GameObject* go = t->gameObject();
     if (!go->activeInHierarchy()) return false;
-    auto* rt = t->isRectTransform() ? static_cast<RectTransform*>(t) : nullptr;
     RectTransform::LayoutRoles roles;
     if (rt) {
         roles = rt->layoutRoles();
@@ -126,12 +134,17 @@ bool UpdateTree(Transform* t, const Rect& parentRect) {
         laidOut = true;
     }
     const std::vector<Transform*>& children = t->children();
-    if (children.empty()) return laidOut;
-    // A child of a plain transform has no parent rectangle.
-    const Rect own = rt ? rt->RectIn(parentRect) : Rect{};
-    // By index: a layout that moves or removes a child never leaves a stale
-    // pointer here, and the walk copies no list a node.
-    for (size_t i = 0; i < children.size(); ++i) laidOut |= UpdateTree(children[i], own);
+    if (!children.empty()) {
+        // A child of a plain transform has no parent rectangle.
+        const Rect own = rt ? rt->RectIn(parentRect) : Rect{};
+        // By index: a layout that moves or removes a child never leaves a stale
+        // pointer here, and the walk copies no list a node.
+        for (size_t i = 0; i < children.size(); ++i) laidOut |= UpdateTree(children[i], own);
+    }
+    if (rt) rt->SetWalkedIn(parentRect);
+    // A fitter or a layout group reads what no mark tells (texts, their own
+    // settings): their subtrees are walked every time.
+    if (!laidOut) t->ClearLayoutDirty();
     return laidOut;
 }
 
@@ -196,16 +209,16 @@ Canvas* CanvasOf(Transform* t) {
 }
 }  // namespace
 
-bool Canvas::isRootCanvas() const {
-    for (Transform* p = transform()->parent(); p; p = p->parent())
-        if (Canvas* c = CanvasOf(p); c && c->enabled()) return false;
-    return true;
-}
+bool Canvas::isRootCanvas() const { return const_cast<Canvas*>(this)->rootCanvas() == this; }
 
 Canvas* Canvas::rootCanvas() {
+    const uint64_t stamp = HierarchyStamp();
+    if (m_rootCache.stamp == stamp && m_rootCache.root) return m_rootCache.root;
     Canvas* root = this;
     for (Transform* p = transform()->parent(); p; p = p->parent())
         if (Canvas* c = CanvasOf(p); c && c->enabled()) root = c;
+    m_rootCache.stamp = stamp;
+    m_rootCache.root = root;
     return root;
 }
 
@@ -272,13 +285,25 @@ void Canvas::UpdateRoot() {
 void Canvas::ForceUpdateCanvases() { UISystem::UpdateCanvases(); }
 const std::vector<Canvas*>& Canvas::allCanvases() { return Canvases(); }
 
+namespace {
+// A canvas switched on or off changes which canvases below it are roots.
+void MarkSubtreeLayoutDirty(Transform* t) {
+    t->MarkLayoutDirty();
+    for (Transform* c : t->children()) MarkSubtreeLayoutDirty(c);
+}
+}  // namespace
+
 void Canvas::OnEnable() {
+    MarkSubtreeLayoutDirty(transform());
     if (std::find(Canvases().begin(), Canvases().end(), this) == Canvases().end()) Canvases().push_back(this);
     UISystem::Install();
     UpdateRoot();
 }
 
-void Canvas::OnDisable() { std::erase(Canvases(), this); }
+void Canvas::OnDisable() {
+    std::erase(Canvases(), this);
+    MarkSubtreeLayoutDirty(transform());
+}
 
 void Canvas::ReadFields(FieldReader& r) {
     r.ReadEnum("renderMode", renderMode,

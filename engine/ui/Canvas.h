@@ -54,6 +54,21 @@ public:
 
     // UISystem: places the root rectangle for the current screen.
     void UpdateRoot();
+
+private:
+    // The root as last found, while the hierarchy stamp stands (a copy finds its own).
+    struct RootCache {
+        uint64_t stamp = 0;
+        Canvas* root = nullptr;
+        RootCache() = default;
+        RootCache(const RootCache&) {}
+        RootCache& operator=(const RootCache&) {
+            stamp = 0;
+            root = nullptr;
+            return *this;
+        }
+    };
+    mutable RootCache m_rootCache;
 };
 
 // Scales a root canvas with the screen: constant pixel size, or scale with

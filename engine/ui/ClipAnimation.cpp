@@ -1,6 +1,7 @@
 #include "engine/ui/ClipAnimation.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/FieldReader.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/HierarchyStamp.h"
 #include "engine/core/Time.h"
 #include "engine/ui/TweenPlayer.h"
 
@@ -131,6 +133,7 @@ std::vector<AnimationClip> AnimationClip::ListFromJson(const nlohmann::json& j, 
 // ---- ClipAnimation ----
 
 void ClipAnimation::AddClip(AnimationClip clip) {
+    m_targets.stamp = 0;
     for (auto& c : m_clips)
         if (c.name == clip.name) {
             c = std::move(clip);
@@ -174,14 +177,25 @@ void ClipAnimation::Sample(std::string_view name, float time) {
     if (const AnimationClip* c = GetClip(name)) Apply(*c, time);
 }
 
+GameObject* ClipAnimation::CurveTarget(const ClipCurve& curve) {
+    if (curve.path.empty()) return gameObject();
+    Transform* t = transform()->Find(curve.path);
+    return t ? t->gameObject() : nullptr;
+}
+
 void ClipAnimation::Apply(const AnimationClip& clip, float time) {
-    for (const auto& curve : clip.curves) {
-        GameObject* target = gameObject();
-        if (!curve.path.empty()) {
-            Transform* t = transform()->Find(curve.path);
-            if (!t) continue;
-            target = t->gameObject();
-        }
+    uint64_t stamp = HierarchyStamp();
+    if (m_targets.stamp != stamp || m_targets.clip != &clip || m_targets.objects.size() != clip.curves.size()) {
+        m_targets.objects.clear();
+        for (const auto& curve : clip.curves) m_targets.objects.push_back(CurveTarget(curve));
+        m_targets.stamp = stamp;
+        m_targets.clip = &clip;
+    }
+    for (size_t i = 0; i < clip.curves.size(); ++i) {
+        const ClipCurve& curve = clip.curves[i];
+        // A value applied may have changed the hierarchy: the rest are looked up again.
+        GameObject* target = HierarchyStamp() == stamp ? m_targets.objects[i] : CurveTarget(curve);
+        if (!target) continue;
         ApplyUIProperty(target, curve.property, {curve.Evaluate(time), 0, 0, 0}, 1);
     }
 }

@@ -99,7 +99,22 @@ public:
 
 private:
     void Apply(const AnimationClip& clip, float time);
+    GameObject* CurveTarget(const ClipCurve& curve);
     std::vector<AnimationClip> m_clips;
+    // Each curve's object for the clip last applied, found by path while the
+    // hierarchy stamp stands (a copy, or a change of the clips, finds them again).
+    struct Targets {
+        uint64_t stamp = 0;
+        const AnimationClip* clip = nullptr;
+        std::vector<GameObject*> objects;
+        Targets() = default;
+        Targets(const Targets&) {}
+        Targets& operator=(const Targets&) {
+            stamp = 0;
+            return *this;
+        }
+    };
+    Targets m_targets;
     int m_playing = -1;
     float m_time = 0;
 };

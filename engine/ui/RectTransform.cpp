@@ -18,6 +18,7 @@ RectTransform::RectTransform(const RectTransform& o)
       // original's parent: the anchored position holds until the copy wakes.
       m_holdAnchored(true) {
     MarkRectTransform();
+    MarkLayoutDirty();
 }
 
 Rect RectTransform::ParentRect() const {
@@ -89,29 +90,35 @@ void RectTransform::ReadFields(FieldReader& r) {
     // parent rectangle that may not be final yet.
     m_holdAnchored = true;
     ++m_rectVersion;
+    MarkLayoutDirty();
 }
 
 void RectTransform::SetAnchorMin(Vector2 v) {
+    MarkLayoutDirty();
     m_anchorMin = v;
     ApplyAnchoredPosition();
 }
 void RectTransform::SetAnchorMax(Vector2 v) {
+    MarkLayoutDirty();
     m_anchorMax = v;
     ApplyAnchoredPosition();
 }
 void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
+    MarkLayoutDirty();
     m_anchorMin = min;
     m_anchorMax = max;
     ApplyAnchoredPosition();
 }
 
 void RectTransform::SetPivot(Vector2 v) {
+    MarkLayoutDirty();
     // As in the toolkit at run time: the anchored position stays, so the rectangle moves.
     m_pivot = v;
     ApplyAnchoredPosition();
 }
 
 void RectTransform::SetSizeDelta(Vector2 v) {
+    if (!(v == m_sizeDelta)) MarkLayoutDirty();
     m_sizeDelta = v;
     ++m_rectVersion;
 }
@@ -129,12 +136,14 @@ Vector2 RectTransform::offsetMax() const {
             m_anchoredPosition.y + m_sizeDelta.y * (1 - m_pivot.y)};
 }
 void RectTransform::SetOffsetMin(Vector2 v) {
+    MarkLayoutDirty();
     Vector2 off = v - offsetMin();
     m_sizeDelta = m_sizeDelta - off;
     m_anchoredPosition = m_anchoredPosition + Vector2{off.x * (1 - m_pivot.x), off.y * (1 - m_pivot.y)};
     ApplyAnchoredPosition();
 }
 void RectTransform::SetOffsetMax(Vector2 v) {
+    MarkLayoutDirty();
     Vector2 off = v - offsetMax();
     m_sizeDelta = m_sizeDelta + off;
     m_anchoredPosition = m_anchoredPosition + Vector2{off.x * m_pivot.x, off.y * m_pivot.y};
@@ -142,6 +151,7 @@ void RectTransform::SetOffsetMax(Vector2 v) {
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+    MarkLayoutDirty();
     Rect pr = ParentRect();
     if (axis == Axis::Horizontal) m_sizeDelta.x = size - pr.width * (m_anchorMax.x - m_anchorMin.x);
     else m_sizeDelta.y = size - pr.height * (m_anchorMax.y - m_anchorMin.y);

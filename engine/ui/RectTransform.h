@@ -77,6 +77,16 @@ public:
         LayoutGroup* group = nullptr;
     };
     const LayoutRoles& layoutRoles();
+    // Engine-internal, for the layout walk: the parent rectangle it last
+    // placed this node in (false: never placed).
+    bool WalkedIn(const Rect& parentRect) const {
+        return m_walked && m_walkParentRect.x == parentRect.x && m_walkParentRect.y == parentRect.y &&
+               m_walkParentRect.width == parentRect.width && m_walkParentRect.height == parentRect.height;
+    }
+    void SetWalkedIn(const Rect& parentRect) {
+        m_walkParentRect = parentRect;
+        m_walked = true;
+    }
 
     void Awake() override;
     void ReadFields(FieldReader& reader) override;
@@ -104,6 +114,8 @@ private:
     LayoutRoles m_roles;
     uint32_t m_rolesVersion = 0;
     bool m_rolesKnown = false;
+    Rect m_walkParentRect;
+    bool m_walked = false;
 };
 
 }  // namespace engine

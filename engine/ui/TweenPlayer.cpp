@@ -79,7 +79,7 @@ bool ParseUIEase(std::string_view name, UIEase& out) {
 bool ApplyUIProperty(GameObject* go, std::string_view prop, Vector4 v, int n) {
     if (!go) return false;
     Transform* t = go->transform();
-    auto* rt = dynamic_cast<RectTransform*>(t);
+    auto* rt = t->isRectTransform() ? static_cast<RectTransform*>(t) : nullptr;
     // "name.x" sets one component of a vector property.
     std::string_view base = prop;
     int comp = -1;

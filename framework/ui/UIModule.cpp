@@ -551,12 +551,21 @@ engine::Canvas* UIModule::UICanvas() {
 
 engine::Vector2 UIModule::ScreenPositionToUIPosition(engine::RectTransform* rect, engine::Vector2 screenPoint,
                                                      engine::Canvas* canvas) {
+    engine::Vector2 out;
+    ScreenPositionsToUIPositions(rect, &screenPoint, &out, 1, canvas);
+    return out;
+}
+
+void UIModule::ScreenPositionsToUIPositions(engine::RectTransform* rect, const engine::Vector2* screenPoints,
+                                            engine::Vector2* out, int count, engine::Canvas* canvas) {
     if (!canvas) canvas = UICanvas();
     const engine::Camera* cam = canvas ? canvas->eventCamera() : nullptr;
-    engine::Vector3 world;
-    if (!rect || !engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, screenPoint, cam, world))
-        return {0, 0};
-    return {world.x, world.y};
+    for (int i = 0; i < count; ++i) {
+        engine::Vector3 world;
+        out[i] = rect && engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, screenPoints[i], cam, world)
+                     ? engine::Vector2{world.x, world.y}
+                     : engine::Vector2{0, 0};
+    }
 }
 
 engine::Vector2 UIModule::WorldPositionToUIPosition(engine::RectTransform* rect, engine::Vector3 worldPoint,
@@ -573,14 +582,14 @@ void UIModule::WorldPositionsToUIPositions(engine::RectTransform* rect, const en
         for (int i = 0; i < count; ++i) out[i] = {0, 0};
         return;
     }
-    if (!canvas) canvas = UICanvas();
-    const engine::Camera* cam = canvas ? canvas->eventCamera() : nullptr;
-    for (int i = 0; i < count; ++i) {
-        const engine::Vector3 screen = main->WorldToScreenPoint(worldPoints[i]);
-        engine::Vector3 world;
-        out[i] = engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, {screen.x, screen.y}, cam, world)
-                     ? engine::Vector2{world.x, world.y}
-                     : engine::Vector2{0, 0};
+    // The screen points first (a health display passes three), then one
+    // canvas and camera lookup for all of them.
+    constexpr int kBatch = 8;
+    engine::Vector2 screen[kBatch];
+    for (int done = 0; done < count; done += kBatch) {
+        const int n = std::min(kBatch, count - done);
+        for (int i = 0; i < n; ++i) screen[i] = main->WorldToScreenPoint(worldPoints[done + i]).xy();
+        ScreenPositionsToUIPositions(rect, screen, out + done, n, canvas);
     }
 }
 

@@ -91,6 +91,9 @@ public:
     // The world point where the screen point meets the plane of `rect` ((0, 0) when it misses).
     engine::Vector2 ScreenPositionToUIPosition(engine::RectTransform* rect, engine::Vector2 screenPoint,
                                                engine::Canvas* canvas = nullptr);
+    // ScreenPositionToUIPosition for `count` points, the canvas and its camera looked up once.
+    void ScreenPositionsToUIPositions(engine::RectTransform* rect, const engine::Vector2* screenPoints,
+                                      engine::Vector2* out, int count, engine::Canvas* canvas = nullptr);
     // The main camera's screen point of the world point, then as above.
     engine::Vector2 WorldPositionToUIPosition(engine::RectTransform* rect, engine::Vector3 worldPoint,
                                               engine::Canvas* canvas = nullptr);

@@ -1,5 +1,7 @@
 #include "UIFixture.h"
 
+#include <functional>
+
 #include "engine/ui/LayoutGroup.h"
 
 using namespace uitest;
@@ -209,3 +211,76 @@ TEST_F(UITest, GridFlexibleColumnsAndContentSizeFitter) {
 }
 
 }  // namespace
+
+namespace {
+void MarkAll(Transform* t) {
+    t->MarkLayoutDirty();
+    for (Transform* c : t->children()) MarkAll(c);
+}
+void CollectRects(Transform* t, std::vector<std::pair<std::string, Rect>>& out) {
+    if (auto* rt = dynamic_cast<RectTransform*>(t)) out.emplace_back(rt->gameObject()->name(), rt->worldRect());
+    for (Transform* c : t->children()) CollectRects(c, out);
+}
+}  // namespace
+
+// The walk leaves alone the subtrees nothing marked since their last walk.
+// After each change and a frame, every rectangle stands where a walk of the
+// whole tree (every node marked) puts it.
+TEST_F(UITest, LayoutWalkLeavesNothingStaleAfterAChange) {
+    struct Tree {
+        GameObject* canvas;
+        RectTransform *panel, *stretch, *corner, *hidden, *group;
+        HorizontalLayoutGroup* layout;
+    };
+    auto build = [&] {
+        Tree t{};
+        t.canvas = MakeCanvas();
+        t.panel = MakeRect("panel", t.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 200}, {10, 0});
+        t.stretch = MakeRect("stretch", t.panel->gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -20}, {0, 0});
+        t.corner = MakeRect("corner", t.stretch->gameObject(), {0, 1}, {0, 1}, {0, 1}, {40, 40}, {5, -5});
+        t.hidden = MakeRect("hidden", t.stretch->gameObject(), {1, 0}, {1, 0}, {1, 0}, {30, 30}, {0, 0});
+        t.group = MakeRect("group", t.canvas, {0, 0}, {1, 0}, {0.5f, 0}, {0, 80}, {0, 0});
+        for (int i = 0; i < 3; ++i)
+            MakeRect("cell" + std::to_string(i), t.group->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                     {50, 50}, {0, 0});
+        t.layout = t.group->gameObject()->AddComponent<HorizontalLayoutGroup>();
+        t.layout->childForceExpandWidth = false;
+        t.layout->childAlignment = TextAnchor::UpperLeft;
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Tree&)> change;
+    } cases[] = {
+        {"grandparent resized", [](Tree& t) { t.panel->SetSizeDelta({400, 260}); }},
+        {"anchors of the middle node", [](Tree& t) { t.stretch->SetAnchors({0.25f, 0}, {1, 0.75f}); }},
+        {"activated after its parent was resized",
+         [](Tree& t) {
+             t.hidden->gameObject()->SetActive(false);
+             t.panel->SetSizeDelta({200, 120});
+             Engine::Tick(1.0f / 60.0f);
+             t.hidden->gameObject()->SetActive(true);
+         }},
+        {"moved to another parent", [](Tree& t) { t.corner->SetParent(t.group, false); }},
+        {"a layout group's own setting", [](Tree& t) { t.layout->spacing = 12; }},
+        {"screen size", [](Tree&) { Screen::SetSize(1080, 1920); }},
+        {"only moved", [](Tree& t) { t.corner->SetLocalPosition({-120, 60, 0}); }},
+    };
+    for (const Case& c : cases) {
+        Screen::SetSize(540, 960);
+        Tree t = build();
+        Frame();
+        Frame();
+        c.change(t);
+        Frame();
+        std::vector<std::pair<std::string, Rect>> walked, whole;
+        CollectRects(t.canvas->transform(), walked);
+        MarkAll(t.canvas->transform());
+        Frame();
+        CollectRects(t.canvas->transform(), whole);
+        ASSERT_EQ(walked.size(), whole.size()) << c.name;
+        for (size_t i = 0; i < walked.size(); ++i)
+            ExpectRect(walked[i].second, whole[i].second, std::string(c.name) + ": " + walked[i].first);
+        DestroyImmediate(t.canvas);
+    }
+}
