@@ -38,7 +38,7 @@ public:
     void ResetLevelProperty();
     // The level reset: all entries zero, one revive available, counters 0.
     void InitData() { LevelReset(); }
-    void Update() {}
+    void Update() override {}
 
     void OnIniting() override;
     void OnRelease() override;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/EngineSetup.h"
+#include "app/GameStartup.h"
 #include "engine/app/App.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
@@ -24,15 +25,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/render/RenderSystem.h"
-#include "framework/core/FrameworkStartup.h"
-#include "framework/loading/LoadingStartup.h"
-#include "framework/localisation/UILanguageLabel.h"
-#include "framework/ui/UIKit.h"
-#include "player/progression/ProgressionInstall.h"
-#include "player/save/SaveDataModule.h"
-#include "player/startup/PlayerLoadingBinding.h"
-#include "player/ui/PlayerPages.h"
 #include "player/ui/UI_TowerPage.h"
+#include "tests/app/ScratchGame.h"
 
 namespace {
 
@@ -69,20 +63,11 @@ public:
 
 private:
     Game() {
-        char pattern[] = "/tmp/gd-frame-bench-XXXXXX";
-        if (!::mkdtemp(pattern)) {
+        dir_ = scratchgame::Prepare("gd-frame-bench", 7);
+        if (dir_.empty()) {
             error_ = "no scratch folder";
             return;
         }
-        dir_ = pattern;
-        ::setenv("XDG_STATE_HOME", (dir_ + "/state").c_str(), 1);
-        engine::EngineSettings& settings = engine::EngineSettings::Instance();
-        settings.savePath = dir_ + "/save.db";
-        settings.dataRoot = GAME_DATA_DIR;
-        settings.headless = true;
-        settings.seed = 7;
-        engine::Random::InitState(settings.seed);
-        engine::Assets::SetRoot(settings.dataRoot);
         AppSetupOptions setup;
         setup.taps = {kMainMenuButton};
         if (SetupEngineServices(setup) != 0) {
@@ -93,14 +78,7 @@ private:
         engine::Screen::SetSize(540, 960);
         // What main.cpp's start callback does.
         StartEngineOutput();
-        FrameworkStartup::RegisterComponents();
-        LocalisationStartup::RegisterComponents();
-        UIKit::RegisterComponents();
-        LoadingStartup::Install();
-        SaveDataModule::Install();
-        PlayerLoadingBinding::Install();
-        PlayerProgression::Install();
-        PlayerPages::Install();
+        GameStartup::InstallLibraries();
         engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, {});
         StepTo(kMenuReady);
         if (OnTowerPage()) error_ = "the tower page is open before its tap";

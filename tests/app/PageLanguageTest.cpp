@@ -60,6 +60,7 @@
 #include "player/widgets/ItemWidgets.h"
 #include "player/save/SaveDataModule.h"
 #include "script/tutorial/TeachPages.h"
+#include "tests/app/ScratchGame.h"
 
 namespace {
 
@@ -148,21 +149,11 @@ public:
 
 private:
     explicit Game(int savedLanguage) {
-        char pattern[] = "/tmp/gd-page-language-XXXXXX";
-        if (!::mkdtemp(pattern)) {
+        dir_ = scratchgame::Prepare("gd-page-language", 11);
+        if (dir_.empty()) {
             error_ = "no scratch folder";
             return;
         }
-        dir_ = pattern;
-        ::setenv("XDG_STATE_HOME", (dir_ + "/state").c_str(), 1);
-        engine::EngineSettings& settings = engine::EngineSettings::Instance();
-        settings.savePath = dir_ + "/save.db";
-        settings.logPath = dir_ + "/state/game.log";
-        settings.dataRoot = GAME_DATA_DIR;
-        settings.headless = true;
-        settings.seed = 11;
-        engine::Random::InitState(settings.seed);
-        engine::Assets::SetRoot(settings.dataRoot);
         if (SetupEngineServices(AppSetupOptions{}) != 0) {
             error_ = "the engine services did not start";
             return;

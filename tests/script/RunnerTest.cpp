@@ -12,7 +12,9 @@
 #include "script/ScriptMath.h"
 #include "tests/player/save/SaveFixture.h"
 
-namespace {
+// A named namespace: the owner type reaches the handlers' coroutines, which
+// have external linkage.
+namespace runnertest {
 
 struct Owner : scripttest::MapVars {
     std::vector<std::string> log;
@@ -76,7 +78,8 @@ public:
     }
 };
 
-}  // namespace
+}  // namespace runnertest
+using namespace runnertest;
 
 template <>
 struct OwnerInstructionHandlers<Owner> {

@@ -173,7 +173,9 @@ TEST_F(TaskPagesTest, TabsListTheirPeriodsAndThePlayTimeTabListsBoth) {
         EXPECT_EQ(page->maxActivity, c.maxActivity) << c.tab;
         EXPECT_EQ(Shown(page->dailyEles).size(), c.tasks.size()) << c.tab;
         for (auto* e : Shown(page->dailyEles))
-            if (e->m_dailyRuntimeInfo->TaskType == T::DailyPlayTime) EXPECT_FALSE(Visible(e->btnGoto));
+            if (e->m_dailyRuntimeInfo->TaskType == T::DailyPlayTime) {
+                EXPECT_FALSE(Visible(e->btnGoto));
+            }
     }
 }
 

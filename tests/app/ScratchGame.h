@@ -1,0 +1,37 @@
+// The settings of a whole game run in-process on a scratch folder: its save,
+// log and state under a fresh /tmp folder, the shipped data, headless, a
+// fixed seed. The caller starts the engine services and the game after it,
+// and removes the folder when done.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/EngineSettings.h"
+#include "engine/core/Random.h"
+
+namespace scratchgame {
+
+// Makes the folder ("/tmp/<prefix>-XXXXXX") and sets the run up in it; the
+// folder, or empty when it could not be made.
+inline std::string Prepare(const std::string& prefix, uint64_t seed) {
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return {};
+    const std::string dir = pattern;
+    ::setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
+    engine::EngineSettings& settings = engine::EngineSettings::Instance();
+    settings.savePath = dir + "/save.db";
+    settings.logPath = dir + "/state/game.log";
+    settings.dataRoot = GAME_DATA_DIR;
+    settings.headless = true;
+    settings.seed = seed;
+    engine::Random::InitState(settings.seed);
+    engine::Assets::SetRoot(settings.dataRoot);
+    return dir;
+}
+
+}  // namespace scratchgame
