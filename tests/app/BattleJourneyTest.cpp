@@ -93,6 +93,12 @@ std::vector<std::string> Lines(const std::string& text, const std::string& prefi
     return out;
 }
 
+// A shipped table's rows.
+nlohmann::json Table(const std::string& file) {
+    std::ifstream in(fs::path(GAME_DATA_DIR) / "Tables" / file);
+    return nlohmann::json::parse(in);
+}
+
 class BattleJourney : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -170,15 +176,27 @@ protected:
     }
     // Stores `value` under `key` in the save (while no game holds it).
     void Store(const std::string& key, const nlohmann::json& value) { ASSERT_TRUE(savefile::Store(save_, key, value)); }
+    // A returning player after a short first start: level 2 open, level 1
+    // chosen, every lesson done, signed in today (no sign-in page over the
+    // menu), and the first start's battle of level 1 (its snapshot open)
+    // long settled.
+    void ReturningPlayerOnLevelOne() {
+        ASSERT_EQ(Run("first", 60, {}), 0) << Output();
+        nlohmann::json game = Document("GameData");
+        ASSERT_TRUE(game.is_object());
+        game["playerUnlockedLv"] = 2;
+        game["playerSelectedLv"] = 1;
+        Store("GameData", game);
+        nlohmann::json teach = {{"states", nlohmann::json::object()}};
+        for (const auto& row : Table("tbl_tblteach.json")) teach["states"][std::to_string(row["id"].get<int>())] = 100;
+        Store("TeachData", teach);
+        Store("SignInSaveData", {{"signInDays", 5}, {"lastSgnInDay", 1}});
+        Store("ProgressData", {{"IsValid", false}});
+    }
 
     fs::path dir_, last_;
     std::string save_;
 };
-
-nlohmann::json Table(const std::string& file) {
-    std::ifstream in(fs::path(GAME_DATA_DIR) / "Tables" / file);
-    return nlohmann::json::parse(in);
-}
 
 }  // namespace
 
@@ -270,18 +288,8 @@ TEST_F(BattleJourney, LevelOneWonIsSettledAndCollectedBackToTheMainMenu) {
 // lessons are done, the Towers tab's among them: here a returning player,
 // level 2 open, replays level 1 from the start page.)
 TEST_F(BattleJourney, ABattleKilledBetweenWavesResumesWithWhatItHeld) {
-    ASSERT_EQ(Run("first", 60, {}), 0) << Output();
-    nlohmann::json game = Document("GameData");
-    ASSERT_TRUE(game.is_object());
-    game["playerUnlockedLv"] = 2;
-    game["playerSelectedLv"] = 1;
-    Store("GameData", game);
-    nlohmann::json teach = {{"states", nlohmann::json::object()}};
-    for (const auto& row : Table("tbl_tblteach.json")) teach["states"][std::to_string(row["id"].get<int>())] = 100;
-    Store("TeachData", teach);
-    Store("SignInSaveData", {{"signInDays", 5}, {"lastSgnInDay", 1}});  // no sign-in page over the menu
-    // The first short start's battle of level 1 (its snapshot open) is long settled.
-    Store("ProgressData", {{"IsValid", false}});
+    ReturningPlayerOnLevelOne();
+    if (HasFatalFailure()) return;
 
     // The start button at frame 200 (level 1 chosen; again at 260 if the
     // menu was not ready), then the mouse.
@@ -330,17 +338,8 @@ TEST_F(BattleJourney, ABattleKilledBetweenWavesResumesWithWhatItHeld) {
 // battle on the start page and "确定" resumes it where it was saved, with
 // what it held; the stamina is paid once, by the first start.
 TEST_F(BattleJourney, ABattleKilledInItsFirstWaveOrQuitMidWaveIsOfferedAndResumed) {
-    ASSERT_EQ(Run("first", 60, {}), 0) << Output();
-    nlohmann::json game = Document("GameData");
-    ASSERT_TRUE(game.is_object());
-    game["playerUnlockedLv"] = 2;
-    game["playerSelectedLv"] = 1;
-    Store("GameData", game);
-    nlohmann::json teach = {{"states", nlohmann::json::object()}};
-    for (const auto& row : Table("tbl_tblteach.json")) teach["states"][std::to_string(row["id"].get<int>())] = 100;
-    Store("TeachData", teach);
-    Store("SignInSaveData", {{"signInDays", 5}, {"lastSgnInDay", 1}});
-    Store("ProgressData", {{"IsValid", false}});  // the first start's battle is long settled
+    ReturningPlayerOnLevelOne();
+    if (HasFatalFailure()) return;
     const size_t from = AnalyticsLines();
     const std::string saved = "[ProgressHelper] battle saved: ";
 
