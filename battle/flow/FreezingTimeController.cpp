@@ -169,7 +169,7 @@ void FreezingTimeController::OnClickFreezingTimeBtn() {
 void FreezingTimeController::OnADCompleted(bool success) {
     if (!success) return;
     // The publisher's video event carries the mines' value, as shipped.
-    Quarn::Analytics::AnalyticsDoor::Get().SendTelvaneVideoEvent("ads_mines_get");
+    Quarn::Analytics::AnalyticsDoor::Get().SendTelvaneVideoEvent(Quarn::Analytics::TelvaneEvent::AdsDragMines);
     UseSkill();
 }
 

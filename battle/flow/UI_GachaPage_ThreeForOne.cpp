@@ -340,7 +340,7 @@ void UI_GachaPage_ThreeForOne::Update() {
 void UI_GachaPage_ThreeForOne::OnRefreshBtnClick() {
     if (m_chosen) return;
     WeakRef<UI_GachaPage_ThreeForOne> self(this);
-    Quarn::AdsDoor::OpenAds("gacha_refresh", "UpgradeRefresh", [self](bool ok) {
+    Quarn::AdsDoor::OpenAds(Quarn::AdPlacements::GachaRefresh, [self](bool ok) {
         if (UI_GachaPage_ThreeForOne* p = self.Get()) p->AdsRefreshBtn(ok);
     });
 }
@@ -349,7 +349,7 @@ void UI_GachaPage_ThreeForOne::AdsRefreshBtn(bool isSuccess) {
     BattleSys_Gacha* gacha = BattleSys_Gacha::Instance();
     // A counter spent meanwhile (or a page already choosing) takes no redraw.
     if (!isSuccess || m_chosen || !gacha || gacha->RefreshCount <= 0) return;
-    AnalyticsDoor::Get().SendTelvaneVideoEvent("gacha_refresh");
+    AnalyticsDoor::Get().SendTelvaneVideoEvent(Quarn::Analytics::TelvaneEvent::GachaRefresh);
     minQuality = 2;
     maxQuality = 2147483647;
     ShowGachaCard();
@@ -360,7 +360,7 @@ void UI_GachaPage_ThreeForOne::AdsRefreshBtn(bool isSuccess) {
 void UI_GachaPage_ThreeForOne::OnGetAllBtnClick() {
     if (m_chosen) return;
     WeakRef<UI_GachaPage_ThreeForOne> self(this);
-    Quarn::AdsDoor::OpenAds("gacha_get_all", "UpgradeAll", [self](bool ok) {
+    Quarn::AdsDoor::OpenAds(Quarn::AdPlacements::GachaGetAll, [self](bool ok) {
         if (UI_GachaPage_ThreeForOne* p = self.Get()) p->AdsGetAllBtn(ok);
     });
 }
@@ -368,7 +368,7 @@ void UI_GachaPage_ThreeForOne::OnGetAllBtnClick() {
 void UI_GachaPage_ThreeForOne::AdsGetAllBtn(bool isSuccess) {
     BattleSys_Gacha* gacha = BattleSys_Gacha::Instance();
     if (!isSuccess || m_chosen || !gacha || gacha->GetAllCount <= 0) return;
-    AnalyticsDoor::Get().SendTelvaneVideoEvent("gacha_get_all");
+    AnalyticsDoor::Get().SendTelvaneVideoEvent(Quarn::Analytics::TelvaneEvent::GachaGetAll);
     --gacha->GetAllCount;
     OnGetAllCard();
     ShowButtonState();

@@ -156,7 +156,7 @@ void UI_QZSettlementPage::OnShow() {
 void UI_QZSettlementPage::OnAdsGetRewardBtnClick() {
     if (m_doubled) return;
     engine::WeakRef<UI_QZSettlementPage> self(this);
-    Quarn::AdsDoor::OpenAds("settlement_double", "DoubleRewards", [self](bool ok) {
+    Quarn::AdsDoor::OpenAds(Quarn::AdPlacements::SettlementDouble, [self](bool ok) {
         if (UI_QZSettlementPage* p = self.Get()) p->Double(ok);
     });
 }
@@ -166,7 +166,7 @@ void UI_QZSettlementPage::Double(bool success) {
     // Credit the rewards first when the show step has not run yet.
     if (!m_shown) OnShow();
     m_doubled = true;
-    Quarn::Analytics::AnalyticsDoor::Get().SendTelvaneVideoEvent("settlement_double");
+    Quarn::Analytics::AnalyticsDoor::Get().SendTelvaneVideoEvent(Quarn::Analytics::TelvaneEvent::SettlementDouble);
     m_doubling.clear();
     m_doubleNext = 0;
     for (size_t i = 0; i < m_args.Rewards.size() && i < m_shownCounts.size(); ++i) m_doubling.push_back(i);

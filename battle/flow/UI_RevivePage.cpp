@@ -50,7 +50,7 @@ void UI_RevivePage::OnOpen() {
 void UI_RevivePage::OnAdsReviveBtnClick() {
     if (m_done) return;
     engine::WeakRef<UI_RevivePage> self(this);
-    Quarn::AdsDoor::OpenAds("ads_revive", "ReviveAd", [self](bool ok) {
+    Quarn::AdsDoor::OpenAds(Quarn::AdPlacements::Revive, [self](bool ok) {
         if (UI_RevivePage* p = self.Get()) p->Revive(ok);
     });
 }
@@ -60,7 +60,7 @@ void UI_RevivePage::Revive(bool success) {
     m_done = true;
     LogUtil::Info(ReplaysWave() ? "[UI_RevivePage] revived: the wave is played again"
                                 : "[UI_RevivePage] revived: the field is cleared and the wave goes on");
-    Quarn::Analytics::AnalyticsDoor::Get().SendTelvaneVideoEvent("ads_revive");
+    Quarn::Analytics::AnalyticsDoor::Get().SendTelvaneVideoEvent(Quarn::Analytics::TelvaneEvent::Revive);
     EventModule::BroadCast<E_GameEvent::RestartWave>();
     Vector3 at{};
     if (GameObject* b = m_adsBtn.Get()) at = b->transform()->position();

@@ -67,9 +67,6 @@ public:
     static bool IsOpen();
 };
 
-}  // namespace Quarn::Analytics
-
-namespace Quarn::Analytics {
 // The publisher's tracking keys, sent by the battle and the services alike.
 namespace TelvaneEvent {
 inline constexpr const char* Dau = "dau";

@@ -213,10 +213,10 @@ void ShopItem::OnAdsBuy() {
         // The counter may have run out while the advertisement played (another row).
         if (AdsLeft(genre) <= 0) return;
         if (genre == cfg::E_ItemType::Diamond) {
-            AnalyticsDoor::Get().SendTelvaneVideoEvent("daily_reward_diamond");
+            AnalyticsDoor::Get().SendTelvaneVideoEvent(Quarn::Analytics::TelvaneEvent::DailyRewardDiamond);
             --shop->AdsAcquireDiamondRemainCount;
         } else {
-            AnalyticsDoor::Get().SendTelvaneVideoEvent("daily_reward_gold");
+            AnalyticsDoor::Get().SendTelvaneVideoEvent(Quarn::Analytics::TelvaneEvent::DailyRewardGold);
             --shop->AdsAcquireCoinRemainCount;
         }
         me->GiveRewards("ads");
@@ -377,11 +377,11 @@ void DailyShop::OnRefreshClick() {
         return;
     }
     engine::WeakRef<DailyShop> self(this);
-    AdsDoor::OpenAds("ads_refresh", "StoreRefresh", [self](bool ok) {
+    AdsDoor::OpenAds(Quarn::AdPlacements::ShopRefresh, [self](bool ok) {
         DailyShop* me = self.Get();
         ShopSaveData* s = SaveDataModule::ShopSave();
         if (!ok || me == nullptr || s == nullptr || s->SeeAdsUpdateShopRemainCount <= 0) return;
-        AnalyticsDoor::Get().SendTelvaneVideoEvent("ads_refresh");
+        AnalyticsDoor::Get().SendTelvaneVideoEvent(Quarn::Analytics::TelvaneEvent::ShopRefresh);
         --s->SeeAdsUpdateShopRemainCount;
         EventModule::BroadCast<E_GameEvent::AdsRequestUpdateNextShopRequest>();
         me->m_shopItemDatas = s->ShopDailyItemList;
@@ -472,10 +472,10 @@ void ChapterShopBoxItem::RefreshButtons() {
 
 void ChapterShopBoxItem::OnAdsGet() {
     engine::WeakRef<ChapterShopBoxItem> self(this);
-    AdsDoor::OpenAds("level_reward_box", "ChapterPack", [self](bool ok) {
+    AdsDoor::OpenAds(Quarn::AdPlacements::LevelRewardBox, [self](bool ok) {
         ChapterShopBoxItem* me = self.Get();
         if (!ok || me == nullptr) return;
-        AnalyticsDoor::Get().SendTelvaneVideoEvent("level_reward_box");
+        AnalyticsDoor::Get().SendTelvaneVideoEvent(Quarn::Analytics::TelvaneEvent::LevelRewardBox);
         const int s = me->m_CurSelectId;
         const GameSaveData* game = SaveDataModule::GameSave();
         ShopSaveData* shop = SaveDataModule::ShopSave();
@@ -723,7 +723,7 @@ void ShopExpBoxItem::OnAds() {
     AdsDoor::OpenAds("ads_box_reward_ " + m_ShopBoxConfig->Id, "ChapterPack", [self](bool ok) {
         ShopExpBoxItem* me = self.Get();
         if (!ok || me == nullptr) return;
-        AnalyticsDoor::Get().SendTelvaneVideoEvent("ads_box_reward");
+        AnalyticsDoor::Get().SendTelvaneVideoEvent(Quarn::Analytics::TelvaneEvent::ShopBoxReward);
         me->StartOpening("ads", {});
     });
 }

@@ -84,9 +84,9 @@ void FillRewards(std::vector<engine::WeakRef<Cell>>& cells, Cell* tmpl, engine::
 void OpenTaskAd(BaseRuntimeTaskInfo* task, std::function<void()> after, bool telvane) {
     if (task == nullptr) return;
     const std::string id = task->TaskId;
-    AdsDoor::OpenAds("ads_task_" + id, "TaskAd", [id, after, telvane](bool ok) {
+    AdsDoor::OpenAds(Quarn::AdPlacements::Task(id), [id, after, telvane](bool ok) {
         if (!ok) return;
-        if (telvane) AnalyticsDoor::Get().SendTelvaneVideoEvent("ads_task");
+        if (telvane) AnalyticsDoor::Get().SendTelvaneVideoEvent(Quarn::Analytics::TelvaneEvent::Task);
         else LogUtil::Info("Telvane打点---ads_task");
         // The task may have been renewed while the advertisement played: look it up again.
         GameSystem_TaskSystem* s = GameSystem_TaskSystem::Instance();
