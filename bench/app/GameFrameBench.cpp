@@ -74,12 +74,7 @@ private:
             error_ = "the engine services did not start";
             return;
         }
-        engine::Scheduler::MarkMainThread();
-        engine::Screen::SetSize(540, 960);
-        // What main.cpp's start callback does.
-        StartEngineOutput();
-        GameStartup::InstallLibraries();
-        engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, {});
+        scratchgame::StartLikeTheExecutable();
         StepTo(kMenuReady);
         if (OnTowerPage()) error_ = "the tower page is open before its tap";
     }

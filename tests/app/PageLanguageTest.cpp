@@ -162,11 +162,7 @@ private:
             error_ = "the scratch save could not be written";
             return;
         }
-        engine::Scheduler::MarkMainThread();
-        engine::Screen::SetSize(540, 960);
-        StartEngineOutput();
-        GameStartup::InstallLibraries();
-        engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, {});
+        scratchgame::StartLikeTheExecutable();
         if (!Until([] { return GameMode_MainMenu::Instance() && OpenedPage(E_UIPageType::UI_StartPage); }, 1200))
             error_ = "the main menu did not open";
         else

@@ -1,7 +1,7 @@
-// The settings of a whole game run in-process on a scratch folder: its save,
-// log and state under a fresh /tmp folder, the shipped data, headless, a
-// fixed seed. The caller starts the engine services and the game after it,
-// and removes the folder when done.
+// A whole game run in-process on a scratch folder: its save, log and state
+// under a fresh /tmp folder, the shipped data, headless, a fixed seed; then,
+// once the caller has started the engine services, the game started as the
+// executable's start callback does. The caller removes the folder when done.
 #pragma once
 
 #include <stdlib.h>
@@ -10,9 +10,14 @@
 #include <cstdint>
 #include <string>
 
+#include "app/EngineSetup.h"
+#include "app/GameStartup.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/EngineSettings.h"
+#include "engine/core/Input.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Scheduler.h"
 
 namespace scratchgame {
 
@@ -32,6 +37,16 @@ inline std::string Prepare(const std::string& prefix, uint64_t seed) {
     engine::Random::InitState(settings.seed);
     engine::Assets::SetRoot(settings.dataRoot);
     return dir;
+}
+
+// What the executable's start callback does on a 540 x 960 screen: the
+// engine's output, every library installed, the start scene.
+inline void StartLikeTheExecutable() {
+    engine::Scheduler::MarkMainThread();
+    engine::Screen::SetSize(540, 960);
+    StartEngineOutput();
+    GameStartup::InstallLibraries();
+    engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, {});
 }
 
 }  // namespace scratchgame

@@ -75,6 +75,7 @@
 #include "script/TeachBattle.h"
 #include "script/tutorial/TeachModule.h"
 #include "script/tutorial/TeachPages.h"
+#include "tests/app/ScratchGame.h"
 #include "script/tutorial/TeachStartup.h"
 #include "services/ads/AdsStartup.h"
 #include "services/analytics/AnalyticsStartup.h"
@@ -192,11 +193,7 @@ public:
         engine::Assets::SetRoot(settings.dataRoot);
         GameMode_GamePlay::debugPassId = level;
         if (SetupEngineServices(AppSetupOptions{}) != 0) return Fail("the engine services did not start");
-        engine::Scheduler::MarkMainThread();
-        engine::Screen::SetSize(540, 960);
-        StartEngineOutput();
-        InstallLikeTheExecutable();
-        engine::SceneManager::LoadScene("Start", engine::LoadSceneMode::Single, {});
+        scratchgame::StartLikeTheExecutable();
         return true;
     }
 
@@ -357,9 +354,6 @@ private:
         if (tip.param.block && tip.okLabel && tip.okLabel->text() != LanguageUtil::GetText(UITeachTipsPage::kOkKey))
             Failure(lesson + ": the tip's button is not the table's text");
     }
-
-    // What the executable's start callback installs.
-    static void InstallLikeTheExecutable() { GameStartup::InstallLibraries(); }
 
     std::vector<std::string> m_failures;
     std::set<std::string> m_kinds;

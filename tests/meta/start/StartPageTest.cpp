@@ -28,16 +28,7 @@
 
 namespace {
 
-// Every shipped table file by name.
-std::map<std::string, nlohmann::json> ShippedTables() {
-    std::map<std::string, nlohmann::json> files;
-    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(GAME_DATA_DIR) / "Tables")) {
-        if (e.path().extension() != ".json") continue;
-        std::ifstream in(e.path());
-        files[e.path().stem().string()] = nlohmann::json::parse(in);
-    }
-    return files;
-}
+using ledgertest::ShippedTables;
 
 class StartPageTest : public ledgertest::LedgerFixture {
 protected:

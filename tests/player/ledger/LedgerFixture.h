@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -25,6 +27,17 @@
 #include "tests/player/save/SaveFixture.h"
 
 namespace ledgertest {
+
+// Every shipped table file by name, for a test on the real data.
+inline std::map<std::string, nlohmann::json> ShippedTables() {
+    std::map<std::string, nlohmann::json> files;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(GAME_DATA_DIR) / "Tables")) {
+        if (e.path().extension() != ".json") continue;
+        std::ifstream in(e.path());
+        files[e.path().stem().string()] = nlohmann::json::parse(in);
+    }
+    return files;
+}
 
 // Sample row `index` of a table file with some fields replaced.
 inline nlohmann::json Row(const std::string& file, const nlohmann::json& changes, int index = 0) {
