@@ -7,6 +7,7 @@
 #include "battle/board/BattleSys_GameView.h"
 #include "battle/board/UnitHUD.h"
 #include "battle/units/UnitFsm.h"
+#include "engine/render/RenderSystem.h"
 #include "config/records/Enums.h"
 #include "foundation/GameObjectPool.h"
 #include "foundation/SimplePool.h"
@@ -78,6 +79,9 @@ void BACmpt_HUD::UpdateHPRootBar(float share) {
 void BACmpt_HUD::OnLateUpdate(float) {
     BattleActor* unit = Owner();
     if (!unit) return;
+    // The bars and the number only feed the picture: in a headless run they
+    // are placed in the frames that are drawn.
+    if (!engine::RenderSystem::Instance().frameShown()) return;
     if (UnitHUD* display = hud.Get())
         if (!unit->hierarchyCmpt || unit->hierarchyCmpt->isValidHierarchy()) display->UpdateHPValueAndPosition();
     engine::Transform* root = HPRoot.Get();

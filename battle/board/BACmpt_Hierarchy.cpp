@@ -14,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics2d/Collider2D.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderers.h"
 #include "foundation/AudioUtil.h"
 #include "foundation/GameObjUitl.h"
@@ -69,10 +70,34 @@ void Body::SetAngle(float value) {
     angle = Mod360(value);
     if (angle == lastAngle) return;
     lastAngle = angle;
+    // A hidden layer (a level the tower has not reached) takes its pose when
+    // it is shown, and in a headless run between screenshots the pose waits
+    // for the next drawn frame: nothing else reads a body's turn.
+    if (!isActiveAndEnabled()) {
+        m_poseOwed = true;
+        return;
+    }
+    engine::RenderSystem& render = engine::RenderSystem::Instance();
+    if (!render.frameShown()) {
+        if (!m_poseOwed) {
+            m_poseOwed = true;
+            render.BeforeNextDraw(this, [self = engine::WeakRef<Body>(this)] {
+                if (Body* b = self.Get(); b && b->m_poseOwed && b->isActiveAndEnabled()) b->ApplyPose();
+            });
+        }
+        return;
+    }
+    ApplyPose();
+}
+
+void Body::OnEnable() {
+    if (!m_poseOwed) return;
+    m_poseOwed = false;
     ApplyPose();
 }
 
 void Body::ApplyPose() {
+    m_poseOwed = false;
     // The "Run" clip at (angle + offset) / 360 of its length: one full turn.
     float turn = AnimTime() / animatorEndTime * 360.0f;
     transform()->SetLocalEulerAngles({0.0f, 0.0f, -turn});

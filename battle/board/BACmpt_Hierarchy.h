@@ -61,6 +61,7 @@ public:
     void ResetAngle();
 
     void Awake() override;
+    void OnEnable() override;
     // Designer field: "angleOffset".
     void ReadFields(engine::FieldReader& reader) override;
 
@@ -75,6 +76,7 @@ private:
     std::vector<Tint> m_tints;
     // Text below the body (the tower's glyph): kept upright while the body turns.
     std::vector<engine::WeakRef<engine::Transform>> m_upright;
+    bool m_poseOwed = false;  // the angle changed while hidden
 };
 
 class BACmpt_Hierarchy : public ActorComponent<BattleActor>, public IUpdate {

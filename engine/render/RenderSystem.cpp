@@ -174,9 +174,26 @@ void RenderSystem::DrawWorld(RenderBackend& target) {
 
 bool RenderSystem::ScreenshotDue() const { return screenshotFile_ && Time::frameCount() >= screenshotFrame_; }
 
+void RenderSystem::BeforeNextDraw(Object* owner, std::function<void()> fn) {
+    beforeDraw_.push_back({WeakRef<Object>(owner), std::move(fn)});
+    // In a run that never draws the list only grows: drop the gone owners'
+    // entries whenever it has doubled since the last time.
+    if (beforeDraw_.size() >= beforeDrawCompactAt_) {
+        std::erase_if(beforeDraw_, [](const Owed& o) { return !o.owner.Get(); });
+        beforeDrawCompactAt_ = std::max<size_t>(64, beforeDraw_.size() * 2);
+    }
+}
+
 void RenderSystem::RenderFrame() {
     if (!backend_) return;
     if (drawOnDemand_ && !ScreenshotDue()) return;
+    if (!beforeDraw_.empty()) {
+        std::vector<Owed> owed;
+        owed.swap(beforeDraw_);
+        beforeDrawCompactAt_ = 64;
+        for (Owed& o : owed)
+            if (o.owner.Get()) o.fn();
+    }
     ++framesDrawn_;
     RenderBackend& b = *backend_;
     Camera* first = nullptr;

@@ -66,6 +66,15 @@ public:
     // frame is drawn: windows, tests reading the draw record).
     void SetDrawOnDemand(bool onDemand) { drawOnDemand_ = onDemand; }
     bool drawOnDemand() const { return drawOnDemand_; }
+    // Whether this frame's picture will be seen: false in a headless run
+    // between screenshots. Work that only feeds the picture (bar placement,
+    // turning a body's sprites) may wait while it is false and settle what it
+    // owes in a BeforeNextDraw call.
+    bool frameShown() const { return !drawOnDemand_ || ScreenshotDue(); }
+    // Runs `fn` once, just before the next frame is drawn, unless `owner` is
+    // gone by then.
+    void BeforeNextDraw(Object* owner, std::function<void()> fn);
+    size_t pendingBeforeDraw() const { return beforeDraw_.size(); }
     // Frames submitted to the backend since it was attached.
     int64_t framesDrawn() const { return framesDrawn_; }
 
@@ -99,6 +108,9 @@ private:
     bool drawOnDemand_ = false;
     int64_t framesDrawn_ = 0;
     struct PassEntry { int id; int order; Pass fn; };
+    struct Owed { WeakRef<Object> owner; std::function<void()> fn; };
+    std::vector<Owed> beforeDraw_;
+    size_t beforeDrawCompactAt_ = 64;
     std::vector<PassEntry> passes_;
     int nextPassId_ = 1;
     // Registration order, which is the drawing order among equal sort keys.

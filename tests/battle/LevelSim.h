@@ -67,6 +67,7 @@
 #include "framework/core/DataTableModule.h"
 #include "framework/events/EventModule.h"
 #include "framework/ui/UIKit.h"
+#include "engine/render/RenderSystem.h"
 #include "meta/report/UI_FakeReportPage.h"
 #include "meta/settings/SettingsWidgets.h"
 #include "player/widgets/ItemWidgets.h"
@@ -459,6 +460,9 @@ inline Result PlayLevel(int level, uint32_t seed, const Options& options = {}) {
         if (trace) std::printf("  error: %.*s\n", static_cast<int>(std::min<size_t>(text.size(), 200)), text.data());
     });
     BattleUnitsInstall::Install();
+    // A headless run, as the game's own: no frame is drawn, so what only feeds
+    // the picture waits for a drawn frame.
+    engine::RenderSystem::Instance().SetDrawOnDemand(true);
     // The pages the battle preloads (settings, report, item tip, teaching), as
     // the game registers them: without them their loads fail, and the loader
     // retries them every few seconds all battle.
