@@ -71,20 +71,9 @@ void Body::SetAngle(float value) {
     if (angle == lastAngle) return;
     lastAngle = angle;
     // A hidden layer (a level the tower has not reached) takes its pose when
-    // it is shown, and in a headless run between screenshots the pose waits
-    // for the next drawn frame: nothing else reads a body's turn.
+    // it is shown: nothing draws or reads it meanwhile.
     if (!isActiveAndEnabled()) {
         m_poseOwed = true;
-        return;
-    }
-    engine::RenderSystem& render = engine::RenderSystem::Instance();
-    if (!render.frameShown()) {
-        if (!m_poseOwed) {
-            m_poseOwed = true;
-            render.BeforeNextDraw(this, [self = engine::WeakRef<Body>(this)] {
-                if (Body* b = self.Get(); b && b->m_poseOwed && b->isActiveAndEnabled()) b->ApplyPose();
-            });
-        }
         return;
     }
     ApplyPose();
@@ -403,6 +392,23 @@ engine::Vector3 BACmpt_Hierarchy::TopHierarchyWorldPosition() const {
 
 void BACmpt_Hierarchy::SetRot(float value) {
     rot = std::fmod(value, 360.0f);
+    // The bodies' turn only feeds the picture: in a headless run between
+    // screenshots it is given to them just before the next drawn frame.
+    engine::RenderSystem& render = engine::RenderSystem::Instance();
+    if (!render.frameShown()) {
+        if (!m_bodiesOwed) {
+            m_bodiesOwed = true;
+            render.BeforeNextDraw(this, [self = engine::WeakRef<BACmpt_Hierarchy>(this)] {
+                if (BACmpt_Hierarchy* h = self.Get(); h && h->m_bodiesOwed) h->TurnBodies();
+            });
+        }
+        return;
+    }
+    TurnBodies();
+}
+
+void BACmpt_Hierarchy::TurnBodies() {
+    m_bodiesOwed = false;
     BattleActor* unit = Owner();
     float offset = unit && unit->gearWheelCmpt && unit->gearWheelCmpt->Dir() == -1 ? 22.5f : 0.0f;
     for (auto& w : Bodys)

@@ -111,6 +111,7 @@ public:
     float chargeValue = 1.0f;
     bool bodyGray = false;
     float rot = 0.0f;
+    bool m_bodiesOwed = false;  // the turn changed in frames nobody saw
     bool Gift = false;
     // "_Lerp" of each layer's renderer (1 its own colours, 0 white: the hit
     // flash): the engine has no material properties, so the values are kept
@@ -131,6 +132,8 @@ public:
     engine::Transform* BodyRoot() const { return body.Get(); }
     float Rot() const { return rot; }
     void SetRot(float value);
+    // Gives every body layer the current turn.
+    void TurnBodies();
     float ChargeValue() const { return chargeValue; }
     void SetChargeValue(float value);
     bool BodyGray() const { return bodyGray; }

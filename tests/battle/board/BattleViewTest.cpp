@@ -422,6 +422,27 @@ TEST_F(BattleViewTest, ADisplayFollowsItsMonsterAndGoesBackToItsPoolWithIt) {
     EXPECT_EQ(again->mode, UnitHUD::E_Mode::Bar);
 }
 
+// A headless run places the displays in the frames that are drawn only
+// (nothing else reads them), and there exactly where it would every frame.
+TEST_F(BattleViewTest, AHeadlessRunPlacesTheDisplaysInDrawnFrames) {
+    BattleSys_GameView* view = StartView();
+    ASSERT_TRUE(view);
+    BattleActor* boss = Spawn("Test_Boss", 1, {1, 2, 0});
+    UnitHUD* hud = Hud(boss);
+    ASSERT_TRUE(hud);
+    WorldFrame();
+    const engine::Vector3 first = hud->transform()->position();
+    engine::RenderSystem::Instance().SetDrawOnDemand(true);
+    boss->transform()->SetPosition({-2, 3, 0});
+    WorldFrame(3);
+    EXPECT_EQ(hud->transform()->position(), first) << "left where it was while nothing is drawn";
+    engine::RenderSystem::Instance().SetDrawOnDemand(false);
+    WorldFrame();
+    const engine::Vector2 at = view->WorldToCanvas(boss->Position());
+    EXPECT_NEAR(hud->transform()->position().x, at.x, 1.0f);
+    EXPECT_NEAR(hud->transform()->position().y, at.y, 1.0f);
+}
+
 TEST_F(BattleViewTest, BarsAndNumbersOfOddHealth) {
     ASSERT_TRUE(StartView());
     // A unit of maximum health 1 never shows its bar; numbers round up.

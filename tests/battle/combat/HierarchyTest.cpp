@@ -2,6 +2,8 @@
 // at once; the level, variant, rotation and charge setters keep their ranges.
 #include <cmath>
 
+#include "engine/render/HeadlessBackend.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderers.h"
 #include "tests/battle/combat/CombatFixture.h"
 
@@ -145,6 +147,48 @@ TEST_F(HierarchyTest, TheGlyphStaysUprightWhileTheBodyTurns) {
         EXPECT_GT(std::fabs(turnOf(base->transform())), 1.0f) << "the body turns at " << angle;
         EXPECT_NEAR(turnOf(glyph->transform()), 0.0f, 1e-3f) << "the glyph does not at " << angle;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// In a headless run the bodies take a turn only when a frame is drawn, and
+// then read the same as bodies turned at once; the turn itself (which the
+// source wheels steer by) is kept at once either way.
+TEST_F(HierarchyTest, AHeadlessRunTurnsTheBodiesJustBeforeADrawnFrame) {
+    engine::HeadlessBackend rec{{540, 960}};
+    engine::RenderSystem& rs = engine::RenderSystem::Instance();
+    rs.SetBackend(&rec);
+    BattleActor* tower = Place("Tower_Archer", {0, 0});
+    ASSERT_TRUE(tower && tower->hierarchyCmpt);
+    BACmpt_Hierarchy& h = *tower->hierarchyCmpt;
+    auto pose = [&h] {
+        std::vector<float> turns;
+        for (auto& b : h.Bodys)
+            if (Body* body = b.Get()) {
+                turns.push_back(body->transform()->localEulerAngles().z);
+                if (auto* glyph = body->gameObject()->GetComponentInChildren<engine::TextRenderer>(true))
+                    turns.push_back(glyph->transform()->eulerAngles().z);
+            }
+        return turns;
+    };
+    h.SetRot(100.0f);
+    const std::vector<float> turned = pose();
+    h.SetRot(0.0f);
+    const std::vector<float> still = pose();
+    ASSERT_NE(turned, still);
+
+    rs.SetDrawOnDemand(true);
+    h.SetRot(100.0f);
+    EXPECT_FLOAT_EQ(h.Rot(), 100.0f);
+    EXPECT_EQ(pose(), still) << "not turned while nothing is drawn";
+    rs.SetDrawOnDemand(false);
+    rs.RenderFrame();
+    const std::vector<float> drawn = pose();
+    ASSERT_EQ(drawn.size(), turned.size());
+    for (size_t i = 0; i < drawn.size(); ++i) EXPECT_NEAR(drawn[i], turned[i], 1e-4f) << i;
+    rs.SetBackend(nullptr);
 }
 
 }  // namespace

@@ -216,6 +216,47 @@ TEST_F(WorldRenderTest, ScheduledScreenshotNeedsAPixelBackendAndReportsWhy) {
     std::filesystem::remove(file);
 }
 
+// Work that only feeds the picture waits in a headless run and is settled
+// once, just before the next frame that is drawn; a gone owner's is dropped,
+// and a run that never draws does not pile up the gone owners' entries.
+TEST_F(WorldRenderTest, WorkOwedToThePictureRunsOnceBeforeTheNextDrawnFrame) {
+    auto& rs = RenderSystem::Instance();
+    rs.SetDrawOnDemand(true);
+    EXPECT_FALSE(rs.frameShown());
+    GameObject* kept = GameObject::Create("Kept");
+    GameObject* gone = GameObject::Create("Gone");
+    int keptRuns = 0, goneRuns = 0, drawnBefore = -1;
+    rs.BeforeNextDraw(kept, [&] {
+        ++keptRuns;
+        drawnBefore = static_cast<int>(rec.FrameCount());
+    });
+    rs.BeforeNextDraw(gone, [&] { ++goneRuns; });
+    DestroyImmediate(gone);
+    for (int i = 0; i < 5; ++i) Engine::Tick(1.0f / 60);
+    EXPECT_EQ(keptRuns, 0) << "no frame was drawn";
+
+    rs.SetDrawOnDemand(false);
+    EXPECT_TRUE(rs.frameShown());
+    Engine::Tick(1.0f / 60);
+    EXPECT_EQ(keptRuns, 1);
+    EXPECT_EQ(drawnBefore, 0) << "settled before the frame is drawn";
+    EXPECT_EQ(goneRuns, 0);
+    Engine::Tick(1.0f / 60);
+    EXPECT_EQ(keptRuns, 1) << "once";
+
+    rs.SetDrawOnDemand(true);
+    for (int i = 0; i < 1000; ++i) {
+        GameObject* brief = GameObject::Create("Brief");
+        rs.BeforeNextDraw(brief, [&] { ++goneRuns; });
+        DestroyImmediate(brief);
+    }
+    EXPECT_LT(rs.pendingBeforeDraw(), 200u);
+    rs.SetDrawOnDemand(false);
+    Engine::Tick(1.0f / 60);
+    EXPECT_EQ(goneRuns, 0);
+    EXPECT_EQ(rs.pendingBeforeDraw(), 0u);
+}
+
 // Headless runs draw on demand: frames without a screenshot due reach no
 // backend (no rasterising, no draw record), and the screenshot frame is drawn
 // whole, the same as a frame drawn every time.
