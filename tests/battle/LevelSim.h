@@ -67,6 +67,7 @@
 #include "framework/core/DataTableModule.h"
 #include "framework/events/EventModule.h"
 #include "framework/ui/UIKit.h"
+#include "player/ledger/GameSystem_GetReward.h"
 #include "engine/render/RenderSystem.h"
 #include "meta/report/UI_FakeReportPage.h"
 #include "meta/settings/SettingsWidgets.h"
@@ -495,6 +496,10 @@ inline Result PlayLevel(int level, uint32_t seed, const Options& options = {}) {
     for (int i = 0; i < 2; ++i) engine::Engine::Tick(kFrame);
     GameSystem_Tower towers;
     towers.InitTowerData();
+    // The reward sub-system names the item of each item type (the mines' count).
+    GameSystem_GetReward rewards;
+    rewards.InitSystem();
+    rewards.OnDataTableLoaded();
     if (GameSaveData* g = SaveDataModule::GameSave()) g->playerSelectedLv = level;
     // A new player's first level runs its lessons.
     TutorialModel tutorial;
