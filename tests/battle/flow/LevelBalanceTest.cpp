@@ -66,6 +66,7 @@ TEST_P(LevelBalance, IsWonByANewPlayerWithoutAdvertisements) {
     const LevelSim::Result r = LevelSim::PlayLevel(c.level, c.seed);
     ASSERT_TRUE(r.error.empty()) << r.error;
     EXPECT_TRUE(r.won) << "level " << c.level << ", seed " << c.seed << ": " << Describe(r);
+    EXPECT_EQ(r.errors, 0) << "the battle logged errors (LEVEL_SIM_TRACE=1 level_sim_bench prints them)";
     if (c.level == 1) {
         EXPECT_TRUE(r.freeTower) << "the merge lesson's free tower was not given and merged";
         EXPECT_GE(r.stars, 2) << "a new player following the lessons: " << Describe(r);
