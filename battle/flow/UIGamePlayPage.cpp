@@ -698,15 +698,23 @@ Vector2 UIGamePlayPage::CellScreenPosition(Vector2Int index) {
     return {p.x, p.y};
 }
 
-std::string UIGamePlayPage::HudText() const {
+UIGamePlayPage::HudInputs UIGamePlayPage::CurrentHudInputs() const {
     const GameMode_GamePlay* mode = GameMode_GamePlay::Instance();
-    const int lives = mode ? mode->PlayerLiveNumber() : GamePlayDatabase::Instance().PlayerLiveNumber();
-    const int waves = mode && mode->passConfig ? static_cast<int>(mode->passConfig->WaveIDArray.size()) : 0;
-    const int wave = mode ? std::max(0, mode->WaveIndex()) + 1 : 0;
-    return LanguageUtil::GetText("Battle_Lives") + " " + std::to_string(lives) + "    " +
-           LanguageUtil::GetText("Battle_Crystal") + " " + std::to_string(GamePlayDatabase::Instance().CrystalNumber()) +
-           "    " + LanguageUtil::GetText("Battle_Wave") + " " + std::to_string(std::min(wave, std::max(waves, 1))) + "/" +
-           std::to_string(waves);
+    HudInputs in;
+    in.lives = mode ? mode->PlayerLiveNumber() : GamePlayDatabase::Instance().PlayerLiveNumber();
+    in.waves = mode && mode->passConfig ? static_cast<int>(mode->passConfig->WaveIDArray.size()) : 0;
+    in.wave = mode ? std::max(0, mode->WaveIndex()) + 1 : 0;
+    in.crystals = GamePlayDatabase::Instance().CrystalNumber();
+    in.language = LanguageUtil::Generation();
+    return in;
+}
+
+std::string UIGamePlayPage::HudText() const {
+    const HudInputs in = CurrentHudInputs();
+    return LanguageUtil::GetText("Battle_Lives") + " " + std::to_string(in.lives) + "    " +
+           LanguageUtil::GetText("Battle_Crystal") + " " + std::to_string(in.crystals) + "    " +
+           LanguageUtil::GetText("Battle_Wave") + " " + std::to_string(std::min(in.wave, std::max(in.waves, 1))) + "/" +
+           std::to_string(in.waves);
 }
 
 void UIGamePlayPage::Update() {
@@ -722,8 +730,12 @@ void UIGamePlayPage::Update() {
     if (World* w = World::Current(); w && !w->IsPause()) TickAdsGetDiamond(engine::Time::deltaTime());
     m_dragTower->Update(engine::Time::deltaTime() * (World::Current() ? World::Current()->TimeScale() : 1.0f));
     if (Text* hud = m_hud.Get()) {
-        const std::string text = HudText();
-        if (hud->text() != text) hud->SetText(text);
+        const HudInputs in = CurrentHudInputs();
+        if (m_hudInputs != in) {
+            m_hudInputs = in;
+            m_hudText = HudText();
+        }
+        if (hud->text() != m_hudText) hud->SetText(m_hudText);
     }
 }
 

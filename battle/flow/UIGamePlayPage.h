@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,15 @@ private:
     void BackToMainMenu();
     static inline engine::WeakRef<UIGamePlayPage> s_current;
     engine::WeakRef<engine::Text> m_hud;
+    // What the line was last composed from: composed again only when one changes.
+    struct HudInputs {
+        int lives = 0, crystals = 0, wave = 0, waves = 0;
+        uint64_t language = 0;
+        bool operator==(const HudInputs&) const = default;
+    };
+    std::optional<HudInputs> m_hudInputs;
+    std::string m_hudText;
+    HudInputs CurrentHudInputs() const;
     engine::WeakRef<engine::Text> m_result;
     engine::WeakRef<engine::GameObject> m_resultPanel;
     bool m_subscribed = false;
