@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/physics2d/Collider2D.h"
+#include "engine/physics2d/Layers.h"
 #include "engine/render/Renderers.h"
 #include "foundation/LogSystem.h"
 #include "framework/core/DataTableModule.h"
@@ -116,6 +117,10 @@ void BattleSys_Map::ReadFields(engine::FieldReader& r) {
 void BattleSys_Map::Start() {
     if (m_started) return;
     m_started = true;
+    // The cells' boxes answer point tests only. Side by side they touch, and
+    // were their layer to pair, every step would keep each neighbour pair.
+    if (const int cells = engine::LayerMask::NameToLayer("NoPhysics"); cells >= 0)
+        for (int l = 0; l < engine::LayerMask::kLayerCount; ++l) engine::Physics2D::IgnoreLayerCollision(cells, l, true);
     engine::Transform* t = transform();
     auto child = [t](const char* name) -> engine::GameObject* {
         engine::Transform* c = t->Find(name);

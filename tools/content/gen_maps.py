@@ -57,6 +57,9 @@ def cell(name, letter, x, y, desc):
     return {
         "name": name,
         "position": [x, y, 0],
+        # "NoPhysics": a cell's box answers point tests only; side by side the
+        # boxes touch, and the battle pairs that layer with nothing.
+        "layer": 8,
         "components": [grid, {"type": "BoxCollider2D", "isTrigger": True, "size": [CELL, CELL]}],
         "children": [{
             "name": "Body",

@@ -2,6 +2,7 @@
 // their events, queries, the level-1 map and bad map values.
 #include "battle/board/BattleBoardInstall.h"
 #include "battle/board/BattleSys_Map.h"
+#include "engine/physics2d/PhysicsWorld2D.h"
 #include "engine/physics2d/Collider2D.h"
 #include "tests/battle/BattleFixture.h"
 #include "tests/battle/board/BoardTestMaps.h"
@@ -221,6 +222,23 @@ TEST_F(BoardTest, TheLevelOneMapStandsWithItsRoadAndPreviewsAWavesRoads) {
     EventModule::BroadCast<E_GameEvent::WaveStart>(1, 99);
     EXPECT_FALSE(map->roadPaths[0]->gameObject()->activeSelf());
     EXPECT_TRUE(log.HasError("no wave index 99"));
+}
+
+// The cells' boxes answer point tests, yet side by side they raise no
+// contacts: a shipped board keeps none from one step to the next.
+TEST_F(BoardTest, TheCellsOfAShippedBoardAnswerPointsButPairWithNothing) {
+    BattleSys_Map* map = BuildShipped("Maps/Map_C01_01.prefab");
+    ASSERT_TRUE(map);
+    Frame(3);
+    Grid* corner = map->GetGrid(engine::Vector2Int{0, 0});
+    ASSERT_TRUE(corner && corner->box.Get());
+    EXPECT_EQ(map->GetGrid(corner->transform()->position()), corner);
+    int cellContacts = 0;
+    for (auto [a, b] : engine::Physics2D::world().Contacts())
+        for (engine::ColliderId id : {a, b})
+            if (engine::Collider2D* c = engine::Physics2D::FromId(id); c && c->gameObject()->GetComponent<Grid>())
+                ++cellContacts;
+    EXPECT_EQ(cellContacts, 0);
 }
 
 // The next level's map is loaded (and its template checked) while the board
