@@ -459,7 +459,7 @@ void BulletActor::OnEnter(engine::Collider2D* other) {
 void BulletActor::OnExit(engine::Collider2D* other) {
     BattleActor* unit = UnitOf(other);
     if (!unit) return;
-    std::erase(stayUnit, unit->GUID());
+    stayUnit.erase_value(unit->GUID());
 }
 
 bool BulletActor::ApplyContacts() {
