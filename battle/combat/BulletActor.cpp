@@ -459,7 +459,7 @@ void BulletActor::OnEnter(engine::Collider2D* other) {
 void BulletActor::OnExit(engine::Collider2D* other) {
     BattleActor* unit = UnitOf(other);
     if (!unit) return;
-    std::erase(stayUnit, unit->GUID());
+    stayUnit.erase_value(unit->GUID());
 }
 
 bool BulletActor::ApplyContacts() {
@@ -468,6 +468,17 @@ bool BulletActor::ApplyContacts() {
     const float now = EmitterBase::Now();
     bool hit = false, spent = false;
     const int32_t myGuid = GUID();
+    // The lines of every unit in contact that the availability tests below
+    // read, asked for at once so their waits overlap (the units lie all over
+    // the heap, and most contacts are in their cooldown: only the tests run).
+    if (stayUnit.size() > 1) {
+        for (const int32_t guid : stayUnit) {
+            if (const BattleActor* unit = units->GetUnit(guid)) {
+                __builtin_prefetch(unit);
+                __builtin_prefetch(&unit->propertyCmpt);
+            }
+        }
+    }
     for (size_t i = 0; i < stayUnit.size();) {
         const int32_t guid = stayUnit[i];
         BattleActor* unit = units->GetUnit(guid);

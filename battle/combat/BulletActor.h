@@ -21,6 +21,7 @@
 
 #include "battle/combat/BulletMotionMath.h"
 #include "battle/combat/EmitterConfig.h"
+#include "battle/combat/InlineList.h"
 #include "battle/units/ActorFsm.h"
 #include "battle/units/BattleActor.h"
 #include "battle/units/BattleSys_Unit.h"
@@ -40,11 +41,11 @@ class BulletActor;
 
 // Damage cooldowns of one bullet by unit guid: a bullet meets a handful of
 // units, so a flat list searched in place beats a hash map (no hashing, no
-// node per entry, one allocation kept across pool reuse).
+// node per entry), kept inside the bullet while it is short.
 class GuidTimes {
 public:
     using Entry = std::pair<int32_t, float>;
-    using iterator = std::vector<Entry>::iterator;
+    using iterator = Entry*;
     iterator begin() { return m_entries.begin(); }
     iterator end() { return m_entries.end(); }
     iterator find(int32_t guid) {
@@ -82,7 +83,7 @@ public:
     size_t size() const { return m_entries.size(); }
 
 private:
-    std::vector<Entry> m_entries;
+    InlineList<Entry, 8> m_entries;
 };
 
 // Everything one launch needs.
@@ -190,11 +191,13 @@ private:
 public:
     int32_t hitPoint = 1;
     float lifeCycle = 0.0f;
-    std::vector<int32_t> stayUnit;
+    // The units in contact (by guid, in the order met) and the damage
+    // cooldowns by unit, read by every update of a bullet in contact.
+    InlineList<int32_t, 8> stayUnit;
+    GuidTimes lastDamageTime;
     LaunchBulletArgs args;
     std::vector<std::string> CustomBuff;
     static inline int Count = 0;
-    GuidTimes lastDamageTime;
     BulletFsmMgr_cmpt* fsmMgr = nullptr;
     engine::WeakRef<engine::GameObject> model;  // from the template pool of modelPath
     std::string modelPath;

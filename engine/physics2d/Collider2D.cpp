@@ -183,7 +183,7 @@ void Physics2D::Deliver(const TriggerEvent2D& e) {
     if (list.empty()) return;
     if (list.size() == 1) {
         // Nothing has run yet: the one receiver needs no weak hold.
-        Collider2D::Receiver r = list[0];
+        Collider2D::Receiver r = self->m_firstReceiver;
         if (r.component->isActiveAndEnabled()) call(r.component, r.receiver);
         return;
     }
@@ -291,6 +291,7 @@ const std::vector<Collider2D::Receiver>& Collider2D::Receivers() {
         m_receivers.clear();
         for (Component* c : go->components())
             if (auto* r = ComponentCast<ITriggerReceiver2D>(c)) m_receivers.push_back({c, r});
+        m_firstReceiver = m_receivers.empty() ? Receiver{nullptr, nullptr} : m_receivers.front();
         m_receiversOwner = go;
         m_receiversVersion = go->componentsVersion();
     }

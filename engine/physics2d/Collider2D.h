@@ -140,6 +140,9 @@ private:
         ITriggerReceiver2D* receiver;
     };
     std::vector<Receiver> m_receivers;
+    // The first of them, kept here as well: most objects have one, and the
+    // delivery of each event then reads no more than the collider.
+    Receiver m_firstReceiver{nullptr, nullptr};
     const GameObject* m_receiversOwner = nullptr;
     uint32_t m_receiversVersion = 0;
     const std::vector<Receiver>& Receivers();

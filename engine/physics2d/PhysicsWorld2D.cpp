@@ -355,13 +355,6 @@ struct PhysicsWorld2D::Impl {
         bool rotationSet = false;
         bool angleDeferred = false;
         Quaternion rotation;
-        // The pairs a swept trigger made at the last step, in `sweptFound`
-        // (valid while partnersStep is stepsDone and the serial is its own):
-        // every contact it has now is among them, as contacts are only made
-        // by a step. partnersBegin is the last of them, and sweptNext leads
-        // from each to the one before.
-        uint32_t partnersBegin = 0, partnersCount = 0, partnersSerial = 0;
-        uint64_t partnersStep = 0;
         // Steps done when its tree box last changed.
         uint64_t boxChangedAt = 0;
         // Pairs of `contacts` it is in: a collider with none ends no contact
@@ -403,6 +396,26 @@ struct PhysicsWorld2D::Impl {
         uint32_t index, serial;
     };
     std::vector<Member> sweptList[32];
+    // The placed core of each swept trigger, by its place in sweptList: what
+    // the pair search tests a round trigger with, without its slot.
+    struct Core {
+        b2Vec2 point;
+        float radius;
+        int32_t count;
+    };
+    std::vector<Core> sweptCores[32];
+    static Core CoreOf(const WorldShape& w) { return {w.verts[0], w.radius, w.count}; }
+    // The pairs a swept trigger made at the last step, in `sweptFound`, by
+    // slot index (valid while step is stepsDone and the serial is the
+    // slot's own): every contact it has now is among them, as contacts are
+    // only made by a step. begin is the last of them, and sweptNext leads
+    // from each to the one before. Apart from the slots: the pair search
+    // writes one for every pair it finds.
+    struct Partners {
+        uint32_t begin = 0, count = 0, serial = 0;
+        uint64_t step = 0;
+    };
+    std::vector<Partners> partners;
     std::vector<Member> members[kTreeCount];  // the colliders of each tree
     std::vector<Pair> sweptPairs;  // scratch of FindTriggerPairs
     std::vector<Pair> merged;      // scratch of FindTriggerPairs
@@ -542,15 +555,19 @@ struct PhysicsWorld2D::Impl {
         std::vector<Member>& list = sweptList[s.sweptLayer];
         s.swept = static_cast<int32_t>(list.size());
         list.push_back({s.world.Aabb(), index, s.serial});
+        sweptCores[s.sweptLayer].push_back(CoreOf(s.world));
         sweptFilled |= 1u << s.sweptLayer;
     }
     void RemoveSwept(Slot& s) {
         if (s.swept < 0) return;
         std::vector<Member>& list = sweptList[s.sweptLayer];
+        std::vector<Core>& cores = sweptCores[s.sweptLayer];
         const auto at = static_cast<size_t>(s.swept);
         list[at] = list.back();
+        cores[at] = cores.back();
         slots[list[at].index].swept = static_cast<int32_t>(at);
         list.pop_back();
+        cores.pop_back();
         if (list.empty()) sweptFilled &= ~(1u << s.sweptLayer);
         s.swept = -1;
     }
@@ -622,6 +639,7 @@ struct PhysicsWorld2D::Impl {
         const b2AABB box = s.world.Aabb();
         if (s.swept >= 0) {  // a swept trigger looks up its pairs every step
             sweptList[s.sweptLayer][static_cast<size_t>(s.swept)].box = box;
+            sweptCores[s.sweptLayer][static_cast<size_t>(s.swept)] = CoreOf(s.world);
             return;
         }
         RefreshInTree(s, index, box, oldCenter);
@@ -1128,13 +1146,21 @@ struct PhysicsWorld2D::Impl {
     // are sorted as they come, so while the older side of each pair is the
     // tree collider the whole list comes out sorted (`inOrder` stays).
     // Every trigger with pairs gets its partners chained, for EndContacts.
+    // A binned trigger's slot, serial and core: read only once its box meets
+    // the collider's, so the scan of a cell reads boxes alone.
+    struct TriggerInfo {
+        uint32_t index, serial;
+        Core core;
+    };
     struct TriggerBins {
-        std::vector<uint32_t> start;   // per cell, into entries; one more at the end
-        std::vector<uint32_t> fill;    // scratch: next free place per cell
-        std::vector<uint32_t> cellOf;  // scratch: per trigger, its cell (kNoCell: in big)
-        std::vector<Member> entries;   // by cell, boxes grown by the touch tolerance
-        std::vector<Member> big;       // tested by every collider
-        float extent = 0.0f;           // mean larger side of the binned triggers, last time
+        std::vector<uint32_t> start;     // per cell, into boxes and info; one more at the end
+        std::vector<uint32_t> fill;      // scratch: next free place per cell
+        std::vector<uint32_t> cellOf;    // scratch: per trigger, its cell (kNoCell: in big)
+        std::vector<b2AABB> boxes;       // by cell, boxes grown by the touch tolerance
+        std::vector<TriggerInfo> info;   // by cell, as boxes
+        std::vector<b2AABB> bigBoxes;    // tested by every collider
+        std::vector<TriggerInfo> bigInfo;
+        float extent = 0.0f;             // mean larger side of the binned triggers, last time
     };
     static constexpr uint32_t kNoCell = UINT32_MAX;
     TriggerBins triggerBins;
@@ -1148,6 +1174,7 @@ struct PhysicsWorld2D::Impl {
 
     void FindPairsByCollider(int layer, uint32_t meets, std::vector<Pair>& found, int& tested, bool& inOrder) {
         const std::vector<Member>& triggers = sweptList[layer];
+        const Core* const cores = sweptCores[layer].data();
         std::vector<Member>& met = metList;
         met.clear();
         b2AABB bounds;
@@ -1179,7 +1206,8 @@ struct PhysicsWorld2D::Impl {
         const b2Vec2 touch(2.0f * kTouch, 2.0f * kTouch);
         g.start.assign(cells + 1, 0);
         g.cellOf.resize(triggers.size());
-        g.big.clear();
+        g.bigBoxes.clear();
+        g.bigInfo.clear();
         float reachX = 0.0f, reachY = 0.0f, extent = 0.0f;
         uint32_t* const start = g.start.data();
         for (size_t i = 0; i < triggers.size(); ++i) {
@@ -1187,7 +1215,8 @@ struct PhysicsWorld2D::Impl {
             const float dx = box.upperBound.x - box.lowerBound.x, dy = box.upperBound.y - box.lowerBound.y;
             if (!(dx <= limit && dy <= limit)) {  // NaN and infinities too
                 g.cellOf[i] = kNoCell;
-                g.big.push_back({box, triggers[i].index, triggers[i].serial});
+                g.bigBoxes.push_back(box);
+                g.bigInfo.push_back({triggers[i].index, triggers[i].serial, cores[i]});
                 continue;
             }
             reachX = std::max(reachX, dx);
@@ -1198,16 +1227,24 @@ struct PhysicsWorld2D::Impl {
             g.cellOf[i] = c;
             ++start[c + 1];
         }
-        const size_t binnedCount = triggers.size() - g.big.size();
+        const size_t binnedCount = triggers.size() - g.bigBoxes.size();
         g.extent = binnedCount != 0 ? extent / static_cast<float>(binnedCount) : 0.0f;
         for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
-        g.entries.resize(start[cells]);
+        g.boxes.resize(start[cells]);
+        g.info.resize(start[cells]);
         g.fill.assign(g.start.begin(), g.start.end() - 1);
-        for (size_t i = 0; i < triggers.size(); ++i) {
-            const uint32_t c = g.cellOf[i];
-            if (c == kNoCell) continue;
-            g.entries[g.fill[c]++] = {b2AABB{triggers[i].box.lowerBound - touch, triggers[i].box.upperBound + touch},
-                                      triggers[i].index, triggers[i].serial};
+        {
+            b2AABB* const boxes = g.boxes.data();
+            TriggerInfo* const info = g.info.data();
+            uint32_t* const fill = g.fill.data();
+            const uint32_t* const cellOf = g.cellOf.data();
+            for (size_t i = 0; i < triggers.size(); ++i) {
+                const uint32_t c = cellOf[i];
+                if (c == kNoCell) continue;
+                const uint32_t at = fill[c]++;
+                boxes[at] = b2AABB{triggers[i].box.lowerBound - touch, triggers[i].box.upperBound + touch};
+                info[at] = {triggers[i].index, triggers[i].serial, cores[i]};
+            }
         }
         // A trigger meeting a collider starts at most its own size before
         // the collider's lower edge: the reaches are a little over the
@@ -1216,31 +1253,46 @@ struct PhysicsWorld2D::Impl {
         reachY = reachY * 1.00001f;
 
         // Kept in locals: the pushes below could alias the bins' fields.
-        const Member* const entries = g.entries.data();
-        const Member* const bigBegin = g.big.data();
-        const Member* const bigEnd = bigBegin + g.big.size();
+        const b2AABB* const boxes = g.boxes.data();
+        const TriggerInfo* const info = g.info.data();
+        const b2AABB* const bigBoxes = g.bigBoxes.data();
+        const TriggerInfo* const bigInfo = g.bigInfo.data();
+        const size_t bigCount = g.bigBoxes.size();
         const Slot* const slotData = slots.data();
         const size_t stride = static_cast<size_t>(width);
+        if (partners.size() < slots.size()) partners.resize(slots.size());
+        Partners* const partnerData = partners.data();
         for (const Member& collider : met) {
             const Member m = collider;  // a value the pushes cannot alias
             const WorldShape& mw = slotData[m.index].world;
+            const OverlapTest meets(m.box);
             hits.clear();
-            auto visit = [&](const Member& t) {
-                if (!BoxesOverlap(m.box, t.box)) return;
+            // A round trigger is tested by its core as binned (its slot's
+            // own shape, the same numbers); another shape by its slot.
+            auto visit = [&](const b2AABB& box, const TriggerInfo& t) {
+                if (!meets.Overlaps(box)) return;
                 ++tested;
-                const WorldShape& tw = slotData[t.index].world;
                 const bool triggerLo = t.serial < m.serial;
-                if (ShapesOverlap(triggerLo ? tw : mw, triggerLo ? mw : tw)) hits.push_back({t.serial, t.index});
+                bool touching;
+                if (t.core.count == 1) {
+                    WorldShape tw;
+                    tw.verts[0] = t.core.point;
+                    tw.radius = t.core.radius;
+                    touching = ShapesOverlap(triggerLo ? tw : mw, triggerLo ? mw : tw);
+                } else {
+                    const WorldShape& tw = slotData[t.index].world;
+                    touching = ShapesOverlap(triggerLo ? tw : mw, triggerLo ? mw : tw);
+                }
+                if (touching) hits.push_back({t.serial, t.index});
             };
-            for (const Member* t = bigBegin; t != bigEnd; ++t) visit(*t);
+            for (size_t k = 0; k < bigCount; ++k) visit(bigBoxes[k], bigInfo[k]);
             const int32_t c0 = map.Column(m.box.lowerBound.x - reachX), c1 = map.Column(m.box.upperBound.x);
             const int32_t r0 = map.Row(m.box.lowerBound.y - reachY), r1 = map.Row(m.box.upperBound.y);
             for (int32_t r = r0; r <= r1; ++r) {
                 const size_t row = static_cast<size_t>(r) * stride;
-                for (const Member *t = entries + start[row + static_cast<size_t>(c0)],
-                                  *end = entries + start[row + static_cast<size_t>(c1) + 1];
-                     t != end; ++t)
-                    visit(*t);
+                for (size_t k = start[row + static_cast<size_t>(c0)], end = start[row + static_cast<size_t>(c1) + 1];
+                     k != end; ++k)
+                    visit(boxes[k], info[k]);
             }
             if (hits.empty()) continue;
             // The collider's pairs are in order when its triggers are (the
@@ -1268,15 +1320,15 @@ struct PhysicsWorld2D::Impl {
                 const size_t at = first + k;
                 out[at] = h.serial < m.serial ? Pair{h.serial, m.serial, h.slot, m.index}
                                               : Pair{m.serial, h.serial, m.index, h.slot};
-                Slot& s = slots[h.slot];
-                if (s.partnersStep != stepsDone || s.partnersSerial != h.serial) {
-                    s.partnersStep = stepsDone;
-                    s.partnersSerial = h.serial;
-                    s.partnersCount = 0;
+                Partners& s = partnerData[h.slot];
+                if (s.step != stepsDone || s.serial != h.serial) {
+                    s.step = stepsDone;
+                    s.serial = h.serial;
+                    s.count = 0;
                 }
-                next[at] = s.partnersBegin;
-                s.partnersBegin = static_cast<uint32_t>(at);
-                ++s.partnersCount;
+                next[at] = s.begin;
+                s.begin = static_cast<uint32_t>(at);
+                ++s.count;
             }
             if (first != 0 && !(out[first - 1] < out[first])) inOrder = false;
         }
@@ -1361,9 +1413,10 @@ struct PhysicsWorld2D::Impl {
         // same order; all of them, or the scan below).
         bool ended = false;
         const Slot& me = slots[index];
-        if (me.contactCount != 0 && me.partnersStep == stepsDone && me.partnersSerial == serial) {
+        const Partners* mine = index < partners.size() ? &partners[index] : nullptr;
+        if (me.contactCount != 0 && mine && mine->step == stepsDone && mine->serial == serial) {
             endAt.clear();
-            for (uint32_t n = 0, k = me.partnersBegin; n < me.partnersCount; ++n, k = sweptNext[k]) {
+            for (uint32_t n = 0, k = mine->begin; n < mine->count; ++n, k = sweptNext[k]) {
                 const Pair key = sweptFound[k];
                 auto it = std::lower_bound(contacts.begin(), contacts.end(), key);
                 if (it != contacts.end() && *it == key && !Ended(*it))
