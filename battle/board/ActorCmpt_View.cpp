@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Animator.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/ClipAnimation.h"
 #include "engine/ui/TweenPlayer.h"
@@ -241,6 +242,26 @@ void ActorCmpt_View::StepFlash(float t) {
 }
 
 void ActorCmpt_View::SetFlashLayers(float value) {
+    // The whitening only feeds the picture: in a headless run between
+    // screenshots its latest value is shown just before the next drawn frame.
+    engine::RenderSystem& render = engine::RenderSystem::Instance();
+    if (!render.frameShown()) {
+        if (!m_flashOwed)
+            render.BeforeNextDraw(this, [self = engine::WeakRef<ActorCmpt_View>(this)] {
+                if (ActorCmpt_View* v = self.Get(); v && v->m_flashOwed) {
+                    const float owed = *v->m_flashOwed;
+                    v->m_flashOwed.reset();
+                    v->ApplyFlashLayers(owed);
+                }
+            });
+        m_flashOwed = value;
+        return;
+    }
+    m_flashOwed.reset();
+    ApplyFlashLayers(value);
+}
+
+void ActorCmpt_View::ApplyFlashLayers(float value) {
     BattleActor* unit = Owner();
     BACmpt_Hierarchy* h = unit ? unit->hierarchyCmpt : nullptr;
     if (!h) return;

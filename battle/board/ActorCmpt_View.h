@@ -16,6 +16,7 @@
 // (a path), "gravityScale".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,7 @@ private:
     void PlayFlash(bool top);
     void StepFlash(float t);
     void SetFlashLayers(float value);
+    void ApplyFlashLayers(float value);
     void RestoreFlashLayers();
 
     std::vector<std::string> m_hitTweenPaths;
@@ -162,4 +164,6 @@ private:
     float m_flashHalf = 0.0f;
     engine::Ease m_flashEase = engine::Ease::Linear;
     int m_flashStage = 0;  // 0: whitening, 1: coming back, 2: both halves done
+    // The flash's latest value, while frames nobody sees have not shown it.
+    std::optional<float> m_flashOwed;
 };

@@ -75,6 +75,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/physics2d/Collider2D.h"
+#include "engine/render/RenderSystem.h"
 #include "foundation/QuarnLogging.h"
 #include "foundation/SimplePool.h"
 #include "framework/assets/GameModule_Asset.h"
@@ -213,6 +214,11 @@ int DigestFrames() {
     return env && *env ? std::atoi(env) : 0;
 }
 
+bool DrawnFrames() {
+    const char* env = std::getenv("BATTLE_BENCH_DRAWN");
+    return env && *env && *env != '0';
+}
+
 // The digest's frames, in a function of their own so a profiler can count
 // them alone (callgrind --toggle-collect='*RunDigestFrames*').
 [[gnu::noinline]] void RunDigestFrames(int n, const std::function<void()>& frame) {
@@ -269,6 +275,10 @@ void BM_BulletStressFrame(benchmark::State& state) {
     const double before = ResidentMiB();
     Layout l(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     Battle battle;
+    // Simulated as a headless run: nothing draws, so what only feeds the
+    // picture (bars, hit flashes) waits for a drawn frame, as in the game's
+    // headless mode (BATTLE_BENCH_DRAWN=1: as in a window, every frame shown).
+    if (!DrawnFrames()) engine::RenderSystem::Instance().SetDrawOnDemand(true);
     battle.Monsters(l);
     LaunchBulletArgs a;
     a.emitterConfig = EmitterUtil::GetConfigSO("Stress_Circle");
