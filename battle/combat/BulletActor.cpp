@@ -115,13 +115,15 @@ bool BulletMoveDirectionTargetFsm::Update(ActorFsmMgr_cmpt<BulletActor>& m, floa
     BulletActor& b = *m.Owner();
     // A heading that stays (no turn this step) leaves the rotation as it is.
     const float heading = b.angle + b.angularVelocity * dt;
-    if (heading != b.angle) {
-        b.angle = heading;
-        b.ApplyAngle();
-    }
+    const bool turns = heading != b.angle;
+    if (turns) b.angle = heading;
     Vector2 up = b.Heading();
-    Vector3 p = b.Trans()->position();
-    b.Trans()->SetPosition({p.x + up.x * b.linearVelocity * dt, p.y + up.y * b.linearVelocity * dt, 0.0f});
+    engine::Transform* t = b.Trans();
+    const Vector3 p = t->position();
+    const Vector3 next{p.x + up.x * b.linearVelocity * dt, p.y + up.y * b.linearVelocity * dt, 0.0f};
+    // Turned and moved in one change of the transform.
+    if (turns) t->SetPositionAndRotation(next, ZRot(b.angle));
+    else t->SetPosition(next);
     return false;
 }
 

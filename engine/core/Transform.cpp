@@ -247,6 +247,33 @@ void Transform::SetRotation(Quaternion q) {
     if (scaleKept) m_scaleAt = stamp;
 }
 
+void Transform::SetPositionAndRotation(Vector3 w, Quaternion q) {
+    // Under identity nodes only (a bullet in its world container) both local
+    // values come as SetPosition and SetRotation would give them, in one
+    // change, and the world values they lead to are remembered.
+    const Transform* t = m_parent;
+    while (t && t->m_identity) t = t->m_parent;
+    if (t || !m_parent) {
+        SetPosition(w);
+        SetRotation(q);
+        return;
+    }
+    uint64_t moved, turned;
+    ChainStamps(moved, turned);
+    const bool scaleKept = m_scaleAt == turned;
+    const Quaternion up = m_parent->rotation();
+    m_localPosition = w;
+    m_localRotation = up.inverse() * q;
+    const uint64_t stamp = s_stamp + 1;  // the one Changed() takes
+    Changed(true);
+    if (m_version != stamp) return;
+    m_worldPosition = w;
+    m_positionAt = stamp;
+    m_worldRotation = m_identity ? up : up * m_localRotation;
+    m_rotationAt = stamp;
+    if (scaleKept) m_scaleAt = stamp;
+}
+
 Vector3 Transform::lossyScale() const {
     if (!m_parent) return m_localScale;
     const uint64_t chain = chainTurnVersion();

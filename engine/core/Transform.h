@@ -64,7 +64,7 @@ public:
     void SetRotation(Quaternion worldRotation);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
-    void SetPositionAndRotation(Vector3 p, Quaternion q) { SetPosition(p); SetRotation(q); }
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
     // Product of the scales up the chain (exact without rotated, non-uniform parents).
     Vector3 lossyScale() const;
     // The three world values at once, with one walk up the chain: the same

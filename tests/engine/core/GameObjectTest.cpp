@@ -388,6 +388,9 @@ TEST_F(TransformTest, SetPositionAndRotationRememberExactlyWhatDerivingGives) {
                  n->SetRotation(Quaternion::Euler(0, 0, 12));
                  parent->SetLocalPosition(parent->localPosition() + Vector3{0.5f, 0, 0});
              }},
+            {"moved and turned at once", [&] { n->SetPositionAndRotation({2.5f, 0.75f, 0.0f}, Quaternion::Euler(0, 0, 143)); }},
+            {"moved and turned at once to signed zeros",
+             [&] { n->SetPositionAndRotation({-0.0f, -1.0f, -0.0f}, Quaternion{-0.0f, 0.0f, -0.0f, 1.0f}); }},
             {"back to identity", [&] {
                  n->SetLocalScale(Vector3::one());
                  n->SetRotation(parent->rotation());
@@ -410,6 +413,31 @@ TEST_F(TransformTest, SetPositionAndRotationRememberExactlyWhatDerivingGives) {
             EXPECT_TRUE(same(n->lossyScale(), twin->lossyScale()));
         }
     }
+}
+
+// Moving and turning at once leaves a node bit for bit as turning it and
+// then moving it does, under identity parents and under a turned one.
+TEST_F(TransformTest, SetPositionAndRotationIsTurnThenMove) {
+    auto* container = GameObject::Create("Container")->transform();
+    auto* turned = GameObject::Create("Turned")->transform();
+    turned->SetLocalPosition({1, 2, 0});
+    turned->SetLocalRotation(Quaternion::Euler(0, 0, -25));
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const Quaternion turns[] = {Quaternion::Euler(0, 0, 90), Quaternion{-0.0f, 0.0f, -0.0f, 1.0f},
+                                Quaternion{0.0f, -0.0f, 0.70710677f, -0.70710677f}};
+    for (Transform* parent : {container, turned})
+        for (const Quaternion& q : turns) {
+            auto* once = GameObject::Create("Once", parent)->transform();
+            auto* twice = GameObject::Create("Twice", parent)->transform();
+            const Vector3 at{-0.0f, 4.5f, 0.0f};
+            once->SetPositionAndRotation(at, q);
+            twice->SetRotation(q);
+            twice->SetPosition(at);
+            EXPECT_TRUE(same(once->localPosition(), twice->localPosition()));
+            EXPECT_TRUE(same(once->localRotation(), twice->localRotation()));
+            EXPECT_TRUE(same(once->position(), twice->position()));
+            EXPECT_TRUE(same(once->rotation(), twice->rotation()));
+        }
 }
 
 TEST_F(TransformTest, SiblingOrderFindAndCycles) {
