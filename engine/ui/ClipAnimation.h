@@ -25,6 +25,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/ui/TweenPlayer.h"
 #include "engine/ui/UIEvent.h"
 
 namespace engine {
@@ -103,14 +104,17 @@ private:
     std::vector<AnimationClip> m_clips;
     // Each curve's object for the clip last applied, found by path while the
     // hierarchy stamp stands (a copy, or a change of the clips, finds them again).
+    // The curves' properties are read once per clip applied.
     struct Targets {
         uint64_t stamp = 0;
         const AnimationClip* clip = nullptr;
         std::vector<GameObject*> objects;
+        std::vector<UIProperty> properties;
         Targets() = default;
         Targets(const Targets&) {}
         Targets& operator=(const Targets&) {
             stamp = 0;
+            clip = nullptr;
             return *this;
         }
     };
