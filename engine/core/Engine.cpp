@@ -82,7 +82,7 @@ void RunPass(HookList& list, void (Component::*hook)(), const char* name) {
     ++depth;
     for (size_t i = 0; i < n; ++i) {
         Component* c = list.at(i);
-        if (!c) continue;
+        if (!c || !list.awake(i)) continue;
         try {
             (c->*hook)();
         } catch (const std::exception& e) {

@@ -135,27 +135,31 @@ std::vector<AnimationClip> AnimationClip::ListFromJson(const nlohmann::json& j, 
 void ClipAnimation::AddClip(AnimationClip clip) {
     m_targets.stamp = 0;
     m_targets.clip = nullptr;
-    for (auto& c : m_clips)
+    if (!m_clips) m_clips = std::make_shared<std::vector<AnimationClip>>();
+    else if (m_clips.use_count() > 1) m_clips = std::make_shared<std::vector<AnimationClip>>(*m_clips);
+    for (auto& c : *m_clips)
         if (c.name == clip.name) {
             c = std::move(clip);
             return;
         }
-    m_clips.push_back(std::move(clip));
+    m_clips->push_back(std::move(clip));
 }
 
 const AnimationClip* ClipAnimation::GetClip(std::string_view name) const {
-    for (const auto& c : m_clips)
+    for (const auto& c : clips())
         if (c.name == name) return &c;
     return nullptr;
 }
 
 bool ClipAnimation::Play(std::string_view name) {
     m_playing = -1;
-    for (size_t i = 0; i < m_clips.size(); ++i)
-        if (m_clips[i].name == name) m_playing = static_cast<int>(i);
+    const std::vector<AnimationClip>& list = clips();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].name == name) m_playing = static_cast<int>(i);
     if (m_playing < 0) return false;
+    SetUpdateAwake(true);
     m_time = 0;
-    const AnimationClip& clip = m_clips[m_playing];
+    const AnimationClip& clip = list[m_playing];
     Apply(clip, 0);
     // Events at time 0 fire at the start.
     std::string clipName = clip.name;
@@ -165,7 +169,7 @@ bool ClipAnimation::Play(std::string_view name) {
 }
 
 bool ClipAnimation::IsPlaying(std::string_view name) const {
-    return m_playing >= 0 && static_cast<size_t>(m_playing) < m_clips.size() && m_clips[m_playing].name == name;
+    return m_playing >= 0 && static_cast<size_t>(m_playing) < clips().size() && clips()[m_playing].name == name;
 }
 
 void ClipAnimation::Stop() { m_playing = -1; }
@@ -215,7 +219,7 @@ void ClipAnimation::Apply(const AnimationClip& clip, float time) {
 
 void ClipAnimation::Step(float delta) {
     if (m_playing < 0 || !(delta >= 0)) return;
-    const AnimationClip* clip = &m_clips[m_playing];
+    const AnimationClip* clip = &clips()[m_playing];
     float before = m_time;
     m_time += delta * speed;
     const float len = clip->length;
@@ -237,7 +241,7 @@ void ClipAnimation::Step(float delta) {
             if (due(e)) onClipEvent.Invoke(name, e.name);
             if (!IsPlaying(name)) return;  // a listener stopped or replaced it
         }
-        clip = &m_clips[m_playing];
+        clip = &clips()[m_playing];
     }
     switch (clip->wrapMode) {
         case AnimationClip::WrapMode::Once:
@@ -264,7 +268,10 @@ void ClipAnimation::Start() {
     if (playAutomatically && !defaultClip.empty() && m_playing < 0) Play(defaultClip);
 }
 
-void ClipAnimation::Update() { Step(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
+void ClipAnimation::Update() {
+    Step(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+    if (m_playing < 0) SetUpdateAwake(false);
+}
 
 void ClipAnimation::ReadFields(FieldReader& r) {
     r.Read("playAutomatically", playAutomatically);

@@ -286,17 +286,20 @@ void TweenPlayer::Restart() {
     m_time = 0;
     m_forward = true;
     m_playing = true;
+    SetUpdateAwake(true);
     Apply();
 }
 
 void TweenPlayer::PlayForward() {
     m_forward = true;
     m_playing = true;
+    SetUpdateAwake(true);
 }
 
 void TweenPlayer::PlayBackward() {
     m_forward = false;
     m_playing = true;
+    SetUpdateAwake(true);
 }
 
 void TweenPlayer::Goto(float time) {
@@ -335,7 +338,10 @@ void TweenPlayer::OnEnable() {
     if (autoPlay) Restart();
 }
 
-void TweenPlayer::Update() { Step(ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime()); }
+void TweenPlayer::Update() {
+    Step(ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime());
+    if (!m_playing) SetUpdateAwake(false);
+}
 
 void TweenPlayer::ReadFields(FieldReader& r) {
     r.Read("autoPlay", autoPlay);

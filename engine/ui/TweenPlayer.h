@@ -78,7 +78,7 @@ public:
     void Step(float delta);
 
     void OnEnable() override;
-    void Update() override;
+    void Update() final;  // not playing: asleep until played
     void ReadFields(FieldReader& reader) override;
 
 private:
