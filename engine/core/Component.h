@@ -108,6 +108,12 @@ protected:
     // Copies designer state only: the copy gets its own identity and no object.
     Component(const Component& other);
     Component& operator=(const Component&) = delete;
+    // A component whose Update has nothing to do until something wakes it
+    // (a player with nothing playing) leaves the Update pass alone: the pass
+    // then passes over it without touching it, and it keeps its place in the
+    // pass order. Enabling it again wakes it. Only for a type whose Update
+    // is final, so no derived Update is skipped with it.
+    void SetUpdateAwake(bool awake);
 
 private:
     friend class GameObject;

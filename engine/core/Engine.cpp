@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,10 +32,15 @@ struct System {
     int order;
     bool removed = false;
 };
+// Each system lives at a fixed address: one running may add systems (growing
+// the list) and still be called in place, with no copy of its function.
+using SystemList = std::vector<std::unique_ptr<System>>;
 struct EngineState {
-    std::vector<System> phases[kPhaseCount];
+    SystemList phases[kPhaseCount];
     Engine::SystemId nextId = 1;
     bool inFrame = false;
+    // A system was added or removed since the lists were last put in order.
+    bool unsorted = false;
     std::vector<std::pair<std::string, std::function<void()>>> resetHooks;
 };
 EngineState& E() {
@@ -44,25 +50,29 @@ EngineState& E() {
 
 void RunPhase(FramePhase phase) {
     auto& list = E().phases[static_cast<int>(phase)];
-    size_t n = list.size();
+    const size_t n = list.size();  // systems added meanwhile wait for the next frame
     for (size_t i = 0; i < n; ++i) {
-        if (list[i].removed) continue;
-        // Copy: the system may add systems (reallocating the list).
-        Engine::SystemFn fn = list[i].fn;
+        System& sys = *list[i];
+        if (sys.removed) continue;
         try {
-            fn();
+            sys.fn();
         } catch (const std::exception& e) {
-            Log::Error("Exception in engine system \"" + list[i].name + "\": " + e.what());
+            Log::Error("Exception in engine system \"" + sys.name + "\": " + e.what());
         } catch (...) {
-            Log::Error("Unknown exception in engine system \"" + list[i].name + "\"");
+            Log::Error("Unknown exception in engine system \"" + sys.name + "\"");
         }
     }
 }
 
+// Drops removed systems and orders each phase; only after a change.
 void SortPhases() {
-    for (auto& list : E().phases) {
-        list.erase(std::remove_if(list.begin(), list.end(), [](const System& s) { return s.removed; }), list.end());
-        std::stable_sort(list.begin(), list.end(), [](const System& a, const System& b) { return a.order < b.order; });
+    EngineState& es = E();
+    if (!es.unsorted) return;
+    es.unsorted = false;
+    for (auto& list : es.phases) {
+        std::erase_if(list, [](const std::unique_ptr<System>& s) { return s->removed; });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const std::unique_ptr<System>& a, const std::unique_ptr<System>& b) { return a->order < b->order; });
     }
 }
 
@@ -72,7 +82,7 @@ void RunPass(HookList& list, void (Component::*hook)(), const char* name) {
     ++depth;
     for (size_t i = 0; i < n; ++i) {
         Component* c = list.at(i);
-        if (!c) continue;
+        if (!c || !list.awake(i)) continue;
         try {
             (c->*hook)();
         } catch (const std::exception& e) {
@@ -171,7 +181,9 @@ void FrameLoop::Frame(float unscaledDelta, double realtime) {
 Engine::SystemId Engine::AddSystem(FramePhase phase, std::string name, SystemFn fn, int order) {
     auto& s = E();
     SystemId id = s.nextId++;
-    s.phases[static_cast<int>(phase)].push_back({id, std::move(name), std::move(fn), order, false});
+    s.phases[static_cast<int>(phase)].push_back(
+        std::make_unique<System>(System{id, std::move(name), std::move(fn), order, false}));
+    s.unsorted = true;
     if (!s.inFrame) SortPhases();
     return id;
 }
@@ -179,8 +191,9 @@ Engine::SystemId Engine::AddSystem(FramePhase phase, std::string name, SystemFn 
 bool Engine::RemoveSystem(SystemId id) {
     for (auto& list : E().phases)
         for (auto& sys : list)
-            if (sys.id == id && !sys.removed) {
-                sys.removed = true;
+            if (sys->id == id && !sys->removed) {
+                sys->removed = true;
+                E().unsorted = true;
                 return true;
             }
     return false;
@@ -189,7 +202,7 @@ bool Engine::RemoveSystem(SystemId id) {
 bool Engine::HasSystem(const std::string& name) {
     for (auto& list : E().phases)
         for (auto& sys : list)
-            if (sys.name == name && !sys.removed) return true;
+            if (sys->name == name && !sys->removed) return true;
     return false;
 }
 

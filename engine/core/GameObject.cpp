@@ -106,9 +106,11 @@ void HookList::Compact() {
         Component* c = m_items[r];
         if (!c) continue;
         c->m_slots[m_slot] = static_cast<int32_t>(w);
+        m_awake[w] = m_awake[r];
         m_items[w++] = c;
     }
     m_items.resize(w);
+    m_awake.resize(w);
     m_holes = 0;
 }
 
@@ -116,6 +118,7 @@ void HookList::Clear() {
     for (Component* c : m_items)
         if (c) c->m_slots[m_slot] = -1;
     m_items.clear();
+    m_awake.clear();
     m_holes = 0;
 }
 
@@ -127,6 +130,8 @@ EngineLists& Lists() {
 // ---------------------------------------------------------------- Component
 
 Component::Component(const Component& other) : Object(), m_enabled(other.m_enabled) { m_name = other.m_name; }
+
+void Component::SetUpdateAwake(bool awake) { Lists().update.SetAwake(this, awake); }
 
 Component::~Component() = default;
 

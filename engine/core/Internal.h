@@ -22,7 +22,14 @@ public:
         if (c->m_slots[m_slot] >= 0) return;
         c->m_slots[m_slot] = static_cast<int32_t>(m_items.size());
         m_items.push_back(c);
+        m_awake.push_back(1);
     }
+    // A member asleep is passed over by the pass (Component::SetUpdateAwake).
+    void SetAwake(Component* c, bool awake) {
+        int32_t i = c->m_slots[m_slot];
+        if (i >= 0) m_awake[static_cast<size_t>(i)] = awake ? 1 : 0;
+    }
+    bool awake(size_t i) const { return m_awake[i] != 0; }
     void Remove(Component* c) {
         int32_t i = c->m_slots[m_slot];
         if (i < 0) return;
@@ -39,6 +46,7 @@ public:
 private:
     int m_slot;
     std::vector<Component*> m_items;
+    std::vector<uint8_t> m_awake;  // by position, beside m_items
     size_t m_holes = 0;
 };
 

@@ -141,8 +141,9 @@ void Animator::Step(float delta) {
             ++it;
         }
     }
+    if (m_held) return;  // a held pose stays as it is
     const State* s = CurrentState();
-    if (!s || m_held) return;
+    if (!s) return;
     m_time += std::max(0.0f, delta);
     if (s->loop) {
         if (s->length > 0.0f)

@@ -1,6 +1,8 @@
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 
@@ -262,24 +264,36 @@ void Canvas::UpdateRoot() {
     Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     float s = scaleFactor();
     if (!(s > 0) || !std::isfinite(s)) s = 1.0f;
-    rt->SetAnchors({0, 0}, {0, 0});
-    rt->SetPivot({0.5f, 0.5f});
-    rt->SetSizeDelta(screen / s);
+    // Where the root goes: it stays as it is from frame to frame unless the
+    // screen, the scale or the camera changed, and then nothing is set (its
+    // tree keeps its derived world values and needs no new layout walk).
     Camera* cam = eventCamera();
-    if (cam && renderMode == RenderMode::ScreenSpaceCamera) {
+    const bool onCamera = cam && renderMode == RenderMode::ScreenSpaceCamera;
+    Vector3 scale{s, s, 1};
+    float z = 0;
+    Vector2 anchored = screen * 0.5f;
+    if (onCamera) {
         float unitsPerPixel = 1.0f / std::max(cam->view().PixelsPerUnit(), 1e-6f);
         Vector3 cp = cam->transform()->position();
         Vector3 centre = cam->ScreenToWorldPoint({screen.x * 0.5f, screen.y * 0.5f, planeDistance});
-        rt->SetLocalScale({s * unitsPerPixel, s * unitsPerPixel, 1});
-        rt->SetLocalRotation(Quaternion::identity());
-        rt->SetLocalPosition({rt->localPosition().x, rt->localPosition().y, cp.z + planeDistance});
-        rt->SetAnchoredPosition(centre.xy());
-    } else {
-        rt->SetLocalScale({s, s, 1});
-        rt->SetLocalRotation(Quaternion::identity());
-        rt->SetLocalPosition({rt->localPosition().x, rt->localPosition().y, 0});
-        rt->SetAnchoredPosition(screen * 0.5f);
+        scale = {s * unitsPerPixel, s * unitsPerPixel, 1};
+        z = cp.z + planeDistance;
+        anchored = centre.xy();
     }
+    auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    const Vector3 ls = rt->localScale();
+    const Quaternion lr = rt->localRotation(), id = Quaternion::identity();
+    if (rt->IsPlacedAs({0, 0}, {0, 0}, {0.5f, 0.5f}, screen / s, anchored) && same(ls.x, scale.x) &&
+        same(ls.y, scale.y) && same(ls.z, scale.z) && same(lr.x, id.x) && same(lr.y, id.y) && same(lr.z, id.z) &&
+        same(lr.w, id.w) && same(rt->localPosition().z, z))
+        return;
+    rt->SetAnchors({0, 0}, {0, 0});
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetSizeDelta(screen / s);
+    rt->SetLocalScale(scale);
+    rt->SetLocalRotation(id);
+    rt->SetLocalPosition({rt->localPosition().x, rt->localPosition().y, z});
+    rt->SetAnchoredPosition(anchored);
 }
 
 void Canvas::ForceUpdateCanvases() { UISystem::UpdateCanvases(); }

@@ -134,27 +134,32 @@ std::vector<AnimationClip> AnimationClip::ListFromJson(const nlohmann::json& j, 
 
 void ClipAnimation::AddClip(AnimationClip clip) {
     m_targets.stamp = 0;
-    for (auto& c : m_clips)
+    m_targets.clip = nullptr;
+    if (!m_clips) m_clips = std::make_shared<std::vector<AnimationClip>>();
+    else if (m_clips.use_count() > 1) m_clips = std::make_shared<std::vector<AnimationClip>>(*m_clips);
+    for (auto& c : *m_clips)
         if (c.name == clip.name) {
             c = std::move(clip);
             return;
         }
-    m_clips.push_back(std::move(clip));
+    m_clips->push_back(std::move(clip));
 }
 
 const AnimationClip* ClipAnimation::GetClip(std::string_view name) const {
-    for (const auto& c : m_clips)
+    for (const auto& c : clips())
         if (c.name == name) return &c;
     return nullptr;
 }
 
 bool ClipAnimation::Play(std::string_view name) {
     m_playing = -1;
-    for (size_t i = 0; i < m_clips.size(); ++i)
-        if (m_clips[i].name == name) m_playing = static_cast<int>(i);
+    const std::vector<AnimationClip>& list = clips();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].name == name) m_playing = static_cast<int>(i);
     if (m_playing < 0) return false;
+    SetUpdateAwake(true);
     m_time = 0;
-    const AnimationClip& clip = m_clips[m_playing];
+    const AnimationClip& clip = list[m_playing];
     Apply(clip, 0);
     // Events at time 0 fire at the start.
     std::string clipName = clip.name;
@@ -164,7 +169,7 @@ bool ClipAnimation::Play(std::string_view name) {
 }
 
 bool ClipAnimation::IsPlaying(std::string_view name) const {
-    return m_playing >= 0 && static_cast<size_t>(m_playing) < m_clips.size() && m_clips[m_playing].name == name;
+    return m_playing >= 0 && static_cast<size_t>(m_playing) < clips().size() && clips()[m_playing].name == name;
 }
 
 void ClipAnimation::Stop() { m_playing = -1; }
@@ -185,54 +190,75 @@ GameObject* ClipAnimation::CurveTarget(const ClipCurve& curve) {
 
 void ClipAnimation::Apply(const AnimationClip& clip, float time) {
     uint64_t stamp = HierarchyStamp();
-    if (m_targets.stamp != stamp || m_targets.clip != &clip || m_targets.objects.size() != clip.curves.size()) {
-        m_targets.objects.clear();
-        for (const auto& curve : clip.curves) m_targets.objects.push_back(CurveTarget(curve));
-        m_targets.stamp = stamp;
+    const size_t n = clip.curves.size();
+    if (m_targets.clip != &clip || m_targets.properties.size() != n) {
+        m_targets.properties.clear();
+        for (const auto& curve : clip.curves) m_targets.properties.push_back(UIProperty::Parse(curve.property));
         m_targets.clip = &clip;
+        m_targets.stamp = 0;
     }
-    for (size_t i = 0; i < clip.curves.size(); ++i) {
+    if (m_targets.stamp != stamp || m_targets.objects.size() != n) {
+        // Curves on one path (most name one child) share one lookup.
+        m_targets.objects.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const std::string& path = clip.curves[i].path;
+            size_t same = 0;
+            while (same < i && clip.curves[same].path != path) ++same;
+            m_targets.objects[i] = same < i ? m_targets.objects[same] : CurveTarget(clip.curves[i]);
+        }
+        m_targets.stamp = stamp;
+    }
+    for (size_t i = 0; i < n; ++i) {
         const ClipCurve& curve = clip.curves[i];
         // A value applied may have changed the hierarchy: the rest are looked up again.
         GameObject* target = HierarchyStamp() == stamp ? m_targets.objects[i] : CurveTarget(curve);
         if (!target) continue;
-        ApplyUIProperty(target, curve.property, {curve.Evaluate(time), 0, 0, 0}, 1);
+        ApplyUIProperty(target, m_targets.properties[i], {curve.Evaluate(time), 0, 0, 0}, 1);
     }
 }
 
 void ClipAnimation::Step(float delta) {
     if (m_playing < 0 || !(delta >= 0)) return;
-    const AnimationClip& clip = m_clips[m_playing];
-    std::string name = clip.name;
+    const AnimationClip* clip = &clips()[m_playing];
     float before = m_time;
     m_time += delta * speed;
-    float len = clip.length;
-    // Events passed this step.
-    for (const auto& e : std::vector<AnimationEventKey>(clip.events)) {
-        if (len > 0 && clip.wrapMode == AnimationClip::WrapMode::Loop) {
+    const float len = clip->length;
+    const bool loop = len > 0 && clip->wrapMode == AnimationClip::WrapMode::Loop;
+    // Whether an event lies in the time passed this step.
+    auto due = [&](const AnimationEventKey& e) {
+        if (loop) {
             float a = std::fmod(before, len), b = a + (m_time - before);
             float et = e.time;
-            if ((et > a && et <= b) || (et + len > a && et + len <= b)) onClipEvent.Invoke(name, e.name);
-        } else if (e.time > before && e.time <= m_time) {
-            onClipEvent.Invoke(name, e.name);
+            return (et > a && et <= b) || (et + len > a && et + len <= b);
         }
-        if (!IsPlaying(name)) return;  // a listener stopped or replaced it
+        return e.time > before && e.time <= m_time;
+    };
+    if (std::any_of(clip->events.begin(), clip->events.end(), due)) {
+        // Listeners may stop the clip or change the clips: they get a copy of the list.
+        const std::string name = clip->name;
+        const std::vector<AnimationEventKey> events = clip->events;
+        for (const auto& e : events) {
+            if (due(e)) onClipEvent.Invoke(name, e.name);
+            if (!IsPlaying(name)) return;  // a listener stopped or replaced it
+        }
+        clip = &clips()[m_playing];
     }
-    switch (clip.wrapMode) {
+    switch (clip->wrapMode) {
         case AnimationClip::WrapMode::Once:
             if (m_time >= len) {
-                Apply(clip, len);
+                const std::string name = clip->name;
+                Apply(*clip, len);
                 m_playing = -1;
                 onClipEnd.Invoke(name);
                 return;
             }
-            Apply(clip, m_time);
+            Apply(*clip, m_time);
             break;
-        case AnimationClip::WrapMode::ClampForever: Apply(clip, std::min(m_time, len)); break;
-        case AnimationClip::WrapMode::Loop: Apply(clip, len > 0 ? std::fmod(m_time, len) : 0); break;
+        case AnimationClip::WrapMode::ClampForever: Apply(*clip, std::min(m_time, len)); break;
+        case AnimationClip::WrapMode::Loop: Apply(*clip, len > 0 ? std::fmod(m_time, len) : 0); break;
         case AnimationClip::WrapMode::PingPong: {
             float t = len > 0 ? std::fmod(m_time, 2 * len) : 0;
-            Apply(clip, t > len ? 2 * len - t : t);
+            Apply(*clip, t > len ? 2 * len - t : t);
             break;
         }
     }
@@ -242,7 +268,10 @@ void ClipAnimation::Start() {
     if (playAutomatically && !defaultClip.empty() && m_playing < 0) Play(defaultClip);
 }
 
-void ClipAnimation::Update() { Step(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
+void ClipAnimation::Update() {
+    Step(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+    if (m_playing < 0) SetUpdateAwake(false);
+}
 
 void ClipAnimation::ReadFields(FieldReader& r) {
     r.Read("playAutomatically", playAutomatically);

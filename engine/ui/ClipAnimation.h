@@ -18,6 +18,7 @@
 // "defaultClip", "useUnscaledTime", "speed".
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/ui/TweenPlayer.h"
 #include "engine/ui/UIEvent.h"
 
 namespace engine {
@@ -76,7 +78,7 @@ public:
 
     void AddClip(AnimationClip clip);  // replaces a clip of the same name
     const AnimationClip* GetClip(std::string_view name) const;
-    size_t clipCount() const { return m_clips.size(); }
+    size_t clipCount() const { return clips().size(); }
 
     // Starts a clip from its beginning (stopping the others). False, and
     // nothing plays, when the player holds no clip of that name.
@@ -94,23 +96,31 @@ public:
     void Step(float delta);
 
     void Start() override;
-    void Update() override;
+    void Update() final;  // nothing playing: asleep until Play
     void ReadFields(FieldReader& reader) override;
 
 private:
     void Apply(const AnimationClip& clip, float time);
     GameObject* CurveTarget(const ClipCurve& curve);
-    std::vector<AnimationClip> m_clips;
+    // Copies of a player (pooled pop-ups) share their clips until one adds a clip.
+    std::shared_ptr<std::vector<AnimationClip>> m_clips;
+    const std::vector<AnimationClip>& clips() const {
+        static const std::vector<AnimationClip> kNone;
+        return m_clips ? *m_clips : kNone;
+    }
     // Each curve's object for the clip last applied, found by path while the
     // hierarchy stamp stands (a copy, or a change of the clips, finds them again).
+    // The curves' properties are read once per clip applied.
     struct Targets {
         uint64_t stamp = 0;
         const AnimationClip* clip = nullptr;
         std::vector<GameObject*> objects;
+        std::vector<UIProperty> properties;
         Targets() = default;
         Targets(const Targets&) {}
         Targets& operator=(const Targets&) {
             stamp = 0;
+            clip = nullptr;
             return *this;
         }
     };

@@ -1,6 +1,8 @@
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "engine/assets/FieldReader.h"
@@ -65,6 +67,27 @@ void RectTransform::OnLocalChanged() {
     Vector3 lp = localPosition();
     m_anchoredPosition = {lp.x - ref.x, lp.y - ref.y};
     ++m_rectVersion;
+}
+
+bool RectTransform::FollowsLocalPlacement() const {
+    if (m_holdAnchored) return true;
+    // As OnLocalChanged computes it, compared bit for bit.
+    Vector2 ref = AnchorReference();
+    Vector3 lp = localPosition();
+    Vector2 follow{lp.x - ref.x, lp.y - ref.y};
+    return std::bit_cast<uint64_t>(follow) == std::bit_cast<uint64_t>(m_anchoredPosition);
+}
+
+bool RectTransform::IsPlacedAs(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 sizeDelta,
+                               Vector2 anchoredPosition) const {
+    auto same = [](Vector2 a, Vector2 b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+    if (!same(m_anchorMin, anchorMin) || !same(m_anchorMax, anchorMax) || !same(m_pivot, pivot) ||
+        !same(m_sizeDelta, sizeDelta) || !same(m_anchoredPosition, anchoredPosition))
+        return false;
+    // As ApplyAnchoredPositionIn decides whether to move the node.
+    Vector2 ref = AnchorReference();
+    Vector3 lp = localPosition();
+    return Vector3{ref.x + m_anchoredPosition.x, ref.y + m_anchoredPosition.y, lp.z} == lp;
 }
 
 void RectTransform::OnParentChanged() { ApplyAnchoredPosition(); }

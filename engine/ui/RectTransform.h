@@ -67,6 +67,14 @@ public:
     void ReanchorIn(const Rect& parentRect);
     // Bumped whenever this rectangle's size or placement changes.
     uint32_t rectVersion() const { return m_rectVersion; }
+    // Whether setting the local placement again, unchanged, would leave the
+    // anchored position as it is (it follows the local position exactly, or
+    // is held): such a write changes nothing and may be left out.
+    bool FollowsLocalPlacement() const;
+    // Whether anchors, pivot, size and anchored position are these, bit for
+    // bit, and the local position stands where they put it: placing the
+    // rectangle so again would change nothing.
+    bool IsPlacedAs(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 sizeDelta, Vector2 anchoredPosition) const;
 
     // Engine-internal, for the layout walk: this object's first canvas,
     // content size fitter and layout group (null where it has none), looked

@@ -1,10 +1,14 @@
 #include "engine/ui/TweenPlayer.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <map>
 
 #include "engine/assets/FieldReader.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/HierarchyStamp.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -76,19 +80,62 @@ bool ParseUIEase(std::string_view name, UIEase& out) {
     return true;
 }
 
-bool ApplyUIProperty(GameObject* go, std::string_view prop, Vector4 v, int n) {
-    if (!go) return false;
-    Transform* t = go->transform();
-    auto* rt = t->isRectTransform() ? static_cast<RectTransform*>(t) : nullptr;
+namespace {
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+bool SameBits(Quaternion a, Quaternion b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
+bool SameBits(Color a, Color b) { return SameBits(a.r, b.r) && SameBits(a.g, b.g) && SameBits(a.b, b.b) && SameBits(a.a, b.a); }
+}  // namespace
+
+UIProperty UIProperty::Parse(std::string_view prop) {
+    UIProperty p;
     // "name.x" sets one component of a vector property.
     std::string_view base = prop;
-    int comp = -1;
     if (auto dot = prop.rfind('.'); dot != std::string_view::npos) {
         base = prop.substr(0, dot);
         std::string_view c = prop.substr(dot + 1);
-        comp = c == "x" || c == "r" ? 0 : c == "y" || c == "g" ? 1 : c == "z" || c == "b" ? 2 : c == "w" || c == "a" ? 3 : -2;
-        if (comp == -2) return false;
+        int comp = c == "x" || c == "r" ? 0 : c == "y" || c == "g" ? 1 : c == "z" || c == "b" ? 2 : c == "w" || c == "a" ? 3 : -2;
+        if (comp == -2) return p;
+        p.comp = static_cast<int8_t>(comp);
     }
+    static constexpr std::pair<std::string_view, Base> kBases[] = {
+        {"localPosition", Base::LocalPosition}, {"localScale", Base::LocalScale},
+        {"localEulerAngles", Base::LocalEulerAngles}, {"anchoredPosition", Base::AnchoredPosition},
+        {"sizeDelta", Base::SizeDelta}, {"color", Base::Color}, {"alpha", Base::Alpha},
+        {"fillAmount", Base::FillAmount}, {"active", Base::Active}};
+    for (const auto& [name, b] : kBases)
+        if (base == name) {
+            p.base = b;
+            return p;
+        }
+    p.comp = -1;
+    return p;
+}
+
+int UIProperty::Components() const {
+    switch (base) {
+        case Base::Color: return 4;
+        case Base::LocalPosition:
+        case Base::LocalScale:
+        case Base::LocalEulerAngles: return 3;
+        case Base::AnchoredPosition:
+        case Base::SizeDelta: return 2;
+        default: return 1;
+    }
+}
+
+bool ApplyUIProperty(GameObject* go, std::string_view prop, Vector4 v, int n) {
+    return ApplyUIProperty(go, UIProperty::Parse(prop), v, n);
+}
+
+bool ApplyUIProperty(GameObject* go, UIProperty prop, Vector4 v, int n) {
+    using Base = UIProperty::Base;
+    if (!go || prop.base == Base::Unknown) return false;
+    Transform* t = go->transform();
+    auto* rt = t->isRectTransform() ? static_cast<RectTransform*>(t) : nullptr;
+    const int comp = prop.comp;
     auto merge3 = [&](Vector3 cur) {
         if (comp == 0) cur.x = v.x;
         else if (comp == 1) cur.y = v.x;
@@ -109,49 +156,71 @@ bool ApplyUIProperty(GameObject* go, std::string_view prop, Vector4 v, int n) {
         }
         return cur;
     };
-    if (base == "localPosition") t->SetLocalPosition(merge3(t->localPosition()));
-    else if (base == "localScale") {
-        if (comp < 0 && n == 1) t->SetLocalScale({v.x, v.x, v.x});
-        else t->SetLocalScale(merge3(t->localScale()));
-    } else if (base == "localEulerAngles") {
-        Vector3 e = t->localEulerAngles();
-        if (comp < 0 && n == 1) e.z = v.x;
-        else e = merge3(e);
-        t->SetLocalEulerAngles(e);
-    } else if (base == "anchoredPosition") {
-        if (!rt) return false;
-        rt->SetAnchoredPosition(merge2(rt->anchoredPosition()));
-    } else if (base == "sizeDelta") {
-        if (!rt) return false;
-        rt->SetSizeDelta(merge2(rt->sizeDelta()));
-    } else if (base == "color") {
-        Graphic* g = go->GetComponent<Graphic>();
-        if (!g) return false;
-        Color c = g->color();
-        float* ch[4] = {&c.r, &c.g, &c.b, &c.a};
-        if (comp >= 0) *ch[comp] = v.x;
-        else {
-            c.r = v.x;
-            if (n > 1) c.g = v.y;
-            if (n > 2) c.b = v.z;
-            if (n > 3) c.a = v.w;
+    // Setting the local placement to what it holds changes nothing unless a
+    // rectangle would re-derive its anchored position from it.
+    auto unchanged = [&](bool same) { return same && (!rt || rt->FollowsLocalPlacement()); };
+    switch (prop.base) {
+        case Base::LocalPosition: {
+            const Vector3 cur = t->localPosition(), want = merge3(cur);
+            if (!unchanged(SameBits(cur, want))) t->SetLocalPosition(want);
+            break;
         }
-        g->SetColor(c);
-    } else if (base == "alpha") {
-        if (auto* cg = go->GetComponent<CanvasGroup>()) cg->alpha = v.x;
-        else if (Graphic* g = go->GetComponent<Graphic>()) {
-            Color c = g->color();
-            c.a = v.x;
-            g->SetColor(c);
-        } else return false;
-    } else if (base == "fillAmount") {
-        auto* img = go->GetComponent<Image>();
-        if (!img) return false;
-        img->SetFillAmount(v.x);
-    } else if (base == "active") {
-        go->SetActive(v.x >= 0.5f);
-    } else {
-        return false;
+        case Base::LocalScale: {
+            const Vector3 cur = t->localScale();
+            const Vector3 want = comp < 0 && n == 1 ? Vector3{v.x, v.x, v.x} : merge3(cur);
+            if (!unchanged(SameBits(cur, want))) t->SetLocalScale(want);
+            break;
+        }
+        case Base::LocalEulerAngles: {
+            Vector3 e = t->localEulerAngles();
+            if (comp < 0 && n == 1) e.z = v.x;
+            else e = merge3(e);
+            const Quaternion want = Quaternion::Euler(e);
+            if (!unchanged(SameBits(t->localRotation(), want))) t->SetLocalRotation(want);
+            break;
+        }
+        case Base::AnchoredPosition:
+            if (!rt) return false;
+            rt->SetAnchoredPosition(merge2(rt->anchoredPosition()));
+            break;
+        case Base::SizeDelta:
+            if (!rt) return false;
+            rt->SetSizeDelta(merge2(rt->sizeDelta()));
+            break;
+        case Base::Color: {
+            Graphic* g = go->GetComponent<Graphic>();
+            if (!g) return false;
+            const Color cur = g->color();
+            Color c = cur;
+            float* ch[4] = {&c.r, &c.g, &c.b, &c.a};
+            if (comp >= 0) *ch[comp] = v.x;
+            else {
+                c.r = v.x;
+                if (n > 1) c.g = v.y;
+                if (n > 2) c.b = v.z;
+                if (n > 3) c.a = v.w;
+            }
+            if (!SameBits(cur, c)) g->SetColor(c);
+            break;
+        }
+        case Base::Alpha:
+            if (auto* cg = go->GetComponent<CanvasGroup>()) cg->alpha = v.x;
+            else if (Graphic* g = go->GetComponent<Graphic>()) {
+                Color c = g->color();
+                if (!SameBits(c.a, v.x)) {
+                    c.a = v.x;
+                    g->SetColor(c);
+                }
+            } else return false;
+            break;
+        case Base::FillAmount: {
+            auto* img = go->GetComponent<Image>();
+            if (!img) return false;
+            img->SetFillAmount(v.x);
+            break;
+        }
+        case Base::Active: go->SetActive(v.x >= 0.5f); break;
+        case Base::Unknown: return false;
     }
     return true;
 }
@@ -168,12 +237,26 @@ float TweenPlayer::totalDuration() const {
 }
 
 void TweenPlayer::Apply() {
-    for (const auto& tw : tweens) {
+    const uint64_t stamp = HierarchyStamp();
+    const bool targetsStand = m_resolved.stamp == stamp;
+    m_resolved.items.resize(tweens.size());
+    for (size_t i = 0; i < tweens.size(); ++i) {
+        const PropertyTween& tw = tweens[i];
+        Resolved& r = m_resolved.items[i];
+        if (r.property != tw.property) {
+            r.property = tw.property;
+            r.prop = UIProperty::Parse(tw.property);
+            r.components = r.prop.comp < 0 ? r.prop.Components() : 1;
+        }
         GameObject* target = gameObject();
         if (!tw.path.empty()) {
-            Transform* t = transform()->Find(tw.path);
-            if (!t) continue;
-            target = t->gameObject();
+            if (!targetsStand || r.path != tw.path || HierarchyStamp() != stamp) {
+                Transform* t = transform()->Find(tw.path);
+                r.path = tw.path;
+                r.target = t ? t->gameObject() : nullptr;
+            }
+            if (!r.target) continue;
+            target = r.target;
         }
         float local = m_time - tw.delay;
         float p;
@@ -193,30 +276,30 @@ void TweenPlayer::Apply() {
         float e = EvaluateUIEase(tw.ease, p);
         Vector4 v{tw.from.x + (tw.to.x - tw.from.x) * e, tw.from.y + (tw.to.y - tw.from.y) * e,
                   tw.from.z + (tw.to.z - tw.from.z) * e, tw.from.w + (tw.to.w - tw.from.w) * e};
-        int n = tw.property == "color" ? 4 : (tw.property == "localPosition" || tw.property == "localScale" ||
-                                              tw.property == "localEulerAngles")
-                                                 ? 3
-                                             : (tw.property == "anchoredPosition" || tw.property == "sizeDelta") ? 2
-                                                                                                                  : 1;
-        ApplyUIProperty(target, tw.property, v, n);
+        ApplyUIProperty(target, r.prop, v, r.components);
     }
+    // Targets found while something applied changed the hierarchy are looked up again next time.
+    m_resolved.stamp = HierarchyStamp() == stamp ? stamp : 0;
 }
 
 void TweenPlayer::Restart() {
     m_time = 0;
     m_forward = true;
     m_playing = true;
+    SetUpdateAwake(true);
     Apply();
 }
 
 void TweenPlayer::PlayForward() {
     m_forward = true;
     m_playing = true;
+    SetUpdateAwake(true);
 }
 
 void TweenPlayer::PlayBackward() {
     m_forward = false;
     m_playing = true;
+    SetUpdateAwake(true);
 }
 
 void TweenPlayer::Goto(float time) {
@@ -255,7 +338,10 @@ void TweenPlayer::OnEnable() {
     if (autoPlay) Restart();
 }
 
-void TweenPlayer::Update() { Step(ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime()); }
+void TweenPlayer::Update() {
+    Step(ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime());
+    if (!m_playing) SetUpdateAwake(false);
+}
 
 void TweenPlayer::ReadFields(FieldReader& r) {
     r.Read("autoPlay", autoPlay);

@@ -11,6 +11,7 @@
 // sizeDelta, color, alpha (the canvas group, else the graphic's alpha), fillAmount.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,19 @@ enum class UIEase {
 // The eased value of t in [0, 1] (clamped); InBack/OutBack/elastic leave [0, 1] in between.
 float EvaluateUIEase(UIEase ease, float t);
 bool ParseUIEase(std::string_view name, UIEase& out);
+
+// A property name as clips and tweens give it ("localScale", "color.a"),
+// read once: the property and the one component a ".x" / ".r" suffix names.
+struct UIProperty {
+    enum class Base : uint8_t {
+        Unknown, LocalPosition, LocalScale, LocalEulerAngles, AnchoredPosition, SizeDelta, Color, Alpha, FillAmount, Active
+    };
+    Base base = Base::Unknown;
+    int8_t comp = -1;  // 0..3 for x|r, y|g, z|b, w|a; -1: the whole value
+    static UIProperty Parse(std::string_view property);
+    // How many components a tween of the whole property sets.
+    int Components() const;
+};
 
 struct PropertyTween {
     std::string path;      // descendant of the player's object; empty for itself
@@ -64,18 +78,41 @@ public:
     void Step(float delta);
 
     void OnEnable() override;
-    void Update() override;
+    void Update() final;  // not playing: asleep until played
     void ReadFields(FieldReader& reader) override;
 
 private:
     void Apply();
+    // Each tween's property as read and its object, found by path while the
+    // hierarchy stamp stands (a copy finds them again).
+    struct Resolved {
+        std::string property;
+        UIProperty prop;
+        int components = 1;
+        std::string path;
+        GameObject* target = nullptr;
+    };
+    struct ResolvedList {
+        uint64_t stamp = 0;
+        std::vector<Resolved> items;
+        ResolvedList() = default;
+        ResolvedList(const ResolvedList&) {}
+        ResolvedList& operator=(const ResolvedList&) {
+            stamp = 0;
+            items.clear();
+            return *this;
+        }
+    };
+    ResolvedList m_resolved;
     float m_time = 0;
     bool m_playing = false;
     bool m_forward = true;
 };
 
 // Applies a vector value to a property of `go` (shared by clips and tweens).
-// Returns false for an unknown property.
+// Returns false for an unknown property. A value already in place is not set
+// again when setting it would change nothing (no rectangle or mesh is marked).
 bool ApplyUIProperty(GameObject* go, std::string_view property, Vector4 value, int components = 4);
+bool ApplyUIProperty(GameObject* go, UIProperty property, Vector4 value, int components = 4);
 
 }  // namespace engine

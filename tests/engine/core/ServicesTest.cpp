@@ -90,6 +90,94 @@ TEST_F(FrameLoopTest, SystemOrderAndRemoval) {
     EXPECT_FALSE(Engine::HasSystem("c"));
 }
 
+// A system that adds systems while it runs (enough to move the list) still
+// runs to its end; the new ones join the next frame in their order, and the
+// order holds frame after frame with nothing added.
+TEST_F(FrameLoopTest, SystemsAddedWhileOneRunsJoinNextFrameInOrder) {
+    std::vector<std::string> seen;
+    bool added = false;
+    AddSystem(FramePhase::Render, "adder", [&] {
+        seen.push_back("adder:begin");
+        if (!added) {
+            added = true;
+            for (int i = 0; i < 40; ++i)
+                AddSystem(FramePhase::Render, "late" + std::to_string(i), [&seen, i] {
+                    if (i % 10 == 0) seen.push_back("late" + std::to_string(i));
+                }, 40 - i);
+            AddSystem(FramePhase::Render, "first", [&] { seen.push_back("first"); }, -1);
+        }
+        seen.push_back("adder:end");
+    });
+    Frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"adder:begin", "adder:end"}));
+    for (int frame = 0; frame < 2; ++frame) {
+        seen.clear();
+        Frame();
+        EXPECT_EQ(seen, (std::vector<std::string>{"first", "adder:begin", "adder:end", "late30", "late20", "late10",
+                                                  "late0"}))
+            << "frame " << frame;
+    }
+}
+
+// Idle until woken: asleep in the Update pass while it has nothing to do.
+class Sleeper : public Component {
+public:
+    std::string tag;
+    bool busy = false;
+    void Wake() {
+        busy = true;
+        SetUpdateAwake(true);
+    }
+    void Update() final {
+        Journal().push_back(tag + ".Update");
+        if (!busy) SetUpdateAwake(false);
+    }
+};
+
+TEST_F(FrameLoopTest, AnAsleepComponentIsPassedOverAndWakesInItsPlace) {
+    auto sleeper = [](const char* tag) {
+        auto* s = GameObject::Create(tag)->AddComponent<Sleeper>();
+        s->tag = tag;
+        return s;
+    };
+    // The Update entries of the journal (the recorder notes its other hooks too).
+    auto updates = [] {
+        std::string out;
+        for (const std::string& e : Journal())
+            if (e.ends_with(".Update")) out += (out.empty() ? "" : " ") + e;
+        return out;
+    };
+    Sleeper* a = sleeper("A");
+    Recorder* b = MakeRecorder("B");
+    Sleeper* c = sleeper("C");
+    Frame();
+    Journal().clear();
+    Frame();
+    EXPECT_EQ(updates(), "B.Update");
+    // Woken in any order, they run in the order they had.
+    c->Wake();
+    a->Wake();
+    Journal().clear();
+    Frame();
+    EXPECT_EQ(updates(), "A.Update B.Update C.Update");
+    // Woken by a component before it in the same pass: it runs that frame.
+    a->busy = c->busy = false;
+    Frame();
+    b->onUpdate = [c](Recorder&) { c->Wake(); };
+    Journal().clear();
+    Frame();
+    EXPECT_EQ(updates(), "B.Update C.Update");
+    // Switched off and on again it is awake (at the end of the pass, as any enabled component).
+    b->onUpdate = nullptr;
+    c->busy = false;
+    Frame();
+    a->gameObject()->SetActive(false);
+    a->gameObject()->SetActive(true);
+    Journal().clear();
+    Frame();
+    EXPECT_EQ(updates(), "B.Update A.Update");
+}
+
 TEST_F(FrameLoopTest, FixedStepsByAccumulator) {
     struct Case {
         float fixed, delta, scale;

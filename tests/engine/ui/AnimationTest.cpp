@@ -83,6 +83,57 @@ TEST_F(ClipTest, LoopingClipsNeverEndAndRepeatTheirEvents) {
     EXPECT_EQ(Joined(), "loop:shine loop:shine loop:shine");
 }
 
+AnimationClip HoldX(const char* name, float x, float length) {
+    nlohmann::json j = {{"name", name},
+                        {"length", length},
+                        {"curves", {{{"path", "Panel"}, {"property", "localPosition.x"}, {"keys", {{0, x}, {length, x}}}}}}};
+    return AnimationClip::FromJson(j, "test");
+}
+
+// A player with nothing to play is passed over by the frame; played again it
+// steps in the place it had, so of two players writing one value the later
+// one still has the last word.
+TEST_F(ClipTest, IdlePlayersWakeInTheirPlaceInTheFrame) {
+    auto* second = page->AddComponent<ClipAnimation>();
+    anim->AddClip(HoldX("one", 1, 0.5f));
+    second->AddClip(HoldX("two", 2, 2.0f));
+    Frame();
+    Frame();
+    ASSERT_TRUE(second->Play("two"));
+    Frame(0.1f);
+    EXPECT_EQ(panel->transform()->localPosition().x, 2.0f);
+    ASSERT_TRUE(anim->Play("one"));
+    EXPECT_EQ(panel->transform()->localPosition().x, 1.0f);  // sampled at once
+    Frame(0.1f);
+    EXPECT_EQ(panel->transform()->localPosition().x, 2.0f);
+    Frame(0.2f);
+    Frame(0.2f);  // the first ends
+    EXPECT_FALSE(anim->isPlaying());
+    EXPECT_TRUE(second->isPlaying());
+    EXPECT_EQ(Joined(), "end:one");
+}
+
+// Copies share their clips until one of them adds a clip: then each plays its own.
+TEST_F(ClipTest, ACopyPlaysItsOwnClipsOnceItAddsOne) {
+    GameObject* copy = GameObject::Instantiate(*page, canvas->transform());
+    auto* copyAnim = copy->GetComponent<ClipAnimation>();
+    ASSERT_NE(copyAnim, nullptr);
+    EXPECT_EQ(copyAnim->clipCount(), 1u);
+    auto j = nlohmann::json::parse(kShowClip);
+    j["curves"][0]["keys"] = nlohmann::json::parse("[[0, 2], [0.3, 2]]");
+    copyAnim->AddClip(AnimationClip::FromJson(j, "test"));
+    copyAnim->AddClip(HoldX("extra", 3, 1));
+    ASSERT_TRUE(copyAnim->Play("anim_show"));
+    ASSERT_TRUE(anim->Play("anim_show"));
+    EXPECT_EQ(copy->transform()->localScale().x, 2.0f);
+    EXPECT_EQ(page->transform()->localScale().x, 0.5f);
+    EXPECT_EQ(anim->clipCount(), 1u);
+    EXPECT_EQ(copyAnim->clipCount(), 2u);
+    Frame(0.15f);
+    EXPECT_EQ(copy->transform()->localScale().x, 2.0f);
+    EXPECT_NEAR(page->transform()->localScale().x, 0.75f, 1e-5);
+}
+
 TEST(AnimationClipData, BadClipsNameTheFieldAtFault) {
     struct Case { const char* json; const char* mustContain; } cases[] = {
         {R"({"curves": []})", "needs a \"name\""},
@@ -163,6 +214,78 @@ TEST_F(UITest, TweenPlayerPlaysForwardBackAndSignalsTheEnds) {
     tp->SetEnabled(false);
     Frame(1.0f);
     EXPECT_NEAR(button->transform()->localScale().x, 1.0f, 1e-4);
+}
+
+// A value already in place is not set again (the node keeps its version),
+// except where a rectangle would re-derive its anchored position from the
+// write: then it is set, as always.
+TEST_F(UITest, UIPropertiesInPlaceAreLeftUnlessARectangleFollowsTheWrite) {
+    GameObject* canvas = MakeCanvas();
+    RectTransform* parent = MakeRect("Parent", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0});
+    RectTransform* child = MakeRect("Child", parent->gameObject(), {0, 0}, {0, 0}, {0.5f, 0.5f}, {20, 20}, {10, 10});
+    Frame();
+    GameObject* go = child->gameObject();
+    const uint64_t version = child->version();
+    EXPECT_TRUE(ApplyUIProperty(go, "localScale", {1, 0, 0, 0}, 1));
+    EXPECT_TRUE(ApplyUIProperty(go, "localPosition.y", {child->localPosition().y, 0, 0, 0}, 1));
+    EXPECT_TRUE(ApplyUIProperty(go, UIProperty::Parse("localEulerAngles"), {0, 0, 0, 0}, 1));
+    EXPECT_EQ(child->version(), version);
+    EXPECT_TRUE(ApplyUIProperty(go, "localPosition.x", {5, 0, 0, 0}, 1));
+    EXPECT_NE(child->version(), version);
+    EXPECT_EQ(child->localPosition().x, 5.0f);
+
+    // The parent grows, no layout walk yet: the same scale written again
+    // takes the anchored position from where the node stands, as any write does.
+    parent->SetSizeDelta({400, 100});
+    const Vector3 lp = child->localPosition();
+    const uint64_t before = child->version();
+    EXPECT_TRUE(ApplyUIProperty(go, "localScale", {1, 0, 0, 0}, 1));
+    EXPECT_NE(child->version(), before);
+    EXPECT_FLOAT_EQ(child->anchoredPosition().x, lp.x + 200);
+    EXPECT_FLOAT_EQ(child->anchoredPosition().y, lp.y + 50);
+
+    EXPECT_FALSE(ApplyUIProperty(go, "localScale.q", {1, 0, 0, 0}, 1));
+    EXPECT_FALSE(ApplyUIProperty(go, "wobble", {1, 0, 0, 0}, 1));
+    EXPECT_FALSE(ApplyUIProperty(go, "color.a", {1, 0, 0, 0}, 1));  // no graphic
+    EXPECT_EQ(UIProperty::Parse("color.a").comp, 3);
+    EXPECT_EQ(UIProperty::Parse("sizeDelta").Components(), 2);
+}
+
+// A tween on a path follows the path: after a rename and a new child of that
+// name it moves the new one; a copy moves its own child.
+TEST_F(UITest, TweenPlayerFollowsItsPathAfterTheHierarchyChanges) {
+    GameObject* canvas = MakeCanvas();
+    RectTransform* root = MakeRect("Root", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0});
+    RectTransform* flash = MakeRect("Flash", root->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10}, {0, 0});
+    auto* tp = root->gameObject()->AddComponent<TweenPlayer>();
+    PropertyTween tw;
+    tw.path = "Flash";
+    tw.property = "localScale";
+    tw.from = {0, 0, 1, 0};
+    tw.to = {1, 1, 1, 0};
+    tw.duration = 1;
+    tw.ease = UIEase::Linear;
+    tp->tweens.push_back(tw);
+    tp->Restart();
+    Frame(0.25f);
+    Frame(0.25f);
+    EXPECT_NEAR(flash->localScale().x, 0.5f, 1e-5);
+    flash->gameObject()->SetName("Old");
+    RectTransform* fresh = MakeRect("Flash", root->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10}, {0, 0});
+    Frame(0.25f);
+    EXPECT_NEAR(fresh->localScale().x, 0.75f, 1e-5);
+    EXPECT_NEAR(flash->localScale().x, 0.5f, 1e-5);
+
+    GameObject* copy = GameObject::Instantiate(*root->gameObject(), canvas->transform());
+    auto* copyTp = copy->GetComponent<TweenPlayer>();
+    ASSERT_NE(copyTp, nullptr);
+    copyTp->Goto(0.1f);
+    EXPECT_NEAR(copy->transform()->Find("Flash")->localScale().x, 0.1f, 1e-5);
+    EXPECT_NEAR(fresh->localScale().x, 0.75f, 1e-5);
+    // The property changed in place is read again.
+    tp->tweens[0].property = "localPosition";
+    tp->Goto(1.0f);
+    EXPECT_NEAR(fresh->localPosition().x, 1.0f, 1e-5);
 }
 
 }  // namespace
