@@ -54,6 +54,8 @@ engine::ClipAnimation* AtkPopText::AnimationComp() {
     if (engine::ClipAnimation* a = m_anim.Get()) return a;
     engine::Transform* at = m_animPath.empty() ? transform() : transform()->Find(m_animPath);
     engine::ClipAnimation* a = at ? at->gameObject()->GetComponent<engine::ClipAnimation>() : nullptr;
+    // Only the picture reads the pop-up's pose (its life is the recycle timer).
+    if (a) a->posesWhenSeen = true;
     m_anim = a;
     return a;
 }

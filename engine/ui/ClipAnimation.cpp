@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/HierarchyStamp.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/TweenPlayer.h"
 
 namespace engine {
@@ -133,6 +134,7 @@ std::vector<AnimationClip> AnimationClip::ListFromJson(const nlohmann::json& j, 
 // ---- ClipAnimation ----
 
 void ClipAnimation::AddClip(AnimationClip clip) {
+    SettleOwed();
     m_targets.stamp = 0;
     m_targets.clip = nullptr;
     if (!m_clips) m_clips = std::make_shared<std::vector<AnimationClip>>();
@@ -160,7 +162,8 @@ bool ClipAnimation::Play(std::string_view name) {
     SetUpdateAwake(true);
     m_time = 0;
     const AnimationClip& clip = list[m_playing];
-    Apply(clip, 0);
+    SettleOwed();
+    Pose(static_cast<size_t>(m_playing), 0);
     // Events at time 0 fire at the start.
     std::string clipName = clip.name;
     for (const auto& e : std::vector<AnimationEventKey>(clip.events))
@@ -172,14 +175,42 @@ bool ClipAnimation::IsPlaying(std::string_view name) const {
     return m_playing >= 0 && static_cast<size_t>(m_playing) < clips().size() && clips()[m_playing].name == name;
 }
 
-void ClipAnimation::Stop() { m_playing = -1; }
+void ClipAnimation::Stop() {
+    SettleOwed();
+    m_playing = -1;
+}
 
 void ClipAnimation::Stop(std::string_view name) {
-    if (IsPlaying(name)) m_playing = -1;
+    if (!IsPlaying(name)) return;
+    SettleOwed();
+    m_playing = -1;
 }
 
 void ClipAnimation::Sample(std::string_view name, float time) {
+    SettleOwed();
     if (const AnimationClip* c = GetClip(name)) Apply(*c, time);
+}
+
+void ClipAnimation::Pose(size_t clip, float time) {
+    RenderSystem& render = RenderSystem::Instance();
+    if (posesWhenSeen && !render.frameShown()) {
+        if (m_owed.clip < 0)
+            render.BeforeNextDraw(this, [self = WeakRef<ClipAnimation>(this)] {
+                if (ClipAnimation* a = self.Get()) a->SettleOwed();
+            });
+        m_owed.clip = static_cast<int>(clip);
+        m_owed.time = time;
+        return;
+    }
+    m_owed.clip = -1;
+    Apply(clips()[clip], time);
+}
+
+void ClipAnimation::SettleOwed() {
+    if (m_owed.clip < 0) return;
+    const auto clip = static_cast<size_t>(m_owed.clip);
+    m_owed.clip = -1;
+    if (clip < clips().size()) Apply(clips()[clip], m_owed.time);
 }
 
 GameObject* ClipAnimation::CurveTarget(const ClipCurve& curve) {
@@ -247,18 +278,18 @@ void ClipAnimation::Step(float delta) {
         case AnimationClip::WrapMode::Once:
             if (m_time >= len) {
                 const std::string name = clip->name;
-                Apply(*clip, len);
+                Pose(static_cast<size_t>(m_playing), len);
                 m_playing = -1;
                 onClipEnd.Invoke(name);
                 return;
             }
-            Apply(*clip, m_time);
+            Pose(static_cast<size_t>(m_playing), m_time);
             break;
-        case AnimationClip::WrapMode::ClampForever: Apply(*clip, std::min(m_time, len)); break;
-        case AnimationClip::WrapMode::Loop: Apply(*clip, len > 0 ? std::fmod(m_time, len) : 0); break;
+        case AnimationClip::WrapMode::ClampForever: Pose(static_cast<size_t>(m_playing), std::min(m_time, len)); break;
+        case AnimationClip::WrapMode::Loop: Pose(static_cast<size_t>(m_playing), len > 0 ? std::fmod(m_time, len) : 0); break;
         case AnimationClip::WrapMode::PingPong: {
             float t = len > 0 ? std::fmod(m_time, 2 * len) : 0;
-            Apply(*clip, t > len ? 2 * len - t : t);
+            Pose(static_cast<size_t>(m_playing), t > len ? 2 * len - t : t);
             break;
         }
     }

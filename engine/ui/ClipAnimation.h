@@ -73,6 +73,11 @@ public:
     std::string defaultClip;
     bool useUnscaledTime = false;
     float speed = 1.0f;
+    // For effects nothing else reads (damage pop-ups): while no frame is shown
+    // (a headless run between screenshots) the pose is written only just
+    // before the next drawn frame, and at once when the player is played,
+    // stopped, sampled or given a clip; the clock, events and end run as always.
+    bool posesWhenSeen = false;
     UIEvent<const std::string&> onClipEnd;                       // name of the clip that ended
     UIEvent<const std::string&, const std::string&> onClipEvent;  // clip, event name
 
@@ -101,6 +106,19 @@ public:
 
 private:
     void Apply(const AnimationClip& clip, float time);
+    // Apply, or with posesWhenSeen while no frame is shown, owed.
+    void Pose(size_t clip, float time);
+    void SettleOwed();
+    struct Owed {
+        int clip = -1;  // none owed
+        float time = 0;
+        Owed() = default;
+        Owed(const Owed&) {}  // a copy owes nothing
+        Owed& operator=(const Owed&) {
+            clip = -1;
+            return *this;
+        }
+    } m_owed;
     GameObject* CurveTarget(const ClipCurve& curve);
     // Copies of a player (pooled pop-ups) share their clips until one adds a clip.
     std::shared_ptr<std::vector<AnimationClip>> m_clips;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/render/HeadlessBackend.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/ClipAnimation.h"
 #include "engine/ui/TweenPlayer.h"
 
@@ -111,6 +113,44 @@ TEST_F(ClipTest, IdlePlayersWakeInTheirPlaceInTheFrame) {
     EXPECT_FALSE(anim->isPlaying());
     EXPECT_TRUE(second->isPlaying());
     EXPECT_EQ(Joined(), "end:one");
+}
+
+// A player whose pose only the picture reads keeps its clock, events and end
+// while no frame is shown, and writes the pose just before the next drawn
+// frame, as it would have stood; stopping writes what it owes first, so a
+// later write is not undone.
+TEST_F(ClipTest, APoseOnlyThePictureReadsWaitsForTheNextDrawnFrame) {
+    HeadlessBackend rec{{540, 960}};
+    RenderSystem& rs = RenderSystem::Instance();
+    rs.SetBackend(&rec);
+    anim->posesWhenSeen = true;
+    rs.SetDrawOnDemand(true);
+    ASSERT_TRUE(anim->Play("anim_show"));
+    Frame(0.15f);
+    EXPECT_EQ(Joined(), "anim_show:shine");
+    EXPECT_EQ(page->transform()->localScale().x, 1.0f) << "nothing written while nothing is drawn";
+    rs.SetDrawOnDemand(false);
+    rs.RenderFrame();
+    EXPECT_NEAR(page->transform()->localScale().x, 0.75f, 1e-5);
+
+    rs.SetDrawOnDemand(true);
+    Frame(0.05f);
+    anim->Stop();
+    EXPECT_NEAR(page->transform()->localScale().x, 0.5f + 0.5f * 0.2f / 0.3f, 1e-5) << "settled on stop";
+    page->transform()->SetLocalScale({3, 3, 1});
+    rs.SetDrawOnDemand(false);
+    rs.RenderFrame();
+    EXPECT_EQ(page->transform()->localScale().x, 3.0f);
+
+    rs.SetDrawOnDemand(true);
+    ASSERT_TRUE(anim->Play("anim_show"));
+    Frame(0.5f);
+    EXPECT_FALSE(anim->isPlaying());
+    EXPECT_EQ(Joined(), "anim_show:shine anim_show:shine end:anim_show");
+    rs.SetDrawOnDemand(false);
+    rs.RenderFrame();
+    EXPECT_EQ(page->transform()->localScale().x, 1.0f) << "the end pose";
+    rs.SetBackend(nullptr);
 }
 
 // Copies share their clips until one of them adds a clip: then each plays its own.
