@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/HierarchyStamp.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -236,7 +237,22 @@ float TweenPlayer::totalDuration() const {
     return total;
 }
 
+void TweenPlayer::Pose() {
+    RenderSystem& render = RenderSystem::Instance();
+    if (posesWhenSeen && !render.frameShown()) {
+        if (!m_owed.owed) {
+            m_owed.owed = true;
+            render.BeforeNextDraw(this, [self = WeakRef<TweenPlayer>(this)] {
+                if (TweenPlayer* p = self.Get(); p && p->m_owed.owed) p->Apply();
+            });
+        }
+        return;
+    }
+    Apply();
+}
+
 void TweenPlayer::Apply() {
+    m_owed.owed = false;
     const uint64_t stamp = HierarchyStamp();
     const bool targetsStand = m_resolved.stamp == stamp;
     m_resolved.items.resize(tweens.size());
@@ -331,7 +347,7 @@ void TweenPlayer::Step(float delta) {
             return;
         }
     }
-    Apply();
+    Pose();
 }
 
 void TweenPlayer::OnEnable() {
@@ -346,6 +362,7 @@ void TweenPlayer::Update() {
 void TweenPlayer::ReadFields(FieldReader& r) {
     r.Read("autoPlay", autoPlay);
     r.Read("ignoreTimeScale", ignoreTimeScale);
+    r.Read("posesWhenSeen", posesWhenSeen);
     nlohmann::json list;
     if (!r.Read("tweens", list)) return;
     if (!list.is_array()) r.Fail("tweens", "must be a list");

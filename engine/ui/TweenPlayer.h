@@ -5,7 +5,7 @@
 //
 //   {"tweens": [{"property": "localScale", "from": [1,1,1], "to": [0.9,0.9,1],
 //                "duration": 0.1, "ease": "OutQuad"}],
-//    "autoPlay": false, "ignoreTimeScale": true}
+//    "autoPlay": false, "ignoreTimeScale": true, "posesWhenSeen": false}
 //
 // Properties: localPosition, localScale, localEulerAngles, anchoredPosition,
 // sizeDelta, color, alpha (the canvas group, else the graphic's alpha), fillAmount.
@@ -59,6 +59,10 @@ public:
     std::vector<PropertyTween> tweens;
     bool autoPlay = false;      // restart forward when enabled
     bool ignoreTimeScale = false;
+    // For looks nothing else reads (a bobbing marker): while no frame is shown
+    // (a headless run between screenshots) the values are written only just
+    // before the next drawn frame; the clock, ends and signals run as always.
+    bool posesWhenSeen = false;
     UIEvent<> onComplete;       // reached the end playing forward
     UIEvent<> onRewound;        // reached the start playing backward
 
@@ -83,6 +87,17 @@ public:
 
 private:
     void Apply();
+    // Apply, or with posesWhenSeen while no frame is shown, owed.
+    void Pose();
+    struct Owed {
+        bool owed = false;
+        Owed() = default;
+        Owed(const Owed&) {}  // a copy owes nothing
+        Owed& operator=(const Owed&) {
+            owed = false;
+            return *this;
+        }
+    } m_owed;
     // Each tween's property as read and its object, found by path while the
     // hierarchy stamp stands (a copy finds them again).
     struct Resolved {

@@ -17,7 +17,8 @@ spawned, so they need no template. The unit view's hit and death effects
 
 Every effect is drawn from shapes: a short burst (a ring and sparks that grow
 and fade) in the colour of its element, a muzzle flash, a ground ring, or a
-looping aura for the buff effects. A name this tool has no look for is an
+looping aura for the buff effects, played by tween players that only the
+picture reads ("posesWhenSeen"). A name this tool has no look for is an
 error naming the file and the field that asks for it.
 
     python3 tools/content/gen_effects.py          # write
@@ -74,7 +75,7 @@ def fade_alpha(c, a):
 def burst(name, colour, radius, grow, life, sparks=6, core=False):
     """A ring and sparks that grow out, then shrink away (played again each
     time the pooled instance is enabled)."""
-    play = {"type": "TweenPlayer", "autoPlay": True, "tweens": [
+    play = {"type": "TweenPlayer", "autoPlay": True, "posesWhenSeen": True, "tweens": [
         {"path": "Grow", "property": "localScale", "from": [0.3, 0.3, 1], "to": [grow, grow, 1],
          "duration": round(life * 0.6, 3), "ease": "OutQuad"},
         {"path": "Grow/Fade", "property": "localScale", "from": [1, 1, 1], "to": [0, 0, 1],
@@ -93,7 +94,7 @@ def burst(name, colour, radius, grow, life, sparks=6, core=False):
 def muzzle(name, colour):
     """A quick flash where a bullet leaves its tower: a bright disc that
     swells and vanishes within a fifth of a second."""
-    play = {"type": "TweenPlayer", "autoPlay": True, "tweens": [
+    play = {"type": "TweenPlayer", "autoPlay": True, "posesWhenSeen": True, "tweens": [
         {"path": "Flash", "property": "localScale", "from": [0.5, 0.5, 1], "to": [1.2, 1.2, 1],
          "duration": 0.08, "ease": "OutQuad"},
         {"path": "Flash/Fade", "property": "localScale", "from": [1, 1, 1], "to": [0, 0, 1],
@@ -106,7 +107,7 @@ def muzzle(name, colour):
 
 def ground_ring(name, colour):
     """A translucent ring spreading over the ground where an area lands."""
-    play = {"type": "TweenPlayer", "autoPlay": True, "tweens": [
+    play = {"type": "TweenPlayer", "autoPlay": True, "posesWhenSeen": True, "tweens": [
         {"path": "Spread", "property": "localScale", "from": [0.2, 0.2, 1], "to": [1.0, 1.0, 1],
          "duration": 0.35, "ease": "OutQuad"},
         {"path": "Spread/Fade", "property": "localScale", "from": [1, 1, 1], "to": [0, 0, 1],
@@ -135,7 +136,7 @@ def burning(name):
     tweens.append({"path": "Glow", "property": "localScale", "from": [0.9, 0.9, 1], "to": [1.1, 1.1, 1],
                    "duration": 0.3, "ease": "InOutSine", "loops": -1, "yoyo": True})
     glow = shape("Glow", "Circle", [1.0, 0.5, 0.1, 0.2], 48, radius=0.34)
-    return {"name": name, "components": [{"type": "TweenPlayer", "autoPlay": True, "tweens": tweens}],
+    return {"name": name, "components": [{"type": "TweenPlayer", "autoPlay": True, "posesWhenSeen": True, "tweens": tweens}],
             "children": [glow, {"name": "Flames", "position": [0, -0.12, 0], "children": tongues}]}
 
 
@@ -146,7 +147,7 @@ def frozen(name):
     crystals = [shape(f"Crystal{k}", "Polygon", [0.85, 0.97, 1.0, 0.95], 53, position=pos,
                       points=[[0.0, 0.08], [0.05, 0.0], [0.0, -0.08], [-0.05, 0.0]])
                 for k, pos in around(6, 0.38, 90.0)]
-    play = {"type": "TweenPlayer", "autoPlay": True, "tweens": [
+    play = {"type": "TweenPlayer", "autoPlay": True, "posesWhenSeen": True, "tweens": [
         {"path": "Shell", "property": "localScale", "from": [0.96, 0.96, 1], "to": [1.04, 1.04, 1],
          "duration": 0.6, "ease": "InOutSine", "loops": -1, "yoyo": True}]}
     return {"name": name, "components": [play], "children": [{"name": "Shell", "children": [
@@ -156,7 +157,7 @@ def frozen(name):
 
 def mine_armed(name):
     """The mine's hit mark: a red ring that blinks on the struck unit."""
-    play = {"type": "TweenPlayer", "autoPlay": True, "tweens": [
+    play = {"type": "TweenPlayer", "autoPlay": True, "posesWhenSeen": True, "tweens": [
         {"path": "Blink", "property": "localScale", "from": [0.6, 0.6, 1], "to": [1.1, 1.1, 1],
          "duration": 0.25, "ease": "OutQuad", "loops": -1, "yoyo": True}]}
     return {"name": name, "components": [play], "children": [{"name": "Blink", "children": [

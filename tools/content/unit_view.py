@@ -87,7 +87,7 @@ def ad_bubble():
 
 
 def _tip(name, colour, text, key=None):
-    bob = {"type": "TweenPlayer", "autoPlay": True,
+    bob = {"type": "TweenPlayer", "autoPlay": True, "posesWhenSeen": True,
            "tweens": [{"property": "localPosition", "from": [0.3, 0.34, 0], "to": [0.3, 0.44, 0],
                        "duration": 0.45, "ease": "InOutSine", "loops": -1, "yoyo": True}]}
     return {"name": name, "active": False, "position": [0.3, 0.34, 0], "components": [bob], "children": [
@@ -109,7 +109,7 @@ def effects():
     grow out and then shrink away (each played again whenever the pooled
     instance is enabled)."""
     def burst(name, colour, radius, grow, life):
-        play = {"type": "TweenPlayer", "autoPlay": True, "tweens": [
+        play = {"type": "TweenPlayer", "autoPlay": True, "posesWhenSeen": True, "tweens": [
             {"path": "Grow", "property": "localScale", "from": [0.3, 0.3, 1], "to": [grow, grow, 1],
              "duration": round(life * 0.6, 3), "ease": "OutQuad"},
             {"path": "Grow/Fade", "property": "localScale", "from": [1, 1, 1], "to": [0, 0, 1],

@@ -293,6 +293,40 @@ TEST_F(UITest, UIPropertiesInPlaceAreLeftUnlessARectangleFollowsTheWrite) {
 
 // A tween on a path follows the path: after a rename and a new child of that
 // name it moves the new one; a copy moves its own child.
+// A tween player whose values only the picture reads keeps its clock and
+// its end while no frame is shown, and writes its values just before the
+// next drawn frame; its end is written at once, before the signal.
+TEST_F(UITest, ALookOnlyThePictureReadsIsWrittenForDrawnFrames) {
+    HeadlessBackend rec{{540, 960}};
+    RenderSystem& rs = RenderSystem::Instance();
+    rs.SetBackend(&rec);
+    GameObject* canvas = MakeCanvas();
+    Image* badge = MakeImage("Badge", canvas, {40, 40}, {0, 0});
+    auto* tp = badge->gameObject()->AddComponent<TweenPlayer>();
+    tp->posesWhenSeen = true;
+    PropertyTween tw;
+    tw.property = "localScale";
+    tw.from = {1, 1, 1, 0};
+    tw.to = {2, 2, 1, 0};
+    tw.duration = 0.4f;
+    tw.ease = UIEase::Linear;
+    tp->tweens.push_back(tw);
+    float scaleAtEnd = 0.0f;
+    tp->onComplete.AddListener([&] { scaleAtEnd = badge->transform()->localScale().x; });
+    tp->Restart();
+    rs.SetDrawOnDemand(true);
+    Frame(0.1f);
+    EXPECT_EQ(badge->transform()->localScale().x, 1.0f) << "nothing written while nothing is drawn";
+    rs.SetDrawOnDemand(false);
+    rs.RenderFrame();
+    EXPECT_NEAR(badge->transform()->localScale().x, 1.25f, 1e-4);
+    rs.SetDrawOnDemand(true);
+    Frame(0.5f);
+    EXPECT_FALSE(tp->isPlaying());
+    EXPECT_EQ(scaleAtEnd, 2.0f);
+    rs.SetBackend(nullptr);
+}
+
 TEST_F(UITest, TweenPlayerFollowsItsPathAfterTheHierarchyChanges) {
     GameObject* canvas = MakeCanvas();
     RectTransform* root = MakeRect("Root", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0});
