@@ -78,6 +78,7 @@ void Animator::RemoveStateEndListener(int handle) {
 void Animator::Awake() {
     m_target.Reset();
     m_poseSet = false;
+    m_still = {};
     Transform* t = target.empty() ? transform() : transform()->Find(target);
     if (t) {
         m_target = t;
@@ -176,6 +177,10 @@ void Animator::ApplyPose() { ApplyPose(CurrentState()); }
 void Animator::ApplyPose(const State* s) {
     Transform* t = m_target.Get();
     if (!t || !s) return;
+    // A state without curves (an idle loop) holds the rest pose: while the
+    // target is untouched since that pose was set, there is nothing to set.
+    const bool still = s->scale.empty() && s->offsetX.empty() && s->offsetY.empty() && s->rotation.empty();
+    if (still && m_still.state == s && m_still.target == t && m_still.version == t->version()) return;
     // Most poses move one value of the three (a walk bobs, a hit squashes):
     // what is already in place is not set again, so the target's children
     // keep their derived world values and no rotation is converted.
@@ -192,6 +197,7 @@ void Animator::ApplyPose(const State* s) {
         m_poseRotation = t->localRotation();
         m_poseSet = true;
     }
+    m_still = still ? Still{s, t, t->version()} : Still{};
 }
 
 void Animator::Rest() {

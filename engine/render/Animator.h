@@ -18,6 +18,7 @@
 
 #include <array>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -120,6 +121,13 @@ private:
     Vector3 m_poseEuler;
     Quaternion m_poseRotation;
     bool m_poseSet = false;
+    // The curveless state whose rest pose was set last, on which target, and
+    // the target's version then.
+    struct Still {
+        const State* state = nullptr;
+        const Transform* target = nullptr;
+        uint64_t version = 0;
+    } m_still;
     // The set triggers in name order; a sorted list keeps its room, so a
     // trigger set on every hit allocates nothing.
     std::vector<std::string> m_triggers;

@@ -154,3 +154,24 @@ TEST_F(AnimatorTest, EachStepLeavesTheTargetInItsPose) {
     ASSERT_TRUE(anim->Play("Walk"));
     EXPECT_NEAR(turn(), 30.0f, 1e-3f);
 }
+
+namespace {
+
+// An idle loop without curves holds the rest pose: its steps set nothing
+// while the target is untouched, and put the rest pose back after another
+// writer changed it.
+TEST_F(AnimatorTest, AnIdleLoopSetsItsRestPoseOnlyWhenTheTargetWasTouched) {
+    Transform* t = body->transform();
+    anim->Step(0.1f);
+    const uint64_t rested = t->version();
+    for (int i = 0; i < 5; ++i) anim->Step(0.1f);
+    EXPECT_EQ(t->version(), rested) << "nothing set again";
+    EXPECT_FLOAT_EQ(t->localScale().x, 2.0f);
+    t->SetLocalScale({4, 4, 1});
+    t->SetLocalPosition({1, 1, 0});
+    anim->Step(0.1f);
+    EXPECT_FLOAT_EQ(t->localScale().x, 2.0f);
+    EXPECT_FLOAT_EQ(t->localPosition().x, 0.0f);
+}
+
+}  // namespace
