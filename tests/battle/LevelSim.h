@@ -29,6 +29,7 @@
 #pragma once
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -290,12 +291,23 @@ private:
         }
     }
     // How many points of road `road` a tower of `range` on the cell would see.
+    // The cells and roads stand still: each answer is worked out once.
     float RoadSeen(const Grid& g, float range, size_t road) const {
+        const SeenKey key{&g, range, road};
+        if (auto it = m_seen.find(key); it != m_seen.end()) return it->second;
         const engine::Vector3 at = g.transform()->position();
         int seen = 0;
         for (const engine::Vector2& p : m_road[road]) seen += std::hypot(p.x - at.x, p.y - at.y) <= range ? 1 : 0;
+        m_seen.emplace(key, static_cast<float>(seen));
         return static_cast<float>(seen);
     }
+    struct SeenKey {
+        const Grid* cell;
+        float range;
+        size_t road;
+        auto operator<=>(const SeenKey&) const = default;
+    };
+    mutable std::map<SeenKey, float> m_seen;
     float RoadSeen(const Grid& g, float range) const {
         float seen = 0.0f;
         for (size_t r = 0; r < m_road.size(); ++r) seen += RoadSeen(g, range, r);
