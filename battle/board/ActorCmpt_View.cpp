@@ -244,8 +244,8 @@ void ActorCmpt_View::StepFlash(float t) {
 void ActorCmpt_View::SetFlashLayers(float value) {
     // The whitening only feeds the picture: in a headless run between
     // screenshots its latest value is shown just before the next drawn frame.
-    engine::RenderSystem& render = engine::RenderSystem::Instance();
-    if (!render.frameShown()) {
+    if (!engine::RenderSystem::FrameShown()) {
+        engine::RenderSystem& render = engine::RenderSystem::Instance();
         if (!m_flashOwed)
             render.BeforeNextDraw(this, [self = engine::WeakRef<ActorCmpt_View>(this)] {
                 if (ActorCmpt_View* v = self.Get(); v && v->m_flashOwed) {

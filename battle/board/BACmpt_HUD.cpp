@@ -81,7 +81,7 @@ void BACmpt_HUD::OnLateUpdate(float) {
     if (!unit) return;
     // The bars and the number only feed the picture: in a headless run they
     // are placed in the frames that are drawn.
-    if (!engine::RenderSystem::Instance().frameShown()) return;
+    if (!engine::RenderSystem::FrameShown()) return;
     if (UnitHUD* display = hud.Get())
         if (!unit->hierarchyCmpt || unit->hierarchyCmpt->isValidHierarchy()) display->UpdateHPValueAndPosition();
     engine::Transform* root = HPRoot.Get();

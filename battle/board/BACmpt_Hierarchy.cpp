@@ -394,8 +394,8 @@ void BACmpt_Hierarchy::SetRot(float value) {
     rot = std::fmod(value, 360.0f);
     // The bodies' turn only feeds the picture: in a headless run between
     // screenshots it is given to them just before the next drawn frame.
-    engine::RenderSystem& render = engine::RenderSystem::Instance();
-    if (!render.frameShown()) {
+    if (!engine::RenderSystem::FrameShown()) {
+        engine::RenderSystem& render = engine::RenderSystem::Instance();
         if (!m_bodiesOwed) {
             m_bodiesOwed = true;
             render.BeforeNextDraw(this, [self = engine::WeakRef<BACmpt_Hierarchy>(this)] {

@@ -23,7 +23,10 @@ bool g_resetHookAdded = false;
 
 RenderSystem& RenderSystem::Instance() {
     auto& s = Slot();
-    if (!s) s.reset(new RenderSystem());
+    if (!s) {
+        s.reset(new RenderSystem());
+        s_current = s.get();
+    }
     if (!g_resetHookAdded) {
         g_resetHookAdded = true;
         Engine::AddResetHook("render", [] { RenderSystem::ResetInstance(); });
@@ -38,6 +41,7 @@ void RenderSystem::ResetInstance() {
         if (s->endSystemId_) Engine::RemoveSystem(s->endSystemId_);
     }
     s.reset();
+    s_current = nullptr;
 }
 
 RenderSystem::~RenderSystem() = default;

@@ -71,6 +71,9 @@ public:
     // turning a body's sprites) may wait while it is false and settle what it
     // owes in a BeforeNextDraw call.
     bool frameShown() const { return !drawOnDemand_ || ScreenshotDue(); }
+    // The same for the current instance, if any (none: every frame is
+    // shown), without making one: asked many times a frame.
+    static bool FrameShown() { return !s_current || s_current->frameShown(); }
     // Runs `fn` once, just before the next frame is drawn, unless `owner` is
     // gone by then.
     void BeforeNextDraw(Object* owner, std::function<void()> fn);
@@ -96,6 +99,7 @@ public:
 
 private:
     RenderSystem() = default;
+    static inline RenderSystem* s_current = nullptr;  // the live instance, if any
     void DrawWorld(RenderBackend& target);
     bool ScreenshotDue() const;
 

@@ -192,8 +192,8 @@ void ClipAnimation::Sample(std::string_view name, float time) {
 }
 
 void ClipAnimation::Pose(size_t clip, float time) {
-    RenderSystem& render = RenderSystem::Instance();
-    if (posesWhenSeen && !render.frameShown()) {
+    if (posesWhenSeen && !RenderSystem::FrameShown()) {
+        RenderSystem& render = RenderSystem::Instance();
         if (m_owed.clip < 0)
             render.BeforeNextDraw(this, [self = WeakRef<ClipAnimation>(this)] {
                 if (ClipAnimation* a = self.Get()) a->SettleOwed();

@@ -238,8 +238,8 @@ float TweenPlayer::totalDuration() const {
 }
 
 void TweenPlayer::Pose() {
-    RenderSystem& render = RenderSystem::Instance();
-    if (posesWhenSeen && !render.frameShown()) {
+    if (posesWhenSeen && !RenderSystem::FrameShown()) {
+        RenderSystem& render = RenderSystem::Instance();
         if (!m_owed.owed) {
             m_owed.owed = true;
             render.BeforeNextDraw(this, [self = WeakRef<TweenPlayer>(this)] {
