@@ -4,7 +4,8 @@
 // contacts found by the engine's trigger step and applied by its own update
 // (damage rules, cooldowns), the monsters standing still. The frame is the
 // engine frame (one fixed step with the trigger step) plus the world's update
-// of every monster and bullet. It is measured against the bare collision floor
+// of every monster and bullet, run headless as the game's headless mode runs
+// (BATTLE_BENCH_DRAWN=1: every frame shown, bars and flashes kept up each one). It is measured against the bare collision floor
 // of the same shapes (bench/common/CollisionFloor.h: Box2D's tree over the
 // capsules, every bullet moved the same way, queried and tested, nothing
 // else) at 1,000 / 150, 2,000 / 300 and 4,000 / 600, and the run ends with the
