@@ -79,11 +79,13 @@ void BACmpt_HUD::UpdateHPRootBar(float share) {
 void BACmpt_HUD::OnLateUpdate(float) {
     BattleActor* unit = Owner();
     if (!unit) return;
-    // The bars and the number only feed the picture: in a headless run they
-    // are placed in the frames that are drawn.
-    if (!engine::RenderSystem::FrameShown()) return;
+    m_displayTop.reset();
+    m_rootTop.reset();
     if (UnitHUD* display = hud.Get())
-        if (!unit->hierarchyCmpt || unit->hierarchyCmpt->isValidHierarchy()) display->UpdateHPValueAndPosition();
+        if (!unit->hierarchyCmpt || unit->hierarchyCmpt->isValidHierarchy()) {
+            display->UpdateHPValue();
+            m_displayTop = display->Top();
+        }
     engine::Transform* root = HPRoot.Get();
     engine::TextRenderer* text = HPText.Get();
     if (root && text) {
@@ -98,19 +100,34 @@ void BACmpt_HUD::OnLateUpdate(float) {
             m_shownValid = true;
             if (text->text != m_shownText) text->text = m_shownText;
         }
-        const engine::Vector3 at =
-            unit->hierarchyCmpt ? unit->hierarchyCmpt->TopHierarchyWorldPosition() : unit->Position();
-        if (!(m_rootPlaced && at == m_rootAt && root->version() == m_rootVersion && root->parent() == m_rootParent &&
-              (!m_rootParent || m_rootParent->chainVersion() == m_rootParentChain))) {
-            root->SetPosition(at);
-            m_rootPlaced = true;
-            m_rootAt = at;
-            m_rootVersion = root->version();
-            m_rootParent = root->parent();
-            m_rootParentChain = m_rootParent ? m_rootParent->chainVersion() : 0;
-        }
         const float max = unit->MaxHealth();
         UpdateHPRootBar(max > 0.0f ? unit->Health() / max : 0.0f);
+        m_rootTop = unit->hierarchyCmpt ? unit->hierarchyCmpt->TopHierarchyWorldPosition() : unit->Position();
+    }
+    if (engine::RenderSystem::FrameShown()) {
+        Place();
+    } else if (!m_placementOwed) {
+        m_placementOwed = true;
+        engine::RenderSystem::Instance().BeforeNextDraw(this, [self = engine::WeakRef<BACmpt_HUD>(this)] {
+            if (BACmpt_HUD* h = self.Get(); h && h->m_placementOwed) h->Place();
+        });
+    }
+}
+
+void BACmpt_HUD::Place() {
+    m_placementOwed = false;
+    if (UnitHUD* display = hud.Get(); display && m_displayTop) display->UpdatePosition(*m_displayTop);
+    engine::Transform* root = HPRoot.Get();
+    if (!root || !HPText.Get() || !m_rootTop) return;
+    const engine::Vector3 at = *m_rootTop;
+    if (!(m_rootPlaced && at == m_rootAt && root->version() == m_rootVersion && root->parent() == m_rootParent &&
+          (!m_rootParent || m_rootParent->chainVersion() == m_rootParentChain))) {
+        root->SetPosition(at);
+        m_rootPlaced = true;
+        m_rootAt = at;
+        m_rootVersion = root->version();
+        m_rootParent = root->parent();
+        m_rootParentChain = m_rootParent ? m_rootParent->chainVersion() : 0;
     }
 }
 

@@ -9,6 +9,8 @@
 // top body layer. The display goes back to its pool with the unit.
 #pragma once
 
+#include <optional>
+
 #include "battle/units/BattleActor.h"
 #include "engine/core/Object.h"
 #include "engine/render/Renderers.h"
@@ -36,6 +38,13 @@ public:
 private:
     void FindHPRoot();
     void UpdateHPRootBar(float share);
+    // Where the display and "HPRoot" stand: only the picture reads it, so in
+    // a headless run it is worked out just before a drawn frame.
+    // The points they hang from are taken each frame, so a drawn frame shows
+    // them where that frame would have put them (a paused battle too).
+    void Place();
+    bool m_placementOwed = false;
+    std::optional<engine::Vector3> m_displayTop, m_rootTop;
     engine::WeakRef<engine::ShapeRenderer> m_barFill;
     float m_barWidth = 0.0f;
     bool m_searched = false;

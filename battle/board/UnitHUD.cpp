@@ -235,11 +235,14 @@ void UnitHUD::ShowHPRoot() {
 }
 
 void UnitHUD::UpdateHPValueAndPosition() {
+    UpdateHPValue();
+    UpdatePosition();
+}
+
+void UnitHUD::UpdateHPValue() {
     BattleActor* unit = owner.Get();
     if (!unit) return;
     const float h = unit->Health(), m = unit->MaxHealth();
-    const engine::Vector3 top =
-        unit->hierarchyCmpt ? unit->hierarchyCmpt->TopHierarchyWorldPosition() : unit->Position();
     if (engine::Text* num = numTxt()) {
         // Formatted again only when the number or the language changed, or
         // when something else wrote the text.
@@ -260,6 +263,20 @@ void UnitHUD::UpdateHPValueAndPosition() {
         bar->SetPercent(span == 0.0f || h == 0.0f ? 0.0f : h / span);
         bar->gameObject()->SetActive(h < span);
     }
+}
+
+engine::Vector3 UnitHUD::Top() const {
+    const BattleActor* unit = owner.Get();
+    if (!unit) return {};
+    return unit->hierarchyCmpt ? unit->hierarchyCmpt->TopHierarchyWorldPosition() : unit->Position();
+}
+
+void UnitHUD::UpdatePosition() {
+    if (owner.Get()) UpdatePosition(Top());
+}
+
+void UnitHUD::UpdatePosition(engine::Vector3 top) {
+    if (!owner.Get()) return;
     BattleSys_GameView* view = BattleSys_GameView::Instance();
     if (!view) return;
     // The three points at once: placing one moves nothing the others are measured by.

@@ -117,6 +117,14 @@ public:
     void ShowHPRoot();
     // Every frame: the number, the bar and the position.
     void UpdateHPValueAndPosition();
+    // The number and the bar (their eases run from the frame the value changed).
+    void UpdateHPValue();
+    // Where the display and its roots stand on the canvas, above the unit
+    // (or above `top`, the unit's top as it stood when the place was due).
+    void UpdatePosition();
+    void UpdatePosition(engine::Vector3 top);
+    // The point of the unit the display hangs from.
+    engine::Vector3 Top() const;
     // Releases the bar's tweens and forgets the unit.
     void OnRelease();
     void ReadFields(engine::FieldReader& reader) override;

@@ -21,6 +21,7 @@
 #include "battle/units/UnitFsm.h"
 #include "engine/assets/Asset.h"
 #include "engine/core/Input.h"
+#include "engine/render/HeadlessBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/Tween.h"
 #include "framework/events/EventModule.h"
@@ -422,25 +423,35 @@ TEST_F(BattleViewTest, ADisplayFollowsItsMonsterAndGoesBackToItsPoolWithIt) {
     EXPECT_EQ(again->mode, UnitHUD::E_Mode::Bar);
 }
 
-// A headless run places the displays in the frames that are drawn only
-// (nothing else reads them), and there exactly where it would every frame.
-TEST_F(BattleViewTest, AHeadlessRunPlacesTheDisplaysInDrawnFrames) {
+// A headless run places the displays only for the frames that are drawn
+// (nothing else reads where they stand), there exactly where it would every
+// frame, even when the battle is paused then; the numbers and bars keep up
+// every frame, their eases running from when the value changed.
+TEST_F(BattleViewTest, AHeadlessRunPlacesTheDisplaysForDrawnFrames) {
     BattleSys_GameView* view = StartView();
     ASSERT_TRUE(view);
     BattleActor* boss = Spawn("Test_Boss", 1, {1, 2, 0});
     UnitHUD* hud = Hud(boss);
-    ASSERT_TRUE(hud);
+    ASSERT_TRUE(hud && hud->numTxt());
     WorldFrame();
     const engine::Vector3 first = hud->transform()->position();
-    engine::RenderSystem::Instance().SetDrawOnDemand(true);
+    engine::HeadlessBackend rec{{540, 960}};
+    engine::RenderSystem& rs = engine::RenderSystem::Instance();
+    rs.SetBackend(&rec);
+    rs.SetDrawOnDemand(true);
     boss->transform()->SetPosition({-2, 3, 0});
+    SetHealth(*boss, 50);
     WorldFrame(3);
     EXPECT_EQ(hud->transform()->position(), first) << "left where it was while nothing is drawn";
-    engine::RenderSystem::Instance().SetDrawOnDemand(false);
-    WorldFrame();
+    EXPECT_EQ(hud->numTxt()->text(), "50") << "the number keeps up";
+    world->SetIsPause(true);
+    rs.SetDrawOnDemand(false);
+    rs.RenderFrame();
     const engine::Vector2 at = view->WorldToCanvas(boss->Position());
     EXPECT_NEAR(hud->transform()->position().x, at.x, 1.0f);
     EXPECT_NEAR(hud->transform()->position().y, at.y, 1.0f);
+    world->SetIsPause(false);
+    rs.SetBackend(nullptr);
 }
 
 TEST_F(BattleViewTest, BarsAndNumbersOfOddHealth) {
