@@ -244,21 +244,13 @@ void ActorCmpt_View::StepFlash(float t) {
 void ActorCmpt_View::SetFlashLayers(float value) {
     // The whitening only feeds the picture: in a headless run between
     // screenshots its latest value is shown just before the next drawn frame.
-    if (!engine::RenderSystem::FrameShown()) {
-        engine::RenderSystem& render = engine::RenderSystem::Instance();
-        if (!m_flashOwed)
-            render.BeforeNextDraw(this, [self = engine::WeakRef<ActorCmpt_View>(this)] {
-                if (ActorCmpt_View* v = self.Get(); v && v->m_flashOwed) {
-                    const float owed = *v->m_flashOwed;
-                    v->m_flashOwed.reset();
-                    v->ApplyFlashLayers(owed);
-                }
-            });
-        m_flashOwed = value;
-        return;
-    }
-    m_flashOwed.reset();
-    ApplyFlashLayers(value);
+    m_flashValue = value;
+    if (!engine::RenderSystem::OweUntilDrawn(this, m_flashOwed, &ActorCmpt_View::SettleFlash)) SettleFlash();
+}
+
+void ActorCmpt_View::SettleFlash() {
+    m_flashOwed = false;
+    ApplyFlashLayers(m_flashValue);
 }
 
 void ActorCmpt_View::ApplyFlashLayers(float value) {

@@ -16,7 +16,6 @@
 // (a path), "gravityScale".
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +149,7 @@ private:
     void StepFlash(float t);
     void SetFlashLayers(float value);
     void ApplyFlashLayers(float value);
+    void SettleFlash();
     void RestoreFlashLayers();
 
     std::vector<std::string> m_hitTweenPaths;
@@ -164,6 +164,7 @@ private:
     float m_flashHalf = 0.0f;
     engine::Ease m_flashEase = engine::Ease::Linear;
     int m_flashStage = 0;  // 0: whitening, 1: coming back, 2: both halves done
-    // The flash's latest value, while frames nobody sees have not shown it.
-    std::optional<float> m_flashOwed;
+    // The flash's latest value, and whether frames nobody saw have not shown it.
+    float m_flashValue = 1.0f;
+    bool m_flashOwed = false;
 };

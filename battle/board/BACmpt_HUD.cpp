@@ -104,14 +104,7 @@ void BACmpt_HUD::OnLateUpdate(float) {
         UpdateHPRootBar(max > 0.0f ? unit->Health() / max : 0.0f);
         m_rootTop = unit->hierarchyCmpt ? unit->hierarchyCmpt->TopHierarchyWorldPosition() : unit->Position();
     }
-    if (engine::RenderSystem::FrameShown()) {
-        Place();
-    } else if (!m_placementOwed) {
-        m_placementOwed = true;
-        engine::RenderSystem::Instance().BeforeNextDraw(this, [self = engine::WeakRef<BACmpt_HUD>(this)] {
-            if (BACmpt_HUD* h = self.Get(); h && h->m_placementOwed) h->Place();
-        });
-    }
+    if (!engine::RenderSystem::OweUntilDrawn(this, m_placementOwed, &BACmpt_HUD::Place)) Place();
 }
 
 void BACmpt_HUD::Place() {

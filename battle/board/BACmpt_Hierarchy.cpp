@@ -394,17 +394,7 @@ void BACmpt_Hierarchy::SetRot(float value) {
     rot = std::fmod(value, 360.0f);
     // The bodies' turn only feeds the picture: in a headless run between
     // screenshots it is given to them just before the next drawn frame.
-    if (!engine::RenderSystem::FrameShown()) {
-        engine::RenderSystem& render = engine::RenderSystem::Instance();
-        if (!m_bodiesOwed) {
-            m_bodiesOwed = true;
-            render.BeforeNextDraw(this, [self = engine::WeakRef<BACmpt_Hierarchy>(this)] {
-                if (BACmpt_Hierarchy* h = self.Get(); h && h->m_bodiesOwed) h->TurnBodies();
-            });
-        }
-        return;
-    }
-    TurnBodies();
+    if (!engine::RenderSystem::OweUntilDrawn(this, m_bodiesOwed, &BACmpt_Hierarchy::TurnBodies)) TurnBodies();
 }
 
 void BACmpt_Hierarchy::TurnBodies() {

@@ -77,6 +77,21 @@ public:
     // Runs `fn` once, just before the next frame is drawn, unless `owner` is
     // gone by then.
     void BeforeNextDraw(Object* owner, std::function<void()> fn);
+    // The one form the picture-only work takes: while this frame is not
+    // shown, sets `owed` (the owner's own flag) and, the first time, has
+    // `settle` run on the owner just before the next drawn frame if the flag
+    // is still set then; true when the work was put off. `settle` clears it.
+    template <class T>
+    static bool OweUntilDrawn(T* owner, bool& owed, void (T::*settle)()) {
+        if (FrameShown()) return false;
+        if (!owed) {
+            owed = true;
+            Instance().BeforeNextDraw(owner, [self = WeakRef<T>(owner), flag = &owed, settle] {
+                if (T* o = self.Get(); o && *flag) (o->*settle)();
+            });
+        }
+        return true;
+    }
     size_t pendingBeforeDraw() const { return beforeDraw_.size(); }
     // Frames submitted to the backend since it was attached.
     int64_t framesDrawn() const { return framesDrawn_; }

@@ -192,25 +192,17 @@ void ClipAnimation::Sample(std::string_view name, float time) {
 }
 
 void ClipAnimation::Pose(size_t clip, float time) {
-    if (posesWhenSeen && !RenderSystem::FrameShown()) {
-        RenderSystem& render = RenderSystem::Instance();
-        if (m_owed.clip < 0)
-            render.BeforeNextDraw(this, [self = WeakRef<ClipAnimation>(this)] {
-                if (ClipAnimation* a = self.Get()) a->SettleOwed();
-            });
-        m_owed.clip = static_cast<int>(clip);
-        m_owed.time = time;
-        return;
-    }
-    m_owed.clip = -1;
+    m_owed.clip = clip;
+    m_owed.time = time;
+    if (posesWhenSeen && RenderSystem::OweUntilDrawn(this, m_owed.owed, &ClipAnimation::SettleOwed)) return;
+    m_owed.owed = false;
     Apply(clips()[clip], time);
 }
 
 void ClipAnimation::SettleOwed() {
-    if (m_owed.clip < 0) return;
-    const auto clip = static_cast<size_t>(m_owed.clip);
-    m_owed.clip = -1;
-    if (clip < clips().size()) Apply(clips()[clip], m_owed.time);
+    if (!m_owed.owed) return;
+    m_owed.owed = false;
+    if (m_owed.clip < clips().size()) Apply(clips()[m_owed.clip], m_owed.time);
 }
 
 GameObject* ClipAnimation::CurveTarget(const ClipCurve& curve) {

@@ -110,12 +110,13 @@ private:
     void Pose(size_t clip, float time);
     void SettleOwed();
     struct Owed {
-        int clip = -1;  // none owed
+        bool owed = false;
+        size_t clip = 0;
         float time = 0;
         Owed() = default;
         Owed(const Owed&) {}  // a copy owes nothing
         Owed& operator=(const Owed&) {
-            clip = -1;
+            owed = false;
             return *this;
         }
     } m_owed;

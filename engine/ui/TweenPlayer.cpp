@@ -238,16 +238,7 @@ float TweenPlayer::totalDuration() const {
 }
 
 void TweenPlayer::Pose() {
-    if (posesWhenSeen && !RenderSystem::FrameShown()) {
-        RenderSystem& render = RenderSystem::Instance();
-        if (!m_owed.owed) {
-            m_owed.owed = true;
-            render.BeforeNextDraw(this, [self = WeakRef<TweenPlayer>(this)] {
-                if (TweenPlayer* p = self.Get(); p && p->m_owed.owed) p->Apply();
-            });
-        }
-        return;
-    }
+    if (posesWhenSeen && RenderSystem::OweUntilDrawn(this, m_owed.owed, &TweenPlayer::Apply)) return;
     Apply();
 }
 
