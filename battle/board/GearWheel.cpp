@@ -524,6 +524,8 @@ void BattleSys_GearWheel::AddGain(GearWhellGroup* group, const std::shared_ptr<G
 }
 
 void BattleSys_GearWheel::Turn(Vector2Int pos, float delta, bool isTurn) {
+    // A wheel told not to turn neither starts a step nor charges.
+    if (!isTurn) return;
     BattleActor* unit = UnitAt(pos);
     if (!unit || !unit->gearWheelCmpt) return;
     BACmptGearWheel* w = unit->gearWheelCmpt;
@@ -552,6 +554,7 @@ void BattleSys_GearWheel::OnUpdate(float delta) {
         Vector2Int offset;
     };
     static const Side sides[4] = {{{0, 1}, {0, -1}}, {{0, -1}, {0, 1}}, {{1, 0}, {1, 0}}, {{-1, 0}, {-1, 0}}};
+    const GearCone cone(RotationAngle);
     for (size_t i = 0; i < SourceWhells.size(); ++i) {
         BACmptGearWheel* s = SourceWhells[i];
         Vector2Int p = s->Pos();
@@ -561,8 +564,7 @@ void BattleSys_GearWheel::OnUpdate(float delta) {
         engine::Vector2 pointer{-std::sin(rad), std::cos(rad)};
         for (const Side& side : sides) {
             float dot = std::clamp(pointer.x * side.dir.x + pointer.y * side.dir.y, -1.0f, 1.0f);
-            float angle = std::acos(dot) * engine::kRad2Deg;
-            Turn(p + side.offset, delta, angle <= RotationAngle);
+            Turn(p + side.offset, delta, cone.Faces(dot));
         }
     }
     if (sourceWheelAudioPlayCount != lastSourceWheelAudioPlayCount) {
@@ -570,6 +572,24 @@ void BattleSys_GearWheel::OnUpdate(float delta) {
         const std::string& clip = (sourceWheelAudioPlayCount % 2 != 0) ? sourceWheelAudioClip2 : sourceWheelAudioClip1;
         if (!clip.empty()) AudioUtil::PlayOneShot(clip, 0.15f);
     }
+}
+
+// ---- pointer cone ----
+
+GearCone::GearCone(float angle) : m_angle(angle) {
+    m_byCosine = angle >= 0.0f && angle <= 180.0f;
+    if (m_byCosine) m_cos = std::cos(static_cast<double>(angle) * (3.14159265358979323846 / 180.0));
+}
+
+bool GearCone::Faces(float dot) const {
+    // The angle grows at least as fast as the cosine falls, so a cosine this
+    // far from the edge's puts the angle well beyond acos's rounding.
+    constexpr double kEdge = 1e-4;
+    if (m_byCosine) {
+        if (dot < m_cos - kEdge) return false;
+        if (dot > m_cos + kEdge) return true;
+    }
+    return std::acos(dot) * engine::kRad2Deg <= m_angle;
 }
 
 // ---- charge bar ----

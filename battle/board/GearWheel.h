@@ -153,6 +153,22 @@ private:
     void ChargeCooldown(float delta);
 };
 
+// Whether a source's pointer faces a side: the angle between the pointer and
+// the side's direction (given as their dot product, clamped to [-1, 1]) is at
+// most the cone's angle in degrees. Clearly inside or outside the cone the
+// cosine answers; near its edge the angle is taken itself, so the answer is
+// always that of acos.
+class GearCone {
+public:
+    explicit GearCone(float angle);
+    bool Faces(float dot) const;
+
+private:
+    float m_angle;
+    bool m_byCosine = false;
+    double m_cos = 0.0;
+};
+
 class BattleSys_GearWheel : public BattleSystemBase<BattleSys_GearWheel>, public IUpdate {
 public:
     BattleSys_GearWheel() = default;

@@ -183,3 +183,24 @@ TEST_F(GearWheelTest, APooledTowerComesBackWithItsGearStepReset) {
 }
 
 }  // namespace
+
+// The pointer cone answers exactly as the angle taken by acos, for dot
+// products swept across the whole range and walked ulp by ulp over each edge.
+TEST(GearConeTest, FacesExactlyWhereTheAngleIsWithinTheCone) {
+    auto exact = [](float dot, float angle) { return std::acos(dot) * engine::kRad2Deg <= angle; };
+    for (float angle : {0.0f, 1.0f, 22.5f, 30.0f, 45.0f, 60.0f, 89.9f, 90.0f, 120.0f, 179.0f, 180.0f, 270.0f, -5.0f}) {
+        const GearCone cone(angle);
+        for (int i = 0; i <= 20000; ++i) {
+            const float dot = -1.0f + 2.0f * static_cast<float>(i) / 20000.0f;
+            ASSERT_EQ(cone.Faces(dot), exact(dot, angle)) << "angle " << angle << " dot " << dot;
+        }
+        // Around the edge's cosine, every float within a few thousand ulps.
+        const float edge = std::cos(angle * engine::kDeg2Rad);
+        float dot = edge;
+        for (int i = 0; i < 4000 && dot > -1.0f; ++i) dot = std::nextafter(dot, -2.0f);
+        for (int i = 0; i < 8000 && dot <= 1.0f; ++i, dot = std::nextafter(dot, 2.0f))
+            ASSERT_EQ(cone.Faces(dot), exact(dot, angle)) << "angle " << angle << " dot " << dot;
+    }
+    // A pointer that is not a number faces nothing.
+    EXPECT_FALSE(GearCone(45.0f).Faces(std::nanf("")));
+}
