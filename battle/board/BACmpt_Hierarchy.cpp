@@ -391,7 +391,8 @@ engine::Vector3 BACmpt_Hierarchy::TopHierarchyWorldPosition() const {
 }
 
 void BACmpt_Hierarchy::SetRot(float value) {
-    rot = std::fmod(value, 360.0f);
+    // Inside a full turn fmod gives the value back unchanged; it is slow.
+    rot = value > -360.0f && value < 360.0f ? value : std::fmod(value, 360.0f);
     // The bodies' turn only feeds the picture: in a headless run between
     // screenshots it is given to them just before the next drawn frame.
     if (!engine::RenderSystem::OweUntilDrawn(this, m_bodiesOwed, &BACmpt_Hierarchy::TurnBodies)) TurnBodies();

@@ -103,10 +103,12 @@ TEST_F(HierarchyTest, SettersKeepTheirRanges) {
     EXPECT_EQ(h.SubHierarchy(), 0) << "no variant below level 3";
     struct Case {
         float in, rot;
-    } rots[] = {{725.0f, 5.0f}, {-30.0f, -30.0f}, {360.0f, 0.0f}};
+    } rots[] = {{725.0f, 5.0f},     {-30.0f, -30.0f},   {360.0f, 0.0f},        {-360.0f, -0.0f},
+                {359.99997f, 359.99997f}, {-359.99997f, -359.99997f}, {-725.0f, -5.0f}, {0.1f, 0.1f}};
     for (auto c : rots) {
         h.SetRot(c.in);
         EXPECT_FLOAT_EQ(h.Rot(), c.rot) << c.in;
+        EXPECT_EQ(h.Rot(), std::fmod(c.in, 360.0f)) << "the turn is the remainder of a full turn: " << c.in;
     }
     h.SetChargeValue(1.7f);
     EXPECT_FLOAT_EQ(h.ChargeValue(), 1.0f);
