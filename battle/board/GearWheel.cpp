@@ -554,7 +554,9 @@ void BattleSys_GearWheel::OnUpdate(float delta) {
         Vector2Int offset;
     };
     static const Side sides[4] = {{{0, 1}, {0, -1}}, {{0, -1}, {0, 1}}, {{1, 0}, {1, 0}}, {{-1, 0}, {-1, 0}}};
-    const GearCone cone(RotationAngle);
+    // The cone's cosine is worked out again only when its angle changes.
+    if (!m_cone || m_cone->Angle() != RotationAngle) m_cone.emplace(RotationAngle);
+    const GearCone& cone = *m_cone;
     for (size_t i = 0; i < SourceWhells.size(); ++i) {
         BACmptGearWheel* s = SourceWhells[i];
         Vector2Int p = s->Pos();

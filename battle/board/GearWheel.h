@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,7 @@ class GearCone {
 public:
     explicit GearCone(float angle);
     bool Faces(float dot) const;
+    float Angle() const { return m_angle; }
 
 private:
     float m_angle;
@@ -226,6 +228,7 @@ public:
 private:
     void Subscribe(bool on);
     bool m_subscribed = false;
+    std::optional<GearCone> m_cone;  // for RotationAngle
 };
 
 // The charge bar a unit template may carry: the fill grows from the left
