@@ -45,9 +45,11 @@ BattleActor* Nearest(engine::Vector3 pos, float radius, const UnitList& enemies,
     BattleActor* result = nullptr;
     for (size_t i = 0; i < enemies.size(); ++i) {
         BattleActor* u = enemies[i];
-        if (!f.Passes(u)) continue;
+        // Distance first: most units are out of reach, and the filter reads
+        // their properties. Both must hold, so the choice is the same.
+        if (!u || u->IsDestroyed()) continue;
         float d2 = GameUtils::GetDistance2DSquare(pos, u->Position());
-        if (d2 < best && d2 <= Reach(*u, radius)) {
+        if (d2 < best && d2 <= Reach(*u, radius) && f.Passes(u)) {
             result = u;
             best = d2;
         }
@@ -100,11 +102,11 @@ BattleActor* FindEndEnemy(engine::Vector3 pos, float radius, const UnitList& ene
     BattleActor* result = nullptr;
     for (size_t i = 0; i < enemies.size(); ++i) {
         BattleActor* u = enemies[i];
-        if (!f.Passes(u) || GameUtils::GetDistance2DSquare(pos, u->Position()) > Reach(*u, radius)) continue;
-        if (best > u->EndDistance()) {
-            result = u;
-            best = u->EndDistance();
-        }
+        // The cheap tests first (see Nearest); all must hold, so the choice is the same.
+        if (!u || u->IsDestroyed() || !(best > u->EndDistance())) continue;
+        if (GameUtils::GetDistance2DSquare(pos, u->Position()) > Reach(*u, radius) || !f.Passes(u)) continue;
+        result = u;
+        best = u->EndDistance();
     }
     return result;
 }

@@ -67,6 +67,31 @@ TEST_F(SearchTest, TagFiltersDeadUnitsAndExclusionsAreSkipped) {
     for (int i = 0; i < 10; ++i) EXPECT_NE(FindRandomEnemy(o, 5, Enemies(), static_cast<const ExcludeSet*>(nullptr)), dead);
 }
 
+// Units the filter turns away, met first and nearer (or nearer the road's
+// end), do not keep a later valid unit from being chosen.
+TEST_F(SearchTest, UnitsTurnedAwayBeforeAValidOneLeaveItChosen) {
+    BattleActor* dead = Monster(0.2f, 0);
+    BattleActor* human = Monster(0.5f, 0, "Test_LittleHuman");
+    BattleActor* valid = Monster(2, 0);
+    BattleActor* outside = Monster(9, 0);
+    ASSERT_TRUE(dead && human && valid && outside);
+    dead->propertyCmpt->SetBaseValue(cfg::E_PropertyType::HP, 0.0f, E_PropertyChangeReason::None);
+    for (BattleActor* u : {dead, human, valid, outside}) u->targetDistance = 20.0f;
+    dead->moveDistance = 19.0f;
+    human->moveDistance = 18.0f;
+    valid->moveDistance = 1.0f;
+    outside->moveDistance = 19.5f;  // nearest the end, but out of reach
+    const int32_t humanTowers = kTowerTargets | static_cast<int32_t>(E_TagType::Human);
+    EXPECT_EQ(FindNearestEnemy({0, 0, 0}, 5, Enemies(), humanTowers), human);
+    EXPECT_EQ(FindEndEnemy({0, 0, 0}, 5, Enemies(), humanTowers), human);
+    // Without the human bit the human is turned away too.
+    const UnitList order{dead, human, outside, valid};
+    EXPECT_EQ(FindNearestEnemy({0, 0, 0}, 5, order, kTowerTargets), valid);
+    EXPECT_EQ(FindEndEnemy({0, 0, 0}, 5, order, kTowerTargets), valid);
+    ExcludeSet skip{human};
+    EXPECT_EQ(FindNearestEnemy({0, 0, 0}, 5, order, kTowerTargets, &skip), valid);
+}
+
 TEST_F(SearchTest, TheEndSearchPicksTheUnitClosestToItsRoadsEnd) {
     BattleActor* a = Monster(1, 0);
     BattleActor* b = Monster(2, 0);
