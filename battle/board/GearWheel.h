@@ -73,7 +73,7 @@ public:
     void Add(BACmptGearWheel* w);
 };
 
-class BACmptGearWheel : public ActorComponent<BattleActor>, public IGearWhell, public IUpdate {
+class BACmptGearWheel final : public ActorComponent<BattleActor>, public IGearWhell, public IUpdate {
 public:
     BACmptGearWheel() = default;
     BACmptGearWheel(const BACmptGearWheel& o);
