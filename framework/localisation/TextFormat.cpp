@@ -1,6 +1,8 @@
 #include "framework/localisation/TextFormat.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -12,6 +14,13 @@ std::string FloatText(float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     if (value == 0.0f) return "0";  // also -0
+    // A whole number of at most seven digits prints as itself under %.7G
+    // (health and damage numbers, every frame): no formatting call for it.
+    if (std::fabs(value) < 1e7f && value == std::trunc(value)) {
+        char buf[16];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(value));
+        return std::string(buf, end);
+    }
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(value));
     return buf;
