@@ -154,8 +154,9 @@ TEST_F(ClipTest, APoseOnlyThePictureReadsWaitsForTheNextDrawnFrame) {
 }
 
 // Played again while a pose is owed, the player writes the owed pose first
-// only where the new clip leaves some of it standing: the drawn frame shows
-// what an eager twin shows, whichever clip follows which.
+// only where the new clip leaves some of it standing, and its clock runs on
+// unseen: the drawn frame shows what an eager twin shows, whichever clip
+// follows which.
 TEST_F(ClipTest, PlayedAgainWhileAPoseIsOwedItDrawsAsAnEagerPlayer) {
     auto clip = [](const char* name, bool withX) {
         nlohmann::json curves = nlohmann::json::array();
@@ -195,6 +196,17 @@ TEST_F(ClipTest, PlayedAgainWhileAPoseIsOwedItDrawsAsAnEagerPlayer) {
         rs.SetDrawOnDemand(false);
         rs.RenderFrame();
         same("the last");
+        // Played to its end unseen, it ends in the same frame and draws the end pose.
+        rs.SetDrawOnDemand(true);
+        for (int i = 0; i < 12; ++i) {
+            Frame(0.1f);
+            EXPECT_EQ(anim->time(), twin->time()) << i;
+            EXPECT_EQ(anim->isPlaying(), twin->isPlaying()) << i;
+        }
+        EXPECT_FALSE(anim->isPlaying());
+        rs.SetDrawOnDemand(false);
+        rs.RenderFrame();
+        same("the end");
     }
     rs.SetBackend(nullptr);
 }
