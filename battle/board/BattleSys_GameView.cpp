@@ -227,7 +227,8 @@ void BattleSys_GameView::InternalPlayTextAnimWithPosByV2(AtkPopText* text, engin
     engine::RectTransform* rect = container.Get();
     if (rect && text->transform()->parent() != rect->transform()) text->transform()->SetParent(rect->transform(), false);
     const float s = config ? config->PopTextScale : 1.0f;
-    text->transform()->SetLocalScale({s, s, s});
+    // An unchanged scale is not set again (setting marks the text's layout as changed).
+    if (!(text->transform()->localScale() == engine::Vector3{s, s, s})) text->transform()->SetLocalScale({s, s, s});
     // Newest on top.
     text->transform()->SetAsLastSibling();
     text->SetPosition({pos.x, pos.y, 0.0f}, height);
