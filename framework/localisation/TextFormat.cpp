@@ -21,6 +21,21 @@ std::string FloatText(float value) {
         const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(value));
         return std::string(buf, end);
     }
+    // So do tenths below 8192 (the abbreviated numbers, "1.5K"): there the
+    // float lies close enough to its decimal for %.7G to print just that.
+    if (std::fabs(value) < 8192.0f) {
+        const auto k = static_cast<int32_t>(std::lround(value * 10.0f));
+        if (static_cast<float>(k) / 10.0f == value) {
+            const int32_t whole = (k < 0 ? -k : k) / 10;
+            char buf[16];
+            char* at = buf;
+            if (k < 0) *at++ = '-';
+            at = std::to_chars(at, buf + sizeof buf, whole).ptr;
+            *at++ = '.';
+            *at++ = static_cast<char>('0' + (k < 0 ? -k : k) % 10);
+            return std::string(buf, at);
+        }
+    }
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(value));
     return buf;

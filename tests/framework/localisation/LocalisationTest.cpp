@@ -159,9 +159,9 @@ TEST_F(LocalisationTest, NumberAbbreviationTable) {
     EXPECT_EQ(LanguageUtil::GetFormatNum(1550), "1.5K");
 }
 
-// Whole numbers take a short way past the general formatting: both must
+// Whole numbers and tenths take a short way past the general formatting: both must
 // print every number alike, up to where %.7G turns to an exponent.
-TEST(FloatTextTest, WholeNumbersPrintAsTheGeneralFormatDoes) {
+TEST(FloatTextTest, WholeNumbersAndTenthsPrintAsTheGeneralFormatDoes) {
     auto general = [](float v) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(v));
@@ -172,6 +172,15 @@ TEST(FloatTextTest, WholeNumbersPrintAsTheGeneralFormatDoes) {
                            -10000000.0f, 16777216.0f, 3.0e9f,   0.5f,        -0.5f,       1.25f,      123.4f,
                            9999998.5f, 1.0e-7f,    2147483648.0f};
     for (float v : cases) EXPECT_EQ(FloatText(v), general(v)) << v;
+    // Every tenth the short way takes, and the first it leaves alone.
+    int mismatches = 0;
+    for (int32_t k = -81930; k <= 81930; ++k) {
+        const float v = static_cast<float>(k) / 10.0f;
+        if (FloatText(v) != general(v) && ++mismatches <= 5) ADD_FAILURE() << v << ": " << FloatText(v);
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(FloatText(0.3f), "0.3");
+    EXPECT_EQ(FloatText(-1.6f), "-1.6");
     EXPECT_EQ(FloatText(0.0f), "0");
     EXPECT_EQ(FloatText(-0.0f), "0");
 }
