@@ -84,10 +84,19 @@ void AtkPopText::DoPlay(const std::string& text) {
         const int i = PopRandom().Range(0, static_cast<int32_t>(ClipNames.size()));
         anim->Play(ClipNames[static_cast<size_t>(i)]);
     }
-    // A text reused before its time is up: its old timer must not hide the new play.
+    // A text reused before its time is up: its old timer must not hide the
+    // new play. The timer starts afresh where it stands, just as a new one
+    // would, except while the tweens are being stepped (a restarted timer
+    // could still step in this frame): then it makes way for a new one.
+    engine::TweenManager& tweens = engine::TweenManager::Instance();
+    if (m_MontionHandle.version() != 0 && m_MontionHandle.IsActive() && !tweens.updating() &&
+        m_MontionHandle.Duration() == RecycleTime) {
+        m_MontionHandle.Restart();
+        return;
+    }
     m_MontionHandle.Kill();
     engine::WeakRef<AtkPopText> self(this);
-    m_MontionHandle = engine::TweenManager::Instance()
+    m_MontionHandle = tweens
                           .DelayedCall(RecycleTime,
                                        [self] {
                                            AtkPopText* me = self.Get();

@@ -68,7 +68,12 @@ void BACmpt_HUD::UpdateHPRootBar(float share) {
     if (!fill) return;
     share = std::isfinite(share) ? std::clamp(share, 0.0f, 1.0f) : 0.0f;
     fill->size = {m_barWidth * share, fill->size.y};
-    fill->color = HUD_HealthView::ShareColor(share);
+    if (!(m_barColorKnown && share == m_barColorShare)) {
+        m_barColor = HUD_HealthView::ShareColor(share);
+        m_barColorShare = share;
+        m_barColorKnown = true;
+    }
+    fill->color = m_barColor;
     // Anchored on its left end.
     engine::Transform* t = fill->transform();
     const engine::Vector3 p = t->localPosition();

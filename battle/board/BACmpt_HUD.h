@@ -47,6 +47,10 @@ private:
     std::optional<engine::Vector3> m_displayTop, m_rootTop;
     engine::WeakRef<engine::ShapeRenderer> m_barFill;
     float m_barWidth = 0.0f;
+    // The bar's colour for the share m_barColorShare.
+    engine::Color m_barColor;
+    float m_barColorShare = 0.0f;
+    bool m_barColorKnown = false;
     bool m_searched = false;
     // What the last frame showed: the number with the language it was
     // formatted in, and where "HPRoot" was put (with the versions of it and

@@ -148,6 +148,25 @@ AtkPopText* BattleSys_GameView::GetPopupTextInst(E_PopupTextType type) {
     return t;
 }
 
+AtkPopText* BattleSys_GameView::NextText(E_PopupTextType type) {
+    // A full cache hands out its oldest text and keeps it as the newest:
+    // GetPopupTextInst and Append, moving the one entry in place.
+    CombatFeedbackConfig::PopupTextData* e = FindEntry(type);
+    if (!e) return nullptr;
+    e->CachedPopTexts.remove_if([](const engine::WeakRef<AtkPopText>& w) { return !w.Get(); });
+    if (static_cast<int>(e->CachedPopTexts.size()) < e->MaxNum || e->CachedPopTexts.empty()) {
+        AtkPopText* t = GetPopupTextInst(type);
+        Append(t);
+        return t;
+    }
+    AtkPopText* t = e->CachedPopTexts.front().Get();
+    e->CachedPopTexts.splice(e->CachedPopTexts.end(), e->CachedPopTexts, e->CachedPopTexts.begin());
+    t->Show();
+    t->type = type;
+    e->DebugNum = static_cast<int>(e->CachedPopTexts.size());
+    return t;
+}
+
 void BattleSys_GameView::Append(AtkPopText* text) {
     if (!text) return;
     if (CombatFeedbackConfig::PopupTextData* e = FindEntry(text->type)) {
@@ -174,23 +193,20 @@ void BattleSys_GameView::ShowDamageText(BattleUtil::DamageInfo info) {
         default: type = E_PopupTextType::CommonTips; break;
     }
     const std::string text = std::to_string(static_cast<long long>(std::trunc(static_cast<double>(info.value))));
-    AtkPopText* t = GetPopupTextInst(type);
+    AtkPopText* t = NextText(type);
     if (!t) return;
-    Append(t);
     InternalPlayTextAnim(t, info.target, config->buffPopupTextHeight, text);
 }
 
 void BattleSys_GameView::ShowPopupText(E_PopupTextType type, int count, engine::Vector3 worldPos) {
-    AtkPopText* t = GetPopupTextInst(type);
+    AtkPopText* t = NextText(type);
     if (!t) return;
-    Append(t);
     InternalPlayTextAnimWithPos(t, worldPos, config ? config->buffPopupTextHeight : 0.0f, "+" + std::to_string(count));
 }
 
 void BattleSys_GameView::ShowPopupTextByV2(E_PopupTextType type, int count, engine::Vector2 pos) {
-    AtkPopText* t = GetPopupTextInst(type);
+    AtkPopText* t = NextText(type);
     if (!t) return;
-    Append(t);
     InternalPlayTextAnimWithPosByV2(t, pos, config ? config->buffPopupTextHeight : 0.0f, "+" + std::to_string(count));
 }
 
@@ -211,7 +227,8 @@ void BattleSys_GameView::InternalPlayTextAnimWithPosByV2(AtkPopText* text, engin
     engine::RectTransform* rect = container.Get();
     if (rect && text->transform()->parent() != rect->transform()) text->transform()->SetParent(rect->transform(), false);
     const float s = config ? config->PopTextScale : 1.0f;
-    text->transform()->SetLocalScale({s, s, s});
+    // An unchanged scale is not set again (setting marks the text's layout as changed).
+    if (!(text->transform()->localScale() == engine::Vector3{s, s, s})) text->transform()->SetLocalScale({s, s, s});
     // Newest on top.
     text->transform()->SetAsLastSibling();
     text->SetPosition({pos.x, pos.y, 0.0f}, height);

@@ -68,6 +68,8 @@ public:
 private:
     CombatFeedbackConfig::PopupTextData* FindEntry(E_PopupTextType type);
     void Append(AtkPopText* text);
+    // GetPopupTextInst then Append.
+    AtkPopText* NextText(E_PopupTextType type);
     void Subscribe(bool on);
     engine::RectTransform* MakeCanvas();
     void LoadConfig();

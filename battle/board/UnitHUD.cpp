@@ -86,10 +86,17 @@ void HUD_HealthView::Keep(engine::TweenHandle h) {
 
 void HUD_HealthView::SetPercent(float v) {
     if (!std::isfinite(v)) v = 0.0f;
-    if (m_EaseMainBarHandle.IsActive()) m_EaseMainBarHandle.Complete();
-    if (m_EaseBufferBarHandle.IsActive()) m_EaseBufferBarHandle.Complete();
-    auto& tweens = engine::TweenManager::Instance();
-    engine::WeakRef<engine::Image> main = _healthImage(), buffer = _historyHealthImage();
+    // A handle is let go once its ease is over, so that the frames after ask
+    // the tween manager nothing.
+    auto complete = [](engine::TweenHandle& h) {
+        if (h.version() == 0) return;
+        if (h.IsActive()) h.Complete();
+        if (!h.IsActive()) h = engine::TweenHandle{};
+    };
+    complete(m_EaseMainBarHandle);
+    complete(m_EaseBufferBarHandle);
+    engine::Image* m = _healthImage();
+    engine::Image* b = _historyHealthImage();
     // The display sets its share every frame: when both fills already stand
     // at it (and no punch is to play), new eases would run from the value to
     // itself, changing nothing. A share past the fill's range counts as its
@@ -99,13 +106,21 @@ void HUD_HealthView::SetPercent(float v) {
         auto still = [&](engine::Image* img, engine::Ease ease) {
             return !img || (img->fillAmount() == v || (img->fillAmount() == fill && StaysBetweenEnds(ease)));
         };
-        engine::Image* m = main.Get();
-        engine::Image* b = buffer.Get();
         if (still(m, Ease_MainBar) && still(b, Ease_BufferBar)) {
-            if (m) m->SetColor(ShareColor(v));
+            if (m) {
+                // The colour of the share last set is kept, not worked out again.
+                if (!(m_colorKnown && v == m_colorShare)) {
+                    m_color = ShareColor(v);
+                    m_colorShare = v;
+                    m_colorKnown = true;
+                }
+                if (!(m->color() == m_color)) m->SetColor(m_color);
+            }
             return;
         }
     }
+    auto& tweens = engine::TweenManager::Instance();
+    engine::WeakRef<engine::Image> main = m, buffer = b;
     if (engine::Image* img = main.Get()) {
         img->SetColor(ShareColor(v));
         m_EaseMainBarHandle = tweens.To<float>(img->fillAmount(), v, MainBarEase_Time,

@@ -84,6 +84,10 @@ private:
     engine::WeakRef<engine::Transform> m_scaleRoot;
     engine::Vector3 m_restScale{1, 1, 1};
     bool m_restKnown = false;
+    // The main fill's colour for the share m_colorShare.
+    engine::Color m_color;
+    float m_colorShare = 0.0f;
+    bool m_colorKnown = false;
 };
 
 class UnitHUD : public engine::Component {

@@ -223,6 +223,9 @@ public:
 
     // Number of live tweens (top-level and nested).
     int ActiveCount() const;
+    // Whether Update is stepping the tweens now: a tween restarted meanwhile
+    // may still step in this frame, where a new one waits for the next.
+    bool updating() const { return updating_ > 0; }
 
     // Speed of every tween (1 by default), multiplied with the frame deltas.
     float timeScale = 1.0f;

@@ -162,7 +162,9 @@ bool ClipAnimation::Play(std::string_view name) {
     SetUpdateAwake(true);
     m_time = 0;
     const AnimationClip& clip = list[m_playing];
-    SettleOwed();
+    // A pose still owed is written first, unless the new clip's pose writes
+    // over all of it (a pop-up played again with a clip like its last).
+    if (m_owed.owed && !(m_owed.clip < list.size() && Overwrites(clip, list[m_owed.clip]))) SettleOwed();
     Pose(static_cast<size_t>(m_playing), 0);
     // Events at time 0 fire at the start.
     std::string clipName = clip.name;
@@ -189,6 +191,22 @@ void ClipAnimation::Stop(std::string_view name) {
 void ClipAnimation::Sample(std::string_view name, float time) {
     SettleOwed();
     if (const AnimationClip* c = GetClip(name)) Apply(*c, time);
+}
+
+bool ClipAnimation::Overwrites(const AnimationClip& next, const AnimationClip& owed) {
+    if (&next == &owed) return true;
+    for (const ClipCurve& c : owed.curves) {
+        // Switching an object on or off has effects of its own: such a pose is always written.
+        if (c.property == "active") return false;
+        bool found = false;
+        for (const ClipCurve& n : next.curves)
+            if (n.property == c.property && n.path == c.path) {
+                found = true;
+                break;
+            }
+        if (!found) return false;
+    }
+    return true;
 }
 
 void ClipAnimation::Pose(size_t clip, float time) {
@@ -243,6 +261,18 @@ void ClipAnimation::Apply(const AnimationClip& clip, float time) {
 void ClipAnimation::Step(float delta) {
     if (m_playing < 0 || !(delta >= 0)) return;
     const AnimationClip* clip = &clips()[m_playing];
+    // A clip without events whose pose already waits for the next drawn
+    // frame, short of its end: only the clock and the owed time move.
+    if (posesWhenSeen && m_owed.owed && clip->events.empty() && clip->wrapMode == AnimationClip::WrapMode::Once &&
+        !RenderSystem::FrameShown()) {
+        const float t = m_time + delta * speed;
+        if (t < clip->length) {
+            m_time = t;
+            m_owed.clip = static_cast<size_t>(m_playing);
+            m_owed.time = t;
+            return;
+        }
+    }
     float before = m_time;
     m_time += delta * speed;
     const float len = clip->length;

@@ -109,6 +109,8 @@ private:
     // Apply, or with posesWhenSeen while no frame is shown, owed.
     void Pose(size_t clip, float time);
     void SettleOwed();
+    // Whether posing `next` writes every property the pose of `owed` writes, on the same objects.
+    static bool Overwrites(const AnimationClip& next, const AnimationClip& owed);
     struct Owed {
         bool owed = false;
         size_t clip = 0;

@@ -1,6 +1,8 @@
 #include "framework/localisation/TextFormat.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -12,6 +14,28 @@ std::string FloatText(float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     if (value == 0.0f) return "0";  // also -0
+    // A whole number of at most seven digits prints as itself under %.7G
+    // (health and damage numbers, every frame): no formatting call for it.
+    if (std::fabs(value) < 1e7f && value == std::trunc(value)) {
+        char buf[16];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(value));
+        return std::string(buf, end);
+    }
+    // So do tenths below 8192 (the abbreviated numbers, "1.5K"): there the
+    // float lies close enough to its decimal for %.7G to print just that.
+    if (std::fabs(value) < 8192.0f) {
+        const auto k = static_cast<int32_t>(std::lround(value * 10.0f));
+        if (static_cast<float>(k) / 10.0f == value) {
+            const int32_t whole = (k < 0 ? -k : k) / 10;
+            char buf[16];
+            char* at = buf;
+            if (k < 0) *at++ = '-';
+            at = std::to_chars(at, buf + sizeof buf, whole).ptr;
+            *at++ = '.';
+            *at++ = static_cast<char>('0' + (k < 0 ? -k : k) % 10);
+            return std::string(buf, at);
+        }
+    }
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(value));
     return buf;

@@ -153,6 +153,64 @@ TEST_F(ClipTest, APoseOnlyThePictureReadsWaitsForTheNextDrawnFrame) {
     rs.SetBackend(nullptr);
 }
 
+// Played again while a pose is owed, the player writes the owed pose first
+// only where the new clip leaves some of it standing, and its clock runs on
+// unseen: the drawn frame shows what an eager twin shows, whichever clip
+// follows which.
+TEST_F(ClipTest, PlayedAgainWhileAPoseIsOwedItDrawsAsAnEagerPlayer) {
+    auto clip = [](const char* name, bool withX) {
+        nlohmann::json curves = nlohmann::json::array();
+        curves.push_back({{"path", ""}, {"property", "localScale"}, {"keys", {{0, 0.5}, {1, 1.5}}}});
+        if (withX) curves.push_back({{"path", "Panel"}, {"property", "localPosition.x"}, {"keys", {{0, 0}, {1, 40}}}});
+        return AnimationClip::FromJson({{"name", name}, {"length", 1.0}, {"curves", curves}}, "test");
+    };
+    GameObject* twinPage = MakeRect("Twin", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0})->gameObject();
+    Image* twinPanel = MakeImage("Panel", twinPage, {100, 100}, {0, 0});
+    auto* twin = twinPage->AddComponent<ClipAnimation>();
+    for (ClipAnimation* a : {anim, twin}) {
+        a->AddClip(clip("wide", true));
+        a->AddClip(clip("narrow", false));
+    }
+    HeadlessBackend rec{{540, 960}};
+    RenderSystem& rs = RenderSystem::Instance();
+    rs.SetBackend(&rec);
+    anim->posesWhenSeen = true;
+    auto same = [&](const char* when) {
+        EXPECT_EQ(page->transform()->localScale(), twinPage->transform()->localScale()) << when;
+        EXPECT_EQ(panel->transform()->localPosition(), twinPanel->transform()->localPosition()) << when;
+    };
+    const char* plays[] = {"wide", "narrow", "narrow", "wide", "wide", "narrow"};
+    for (bool drawEach : {false, true}) {
+        rs.SetDrawOnDemand(true);
+        for (const char* name : plays) {
+            ASSERT_TRUE(anim->Play(name));
+            ASSERT_TRUE(twin->Play(name));
+            Frame(0.1f);
+            if (drawEach) {
+                rs.SetDrawOnDemand(false);
+                rs.RenderFrame();
+                same(name);
+                rs.SetDrawOnDemand(true);
+            }
+        }
+        rs.SetDrawOnDemand(false);
+        rs.RenderFrame();
+        same("the last");
+        // Played to its end unseen, it ends in the same frame and draws the end pose.
+        rs.SetDrawOnDemand(true);
+        for (int i = 0; i < 12; ++i) {
+            Frame(0.1f);
+            EXPECT_EQ(anim->time(), twin->time()) << i;
+            EXPECT_EQ(anim->isPlaying(), twin->isPlaying()) << i;
+        }
+        EXPECT_FALSE(anim->isPlaying());
+        rs.SetDrawOnDemand(false);
+        rs.RenderFrame();
+        same("the end");
+    }
+    rs.SetBackend(nullptr);
+}
+
 // Copies share their clips until one of them adds a clip: then each plays its own.
 TEST_F(ClipTest, ACopyPlaysItsOwnClipsOnceItAddsOne) {
     GameObject* copy = GameObject::Instantiate(*page, canvas->transform());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include <filesystem>
 
@@ -11,6 +13,7 @@
 #include "framework/events/EventModule.h"
 #include "framework/localisation/LanguageHelper.h"
 #include "framework/localisation/LanguageUtil.h"
+#include "framework/localisation/TextFormat.h"
 
 namespace {
 
@@ -154,6 +157,32 @@ TEST_F(LocalisationTest, NumberAbbreviationTable) {
     }
     LanguageUtil::Reset();
     EXPECT_EQ(LanguageUtil::GetFormatNum(1550), "1.5K");
+}
+
+// Whole numbers and tenths take a short way past the general formatting: both must
+// print every number alike, up to where %.7G turns to an exponent.
+TEST(FloatTextTest, WholeNumbersAndTenthsPrintAsTheGeneralFormatDoes) {
+    auto general = [](float v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(v));
+        return std::string(buf);
+    };
+    const float cases[] = {1.0f,       -1.0f,      7.0f,        10.0f,       99.0f,       100.0f,     12345.0f,
+                           -12345.0f,  999999.0f,  1000000.0f,  1234567.0f,  9999999.0f,  -9999999.0f, 10000000.0f,
+                           -10000000.0f, 16777216.0f, 3.0e9f,   0.5f,        -0.5f,       1.25f,      123.4f,
+                           9999998.5f, 1.0e-7f,    2147483648.0f};
+    for (float v : cases) EXPECT_EQ(FloatText(v), general(v)) << v;
+    // Every tenth the short way takes, and the first it leaves alone.
+    int mismatches = 0;
+    for (int32_t k = -81930; k <= 81930; ++k) {
+        const float v = static_cast<float>(k) / 10.0f;
+        if (FloatText(v) != general(v) && ++mismatches <= 5) ADD_FAILURE() << v << ": " << FloatText(v);
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(FloatText(0.3f), "0.3");
+    EXPECT_EQ(FloatText(-1.6f), "-1.6");
+    EXPECT_EQ(FloatText(0.0f), "0");
+    EXPECT_EQ(FloatText(-0.0f), "0");
 }
 
 // The shipped tables hold a number row for each of the three languages.
