@@ -58,10 +58,8 @@ const Animator::State* Animator::FindState(const std::string& name) const {
     return nullptr;
 }
 
-const Animator::State* Animator::CurrentState() const {
+const Animator::State* Animator::LookUpCurrentState() const {
     if (m_currentIndex < states.size()) {
-        // Asked every step: the list it was taken from answers without a compare.
-        if (m_currentList == states.data()) return &states[m_currentIndex];
         if (states[m_currentIndex].name == m_current) {
             m_currentList = states.data();
             return &states[m_currentIndex];

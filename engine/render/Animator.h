@@ -107,7 +107,12 @@ private:
     // The state named m_current: the one entered or found last time while
     // the list is the same (the designer list is not renamed in play), else
     // looked up again.
-    const State* CurrentState() const;
+    const State* CurrentState() const {
+        // Asked every step: the list it was taken from answers without a compare.
+        if (m_currentIndex < states.size() && m_currentList == states.data()) return &states[m_currentIndex];
+        return LookUpCurrentState();
+    }
+    const State* LookUpCurrentState() const;
     void Enter(const State& state);
     void ApplyPose();
     void ApplyPose(const State* current);  // current: CurrentState(), already looked up
