@@ -26,6 +26,11 @@ void BACmpt_Duration::OnUpdate(float delta) {
     // Ages only while the unit runs.
     if (!unit || !unit->Runing()) return;
     const float now = currentTime + delta;
+    // Most units live without a duration and never showed a bar: they only age.
+    if (duration <= 0 && !coolingUI.WasSet()) {
+        currentTime = now;
+        return;
+    }
     // A unit that does not age out this frame and shows no bar has nothing
     // more to do (most units live without a duration).
     if (!(duration > 0 && now > static_cast<float>(duration)) && !NeedDurationUI() && !coolingUI.WasSet()) {
