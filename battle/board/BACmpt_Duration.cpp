@@ -12,11 +12,6 @@ bool BACmpt_Duration::NeedDurationUI() const {
     return duration > 0 && unit && unit->IsPlayer();
 }
 
-bool BACmpt_Duration::Enabled() const {
-    const BattleActor* unit = Owner();
-    return ActorComponent<BattleActor>::Enabled() && unit && unit->Runing();
-}
-
 void BACmpt_Duration::SetCurrentTime(float value) {
     if (value == currentTime) return;
     currentTime = value;
@@ -28,8 +23,14 @@ void BACmpt_Duration::SetCurrentTime(float value) {
 
 void BACmpt_Duration::OnUpdate(float delta) {
     BattleActor* unit = Owner();
-    if (!unit) return;
+    // Ages only while the unit runs.
+    if (!unit || !unit->Runing()) return;
     const float now = currentTime + delta;
+    // Most units live without a duration and never showed a bar: they only age.
+    if (duration <= 0 && !coolingUI.WasSet()) {
+        currentTime = now;
+        return;
+    }
     // A unit that does not age out this frame and shows no bar has nothing
     // more to do (most units live without a duration).
     if (!(duration > 0 && now > static_cast<float>(duration)) && !NeedDurationUI() && !coolingUI.WasSet()) {

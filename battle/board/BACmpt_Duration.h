@@ -45,7 +45,6 @@ public:
     bool CanCombine() const { return duration == 0; }
 
     // Ages only while the unit runs.
-    bool Enabled() const override;
     void OnUpdate(float delta) override;
     void OnIniting() override;
     void OnRelease() override;

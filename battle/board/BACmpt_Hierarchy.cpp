@@ -487,6 +487,7 @@ void BACmpt_Hierarchy::OnUpdate(float) {
             SetHierarchy(static_cast<int>(HPPercent() * static_cast<float>(totalHierarchy)));
         }
     }
-    SyncHierarchy();
-    UpdateHierarchy();
+    // Both have nothing to do while the shown layers match (most frames).
+    if (preHierarchy != hierarchy) SyncHierarchy();
+    if (showHierarchy != hierarchy) UpdateHierarchy();
 }

@@ -157,7 +157,6 @@ public:
     void OnIniting() override;
     void OnInitEnd() override;
     void OnRelease() override;
-    bool Enabled() const override { return ActorComponent<BattleActor>::Enabled(); }
     void OnUpdate(float delta) override;
     // Designer fields: "hierarchyHeight", "maxHierarchyScale".
     void ReadFields(engine::FieldReader& reader) override;

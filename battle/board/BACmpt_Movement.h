@@ -80,7 +80,6 @@ public:
 
     void OnIniting() override;
     void OnRelease() override;
-    bool Enabled() const override { return ActorComponent<BattleActor>::Enabled(); }
     void OnLateUpdate(float delta) override;
     void OnFixedUpdate(float delta) override;
     void ReadFields(engine::FieldReader& reader) override;

@@ -57,6 +57,11 @@ void ActorCmpt_VFX::RemoveVFX(const std::string& key) {
 }
 
 void ActorCmpt_VFX::OnUpdate(float) {
+    // Most units wear no effect: nothing to look up.
+    if (!vfxes.empty()) RecycleExpired();
+}
+
+void ActorCmpt_VFX::RecycleExpired() {
     BattleSys_VFX* sys = BattleSys_VFX::Instance();
     const float now = engine::Time::time();
     for (size_t i = vfxes.size(); i-- > 0;) {

@@ -68,8 +68,11 @@ public:
     void RemoveVFX(const std::string& key);
 
     void OnRelease() override;
-    bool Enabled() const override { return ActorComponent<Actor>::Enabled(); }
     void OnUpdate(float delta) override;
+
+private:
+    // Gives back the effects whose time is over.
+    void RecycleExpired();
 };
 
 class BattleSys_VFX : public BattleSystemBase<BattleSys_VFX> {

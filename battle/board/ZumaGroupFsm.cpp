@@ -203,14 +203,22 @@ bool ZumaGroupFsm::Update(ActorFsmMgr_cmpt<BattleActor>& mgr, float deltaTime) {
             Ease(*body, prevTime[k], headTime - static_cast<float>(k + 1) * interval, r, deltaTime);
     // Each body's link line reaches the member ahead of it.
     const BattleActor* ahead = head;
-    for (const BattleActorUnit& b : bodies) {
-        BattleActor* body = b.Actor();
+    m_links.resize(bodies.size());
+    for (size_t k = 0; k < bodies.size(); ++k) {
+        BattleActor* body = bodies[k].Actor();
         if (!body) continue;
-        if (engine::Transform* link = body->transform()->Find("Link"))
-            if (auto* line = link->gameObject()->GetComponent<engine::ShapeRenderer>()) {
-                const Vector3 to = link->InverseTransformPoint(ahead->Position());
-                line->lineEnd = {to.x, to.y};
-            }
+        LinkLine& cached = m_links[k];
+        if (cached.body != body || !cached.link.IsAlive()) {
+            cached.body = body;
+            engine::Transform* link = body->transform()->Find("Link");
+            cached.link = link;
+            cached.line = link ? link->gameObject()->GetComponent<engine::ShapeRenderer>() : nullptr;
+        }
+        engine::Transform* link = cached.link.Get();
+        if (engine::ShapeRenderer* line = link ? cached.line.Get() : nullptr) {
+            const Vector3 to = link->InverseTransformPoint(ahead->Position());
+            line->lineEnd = {to.x, to.y};
+        }
         ahead = body;
     }
     // 8. The road's end: one life for each arrival, and the chain is pulled
@@ -277,6 +285,7 @@ void ZumaGroupFsm::OnDestroy(ActorFsmMgr_cmpt<BattleActor>&) {
     const std::vector<BattleActorUnit> left = std::move(bodies);
     bodies.clear();
     prevTime.clear();
+    m_links.clear();
     headPrevTime = 0.0f;
     roadLine.clear();
     m_token = 0;
@@ -296,6 +305,7 @@ void ZumaGroupFsm::OnRelease() {
     roadLine.clear();
     allReady = false;
     prevTime.clear();
+    m_links.clear();
     headPrevTime = 0.0f;
     arrived = false;
     m_token = 0;

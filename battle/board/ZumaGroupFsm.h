@@ -20,10 +20,15 @@
 #include "battle/units/ActorFsm.h"
 #include "battle/units/BattleActor.h"
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "foundation/SimplePool.h"
 
 namespace cfg {
 class UnitConfig;
+}
+namespace engine {
+class ShapeRenderer;
+class Transform;
 }
 
 class ZumaGroupFsm : public ActorFSM<BattleActor>, public Quarn::IOnRelease {
@@ -74,6 +79,14 @@ private:
     void Ease(BattleActor& unit, float& shown, float target, float r, float deltaTime) const;
 
     uint32_t m_token = 0;  // tells a pooled state's runs apart for late spawn callbacks
+    // Each body's link line ("Link" child) as found for that body, by place
+    // in `bodies`: looked up again only when another body stands there.
+    struct LinkLine {
+        const BattleActor* body = nullptr;
+        engine::WeakRef<engine::Transform> link;
+        engine::WeakRef<engine::ShapeRenderer> line;
+    };
+    std::vector<LinkLine> m_links;
 };
 
 struct ZumaUtils {

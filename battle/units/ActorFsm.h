@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "battle/units/BattleEnums.h"
@@ -28,6 +29,15 @@
 
 template <class T>
 class ActorFsmMgr_cmpt;
+
+// The short name of a state type, worked out once per type: a pooled
+// bullet's machine meets its state's type anew at every launch.
+inline const std::string& FsmStateTypeName(const std::type_info& type) {
+    static std::unordered_map<const std::type_info*, std::string> names;
+    auto it = names.find(&type);
+    if (it == names.end()) it = names.emplace(&type, engine::ShortTypeName(type)).first;
+    return it->second;
+}
 
 template <class T>
 class ActorFSM {
@@ -193,7 +203,7 @@ protected:
             // The name is worked out once per change of state type.
             const std::type_info& type = typeid(*_fsm);
             if (m_stateType != &type) {
-                state = engine::ShortTypeName(type);
+                state = FsmStateTypeName(type);
                 m_stateType = &type;
             }
         }

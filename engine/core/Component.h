@@ -41,10 +41,19 @@ enum ComponentHook : uint32_t {
     kHookLateUpdate = 1u << 3,
 };
 
+// Bits a library built on the engine keeps about its component classes,
+// worked out from the class when it is first described (by specialising
+// this for its classes); 0 for every other class.
+template <class T>
+struct ComponentClassBits {
+    static constexpr uint32_t value = 0;
+};
+
 // Static description of one component class.
 struct ComponentType {
     std::string name;
     uint32_t hooks = 0;
+    uint32_t classBits = 0;  // ComponentClassBits<the class>
     Component* (*clone)(const Component&) = nullptr;  // null when not copyable
     const std::type_info* typeInfo = nullptr;
 };
@@ -146,6 +155,7 @@ const ComponentType& MakeComponentType() {
         ComponentType t;
         t.name = ShortTypeName(typeid(T));
         t.typeInfo = &typeid(T);
+        t.classBits = ComponentClassBits<T>::value;
         if (ENGINE_DETAIL_OVERRIDES(T, Start)) t.hooks |= kHookStart;
         if (ENGINE_DETAIL_OVERRIDES(T, FixedUpdate)) t.hooks |= kHookFixedUpdate;
         if (ENGINE_DETAIL_OVERRIDES(T, Update)) t.hooks |= kHookUpdate;

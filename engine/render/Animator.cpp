@@ -58,10 +58,16 @@ const Animator::State* Animator::FindState(const std::string& name) const {
     return nullptr;
 }
 
-const Animator::State* Animator::CurrentState() const {
-    if (m_currentIndex < states.size() && states[m_currentIndex].name == m_current) return &states[m_currentIndex];
+const Animator::State* Animator::LookUpCurrentState() const {
+    if (m_currentIndex < states.size()) {
+        if (states[m_currentIndex].name == m_current) {
+            m_currentList = states.data();
+            return &states[m_currentIndex];
+        }
+    }
     const State* s = FindState(m_current);
     m_currentIndex = s ? static_cast<size_t>(s - states.data()) : static_cast<size_t>(-1);
+    m_currentList = states.data();
     return s;
 }
 
@@ -96,19 +102,25 @@ void Animator::OnEnable() {
     Rest();
     const std::string start = !defaultState.empty() ? defaultState : (states.empty() ? std::string() : states[0].name);
     m_current.clear();
+    m_currentIndex = static_cast<size_t>(-1);
     m_time = 0.0f;
-    if (!start.empty() && FindState(start)) Enter(start);
+    if (!start.empty())
+        if (const State* s = FindState(start)) Enter(*s);
 }
 
 bool Animator::Play(const std::string& name) {
-    if (!FindState(name)) return false;
-    Enter(name);
+    const State* s = FindState(name);
+    if (!s) return false;
+    Enter(*s);
     ApplyPose();
     return true;
 }
 
-void Animator::Enter(const std::string& name) {
+void Animator::Enter(const State& state) {
+    const std::string& name = state.name;
     m_current = name;
+    m_currentIndex = static_cast<size_t>(&state - states.data());
+    m_currentList = states.data();
     m_time = 0.0f;
     m_held = false;
     if (m_ringCount < kHistory) {
@@ -135,8 +147,8 @@ void Animator::Step(float delta) {
     // A trigger enters its state; several set at once enter in name order,
     // the last one wins (each is consumed).
     for (auto it = m_triggers.begin(); it != m_triggers.end();) {
-        if (FindState(*it)) {
-            Enter(*it);
+        if (const State* t = FindState(*it)) {
+            Enter(*t);
             it = m_triggers.erase(it);
         } else {
             ++it;
@@ -163,8 +175,8 @@ void Animator::Step(float delta) {
     const std::string next = s->next.empty() ? defaultState : s->next;
     if (next == kHold) {
         m_held = true;
-    } else if (!next.empty() && FindState(next)) {
-        Enter(next);
+    } else if (const State* n = next.empty() ? nullptr : FindState(next)) {
+        Enter(*n);
         ApplyPose();
     }
     auto listeners = m_listeners;

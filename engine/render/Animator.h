@@ -104,11 +104,16 @@ public:
 
 private:
     const State* FindState(const std::string& name) const;
-    // The state named m_current: the one found last time while it still
-    // carries that name (the designer list is not renamed in play), else
+    // The state named m_current: the one entered or found last time while
+    // the list is the same (the designer list is not renamed in play), else
     // looked up again.
-    const State* CurrentState() const;
-    void Enter(const std::string& name);
+    const State* CurrentState() const {
+        // Asked every step: the list it was taken from answers without a compare.
+        if (m_currentIndex < states.size() && m_currentList == states.data()) return &states[m_currentIndex];
+        return LookUpCurrentState();
+    }
+    const State* LookUpCurrentState() const;
+    void Enter(const State& state);
     void ApplyPose();
     void ApplyPose(const State* current);  // current: CurrentState(), already looked up
     void Rest();
@@ -136,6 +141,7 @@ private:
     std::map<std::string, float> m_floats;
     std::string m_current;
     mutable size_t m_currentIndex = static_cast<size_t>(-1);
+    mutable const State* m_currentList = nullptr;  // states.data() when m_currentIndex was taken
     float m_time = 0.0f;
     bool m_held = false;  // ended with "next": "-"
     // The last kHistory states entered, as a ring written in place (a state

@@ -5,6 +5,9 @@
 // Enabled() (switched on and initialised) serves those interfaces.
 #pragma once
 
+#include <cstdint>
+#include <type_traits>
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "framework/core/IUpdate.h"
@@ -59,6 +62,19 @@ private:
     Actor* m_actor = nullptr;
     bool m_inited = false;
 };
+
+// Told of each component class when it is first described: whether its
+// Enabled() is ActorComponent<void>'s own (no class between overrides it),
+// so that pass lists may read the two flags without a call.
+inline constexpr uint32_t kPlainPassGate = 1u;
+namespace engine {
+template <class T>
+    requires std::is_base_of_v<::ActorComponent<void>, T>
+struct ComponentClassBits<T> {
+    static constexpr uint32_t value =
+        std::is_same_v<decltype(&T::Enabled), bool (::ActorComponent<void>::*)() const> ? kPlainPassGate : 0u;
+};
+}  // namespace engine
 
 // A component of an actor of class T: Owner is the T on the same object, set
 // in the first phase before any sibling's OnIniting.

@@ -9,31 +9,123 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "framework/core/ActorComponent.h"
 #include "framework/core/IUpdate.h"
-#include "framework/core/SafeList.h"
 
+// How a pass list tells whether a member is on. Most members are actor
+// components whose Enabled() is ActorComponent<void>'s own (switched on and
+// initialised): for those the list reads the two flags itself, so a walk
+// makes no call through the interface for members it skips or runs.
+struct PassGate {
+    const ActorComponent<void>* plain = nullptr;  // null: ask the member
+    template <class I>
+    bool On(const I* m) const {
+        return plain ? plain->enabled() && plain->Inited() : m->Enabled();
+    }
+    template <class T>
+    static PassGate Of(T* comp) {
+        if constexpr (std::is_base_of_v<ActorComponent<void>, T>) {
+            const ActorComponent<void>* c = comp;
+            // The class's description is its own (not a base's), and it
+            // keeps the base's Enabled().
+            if (c->gameObject() != nullptr && (c->type().classBits & kPlainPassGate) != 0 &&
+                c->type().typeInfo != nullptr && *c->type().typeInfo == typeid(*c))
+                return PassGate{c};
+        }
+        return PassGate{};
+    }
+};
+
+// The list of one pass, walked by SafeList's rules (members added during a
+// walk are reached in it, removed ones are not called again and make none
+// be skipped: holes are closed when the outermost walk ends).
 template <class I>
 class UpdatePassList {
 public:
-    void Add(I* m) { m_list.Add(m); }
+    void Add(I* m, PassGate gate = {}) {
+        m_items.push_back({m, gate});
+        ++m_count;
+    }
     // Removes the first occurrence; true when there was one.
-    bool Remove(I* m) { return m_list.Remove(m); }
+    bool Remove(I* m) {
+        if (m == nullptr) return false;
+        size_t i = 0;
+        while (i < m_items.size() && m_items[i].member != m) ++i;
+        if (i >= m_items.size()) return false;
+        --m_count;
+        if (m_depth > 0) {
+            m_items[i] = Entry{};
+            m_holes = true;
+        } else {
+            m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        return true;
+    }
     template <class Call>
     void Run(Call&& call) {
-        m_list.ForEach([&call](I* m) {
-            if (m->Enabled()) call(m);
-        });
+        // Most actors have no member in most passes: nothing to walk or close.
+        if (m_items.empty()) return;
+        ++m_depth;
+        struct Guard {
+            UpdatePassList* self;
+            ~Guard() {
+                if (--self->m_depth == 0 && self->m_holes) self->Compact();
+            }
+        } guard{this};
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            const Entry e = m_items[i];
+            if (e.member && e.gate.On(e.member)) call(e.member);
+        }
     }
-    size_t Count() const { return m_list.Count(); }
-    bool Contains(const I* m) const { return m_list.Contains(m); }
-    std::vector<I*> Members() const { return m_list.Items(); }
-    void Clear() { m_list.Clear(); }
+    size_t Count() const { return m_count; }
+    bool Contains(const I* m) const {
+        if (m == nullptr) return false;
+        for (const Entry& e : m_items)
+            if (e.member == m) return true;
+        return false;
+    }
+    std::vector<I*> Members() const {
+        std::vector<I*> out;
+        out.reserve(m_count);
+        for (const Entry& e : m_items)
+            if (e.member) out.push_back(e.member);
+        return out;
+    }
+    // The members are not told: some may be gone already.
+    void Clear() {
+        m_count = 0;
+        if (m_depth > 0) {
+            for (Entry& e : m_items) e = Entry{};
+            m_holes = !m_items.empty();
+        } else {
+            m_items.clear();
+            m_holes = false;
+        }
+    }
+    // Where the entries lie, for a walk that asks for memory early.
+    const void* Data() const { return m_items.data(); }
 
 private:
-    SafeList<I> m_list;
+    struct Entry {
+        I* member = nullptr;
+        PassGate gate;
+    };
+    void Compact() {
+        size_t w = 0;
+        for (size_t r = 0; r < m_items.size(); ++r)
+            if (m_items[r].member) m_items[w++] = m_items[r];
+        m_items.resize(w);
+        m_holes = false;
+    }
+
+    std::vector<Entry> m_items;
+    size_t m_count = 0;
+    int m_depth = 0;
+    bool m_holes = false;
 };
 
 class UpdateProcesser {
@@ -45,10 +137,11 @@ public:
     template <class T>
     void AddUpdater(T* comp) {
         if (comp == nullptr) return;
-        if (auto* u = As<IUpdate>(comp)) m_updateComponents.Add(u);
-        if (auto* u = As<IFixedUpdate>(comp)) m_fixUpdatesComponents.Add(u);
-        if (auto* u = As<ILateFixedUpdate>(comp)) m_lateFixUpdatesComponents.Add(u);
-        if (auto* u = As<ILateUpdate>(comp)) m_lateUpdatesComponents.Add(u);
+        const PassGate gate = PassGate::Of(comp);
+        if (auto* u = As<IUpdate>(comp)) m_updateComponents.Add(u, gate);
+        if (auto* u = As<IFixedUpdate>(comp)) m_fixUpdatesComponents.Add(u, gate);
+        if (auto* u = As<ILateFixedUpdate>(comp)) m_lateFixUpdatesComponents.Add(u, gate);
+        if (auto* u = As<ILateUpdate>(comp)) m_lateUpdatesComponents.Add(u, gate);
     }
 
     // Removes the first occurrence of comp from each list that holds it.

@@ -11,6 +11,8 @@
 #include "battle/board/ZumaGroupFsm.h"
 #include "battle/units/UnitFsm.h"
 #include "config/records/GroupConfig.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Renderers.h"
 #include "tests/battle/BattleFixture.h"
 
 namespace {
@@ -147,6 +149,43 @@ TEST_F(ZumaTest, TheRoadClockStartsBeforeTheRoadAndLetsTheFirstBodyInAtTheStart)
         EXPECT_NEAR(X(z->bodies[k]), t, 1e-3f) << k;
         EXPECT_EQ(z->bodies[k].Actor()->Position().z, 0.0f);
     }
+}
+
+// Each body's link line (its "Link" child) ends at the member ahead of it,
+// in the line's own space, every step; after a death the body behind the
+// gap links to the member now ahead of it.
+TEST_F(ZumaTest, EachBodysLinkLineEndsAtTheMemberAhead) {
+    const cfg::GroupConfig g(ChainRow({"Zuma_Body_Green"}, {6}, 0.5f));
+    BattleActor* head = SpawnChain(g);
+    ASSERT_TRUE(head);
+    ZumaGroupFsm* z = Chain(head);
+    for (int i = 0; i < 200 && z->bodies.size() < 3; ++i) Step(head, 0.05f);
+    ASSERT_EQ(z->bodies.size(), 3u);
+    auto expectLinked = [&](const char* when) {
+        const BattleActor* ahead = head;
+        for (size_t k = 0; k < z->bodies.size(); ++k) {
+            BattleActor* body = z->bodies[k].Actor();
+            ASSERT_TRUE(body) << when;
+            engine::Transform* link = body->transform()->Find("Link");
+            ASSERT_TRUE(link) << when;
+            auto* line = link->gameObject()->GetComponent<engine::ShapeRenderer>();
+            ASSERT_TRUE(line) << when;
+            const V3 to = link->InverseTransformPoint(ahead->Position());
+            EXPECT_NEAR(line->lineEnd.x, to.x, 1e-5f) << when << " body " << k;
+            EXPECT_NEAR(line->lineEnd.y, to.y, 1e-5f) << when << " body " << k;
+            ahead = body;
+        }
+    };
+    Step(head, 0.05f);
+    expectLinked("moving");
+    Step(head, 0.05f);
+    expectLinked("moving on");
+    BattleUtil::Kill(z->bodies[1].Actor(), true);
+    Reback(0.5f);
+    Step(head, 0.0f);
+    Step(head, 0.1f);
+    ASSERT_EQ(z->bodies.size(), 2u);
+    expectLinked("after a death");
 }
 
 TEST_F(ZumaTest, ADeadBodyClosesTheGapAtTheRebackSpeedWhileTheClockWaits) {

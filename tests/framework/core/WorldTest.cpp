@@ -39,6 +39,16 @@ public:
     void OnUpdate(float) override { g_journal.push_back(Owner()->label + "." + label); }
 };
 
+// A component with a rule of its own for being on, and one that inherits it.
+class GatedComp : public ActorComponent<TestActor>, public IUpdate {
+public:
+    std::string label;
+    bool open = true;
+    bool Enabled() const override { return ActorComponent<TestActor>::Enabled() && open; }
+    void OnUpdate(float) override { g_journal.push_back(Owner()->label + "." + label); }
+};
+class GatedLeaf : public GatedComp {};
+
 // An actor with work of its own in the update pass only, which says so.
 class LeanActor final : public Actor {
 public:
@@ -253,6 +263,45 @@ TEST_F(WorldTest, ADestroyedComponentLeavesItsActorsPass) {
     world->OnUpdate(0.1f);
     EXPECT_EQ(g_journal, (Journal{"A", "A.c0", "A.c2"}));
     EXPECT_EQ(a->Processer().UpdateList().Count(), 2u);
+}
+
+// A component's switch and a class's own rule for being on both hold in
+// the pass, whichever way the pass reads them.
+TEST_F(WorldTest, AComponentsSwitchAndItsClassesRuleGateItsPass) {
+    static_assert(engine::ComponentClassBits<TestComp>::value == kPlainPassGate);
+    static_assert(engine::ComponentClassBits<GatedComp>::value == 0u);
+    static_assert(engine::ComponentClassBits<GatedLeaf>::value == 0u);
+    auto* go = engine::GameObject::CreateUnactivated("A");
+    auto* a = go->AddComponent<TestActor>();
+    a->label = "A";
+    auto* plain = go->AddComponent<TestComp>();
+    plain->label = "plain";
+    auto* gated = go->AddComponent<GatedComp>();
+    gated->label = "gated";
+    auto* leaf = go->AddComponent<GatedLeaf>();
+    leaf->label = "leaf";
+    go->FinishCreation();
+    struct Case {
+        bool plainOn, gatedOpen, leafOpen, leafOn;
+        Journal expected;
+    };
+    const Case cases[] = {
+        {true, true, true, true, {"A", "A.plain", "A.gated", "A.leaf"}},
+        {false, true, true, true, {"A", "A.gated", "A.leaf"}},
+        {true, false, true, true, {"A", "A.plain", "A.leaf"}},
+        {true, true, false, true, {"A", "A.plain", "A.gated"}},
+        {true, true, true, false, {"A", "A.plain", "A.gated"}},
+        {true, true, true, true, {"A", "A.plain", "A.gated", "A.leaf"}},
+    };
+    for (const Case& c : cases) {
+        plain->SetEnabled(c.plainOn);
+        gated->open = c.gatedOpen;
+        leaf->open = c.leafOpen;
+        leaf->SetEnabled(c.leafOn);
+        g_journal.clear();
+        world->OnUpdate(0.1f);
+        EXPECT_EQ(g_journal, c.expected);
+    }
 }
 
 TEST_F(WorldTest, InactiveOrStoppedActorsAreSkippedButKept) {
