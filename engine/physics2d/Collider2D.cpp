@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/PlacementWatch.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -19,7 +20,10 @@ namespace {
 struct PhysicsState {
     std::unique_ptr<PhysicsWorld2D> world;
     uint64_t epoch = 0;
-    std::vector<Collider2D*> enabled;  // registered colliders, swap-removed
+    // Registered colliders, swap-removed: those synced every step, and
+    // those resting (unchanged for kRestAfter syncs, their chains watched).
+    std::vector<Collider2D*> moving;
+    std::vector<Collider2D*> resting;
     bool installed = false;
     std::vector<CastHit2D> castHits;  // scratch of the casts (they call nothing outside)
     std::vector<PhysicsWorld2D::Move> moves;  // scratch of SyncTransforms
@@ -31,6 +35,9 @@ void Flush(PhysicsWorld2D& w, std::vector<PhysicsWorld2D::Move>& moves) {
     w.SetPositions(moves.data(), moves.size());
     moves.clear();
 }
+
+// Syncs in a row that find a collider unchanged before it rests.
+constexpr uint8_t kRestAfter = 4;
 
 PhysicsState& P() {
     // Never destroyed: colliders freed during static teardown still reach it.
@@ -84,11 +91,14 @@ void Physics2D::Install() {
 void Physics2D::ResetForTests() {
     PhysicsState& s = P();
     // Colliders still alive keep their old ids; the epoch tells them apart.
-    for (Collider2D* c : s.enabled) {
-        c->m_registryIndex = -1;
-        c->m_id = {};
+    for (std::vector<Collider2D*>* list : {&s.moving, &s.resting}) {
+        for (Collider2D* c : *list) {
+            c->m_registryIndex = -1;
+            c->m_resting = false;
+            c->m_id = {};
+        }
+        list->clear();
     }
-    s.enabled.clear();
     s.world.reset();
     EnsureWorld();
     autoSyncTransforms = false;
@@ -97,25 +107,72 @@ void Physics2D::ResetForTests() {
 void Physics2D::Register(Collider2D* c) {
     PhysicsState& s = P();
     if (c->m_registryIndex >= 0) return;
-    c->m_registryIndex = static_cast<int32_t>(s.enabled.size());
-    s.enabled.push_back(c);
+    c->m_registryIndex = static_cast<int32_t>(s.moving.size());
+    c->m_resting = false;
+    c->m_stillSteps = 0;
+    s.moving.push_back(c);
 }
 
 void Physics2D::Unregister(Collider2D* c) {
     PhysicsState& s = P();
+    std::vector<Collider2D*>& list = c->m_resting ? s.resting : s.moving;
     int32_t i = c->m_registryIndex;
-    if (i < 0 || static_cast<size_t>(i) >= s.enabled.size() || s.enabled[static_cast<size_t>(i)] != c) return;
-    s.enabled[static_cast<size_t>(i)] = s.enabled.back();
-    s.enabled[static_cast<size_t>(i)]->m_registryIndex = i;
-    s.enabled.pop_back();
+    if (i < 0 || static_cast<size_t>(i) >= list.size() || list[static_cast<size_t>(i)] != c) return;
+    list[static_cast<size_t>(i)] = list.back();
+    list[static_cast<size_t>(i)]->m_registryIndex = i;
+    list.pop_back();
     c->m_registryIndex = -1;
+    c->m_resting = false;
+}
+
+namespace {
+// Watches the transform chain of a collider going to rest.
+void WatchChain(const Transform* t) {
+    for (; t; t = t->parent()) t->WatchPlacement();
+}
+}  // namespace
+
+bool Collider2D::Unchanged(uint64_t epoch) const {
+    if (!m_id.valid() || m_worldEpoch != epoch) return true;  // nothing to sync
+    const Transform* t = transform();
+    uint64_t moved = 0, turned = 0;
+    if (t) t->ChainStamps(moved, turned);
+    const int layer = gameObject() ? gameObject()->layer() : 0;
+    return t == m_syncedTransform && moved == m_syncedChainVersion && turned == m_syncedTurnVersion &&
+           layer == m_lastLayer;
+}
+
+void Physics2D::WakeResting() {
+    PhysicsState& s = P();
+    // A new generation unwatches every transform; those of the colliders
+    // still at rest are watched again below.
+    PlacementWatch::changed = false;
+    ++PlacementWatch::generation;
+    std::vector<Collider2D*>& list = s.resting;
+    size_t keep = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Collider2D* c = list[i];
+        if (c->Unchanged(s.epoch)) {
+            WatchChain(c->transform());
+            c->m_registryIndex = static_cast<int32_t>(keep);
+            list[keep++] = c;
+        } else {
+            c->m_resting = false;
+            c->m_stillSteps = 0;
+            c->m_registryIndex = static_cast<int32_t>(s.moving.size());
+            s.moving.push_back(c);
+        }
+    }
+    list.resize(keep);
 }
 
 void Physics2D::SyncTransforms() {
     EnsureWorld();
     PhysicsState& s = P();
     PhysicsWorld2D& w = *s.world;
-    const std::vector<Collider2D*>& list = s.enabled;  // the syncs below never change it
+    if (PlacementWatch::changed) WakeResting();
+    // The syncs below never change the list; colliders going to rest leave it.
+    std::vector<Collider2D*>& list = s.moving;
     const size_t n = list.size();
     // Colliders, their objects and their transforms lie all over the heap
     // and each sync is short: fetch them a few colliders ahead, a step of
@@ -144,6 +201,7 @@ void Physics2D::SyncTransforms() {
             __builtin_prefetch(t + 192);
         }
     };
+    size_t keep = 0;
     for (size_t i = 0; i < n; ++i) {
         if (i + 12 < n) {
             fetchCollider(i + 12);
@@ -153,8 +211,22 @@ void Physics2D::SyncTransforms() {
             if (i + 8 < n) fetchObject(i + 8);
             if (i + 4 < n) fetchTransform(i + 4);
         }
-        list[i]->SyncWith(w, s.epoch, &s.moves);  // one call, inlined
+        Collider2D* c = list[i];
+        if (c->SyncWith(w, s.epoch, &s.moves)) {  // one call, inlined
+            c->m_stillSteps = 0;
+        } else if (++c->m_stillSteps >= kRestAfter) {
+            // Unchanged for a while: rests, watched, until its chain changes.
+            WatchChain(c->transform());
+            c->m_resting = true;
+            c->m_registryIndex = static_cast<int32_t>(s.resting.size());
+            s.resting.push_back(c);
+            continue;
+        }
+        // Kept in order, the list closed up behind the colliders gone to rest.
+        c->m_registryIndex = static_cast<int32_t>(keep);
+        list[keep++] = c;
     }
+    list.resize(keep);
     Flush(w, s.moves);
 }
 
@@ -346,9 +418,10 @@ void Collider2D::SyncNow() {
 }
 
 // Inlined into SyncTransforms, its loop of every collider, and SyncNow.
-[[gnu::always_inline]] inline void Collider2D::SyncWith(PhysicsWorld2D& w, uint64_t epoch,
+[[gnu::always_inline]] inline bool Collider2D::SyncWith(PhysicsWorld2D& w, uint64_t epoch,
                                                          std::vector<PhysicsWorld2D::Move>* moves) {
-    if (!m_id.valid() || m_worldEpoch != epoch) return;
+    if (!m_id.valid() || m_worldEpoch != epoch) return false;
+    bool changed = false;
     const Transform* t = transform();
     uint64_t moved = 0, turned = 0;
     if (t) t->ChainStamps(moved, turned);
@@ -380,13 +453,19 @@ void Collider2D::SyncNow() {
         m_syncedTransform = t;
         m_syncedChainVersion = moved;
         m_syncedTurnVersion = turned;
+        changed = true;
+    } else if (turned != m_syncedTurnVersion) {
+        m_syncedTurnVersion = turned;  // as the other branch leaves it
+        changed = true;
     }
     int layer = gameObject() ? gameObject()->layer() : 0;
     if (layer != m_lastLayer) {
         if (moves) Flush(w, *moves);
         w.SetLayer(m_id, layer);
         m_lastLayer = layer;
+        changed = true;
     }
+    return changed;
 }
 
 void Collider2D::ShapeChanged() {
