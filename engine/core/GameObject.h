@@ -52,6 +52,7 @@ public:
         if (layer == m_layer) return;
         m_layer = layer;
         PlacementWatch::changed = true;  // a watcher of still objects looks again
+        ++PlacementWatch::objectChanges;
     }
     const std::string& tag() const { return m_tag; }
     void SetTag(std::string tag) { m_tag = std::move(tag); }

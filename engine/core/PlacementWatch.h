@@ -14,6 +14,10 @@ namespace engine {
 struct PlacementWatch {
     static inline uint32_t generation = 1;  // scene objects live on the main thread only
     static inline bool changed = false;
+    // Bumped by every change of an object's layer and every transform
+    // replaced by a derived one: while it stands, every object still has the
+    // transform and layer it had when it was last read.
+    static inline uint64_t objectChanges = 0;
 };
 
 }  // namespace engine

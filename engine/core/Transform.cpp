@@ -28,6 +28,7 @@ void Transform::CopyPlacementFrom(const Transform& other) {
     // A fresh stamp: a change watcher of the chain sees the replacement.
     m_version = m_turnVersion = NextStamp();
     PlacementWatch::changed = true;  // the node replaced may have been watched
+    ++PlacementWatch::objectChanges;
 }
 
 Transform* Transform::root() const {

@@ -27,6 +27,8 @@ struct PhysicsState {
     bool installed = false;
     std::vector<CastHit2D> castHits;  // scratch of the casts (they call nothing outside)
     std::vector<PhysicsWorld2D::Move> moves;  // scratch of SyncTransforms
+    // PlacementWatch::objectChanges at the last SyncTransforms.
+    uint64_t objectChangesSynced = UINT64_MAX;
 };
 
 // Gives the world the moves gathered so far.
@@ -51,6 +53,7 @@ void EnsureWorld() {
     s.world = std::make_unique<PhysicsWorld2D>();
     ++s.epoch;
     s.world->SetEventSink([](const TriggerEvent2D& e) { Physics2D::Deliver(e); });
+    s.world->SetEventPrefetch([](void* userData, int stage) { Physics2D::FetchForDelivery(userData, stage); });
 }
 
 template <class Fn>
@@ -174,6 +177,11 @@ void Physics2D::SyncTransforms() {
     // The syncs below never change the list; colliders going to rest leave it.
     std::vector<Collider2D*>& list = s.moving;
     const size_t n = list.size();
+    // No layer changed and no transform was replaced since the last sync
+    // (which saw every moving collider): the objects need not be read.
+    const uint64_t objectChanges = PlacementWatch::objectChanges;
+    const bool objectsKept = objectChanges == s.objectChangesSynced;
+    s.objectChangesSynced = objectChanges;
     // Colliders, their objects and their transforms lie all over the heap
     // and each sync is short: fetch them a few colliders ahead, a step of
     // the chain at a time, so the memory waits overlap. The lines fetched
@@ -194,8 +202,10 @@ void Physics2D::SyncTransforms() {
         }
     };
     auto fetchTransform = [&](size_t i) {
-        if (const GameObject* go = list[i]->gameObject()) {
-            const char* t = reinterpret_cast<const char*>(go->transform());
+        const Transform* transform = nullptr;
+        if (objectsKept) transform = list[i]->m_syncedTransform;
+        else if (const GameObject* go = list[i]->gameObject()) transform = go->transform();
+        if (const char* t = reinterpret_cast<const char*>(transform)) {
             __builtin_prefetch(t + 64);
             __builtin_prefetch(t + 128);
             __builtin_prefetch(t + 192);
@@ -205,14 +215,16 @@ void Physics2D::SyncTransforms() {
     for (size_t i = 0; i < n; ++i) {
         if (i + 12 < n) {
             fetchCollider(i + 12);
-            fetchObject(i + 8);
+            if (!objectsKept) fetchObject(i + 8);
             fetchTransform(i + 4);
+            w.Prefetch(list[i + 4]->m_id);  // the world's side of the move
         } else {  // the last dozen: what is left to fetch
-            if (i + 8 < n) fetchObject(i + 8);
+            if (i + 8 < n && !objectsKept) fetchObject(i + 8);
             if (i + 4 < n) fetchTransform(i + 4);
+            if (i + 4 < n) w.Prefetch(list[i + 4]->m_id);
         }
         Collider2D* c = list[i];
-        if (c->SyncWith(w, s.epoch, &s.moves)) {  // one call, inlined
+        if (c->SyncWith(w, s.epoch, &s.moves, objectsKept)) {  // one call, inlined
             c->m_stillSteps = 0;
         } else if (++c->m_stillSteps >= kRestAfter) {
             // Unchanged for a while: rests, watched, until its chain changes.
@@ -357,6 +369,23 @@ void RegisterPhysics2DComponents() {
     scale = {w.scale.x, w.scale.y};
 }
 
+void Physics2D::FetchForDelivery(void* userData, int stage) {
+    const auto* c = static_cast<const Collider2D*>(userData);
+    if (stage == 0) {
+        // Its liveness and object (first line); its receivers (last).
+        __builtin_prefetch(c);
+        __builtin_prefetch(&c->m_firstReceiver);
+        return;
+    }
+    // Its object's components' version (past the object's first line) and
+    // the first receiver's enabled state, read by each delivery.
+    if (const GameObject* go = c->gameObject()) {
+        __builtin_prefetch(reinterpret_cast<const char*>(go) + 64);
+        __builtin_prefetch(reinterpret_cast<const char*>(go) + 128);
+    }
+    if (const Component* r = c->m_firstReceiver.component) __builtin_prefetch(r);
+}
+
 const std::vector<Collider2D::Receiver>& Collider2D::Receivers() {
     GameObject* go = gameObject();
     if (go != m_receiversOwner || go->componentsVersion() != m_receiversVersion) {
@@ -419,10 +448,10 @@ void Collider2D::SyncNow() {
 
 // Inlined into SyncTransforms, its loop of every collider, and SyncNow.
 [[gnu::always_inline]] inline bool Collider2D::SyncWith(PhysicsWorld2D& w, uint64_t epoch,
-                                                         std::vector<PhysicsWorld2D::Move>* moves) {
+                                                         std::vector<PhysicsWorld2D::Move>* moves, bool objectsKept) {
     if (!m_id.valid() || m_worldEpoch != epoch) return false;
     bool changed = false;
-    const Transform* t = transform();
+    const Transform* t = objectsKept ? m_syncedTransform : transform();
     uint64_t moved = 0, turned = 0;
     if (t) t->ChainStamps(moved, turned);
     if (t != m_syncedTransform || moved != m_syncedChainVersion) {
@@ -458,6 +487,7 @@ void Collider2D::SyncNow() {
         m_syncedTurnVersion = turned;  // as the other branch leaves it
         changed = true;
     }
+    if (objectsKept) return changed;
     int layer = gameObject() ? gameObject()->layer() : 0;
     if (layer != m_lastLayer) {
         if (moves) Flush(w, *moves);

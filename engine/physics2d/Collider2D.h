@@ -111,7 +111,10 @@ private:
     // does, so the world sees every change in the same order.
     // Returns whether the transform's stamps or the layer changed since the
     // last sync (whatever that gave the world).
-    bool SyncWith(PhysicsWorld2D& world, uint64_t epoch, std::vector<PhysicsWorld2D::Move>* moves = nullptr);
+    // With `objectsKept` (no PlacementWatch::objectChanges since the last
+    // sync) the transform is the one synced last and the layer is not read.
+    bool SyncWith(PhysicsWorld2D& world, uint64_t epoch, std::vector<PhysicsWorld2D::Move>* moves = nullptr,
+                  bool objectsKept = false);
     // Whether a sync now would find nothing changed (the stamps and layer as
     // at the last sync).
     bool Unchanged(uint64_t epoch) const;
@@ -247,6 +250,9 @@ public:
     // Delivers one world event to the receivers on the collider's object
     // (the world's event sink).
     static void Deliver(const TriggerEvent2D& e);
+    // The world's event prefetch: what Deliver will read of the collider
+    // whose user data this is, fetched in two stages (a hint, nothing else).
+    static void FetchForDelivery(void* userData, int stage);
 
 private:
     friend class Collider2D;
