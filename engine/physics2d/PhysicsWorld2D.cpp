@@ -1253,14 +1253,29 @@ struct PhysicsWorld2D::Impl {
         const Core* const cores = sweptCores[layer].data();
         std::vector<Member>& met = metList;
         met.clear();
+        if (triggers.empty()) return;
+        const b2Vec2 touch(2.0f * kTouch, 2.0f * kTouch);
+        const bool few = triggers.size() <= kFewTriggers;
         b2AABB bounds;
-        const float metExtent = GrownColliders(
-            meets, bounds, [&met](const b2AABB& box, const Member& m) { met.push_back({box, m.index, m.serial}); });
-        if (met.empty() || triggers.empty()) return;
+        float metExtent = 0.0f;
+        if (few) {
+            // Only the colliders whose boxes meet the triggers' joint box can
+            // touch one: the others are left out before sorting.
+            b2AABB reach = triggers.front().box;
+            for (const Member& t : triggers)
+                reach = b2AABB{b2Min(reach.lowerBound, t.box.lowerBound), b2Max(reach.upperBound, t.box.upperBound)};
+            const OverlapTest reached(b2AABB{reach.lowerBound - touch, reach.upperBound + touch});
+            GrownColliders(meets, bounds, [&met, &reached](const b2AABB& box, const Member& m) {
+                if (reached.Overlaps(box)) met.push_back({box, m.index, m.serial});
+            });
+        } else {
+            metExtent = GrownColliders(
+                meets, bounds, [&met](const b2AABB& box, const Member& m) { met.push_back({box, m.index, m.serial}); });
+        }
+        if (met.empty()) return;
         auto bySerial = [](const Member& a, const Member& b) { return a.serial < b.serial; };
         if (!std::is_sorted(met.begin(), met.end(), bySerial)) std::sort(met.begin(), met.end(), bySerial);
         if (partners.size() < slots.size()) partners.resize(slots.size());
-        const b2Vec2 touch(2.0f * kTouch, 2.0f * kTouch);
         const Slot* const slotData = slots.data();
         // A round trigger is tested by its core (its slot's own shape, the
         // same numbers); another shape by its slot.
@@ -1279,7 +1294,7 @@ struct PhysicsWorld2D::Impl {
             }
             if (touching) hits.push_back({t.serial, t.index});
         };
-        if (triggers.size() <= kFewTriggers) {
+        if (few) {
             // Few triggers: each collider tests every one of them by its box,
             // without binning them. The same pairs are tested, the same found.
             const Member* const list = triggers.data();
@@ -1293,7 +1308,7 @@ struct PhysicsWorld2D::Impl {
                     const b2AABB box{list[i].box.lowerBound - touch, list[i].box.upperBound + touch};
                     if (meetsBox.Overlaps(box)) test(m, mw, TriggerInfo{list[i].index, list[i].serial, cores[i]});
                 }
-                EmitHits(m, found, inOrder);
+                if (!hits.empty()) EmitHits(m, found, inOrder);
             }
             return;
         }
