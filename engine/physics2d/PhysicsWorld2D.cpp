@@ -1207,7 +1207,7 @@ struct PhysicsWorld2D::Impl {
 
     // The pairs of collider `m` with the triggers in `hits` (touching it),
     // out in order, each chained to its trigger.
-    void EmitHits(const Member& m, std::vector<Pair>& found, bool& inOrder) {
+    [[gnu::always_inline]] inline void EmitHits(const Member& m, std::vector<Pair>& found, bool& inOrder) {
         Partners* const partnerData = partners.data();
         if (hits.empty()) return;
         // The collider's pairs are in order when its triggers are (the
@@ -1279,7 +1279,7 @@ struct PhysicsWorld2D::Impl {
         const Slot* const slotData = slots.data();
         // A round trigger is tested by its core (its slot's own shape, the
         // same numbers); another shape by its slot.
-        auto test = [&](const Member& m, const WorldShape& mw, const TriggerInfo& t) {
+        auto test = [&](const Member& m, const WorldShape& mw, const TriggerInfo& t) __attribute__((always_inline)) {
             ++tested;
             const bool triggerLo = t.serial < m.serial;
             bool touching;
