@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/PlacementWatch.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -47,7 +48,12 @@ public:
     void SetActive(bool active);
 
     int layer() const { return m_layer; }
-    void SetLayer(int layer) { m_layer = layer; }
+    void SetLayer(int layer) {
+        if (layer == m_layer) return;
+        m_layer = layer;
+        PlacementWatch::changed = true;  // a watcher of still objects looks again
+        ++PlacementWatch::objectChanges;
+    }
     const std::string& tag() const { return m_tag; }
     void SetTag(std::string tag) { m_tag = std::move(tag); }
     bool CompareTag(std::string_view t) const { return m_tag == t; }

@@ -27,6 +27,8 @@ void Transform::CopyPlacementFrom(const Transform& other) {
     m_identity = other.m_identity;
     // A fresh stamp: a change watcher of the chain sees the replacement.
     m_version = m_turnVersion = NextStamp();
+    PlacementWatch::changed = true;  // the node replaced may have been watched
+    ++PlacementWatch::objectChanges;
 }
 
 Transform* Transform::root() const {
@@ -73,6 +75,7 @@ void Transform::SetSiblingIndex(int index) {
         MoveInList(s->m_roots, gameObject(), index);
     }
     m_version = m_turnVersion = NextStamp();
+    Touched();
     BumpHierarchyStamp();
     MarkLayoutDirty();
     OnParentChanged();
@@ -144,6 +147,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         UpdateIdentity();
     }
     m_version = m_turnVersion = NextStamp();
+    Touched();
     BumpHierarchyStamp();
     MarkLayoutDirty();
     if (oldParent) oldParent->MarkLayoutDirty();

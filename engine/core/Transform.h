@@ -10,6 +10,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/PlacementWatch.h"
 
 namespace engine {
 
@@ -147,6 +148,10 @@ public:
     bool layoutDirty() const { return m_layoutDirty; }
     void ClearLayoutDirty() { m_layoutDirty = false; }
 
+    // Marks this node as watched under the current PlacementWatch
+    // generation: a change of it raises PlacementWatch::changed.
+    void WatchPlacement() const { m_watchedAt = PlacementWatch::generation; }
+
 protected:
     Transform(const Transform& other);
     void MarkRectTransform() { m_isRectTransform = true; }
@@ -170,11 +175,16 @@ private:
     // `turned`: the rotation or scale changed too (or may have).
     void Changed(bool turned = false) {
         m_version = NextStamp();
+        Touched();
         if (turned) m_turnVersion = m_version;
         UpdateIdentity();
         OnLocalChanged();
     }
     void CopyPlacementFrom(const Transform& other);
+    // Tells a watcher of this node's placement that it changed.
+    void Touched() const {
+        if (m_watchedAt == PlacementWatch::generation) PlacementWatch::changed = true;
+    }
 
     static inline uint64_t s_stamp = 0;  // scene objects live on the main thread only
     Transform* m_parent = nullptr;
@@ -201,6 +211,8 @@ private:
     bool m_identity = true;
     bool m_isRectTransform = false;
     bool m_layoutDirty = true;
+    // The PlacementWatch generation it was last watched under (0: never).
+    mutable uint32_t m_watchedAt = 0;
 };
 
 }  // namespace engine

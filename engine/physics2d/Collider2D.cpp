@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/PlacementWatch.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -19,10 +20,15 @@ namespace {
 struct PhysicsState {
     std::unique_ptr<PhysicsWorld2D> world;
     uint64_t epoch = 0;
-    std::vector<Collider2D*> enabled;  // registered colliders, swap-removed
+    // Registered colliders, swap-removed: those synced every step, and
+    // those resting (unchanged for kRestAfter syncs, their chains watched).
+    std::vector<Collider2D*> moving;
+    std::vector<Collider2D*> resting;
     bool installed = false;
     std::vector<CastHit2D> castHits;  // scratch of the casts (they call nothing outside)
     std::vector<PhysicsWorld2D::Move> moves;  // scratch of SyncTransforms
+    // PlacementWatch::objectChanges at the last SyncTransforms.
+    uint64_t objectChangesSynced = UINT64_MAX;
 };
 
 // Gives the world the moves gathered so far.
@@ -31,6 +37,9 @@ void Flush(PhysicsWorld2D& w, std::vector<PhysicsWorld2D::Move>& moves) {
     w.SetPositions(moves.data(), moves.size());
     moves.clear();
 }
+
+// Syncs in a row that find a collider unchanged before it rests.
+constexpr uint8_t kRestAfter = 4;
 
 PhysicsState& P() {
     // Never destroyed: colliders freed during static teardown still reach it.
@@ -44,6 +53,7 @@ void EnsureWorld() {
     s.world = std::make_unique<PhysicsWorld2D>();
     ++s.epoch;
     s.world->SetEventSink([](const TriggerEvent2D& e) { Physics2D::Deliver(e); });
+    s.world->SetEventPrefetch([](void* userData, int stage) { Physics2D::FetchForDelivery(userData, stage); });
 }
 
 template <class Fn>
@@ -84,11 +94,14 @@ void Physics2D::Install() {
 void Physics2D::ResetForTests() {
     PhysicsState& s = P();
     // Colliders still alive keep their old ids; the epoch tells them apart.
-    for (Collider2D* c : s.enabled) {
-        c->m_registryIndex = -1;
-        c->m_id = {};
+    for (std::vector<Collider2D*>* list : {&s.moving, &s.resting}) {
+        for (Collider2D* c : *list) {
+            c->m_registryIndex = -1;
+            c->m_resting = false;
+            c->m_id = {};
+        }
+        list->clear();
     }
-    s.enabled.clear();
     s.world.reset();
     EnsureWorld();
     autoSyncTransforms = false;
@@ -97,26 +110,78 @@ void Physics2D::ResetForTests() {
 void Physics2D::Register(Collider2D* c) {
     PhysicsState& s = P();
     if (c->m_registryIndex >= 0) return;
-    c->m_registryIndex = static_cast<int32_t>(s.enabled.size());
-    s.enabled.push_back(c);
+    c->m_registryIndex = static_cast<int32_t>(s.moving.size());
+    c->m_resting = false;
+    c->m_stillSteps = 0;
+    s.moving.push_back(c);
 }
 
 void Physics2D::Unregister(Collider2D* c) {
     PhysicsState& s = P();
+    std::vector<Collider2D*>& list = c->m_resting ? s.resting : s.moving;
     int32_t i = c->m_registryIndex;
-    if (i < 0 || static_cast<size_t>(i) >= s.enabled.size() || s.enabled[static_cast<size_t>(i)] != c) return;
-    s.enabled[static_cast<size_t>(i)] = s.enabled.back();
-    s.enabled[static_cast<size_t>(i)]->m_registryIndex = i;
-    s.enabled.pop_back();
+    if (i < 0 || static_cast<size_t>(i) >= list.size() || list[static_cast<size_t>(i)] != c) return;
+    list[static_cast<size_t>(i)] = list.back();
+    list[static_cast<size_t>(i)]->m_registryIndex = i;
+    list.pop_back();
     c->m_registryIndex = -1;
+    c->m_resting = false;
+}
+
+namespace {
+// Watches the transform chain of a collider going to rest.
+void WatchChain(const Transform* t) {
+    for (; t; t = t->parent()) t->WatchPlacement();
+}
+}  // namespace
+
+bool Collider2D::Unchanged(uint64_t epoch) const {
+    if (!m_id.valid() || m_worldEpoch != epoch) return true;  // nothing to sync
+    const Transform* t = transform();
+    uint64_t moved = 0, turned = 0;
+    if (t) t->ChainStamps(moved, turned);
+    const int layer = gameObject() ? gameObject()->layer() : 0;
+    return t == m_syncedTransform && moved == m_syncedChainVersion && turned == m_syncedTurnVersion &&
+           layer == m_lastLayer;
+}
+
+void Physics2D::WakeResting() {
+    PhysicsState& s = P();
+    // A new generation unwatches every transform; those of the colliders
+    // still at rest are watched again below.
+    PlacementWatch::changed = false;
+    ++PlacementWatch::generation;
+    std::vector<Collider2D*>& list = s.resting;
+    size_t keep = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Collider2D* c = list[i];
+        if (c->Unchanged(s.epoch)) {
+            WatchChain(c->transform());
+            c->m_registryIndex = static_cast<int32_t>(keep);
+            list[keep++] = c;
+        } else {
+            c->m_resting = false;
+            c->m_stillSteps = 0;
+            c->m_registryIndex = static_cast<int32_t>(s.moving.size());
+            s.moving.push_back(c);
+        }
+    }
+    list.resize(keep);
 }
 
 void Physics2D::SyncTransforms() {
     EnsureWorld();
     PhysicsState& s = P();
     PhysicsWorld2D& w = *s.world;
-    const std::vector<Collider2D*>& list = s.enabled;  // the syncs below never change it
+    if (PlacementWatch::changed) WakeResting();
+    // The syncs below never change the list; colliders going to rest leave it.
+    std::vector<Collider2D*>& list = s.moving;
     const size_t n = list.size();
+    // No layer changed and no transform was replaced since the last sync
+    // (which saw every moving collider): the objects need not be read.
+    const uint64_t objectChanges = PlacementWatch::objectChanges;
+    const bool objectsKept = objectChanges == s.objectChangesSynced;
+    s.objectChangesSynced = objectChanges;
     // Colliders, their objects and their transforms lie all over the heap
     // and each sync is short: fetch them a few colliders ahead, a step of
     // the chain at a time, so the memory waits overlap. The lines fetched
@@ -137,24 +202,43 @@ void Physics2D::SyncTransforms() {
         }
     };
     auto fetchTransform = [&](size_t i) {
-        if (const GameObject* go = list[i]->gameObject()) {
-            const char* t = reinterpret_cast<const char*>(go->transform());
+        const Transform* transform = nullptr;
+        if (objectsKept) transform = list[i]->m_syncedTransform;
+        else if (const GameObject* go = list[i]->gameObject()) transform = go->transform();
+        if (const char* t = reinterpret_cast<const char*>(transform)) {
             __builtin_prefetch(t + 64);
             __builtin_prefetch(t + 128);
             __builtin_prefetch(t + 192);
         }
     };
+    size_t keep = 0;
     for (size_t i = 0; i < n; ++i) {
         if (i + 12 < n) {
             fetchCollider(i + 12);
-            fetchObject(i + 8);
+            if (!objectsKept) fetchObject(i + 8);
             fetchTransform(i + 4);
+            w.Prefetch(list[i + 4]->m_id);  // the world's side of the move
         } else {  // the last dozen: what is left to fetch
-            if (i + 8 < n) fetchObject(i + 8);
+            if (i + 8 < n && !objectsKept) fetchObject(i + 8);
             if (i + 4 < n) fetchTransform(i + 4);
+            if (i + 4 < n) w.Prefetch(list[i + 4]->m_id);
         }
-        list[i]->SyncWith(w, s.epoch, &s.moves);  // one call, inlined
+        Collider2D* c = list[i];
+        if (c->SyncWith(w, s.epoch, &s.moves, objectsKept)) {  // one call, inlined
+            c->m_stillSteps = 0;
+        } else if (++c->m_stillSteps >= kRestAfter) {
+            // Unchanged for a while: rests, watched, until its chain changes.
+            WatchChain(c->transform());
+            c->m_resting = true;
+            c->m_registryIndex = static_cast<int32_t>(s.resting.size());
+            s.resting.push_back(c);
+            continue;
+        }
+        // Kept in order, the list closed up behind the colliders gone to rest.
+        c->m_registryIndex = static_cast<int32_t>(keep);
+        list[keep++] = c;
     }
+    list.resize(keep);
     Flush(w, s.moves);
 }
 
@@ -285,6 +369,23 @@ void RegisterPhysics2DComponents() {
     scale = {w.scale.x, w.scale.y};
 }
 
+void Physics2D::FetchForDelivery(void* userData, int stage) {
+    const auto* c = static_cast<const Collider2D*>(userData);
+    if (stage == 0) {
+        // Its liveness and object (first line); its receivers (last).
+        __builtin_prefetch(c);
+        __builtin_prefetch(&c->m_firstReceiver);
+        return;
+    }
+    // Its object's components' version (past the object's first line) and
+    // the first receiver's enabled state, read by each delivery.
+    if (const GameObject* go = c->gameObject()) {
+        __builtin_prefetch(reinterpret_cast<const char*>(go) + 64);
+        __builtin_prefetch(reinterpret_cast<const char*>(go) + 128);
+    }
+    if (const Component* r = c->m_firstReceiver.component) __builtin_prefetch(r);
+}
+
 const std::vector<Collider2D::Receiver>& Collider2D::Receivers() {
     GameObject* go = gameObject();
     if (go != m_receiversOwner || go->componentsVersion() != m_receiversVersion) {
@@ -346,10 +447,11 @@ void Collider2D::SyncNow() {
 }
 
 // Inlined into SyncTransforms, its loop of every collider, and SyncNow.
-[[gnu::always_inline]] inline void Collider2D::SyncWith(PhysicsWorld2D& w, uint64_t epoch,
-                                                         std::vector<PhysicsWorld2D::Move>* moves) {
-    if (!m_id.valid() || m_worldEpoch != epoch) return;
-    const Transform* t = transform();
+[[gnu::always_inline]] inline bool Collider2D::SyncWith(PhysicsWorld2D& w, uint64_t epoch,
+                                                         std::vector<PhysicsWorld2D::Move>* moves, bool objectsKept) {
+    if (!m_id.valid() || m_worldEpoch != epoch) return false;
+    bool changed = false;
+    const Transform* t = objectsKept ? m_syncedTransform : transform();
     uint64_t moved = 0, turned = 0;
     if (t) t->ChainStamps(moved, turned);
     if (t != m_syncedTransform || moved != m_syncedChainVersion) {
@@ -380,13 +482,20 @@ void Collider2D::SyncNow() {
         m_syncedTransform = t;
         m_syncedChainVersion = moved;
         m_syncedTurnVersion = turned;
+        changed = true;
+    } else if (turned != m_syncedTurnVersion) {
+        m_syncedTurnVersion = turned;  // as the other branch leaves it
+        changed = true;
     }
+    if (objectsKept) return changed;
     int layer = gameObject() ? gameObject()->layer() : 0;
     if (layer != m_lastLayer) {
         if (moves) Flush(w, *moves);
         w.SetLayer(m_id, layer);
         m_lastLayer = layer;
+        changed = true;
     }
+    return changed;
 }
 
 void Collider2D::ShapeChanged() {

@@ -109,7 +109,15 @@ private:
     // `moves`, a new position alone is added there rather than given to the
     // world; the moves gathered so far go to the world before anything else
     // does, so the world sees every change in the same order.
-    void SyncWith(PhysicsWorld2D& world, uint64_t epoch, std::vector<PhysicsWorld2D::Move>* moves = nullptr);
+    // Returns whether the transform's stamps or the layer changed since the
+    // last sync (whatever that gave the world).
+    // With `objectsKept` (no PlacementWatch::objectChanges since the last
+    // sync) the transform is the one synced last and the layer is not read.
+    bool SyncWith(PhysicsWorld2D& world, uint64_t epoch, std::vector<PhysicsWorld2D::Move>* moves = nullptr,
+                  bool objectsKept = false);
+    // Whether a sync now would find nothing changed (the stamps and layer as
+    // at the last sync).
+    bool Unchanged(uint64_t epoch) const;
     int CastImpl(Vector2 direction, const ContactFilter2D& filter, std::vector<RaycastHit2D>& results, float distance,
                  int maxHits, bool details) const;
     // The world, with this collider synced to it, while it can cast.
@@ -120,7 +128,10 @@ private:
     Vector2 m_offset;
     ColliderId m_id;
     uint64_t m_worldEpoch = 0;
+    // Place in the shared state's list of moving or of resting colliders.
     int32_t m_registryIndex = -1;
+    bool m_resting = false;
+    uint8_t m_stillSteps = 0;  // syncs in a row that found nothing changed
     // The placement last given to the world. What every sync reads, from
     // m_id to here, is kept together; the rotation and scale, read only
     // when they may have changed, come after.
@@ -210,6 +221,9 @@ public:
     static void ResetForTests();
 
     // Pushes every enabled collider's transform and layer to the world.
+    // Colliders found unchanged for a few syncs rest: their transforms and
+    // parents are watched (PlacementWatch), and they are looked at again
+    // only once a watched transform or a layer has changed.
     static void SyncTransforms();
     // When set, every query below syncs first (off: queries see the
     // placements of the last step, or of SyncNow).
@@ -236,11 +250,16 @@ public:
     // Delivers one world event to the receivers on the collider's object
     // (the world's event sink).
     static void Deliver(const TriggerEvent2D& e);
+    // The world's event prefetch: what Deliver will read of the collider
+    // whose user data this is, fetched in two stages (a hint, nothing else).
+    static void FetchForDelivery(void* userData, int stage);
 
 private:
     friend class Collider2D;
     static void Register(Collider2D* c);
     static void Unregister(Collider2D* c);
+    // Looks at every resting collider again: the changed ones move again.
+    static void WakeResting();
     static uint64_t epoch();
 };
 

@@ -435,6 +435,36 @@ struct PhysicsWorld2D::Impl {
     static constexpr uint32_t kEnded = UINT32_MAX;
     static bool Ended(const Pair& p) { return p.lo == kEnded; }
     EventSink sink;
+    EventPrefetch eventPrefetch = nullptr;
+    // The delivery of the events of `pending` is at `k`: fetch the slots of
+    // the pairs a few ahead, and have the sink's side fetch what it reads of
+    // their colliders, nearer.
+    template <class Pending>
+    [[gnu::always_inline]] void FetchAhead(const std::vector<Pending>& pending, size_t k) const {
+        auto slot = [this](uint32_t i) {
+            const Slot* s = slots.data() + i;
+            __builtin_prefetch(&s->alive);
+            __builtin_prefetch(&s->desc.userData);
+            __builtin_prefetch(&s->contactsEndedAt);
+        };
+        auto user = [this](uint32_t i, int stage) {
+            const Slot& s = slots[i];
+            if (s.alive && s.desc.userData) eventPrefetch(s.desc.userData, stage);
+        };
+        if (k + 8 < pending.size()) {
+            slot(pending[k + 8].pair.lo);
+            slot(pending[k + 8].pair.hi);
+        }
+        if (!eventPrefetch) return;
+        if (k + 5 < pending.size()) {
+            user(pending[k + 5].pair.lo, 0);
+            user(pending[k + 5].pair.hi, 0);
+        }
+        if (k + 2 < pending.size()) {
+            user(pending[k + 2].pair.lo, 1);
+            user(pending[k + 2].pair.hi, 1);
+        }
+    }
     // Exits of the step being delivered; a collider destroyed or disabled
     // meanwhile has its undelivered ones sent at once.
     struct PendingExit {
@@ -1163,6 +1193,9 @@ struct PhysicsWorld2D::Impl {
         float extent = 0.0f;             // mean larger side of the binned triggers, last time
     };
     static constexpr uint32_t kNoCell = UINT32_MAX;
+    // Up to this many triggers on a layer are tested against each collider
+    // without bins.
+    static constexpr size_t kFewTriggers = 24;
     TriggerBins triggerBins;
     std::vector<Member> metList;  // scratch: the tree colliders met, by serial
     // Scratch: the triggers touching one collider.
@@ -1172,17 +1205,113 @@ struct PhysicsWorld2D::Impl {
     };
     std::vector<Hit> hits;
 
+    // The pairs of collider `m` with the triggers in `hits` (touching it),
+    // out in order, each chained to its trigger.
+    [[gnu::always_inline]] inline void EmitHits(const Member& m, std::vector<Pair>& found, bool& inOrder) {
+        Partners* const partnerData = partners.data();
+        if (hits.empty()) return;
+        // The collider's pairs are in order when its triggers are (the
+        // older side of each is the older of the collider and the
+        // trigger, so the trigger's serial orders them either way).
+        // Most colliders have a few.
+        if (hits.size() > 12) {
+            std::sort(hits.begin(), hits.end());
+        } else {
+            for (size_t k = 1; k < hits.size(); ++k) {
+                const Hit h = hits[k];
+                size_t to = k;
+                for (; to > 0 && h.serial < hits[to - 1].serial; --to) hits[to] = hits[to - 1];
+                hits[to] = h;
+            }
+        }
+        // Each pair out, chained to its trigger.
+        const size_t first = found.size();
+        found.resize(first + hits.size());
+        sweptNext.resize(found.size());
+        Pair* const out = found.data();
+        uint32_t* const next = sweptNext.data();
+        for (size_t k = 0; k < hits.size(); ++k) {
+            const Hit h = hits[k];
+            const size_t at = first + k;
+            out[at] = h.serial < m.serial ? Pair{h.serial, m.serial, h.slot, m.index}
+                                          : Pair{m.serial, h.serial, m.index, h.slot};
+            Partners& s = partnerData[h.slot];
+            if (s.step != stepsDone || s.serial != h.serial) {
+                s.step = stepsDone;
+                s.serial = h.serial;
+                s.count = 0;
+            }
+            next[at] = s.begin;
+            s.begin = static_cast<uint32_t>(at);
+            ++s.count;
+        }
+        if (first != 0 && !(out[first - 1] < out[first])) inOrder = false;
+    }
+
     void FindPairsByCollider(int layer, uint32_t meets, std::vector<Pair>& found, int& tested, bool& inOrder) {
         const std::vector<Member>& triggers = sweptList[layer];
         const Core* const cores = sweptCores[layer].data();
         std::vector<Member>& met = metList;
         met.clear();
+        if (triggers.empty()) return;
+        const b2Vec2 touch(2.0f * kTouch, 2.0f * kTouch);
+        const bool few = triggers.size() <= kFewTriggers;
         b2AABB bounds;
-        const float metExtent = GrownColliders(
-            meets, bounds, [&met](const b2AABB& box, const Member& m) { met.push_back({box, m.index, m.serial}); });
-        if (met.empty() || triggers.empty()) return;
+        float metExtent = 0.0f;
+        if (few) {
+            // Only the colliders whose boxes meet the triggers' joint box can
+            // touch one: the others are left out before sorting.
+            b2AABB reach = triggers.front().box;
+            for (const Member& t : triggers)
+                reach = b2AABB{b2Min(reach.lowerBound, t.box.lowerBound), b2Max(reach.upperBound, t.box.upperBound)};
+            const OverlapTest reached(b2AABB{reach.lowerBound - touch, reach.upperBound + touch});
+            GrownColliders(meets, bounds, [&met, &reached](const b2AABB& box, const Member& m) {
+                if (reached.Overlaps(box)) met.push_back({box, m.index, m.serial});
+            });
+        } else {
+            metExtent = GrownColliders(
+                meets, bounds, [&met](const b2AABB& box, const Member& m) { met.push_back({box, m.index, m.serial}); });
+        }
+        if (met.empty()) return;
         auto bySerial = [](const Member& a, const Member& b) { return a.serial < b.serial; };
         if (!std::is_sorted(met.begin(), met.end(), bySerial)) std::sort(met.begin(), met.end(), bySerial);
+        if (partners.size() < slots.size()) partners.resize(slots.size());
+        const Slot* const slotData = slots.data();
+        // A round trigger is tested by its core (its slot's own shape, the
+        // same numbers); another shape by its slot.
+        auto test = [&](const Member& m, const WorldShape& mw, const TriggerInfo& t) __attribute__((always_inline)) {
+            ++tested;
+            const bool triggerLo = t.serial < m.serial;
+            bool touching;
+            if (t.core.count == 1) {
+                WorldShape tw;
+                tw.verts[0] = t.core.point;
+                tw.radius = t.core.radius;
+                touching = ShapesOverlap(triggerLo ? tw : mw, triggerLo ? mw : tw);
+            } else {
+                const WorldShape& tw = slotData[t.index].world;
+                touching = ShapesOverlap(triggerLo ? tw : mw, triggerLo ? mw : tw);
+            }
+            if (touching) hits.push_back({t.serial, t.index});
+        };
+        if (few) {
+            // Few triggers: each collider tests every one of them by its box,
+            // without binning them. The same pairs are tested, the same found.
+            const Member* const list = triggers.data();
+            const size_t count = triggers.size();
+            for (const Member& collider : met) {
+                const Member m = collider;  // a value the pushes cannot alias
+                const WorldShape& mw = slotData[m.index].world;
+                const OverlapTest meetsBox(m.box);
+                hits.clear();
+                for (size_t i = 0; i < count; ++i) {
+                    const b2AABB box{list[i].box.lowerBound - touch, list[i].box.upperBound + touch};
+                    if (meetsBox.Overlaps(box)) test(m, mw, TriggerInfo{list[i].index, list[i].serial, cores[i]});
+                }
+                if (!hits.empty()) EmitHits(m, found, inOrder);
+            }
+            return;
+        }
 
         // Cells over the colliders' joint bounds (triggers outside are
         // clamped to its edge cells), about a trigger wide.
@@ -1203,7 +1332,6 @@ struct PhysicsWorld2D::Impl {
         // every collider's look-up.
         const float limit = std::max(4.0f * cell, 2.0f * metExtent / static_cast<float>(met.size()));
 
-        const b2Vec2 touch(2.0f * kTouch, 2.0f * kTouch);
         g.start.assign(cells + 1, 0);
         g.cellOf.resize(triggers.size());
         g.bigBoxes.clear();
@@ -1258,32 +1386,14 @@ struct PhysicsWorld2D::Impl {
         const b2AABB* const bigBoxes = g.bigBoxes.data();
         const TriggerInfo* const bigInfo = g.bigInfo.data();
         const size_t bigCount = g.bigBoxes.size();
-        const Slot* const slotData = slots.data();
         const size_t stride = static_cast<size_t>(width);
-        if (partners.size() < slots.size()) partners.resize(slots.size());
-        Partners* const partnerData = partners.data();
         for (const Member& collider : met) {
             const Member m = collider;  // a value the pushes cannot alias
             const WorldShape& mw = slotData[m.index].world;
             const OverlapTest meets(m.box);
             hits.clear();
-            // A round trigger is tested by its core as binned (its slot's
-            // own shape, the same numbers); another shape by its slot.
             auto visit = [&](const b2AABB& box, const TriggerInfo& t) {
-                if (!meets.Overlaps(box)) return;
-                ++tested;
-                const bool triggerLo = t.serial < m.serial;
-                bool touching;
-                if (t.core.count == 1) {
-                    WorldShape tw;
-                    tw.verts[0] = t.core.point;
-                    tw.radius = t.core.radius;
-                    touching = ShapesOverlap(triggerLo ? tw : mw, triggerLo ? mw : tw);
-                } else {
-                    const WorldShape& tw = slotData[t.index].world;
-                    touching = ShapesOverlap(triggerLo ? tw : mw, triggerLo ? mw : tw);
-                }
-                if (touching) hits.push_back({t.serial, t.index});
+                if (meets.Overlaps(box)) test(m, mw, t);
             };
             for (size_t k = 0; k < bigCount; ++k) visit(bigBoxes[k], bigInfo[k]);
             const int32_t c0 = map.Column(m.box.lowerBound.x - reachX), c1 = map.Column(m.box.upperBound.x);
@@ -1294,43 +1404,7 @@ struct PhysicsWorld2D::Impl {
                      k != end; ++k)
                     visit(boxes[k], info[k]);
             }
-            if (hits.empty()) continue;
-            // The collider's pairs are in order when its triggers are (the
-            // older side of each is the older of the collider and the
-            // trigger, so the trigger's serial orders them either way).
-            // Most colliders have a few.
-            if (hits.size() > 12) {
-                std::sort(hits.begin(), hits.end());
-            } else {
-                for (size_t k = 1; k < hits.size(); ++k) {
-                    const Hit h = hits[k];
-                    size_t to = k;
-                    for (; to > 0 && h.serial < hits[to - 1].serial; --to) hits[to] = hits[to - 1];
-                    hits[to] = h;
-                }
-            }
-            // Each pair out, chained to its trigger.
-            const size_t first = found.size();
-            found.resize(first + hits.size());
-            sweptNext.resize(found.size());
-            Pair* const out = found.data();
-            uint32_t* const next = sweptNext.data();
-            for (size_t k = 0; k < hits.size(); ++k) {
-                const Hit h = hits[k];
-                const size_t at = first + k;
-                out[at] = h.serial < m.serial ? Pair{h.serial, m.serial, h.slot, m.index}
-                                              : Pair{m.serial, h.serial, m.index, h.slot};
-                Partners& s = partnerData[h.slot];
-                if (s.step != stepsDone || s.serial != h.serial) {
-                    s.step = stepsDone;
-                    s.serial = h.serial;
-                    s.count = 0;
-                }
-                next[at] = s.begin;
-                s.begin = static_cast<uint32_t>(at);
-                ++s.count;
-            }
-            if (first != 0 && !(out[first - 1] < out[first])) inOrder = false;
+            EmitHits(m, found, inOrder);
         }
     }
 
@@ -1726,6 +1800,7 @@ PhysicsWorld2D::PhysicsWorld2D() : m_(std::make_unique<Impl>()) {}
 PhysicsWorld2D::~PhysicsWorld2D() = default;
 
 void PhysicsWorld2D::SetEventSink(EventSink sink) { m_->sink = std::move(sink); }
+void PhysicsWorld2D::SetEventPrefetch(EventPrefetch prefetch) { m_->eventPrefetch = prefetch; }
 
 ColliderId PhysicsWorld2D::Create(const ColliderDesc2D& desc) {
     uint32_t index;
@@ -1816,6 +1891,13 @@ void PhysicsWorld2D::SetPlacement(ColliderId id, Vector2 position, const Quatern
         }
     }
     m_->Refresh(*s, id.index);
+}
+
+void PhysicsWorld2D::Prefetch(ColliderId id) const {
+    const std::vector<Impl::Slot>& slots = m_->slots;
+    if (id.index >= slots.size()) return;
+    const char* s = reinterpret_cast<const char*>(&slots[id.index]);
+    for (size_t at = 0; at < sizeof(Impl::Slot); at += 64) __builtin_prefetch(s + at);
 }
 
 void PhysicsWorld2D::SetPosition(ColliderId id, Vector2 position) {
@@ -2115,6 +2197,7 @@ void PhysicsWorld2D::Step() {
     // to the list (or clear it by stepping again).
     auto drain = [&](std::vector<Impl::PendingExit>& pending, auto&& visit) {
         for (size_t k = 0; k < pending.size(); ++k) {
+            m.FetchAhead(pending, k);
             for (int side = 0; side < 2; ++side) {
                 Impl::PendingExit& pe = pending[k];
                 if (pe.done[side]) continue;

@@ -130,6 +130,12 @@ public:
     // Receiver of trigger events (also of the exits sent by Destroy and
     // SetEnabled(false)). Without one, events are dropped.
     void SetEventSink(EventSink sink);
+    // Optional: called with the user data of colliders whose events are a
+    // few events ahead while a step delivers them, first with stage 0, then
+    // (closer) with stage 1, so the sink's side can fetch what it will read
+    // (a hint only: it must not change anything).
+    using EventPrefetch = void (*)(void* userData, int stage);
+    void SetEventPrefetch(EventPrefetch prefetch);
 
     ColliderId Create(const ColliderDesc2D& desc);
     void Destroy(ColliderId id);
@@ -151,6 +157,9 @@ public:
         Vector2 position;
     };
     void SetPositions(const Move* moves, size_t count);
+    // A hint that the collider is about to be moved: fetches what a move
+    // reads and writes of it (nothing else happens).
+    void Prefetch(ColliderId id) const;
     // The z of rotation.eulerAngles() alone, in [0, 360).
     static float AngleAboutZ(const Quaternion& rotation);
     void SetShape(ColliderId id, const ShapeDef2D& shape);

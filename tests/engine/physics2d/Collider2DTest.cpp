@@ -166,6 +166,77 @@ TEST_F(Collider2DTest, OneSyncOfMovesLayerChangesAndTurnsPlacesEveryCollider) {
     }
 }
 
+// Colliders left still for a while rest (the sync stops looking at them),
+// yet every change that can move them, of their own transform, of any node
+// up their chain, of the chain itself or of their layer, reaches the world at
+// the next step, however long they rested. The cell and the unit below both
+// rest, touching, before each change.
+TEST_F(Collider2DTest, RestingCollidersWakeOnEveryChangeOfTheirChainOrLayer) {
+    struct Scene {
+        Transform *board, *holder, *unit, *far;
+        CircleCollider2D *cell, *unitCollider;
+    };
+    const int ignored = LayerMask::NameToLayer("MonsterDead");
+    const std::vector<std::string> exits = {"cell exit unit", "unit exit cell"};
+    struct Case {
+        const char* name;
+        std::function<void(Scene&)> change;
+        std::vector<std::string> want;
+        Vector2 cellAt{0, 0};  // where the cell is found after the change
+        bool meetsAgain = true;  // once the unit is put back on the cell
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Scene&) {}, {}},
+        {"the unit moves away", [](Scene& s) { s.unit->SetPosition({5, 0, 0}); }, exits},
+        {"its parent moves away", [](Scene& s) { s.holder->SetLocalPosition({5, 0, 0}); }, exits},
+        {"its parent turns it away", [](Scene& s) { s.holder->SetLocalRotation(Quaternion::Euler(0, 0, 180)); },
+         exits},
+        {"it shrinks", [](Scene& s) { s.unit->SetLocalScale({0.1f, 0.1f, 1}); }, exits},
+        {"the board carries both", [](Scene& s) { s.board->SetPosition({3, 0, 0}); }, {}, {3, 0}},
+        {"re-parented to a far node", [](Scene& s) { s.unit->SetParent(s.far, false); }, exits},
+        {"its parent re-parented to a far node", [](Scene& s) { s.holder->SetParent(s.far, false); }, exits},
+        {"the far node adopts the board", [](Scene& s) { s.board->SetParent(s.far, false); }, {}, {10, 0}},
+        {"to an ignored layer", [&](Scene& s) { s.unit->gameObject()->SetLayer(ignored); }, exits, {0, 0}, false},
+        {"disabled", [](Scene& s) { s.unitCollider->SetEnabled(false); }, {"cell exit unit"}, {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::ResetForTests();
+        g_log.clear();
+        Physics2D::Install();
+        Physics2D::IgnoreLayerCollision(0, ignored);
+        Scene s;
+        s.board = GameObject::Create("board")->transform();
+        s.far = GameObject::Create("far")->transform();
+        s.far->SetPosition({10, 0, 0});
+        GameObject* cell = GameObject::Create("cell", s.board);
+        cell->AddComponent<Recorder>();
+        s.cell = cell->AddComponent<CircleCollider2D>();
+        s.cell->SetTrigger(true);
+        s.holder = GameObject::Create("holder", s.board)->transform();
+        s.holder->SetLocalPosition({1.6f, 0, 0});
+        GameObject* unit = GameObject::Create("unit", s.holder);
+        unit->transform()->SetLocalPosition({-1.0f, 0, 0});  // at 0.6, touching the cell
+        unit->AddComponent<Recorder>();
+        s.unitCollider = unit->AddComponent<CircleCollider2D>();
+        s.unit = unit->transform();
+        for (int i = 0; i < 12; ++i) Frame();
+        EXPECT_EQ(g_log, (std::vector<std::string>{"cell enter unit", "unit enter cell"}));
+        g_log.clear();
+        c.change(s);
+        for (int i = 0; i < 3; ++i) Frame();
+        EXPECT_EQ(g_log, c.want);
+        EXPECT_EQ(Physics2D::OverlapPoint(c.cellAt, 1u), s.cell) << "the cell where its transform puts it";
+        // And back at rest: a later move of the unit still counts.
+        g_log.clear();
+        for (int i = 0; i < 12; ++i) Frame();
+        s.unit->SetPosition({s.cell->transform()->position().x, 0.3f, 0});
+        Frame();
+        const std::vector<std::string> enters = {"cell enter unit", "unit enter cell"};
+        EXPECT_EQ(g_log, !c.want.empty() && c.meetsAgain ? enters : std::vector<std::string>());
+    }
+}
+
 TEST_F(Collider2DTest, TouchQueryPicksTheNearestUnitByClosestPoint) {
     int unit = LayerMask::NameToLayer("Unit");
     auto* a = Make<CapsuleCollider2D>("a", {0.6f, 0}, unit);

@@ -1141,8 +1141,10 @@ struct TwinWorlds {
 // collider over the whole field, one far away, and long jumps. Run twice:
 // with swept triggers meeting other swept triggers, and with the swept
 // layer meeting none (its triggers then end their contacts from the list of
-// what they touched at the last step).
-static void RunSweptScript(bool sweptMeetSwept) {
+// what they touched at the last step). With few colliders at the start, the
+// swept layer meeting none begins with fewer triggers than are ever binned and
+// grows past that (one more trigger each frame).
+static void RunSweptScript(bool sweptMeetSwept, int colliders = 150) {
     TwinWorlds twins;
     PhysicsWorld2D &plain = twins.plain, &swept = twins.swept;
     auto& worlds = twins.worlds;
@@ -1168,7 +1170,7 @@ static void RunSweptScript(bool sweptMeetSwept) {
             default: return ShapeDef2D::Box({size(rng), size(rng)});
         }
     };
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < colliders; ++i) {
         ColliderDesc2D d = Desc(randomShape(), {pos(rng), pos(rng)}, ang(rng), layerOf(rng), pick(rng) % 4 != 0);
         d.reportStay = pick(rng) % 5 == 0;
         create(d);
@@ -1242,6 +1244,10 @@ TEST(PhysicsWorld2DTriggers, SweptTriggersTellTheSameEventsAndAnswerTheSameQueri
     {
         SCOPED_TRACE("the swept layer meeting no swept layer");
         RunSweptScript(false);
+    }
+    {
+        SCOPED_TRACE("the swept layer meeting no swept layer, few triggers, then many");
+        RunSweptScript(false, 30);
     }
 }
 
