@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "battle/units/BattleEnums.h"
@@ -193,13 +194,22 @@ protected:
             // The name is worked out once per change of state type.
             const std::type_info& type = typeid(*_fsm);
             if (m_stateType != &type) {
-                state = engine::ShortTypeName(type);
+                state = StateName(type);
                 m_stateType = &type;
             }
         }
     }
 
 private:
+    // The short name of a state type, demangled once per type (pooled actors
+    // change state type at every reuse; the demangling cost more than a step).
+    static const std::string& StateName(const std::type_info& type) {
+        static std::unordered_map<const std::type_info*, std::string> names;
+        auto it = names.find(&type);
+        if (it == names.end()) it = names.emplace(&type, engine::ShortTypeName(type)).first;
+        return it->second;
+    }
+
     // Keeps states and orders that end during a call alive until the
     // outermost call returns, then gives them back to their pools.
     struct CallScope {
