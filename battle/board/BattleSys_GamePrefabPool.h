@@ -82,6 +82,17 @@ public:
         return pool ? pool->Get() : nullptr;
     }
 
+    // Contains and Get in one search: false when the key has no pool, else
+    // true with `out` an instance of its pool (none when it is not of T).
+    template <class T>
+    bool TryGet(const std::string& key, T*& out) {
+        auto it = _pools.find(key);
+        if (it == _pools.end()) return false;
+        auto* pool = dynamic_cast<PrefabPool<T>*>(it->second.pool.get());
+        out = pool ? pool->Get() : nullptr;
+        return true;
+    }
+
     // Back into the key's pool; without a pool of T there, the instance is destroyed.
     template <class T>
     void Release(const std::string& key, T* instance) {

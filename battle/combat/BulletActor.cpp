@@ -374,8 +374,8 @@ void BulletActor::InitModel() {
     // the address exists, else when its template arrives, and then only for
     // the bullet that asked, while it is still that bullet.
     BattleSys_GamePrefabPool& pools = BattleSys_GamePrefabPool::Shared();
-    if (pools.Contains(modelPath)) {
-        AttachModel(pools.Get<engine::Transform>(modelPath));
+    if (engine::Transform* taken = nullptr; pools.TryGet(modelPath, taken)) {
+        AttachModel(taken);
         return;
     }
     const int guid = GUID();
