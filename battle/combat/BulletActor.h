@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -123,7 +124,8 @@ class Trigger2DTarget : public engine::Component, public engine::ITriggerReceive
 public:
     void Init(T* target) {
         m_target = target;
-        trigger = dynamic_cast<IEngineTrigger2D*>(target);
+        if constexpr (std::is_base_of_v<IEngineTrigger2D, T>) trigger = target;
+        else trigger = dynamic_cast<IEngineTrigger2D*>(target);
     }
     T* Target() const { return m_target.Get(); }
     void OnEnable() override {
