@@ -385,6 +385,7 @@ void BulletActor::InitMotions() {
 void BulletActor::InitModel() {
     model.Reset();
     modelPath.clear();
+    modelPool = nullptr;
     const cfg::BulletConfigX* row = args.bulletConfig;
     if (row && !row->BirthVFX.empty()) SpawnBulletFx(row->BirthVFX, *transform(), E_VFXType::BirthFx);
     if (!row || row->ResPath.empty()) return;
@@ -393,7 +394,10 @@ void BulletActor::InitModel() {
     // the address exists, else when its template arrives, and then only for
     // the bullet that asked, while it is still that bullet.
     BattleSys_GamePrefabPool& pools = BattleSys_GamePrefabPool::Shared();
-    if (engine::Transform* taken = nullptr; pools.TryGet(modelPath, taken)) {
+    BattleSys_GamePrefabPool::Ticket<engine::Transform> ticket;
+    if (engine::Transform* taken = nullptr; pools.TryGet(modelPath, taken, &ticket)) {
+        modelPool = ticket.pool;
+        modelPoolGeneration = ticket.generation;
         AttachModel(taken);
         return;
     }
@@ -589,10 +593,12 @@ void BulletActor::RemoveSelf() {
 void BulletActor::OnRelease() {
     if (engine::GameObject* m = model.Get()) {
         m->transform()->SetLocalScale({1.0f, 1.0f, 1.0f});
-        BattleSys_GamePrefabPool::Shared().Release<engine::Transform>(modelPath, m->transform());
+        BattleSys_GamePrefabPool::Shared().Release<engine::Transform>(modelPath, m->transform(),
+                                                                      {modelPool, modelPoolGeneration});
     }
     model.Reset();
     modelPath.clear();
+    modelPool = nullptr;
     Actor::OnRelease();
     ResetState();
     transform()->SetLocalScale({1.0f, 1.0f, 1.0f});

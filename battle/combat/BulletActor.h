@@ -203,6 +203,10 @@ public:
     BulletFsmMgr_cmpt* fsmMgr = nullptr;
     engine::WeakRef<engine::GameObject> model;  // from the template pool of modelPath
     std::string modelPath;
+    // The pool the model came from and the template pools' generation then
+    // (a ticket: the model goes back without a search while it stands).
+    PrefabPool<engine::Transform>* modelPool = nullptr;
+    uint64_t modelPoolGeneration = 0;
     engine::WeakRef<engine::CircleCollider2D> circleCollider;
     // The pool the bullet came from; empty once the bullet system has gone.
     std::weak_ptr<PrefabPool<BulletActor>> pool;
