@@ -33,7 +33,8 @@ template <class T>
 void CallOnRelease(T* t) {
     if constexpr (std::is_base_of_v<IOnRelease, T>) {
         static_cast<IOnRelease*>(t)->OnRelease();
-    } else if constexpr (std::is_polymorphic_v<T>) {
+    } else if constexpr (std::is_polymorphic_v<T> && !std::is_final_v<T>) {
+        // A final class without the hook has no object with it: no cast to try.
         if (auto* r = dynamic_cast<IOnRelease*>(t)) r->OnRelease();
     }
 }
@@ -129,10 +130,10 @@ public:
             most = obj.get();
             type = &typeid(U);
         }
-        auto it = pools().find(std::type_index(*type));
-        if (it == pools().end()) return;
+        SimplePoolBase* pool = PoolOf(*type);
+        if (!pool) return;
         obj.release();
-        it->second->ReleaseObject(most, *type);
+        pool->ReleaseObject(most, *type);
     }
 
     static bool IsRegistered(const std::type_info& t) { return pools().count(std::type_index(t)) != 0; }
@@ -145,6 +146,18 @@ private:
     static std::unordered_map<std::type_index, SimplePoolBase*>& pools() {
         static auto* m = new std::unordered_map<std::type_index, SimplePoolBase*>();
         return *m;
+    }
+    // The pool of a type, found by the address of its type_info first (no
+    // hashing of the type's name); the name-keyed map answers the first
+    // time and for a type_info at another address. Misses are not kept: the
+    // type's pool may come later.
+    static SimplePoolBase* PoolOf(const std::type_info& type) {
+        static auto* byAddress = new std::unordered_map<const std::type_info*, SimplePoolBase*>();
+        if (auto it = byAddress->find(&type); it != byAddress->end()) return it->second;
+        auto it = pools().find(std::type_index(type));
+        if (it == pools().end()) return nullptr;
+        byAddress->emplace(&type, it->second);
+        return it->second;
     }
 };
 

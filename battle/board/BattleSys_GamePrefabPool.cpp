@@ -18,6 +18,7 @@ void BattleSys_GamePrefabPool::OnDestroy() {
 }
 
 void BattleSys_GamePrefabPool::Clear() {
+    ++s_generation;
     for (auto& [key, entry] : _pools) {
         if (entry.pool) entry.pool->Clear();
         if (engine::GameObject* p = entry.prototype.Get()) engine::Destroy(p);

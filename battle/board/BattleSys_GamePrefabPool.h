@@ -8,6 +8,7 @@
 // once and not asked for again; its waiting callers are dropped.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@ public:
 
     BattleSys_GamePrefabPool() = default;
     BattleSys_GamePrefabPool(const BattleSys_GamePrefabPool& o) : BaseGameModule<BattleSys_GamePrefabPool>(o) {}
+    ~BattleSys_GamePrefabPool() override { ++s_generation; }  // its pools go with it
 
     // The module of the game instance; where there is none (tests, tools), a
     // module on its own object, made on first use.
@@ -45,6 +47,7 @@ public:
         PrefabPool<T>& out = *pool;
         if (auto it = _pools.find(key); it != _pools.end()) it->second.pool->Clear();
         _pools[key] = Entry{pool, {}};
+        ++s_generation;
         return out;
     }
 
@@ -80,6 +83,33 @@ public:
     T* Get(const std::string& key) {
         PrefabPool<T>* pool = Find<T>(key);
         return pool ? pool->Get() : nullptr;
+    }
+
+    // Where an instance came from, for a quick return: good while no pool
+    // has been made, replaced or cleared since (in any module).
+    template <class T>
+    struct Ticket {
+        PrefabPool<T>* pool = nullptr;
+        uint64_t generation = 0;
+    };
+
+    // Contains and Get in one search: false when the key has no pool, else
+    // true with `out` an instance of its pool (none when it is not of T).
+    template <class T>
+    bool TryGet(const std::string& key, T*& out, Ticket<T>* ticket = nullptr) {
+        auto it = _pools.find(key);
+        if (it == _pools.end()) return false;
+        auto* pool = dynamic_cast<PrefabPool<T>*>(it->second.pool.get());
+        out = pool ? pool->Get() : nullptr;
+        if (ticket) *ticket = {pool, s_generation};
+        return true;
+    }
+
+    // Release into the pool of the ticket while it stands, else by the key.
+    template <class T>
+    void Release(const std::string& key, T* instance, const Ticket<T>& ticket) {
+        if (instance && ticket.pool && ticket.generation == s_generation) ticket.pool->Release(instance);
+        else Release(key, instance);
     }
 
     // Back into the key's pool; without a pool of T there, the instance is destroyed.
@@ -143,6 +173,9 @@ private:
     void LoadTemplate(const std::string& address, std::function<void(engine::GameObject*)> done);
     static void LogTemplateWithout(const std::string& address);
 
+    // Bumped whenever a pool is made or pools are cleared: tickets older
+    // than that are not used.
+    static inline uint64_t s_generation = 1;
     std::map<std::string, Entry> _pools;
     std::map<std::string, std::vector<std::function<void()>>> _onPrefabLoaded;
     std::set<std::string> _failed;

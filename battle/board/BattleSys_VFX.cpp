@@ -132,7 +132,10 @@ void BattleSys_VFX::OnPrefab(Actor_VFX* prefab, const VFXSpawnArgs& args) {
     }
     World* world = World::Current();
     Actor* parent = world ? world->GetActor(args.parentGUID) : nullptr;
-    ActorCmpt_VFX* holder = parent ? parent->gameObject()->GetComponent<ActorCmpt_VFX>() : nullptr;
+    // A unit keeps its effect holder at hand; other actors are searched.
+    ActorCmpt_VFX* holder = nullptr;
+    if (BattleActor* unit = parent ? engine::ComponentCast<BattleActor>(parent) : nullptr) holder = unit->vfxCmpt;
+    if (!holder && parent) holder = parent->gameObject()->GetComponent<ActorCmpt_VFX>();
     if (!holder) return;
     holder->AddVFX(args.ResPath, prefab, args);
 }

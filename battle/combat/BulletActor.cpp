@@ -72,11 +72,30 @@ void SpawnHitFx(const std::string& key, BattleActor& unit) {
     vfx->SpawnFx(fx);
 }
 
+// Installs `state` as an order queued to install it would: at once on an
+// idle manager (a launched bullet's, emptied when it last went back), where
+// the order would only run and go; else behind the queue.
+void InstallState(BulletFsmMgr_cmpt& mgr, std::unique_ptr<ActorFSM<BulletActor>> state) {
+    if (mgr.OrderCount() == 0 && !mgr.FSM()) {
+        mgr.SetFSM(std::move(state));
+        return;
+    }
+    auto order = Quarn::StaticSimplePool::GetPool<ActorChangeFSMOrder<BulletActor>>().Get();
+    order->Init(std::move(state));
+    mgr.AddOrder(std::move(order));
+}
+
 template <class S>
 void QueueShared(BulletFsmMgr_cmpt& mgr) {
-    auto order = Quarn::StaticSimplePool::GetPool<ActorChangeFSMOrder<BulletActor>>().Get();
-    order->Init(Quarn::StaticSimplePool::GetPool<SharedBulletFsm<S>>().Get());
-    mgr.AddOrder(std::move(order));
+    InstallState(mgr, Quarn::StaticSimplePool::GetPool<SharedBulletFsm<S>>().Get());
+}
+
+// The z of q.eulerAngles() alone (the launch needs no other): the same
+// arithmetic without the two angles it would drop.
+float EulerZ(const Quaternion& q) {
+    const float az = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
+    const float a = std::fmod(az * engine::kRad2Deg, 360.0f);
+    return a < 0.0f ? a + 360.0f : a;
 }
 
 }  // namespace
@@ -324,7 +343,7 @@ void BulletActor::Init(const LaunchBulletArgs& launch) {
         if (auto* c = circleCollider.Get(); c && launch.bulletConfig) c->SetRadius(std::max(0.0f, launch.bulletConfig->Radius));
         Vector3 pos = launch.startPos + launch.rotation * launch.param.offset;
         transform()->SetPosition(pos);
-        float z = launch.rotation.eulerAngles().z;
+        float z = EulerZ(launch.rotation);
         angle = launch.param.angular + std::fmod(std::fmod(z, 360.0f) + 360.0f, 360.0f);
         ApplyAngle();
     }
@@ -366,6 +385,7 @@ void BulletActor::InitMotions() {
 void BulletActor::InitModel() {
     model.Reset();
     modelPath.clear();
+    modelPool = nullptr;
     const cfg::BulletConfigX* row = args.bulletConfig;
     if (row && !row->BirthVFX.empty()) SpawnBulletFx(row->BirthVFX, *transform(), E_VFXType::BirthFx);
     if (!row || row->ResPath.empty()) return;
@@ -374,8 +394,11 @@ void BulletActor::InitModel() {
     // the address exists, else when its template arrives, and then only for
     // the bullet that asked, while it is still that bullet.
     BattleSys_GamePrefabPool& pools = BattleSys_GamePrefabPool::Shared();
-    if (pools.Contains(modelPath)) {
-        AttachModel(pools.Get<engine::Transform>(modelPath));
+    BattleSys_GamePrefabPool::Ticket<engine::Transform> ticket;
+    if (engine::Transform* taken = nullptr; pools.TryGet(modelPath, taken, &ticket)) {
+        modelPool = ticket.pool;
+        modelPoolGeneration = ticket.generation;
+        AttachModel(taken);
         return;
     }
     const int guid = GUID();
@@ -408,19 +431,17 @@ void BulletActor::InitFSM() {
             break;
         case E_BulletTargetType::PointTarget: {
             if (c->trackType == E_BulletTrackType::Hold) break;
-            auto order = Quarn::StaticSimplePool::GetPool<ActorChangeFSMOrder<BulletActor>>().Get();
             if (c->trackType == E_BulletTrackType::Line) {
-                order->Init(Quarn::StaticSimplePool::GetPool<SharedBulletFsm<BulletMovePointTargetFsm>>().Get());
+                InstallState(*fsmMgr, Quarn::StaticSimplePool::GetPool<SharedBulletFsm<BulletMovePointTargetFsm>>().Get());
             } else if (c->trackType == E_BulletTrackType::Parabola) {
                 auto s = Quarn::StaticSimplePool::GetPool<BulletParabolaMovePointTargetFsm>().Get();
                 s->Init(*this);
-                order->Init(std::move(s));
+                InstallState(*fsmMgr, std::move(s));
             } else {
                 auto s = Quarn::StaticSimplePool::GetPool<BulletEllipseMovePointTargetFsm>().Get();
                 s->Init(*this);
-                order->Init(std::move(s));
+                InstallState(*fsmMgr, std::move(s));
             }
-            fsmMgr->AddOrder(std::move(order));
             fsmMgr->AddOrder(Quarn::StaticSimplePool::GetPool<SharedBulletDestroyOrder>().Get());
             break;
         }
@@ -572,10 +593,12 @@ void BulletActor::RemoveSelf() {
 void BulletActor::OnRelease() {
     if (engine::GameObject* m = model.Get()) {
         m->transform()->SetLocalScale({1.0f, 1.0f, 1.0f});
-        BattleSys_GamePrefabPool::Shared().Release<engine::Transform>(modelPath, m->transform());
+        BattleSys_GamePrefabPool::Shared().Release<engine::Transform>(modelPath, m->transform(),
+                                                                      {modelPool, modelPoolGeneration});
     }
     model.Reset();
     modelPath.clear();
+    modelPool = nullptr;
     Actor::OnRelease();
     ResetState();
     transform()->SetLocalScale({1.0f, 1.0f, 1.0f});

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -123,7 +124,8 @@ class Trigger2DTarget : public engine::Component, public engine::ITriggerReceive
 public:
     void Init(T* target) {
         m_target = target;
-        trigger = dynamic_cast<IEngineTrigger2D*>(target);
+        if constexpr (std::is_base_of_v<IEngineTrigger2D, T>) trigger = target;
+        else trigger = dynamic_cast<IEngineTrigger2D*>(target);
     }
     T* Target() const { return m_target.Get(); }
     void OnEnable() override {
@@ -201,6 +203,10 @@ public:
     BulletFsmMgr_cmpt* fsmMgr = nullptr;
     engine::WeakRef<engine::GameObject> model;  // from the template pool of modelPath
     std::string modelPath;
+    // The pool the model came from and the template pools' generation then
+    // (a ticket: the model goes back without a search while it stands).
+    PrefabPool<engine::Transform>* modelPool = nullptr;
+    uint64_t modelPoolGeneration = 0;
     engine::WeakRef<engine::CircleCollider2D> circleCollider;
     // The pool the bullet came from; empty once the bullet system has gone.
     std::weak_ptr<PrefabPool<BulletActor>> pool;

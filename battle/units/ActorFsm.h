@@ -227,16 +227,21 @@ private:
     void Retire(std::unique_ptr<Order> o) {
         if (o) m_retiredOrders.push_back(std::move(o));
     }
-    void Flush() {
+    // The lists keep their room: a pooled actor retires a state or two at
+    // every use. Out of line, so that the scope's end stays a test.
+    [[gnu::noinline]] void Flush() {
+        if (m_flushing) return;  // the running hand-back takes what a release retired
+        m_flushing = true;
         while (!m_retiredFsm.empty() || !m_retiredOrders.empty() || !m_dropped.empty()) {
-            auto fsms = std::move(m_retiredFsm);
-            auto orders = std::move(m_retiredOrders);
-            m_retiredFsm.clear();
-            m_retiredOrders.clear();
+            m_flushFsm.swap(m_retiredFsm);
+            m_flushOrders.swap(m_retiredOrders);
             m_dropped.clear();
-            for (auto& f : fsms) Quarn::StaticSimplePool::Release(std::move(f));
-            for (auto& o : orders) Quarn::StaticSimplePool::Release(std::move(o));
+            for (auto& f : m_flushFsm) Quarn::StaticSimplePool::Release(std::move(f));
+            for (auto& o : m_flushOrders) Quarn::StaticSimplePool::Release(std::move(o));
+            m_flushFsm.clear();
+            m_flushOrders.clear();
         }
+        m_flushing = false;
     }
 
     std::unique_ptr<Fsm> _fsm;
@@ -247,6 +252,9 @@ private:
     std::vector<std::unique_ptr<Fsm>> m_retiredFsm;
     std::vector<std::unique_ptr<Order>> m_retiredOrders;
     std::vector<std::unique_ptr<Order>> m_dropped;
+    std::vector<std::unique_ptr<Fsm>> m_flushFsm;  // what Flush is handing back
+    std::vector<std::unique_ptr<Order>> m_flushOrders;
+    bool m_flushing = false;
 };
 
 template <class T>

@@ -294,7 +294,9 @@ void TweenPlayer::Restart() {
     m_forward = true;
     m_playing = true;
     SetUpdateAwake(true);
-    Apply();
+    // Its start is a pose like any other: a look-only player writes it for
+    // the next drawn frame (by then its steps have moved it on).
+    Pose();
 }
 
 void TweenPlayer::PlayForward() {

@@ -2,6 +2,42 @@
 
 #include "framework/core/World.h"
 
+#include <deque>
+#include <vector>
+
+namespace {
+// Lists of an actor's components while it is set up or released, kept for
+// reuse: pooled actors go through both thousands of times, and one actor's
+// hooks may set up or release another (a list per depth).
+class ComponentScratch {
+public:
+    ComponentScratch() {
+        Stack& s = stack();
+        if (s.depth == s.lists.size()) s.lists.emplace_back();
+        m_list = &s.lists[s.depth++];
+        m_list->clear();
+    }
+    ~ComponentScratch() {
+        m_list->clear();
+        --stack().depth;
+    }
+    ComponentScratch(const ComponentScratch&) = delete;
+    ComponentScratch& operator=(const ComponentScratch&) = delete;
+    std::vector<ActorComponent<>*>& list() { return *m_list; }
+
+private:
+    struct Stack {
+        std::deque<std::vector<ActorComponent<>*>> lists;  // stays put as it grows
+        size_t depth = 0;
+    };
+    static Stack& stack() {
+        thread_local Stack s;
+        return s;
+    }
+    std::vector<ActorComponent<>*>* m_list;
+};
+}  // namespace
+
 void ActorComponent<void>::PhaseBegin(Actor* actor) {
     m_actor = actor;
     m_inited = true;
@@ -36,7 +72,9 @@ void Actor::InitActor(World* world) {
     m_world = world;
     m_updateProcesser = UpdateProcesser{};
     OnInit();
-    std::vector<ActorComponent<>*> comps = gameObject()->GetComponents<ActorComponent<>>();
+    ComponentScratch scratch;
+    std::vector<ActorComponent<>*>& comps = scratch.list();
+    gameObject()->GetComponents(comps);
     m_ownPasses = OwnPasses();
     m_passes = kActorPassesAll;  // until the components are in
     for (ActorComponent<>* c : comps) {
@@ -55,7 +93,11 @@ void Actor::ReleaseActor() {
     if (!inited) return;
     inited = false;
     SetRuning(false);
-    for (ActorComponent<>* c : gameObject()->GetComponents<ActorComponent<>>()) c->PhaseRelease();
+    {
+        ComponentScratch scratch;
+        gameObject()->GetComponents(scratch.list());
+        for (ActorComponent<>* c : scratch.list()) c->PhaseRelease();
+    }
     OnRelease();
     ReleaseSelf();
 }

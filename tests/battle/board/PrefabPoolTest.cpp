@@ -89,4 +89,47 @@ TEST_F(PrefabPoolTest, ClearEmptiesThePoolsAndKeepsWaitingCallers) {
     EXPECT_TRUE(Pools().Contains("Bullets/Bullet_Cannon_0.prefab"));
 }
 
+// A ticket taken with an instance returns it to its pool while the pools
+// stand; once they were cleared (or a pool was made) it is not used and the
+// release goes by the address, as one without a ticket: into the pool the
+// address has now, or destroyed when there is none.
+TEST_F(PrefabPoolTest, ATicketReturnsToItsPoolOnlyWhileThePoolsStand) {
+    using Ticket = BattleSys_GamePrefabPool::Ticket<engine::Transform>;
+    auto load = [] {
+        Pools().LoadPrefab<engine::Transform>(kModel, nullptr);
+        for (int i = 0; i < 5 && !Pools().Contains(kModel); ++i) Frame();
+        ASSERT_TRUE(Pools().Contains(kModel));
+    };
+    load();
+    engine::Transform* a = nullptr;
+    Ticket ticket;
+    ASSERT_TRUE(Pools().TryGet(kModel, a, &ticket));
+    ASSERT_TRUE(a);
+    EXPECT_NE(ticket.pool, nullptr);
+    engine::Transform* none = nullptr;
+    EXPECT_FALSE(Pools().TryGet("Bullets/None.prefab", none)) << "no pool under the address";
+    Pools().Release(kModel, a, ticket);
+    engine::Transform* again = nullptr;
+    ASSERT_TRUE(Pools().TryGet(kModel, again, &ticket));
+    EXPECT_EQ(again, a) << "back in its pool";
+
+    // Cleared: the old ticket is not used, and without a pool the instance goes.
+    engine::WeakRef<engine::GameObject> handed(again->gameObject());
+    Pools().Clear();
+    Pools().Release(kModel, again, ticket);
+    Frame();
+    EXPECT_FALSE(handed.Get());
+
+    // Cleared and made again: the release finds the new pool by the address.
+    load();
+    engine::Transform* b = nullptr;
+    ASSERT_TRUE(Pools().TryGet(kModel, b, &ticket));
+    Pools().Clear();
+    load();
+    Pools().Release(kModel, b, ticket);
+    engine::Transform* reused = nullptr;
+    ASSERT_TRUE(Pools().TryGet(kModel, reused));
+    EXPECT_EQ(reused, b) << "into the pool the address has now";
+}
+
 }  // namespace

@@ -385,6 +385,55 @@ TEST_F(UITest, ALookOnlyThePictureReadsIsWrittenForDrawnFrames) {
     rs.SetBackend(nullptr);
 }
 
+// A look-only player restarted while nothing is drawn (a pooled effect
+// switched on again, still in its last life's end pose) writes its start
+// for the next drawn frame only, and that frame shows what a player that
+// wrote every pose shows; a run that ends before the draw writes its end.
+TEST_F(UITest, ALookOnlyRestartShowsAtTheNextDrawnFrameWhatAnEagerOneShows) {
+    HeadlessBackend rec{{540, 960}};
+    RenderSystem& rs = RenderSystem::Instance();
+    rs.SetBackend(&rec);
+    GameObject* canvas = MakeCanvas();
+    auto make = [&](const char* name, bool lookOnly) {
+        Image* img = MakeImage(name, canvas, {40, 40}, {0, 0});
+        auto* tp = img->gameObject()->AddComponent<TweenPlayer>();
+        tp->posesWhenSeen = lookOnly;
+        PropertyTween tw;
+        tw.property = "localScale";
+        tw.from = {0.5f, 0.5f, 1, 0};
+        tw.to = {1.2f, 1.2f, 1, 0};
+        tw.duration = 0.3f;
+        tw.ease = UIEase::OutQuad;
+        tp->tweens.push_back(tw);
+        img->transform()->SetLocalScale({3, 3, 1});  // the end pose of a last life
+        return std::pair{img->transform(), tp};
+    };
+    auto [lazy, lazyTp] = make("Lazy", true);
+    auto [eager, eagerTp] = make("Eager", false);
+    rs.SetDrawOnDemand(true);
+    for (int round = 0; round < 2; ++round) {
+        lazyTp->Restart();
+        eagerTp->Restart();
+        EXPECT_EQ(lazy->localScale().x, 3.0f) << "nothing written while nothing is drawn";
+        EXPECT_EQ(eager->localScale().x, 0.5f);
+        Frame(0.1f);
+        Frame(0.05f);
+        rs.SetDrawOnDemand(false);
+        rs.RenderFrame();
+        rs.SetDrawOnDemand(true);
+        EXPECT_EQ(lazy->localScale().x, eager->localScale().x) << "round " << round;
+        EXPECT_EQ(lazy->localScale().y, eager->localScale().y) << "round " << round;
+        lazy->SetLocalScale({3, 3, 1});
+    }
+    // Restarted and ended with no drawn frame between: the end is written.
+    lazyTp->Restart();
+    Frame(0.2f);
+    Frame(0.2f);
+    EXPECT_FALSE(lazyTp->isPlaying());
+    EXPECT_EQ(lazy->localScale().x, 1.2f);
+    rs.SetBackend(nullptr);
+}
+
 TEST_F(UITest, TweenPlayerFollowsItsPathAfterTheHierarchyChanges) {
     GameObject* canvas = MakeCanvas();
     RectTransform* root = MakeRect("Root", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0});
