@@ -214,7 +214,7 @@ Canvas* CanvasOf(Transform* t) {
 bool Canvas::isRootCanvas() const { return const_cast<Canvas*>(this)->rootCanvas() == this; }
 
 Canvas* Canvas::rootCanvas() {
-    const uint64_t stamp = HierarchyStamp();
+    const uint64_t stamp = CanvasRootStamp();
     if (m_rootCache.stamp == stamp && m_rootCache.root) return m_rootCache.root;
     Canvas* root = this;
     for (Transform* p = transform()->parent(); p; p = p->parent())
