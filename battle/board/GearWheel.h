@@ -139,7 +139,6 @@ public:
     // click sector) and the charge cooldown, so a pooled unit starts fresh.
     void OnIniting() override;
     void OnRelease() override;
-    bool Enabled() const override { return ActorComponent<BattleActor>::Enabled(); }
     void OnUpdate(float delta) override;
     // Designer fields: "mode" (name or number), "rotateSpeed", "InitChargeFactor",
     // "InitChargeBaseValue", "ChargeCD", "minAngle", "minSpeed", "curve" (a list
@@ -242,7 +241,6 @@ public:
     engine::WeakRef<engine::Transform> fillTrans;
     float rate = 0.5f;  // half the fill's width in world units
     void OnIniting() override;
-    bool Enabled() const override { return ActorComponent<BattleActor>::Enabled(); }
     void OnUpdate(float delta) override;
     // Designer fields: "fill" (object path), "rate".
     void ReadFields(engine::FieldReader& reader) override;

@@ -123,6 +123,9 @@ protected:
     // pass order. Enabling it again wakes it. Only for a type whose Update
     // is final, so no derived Update is skipped with it.
     void SetUpdateAwake(bool awake);
+    // For canvases: attaching, removing, switching or destroying this
+    // component can change which canvas is another's root.
+    void SetShapesCanvasRoots() { m_shapesCanvasRoots = true; }
 
 private:
     friend class GameObject;
@@ -136,6 +139,7 @@ private:
     bool m_awoken = false;
     bool m_started = false;
     bool m_enableCalled = false;  // OnEnable ran and OnDisable is owed
+    bool m_shapesCanvasRoots = false;
     int32_t m_slots[4] = {-1, -1, -1, -1};  // positions in the frame loop's hook lists
     int32_t m_routines = 0;                 // routines running on it
     friend class RoutineRunner;

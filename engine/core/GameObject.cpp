@@ -129,7 +129,10 @@ EngineLists& Lists() {
 
 // ---------------------------------------------------------------- Component
 
-Component::Component(const Component& other) : Object(), m_enabled(other.m_enabled) { m_name = other.m_name; }
+Component::Component(const Component& other)
+    : Object(), m_enabled(other.m_enabled), m_shapesCanvasRoots(other.m_shapesCanvasRoots) {
+    m_name = other.m_name;
+}
 
 void Component::SetUpdateAwake(bool awake) { Lists().update.SetAwake(this, awake); }
 
@@ -144,6 +147,7 @@ void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled || IsDestroyed()) return;
     m_enabled = enabled;
     BumpHierarchyStamp();
+    if (m_shapesCanvasRoots) BumpCanvasRootStamp();
     if (m_gameObject && m_gameObject->transform()) m_gameObject->transform()->MarkLayoutDirty();
     if (!m_gameObject || !m_gameObject->activeInHierarchy()) return;
     if (enabled) m_gameObject->ActivateComponent(this);
@@ -300,6 +304,10 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, const ComponentTy
     m_componentList.push_back(raw);
     ++m_componentsVersion;
     BumpHierarchyStamp();
+    if (raw->m_shapesCanvasRoots) {
+        if (m_transform) m_transform->MarkHoldsCanvas();
+        BumpCanvasRootStamp();
+    }
     if (m_transform) m_transform->MarkLayoutDirty();
     m_owned.push_back(std::move(c));
     if (m_activeInHierarchy) ActivateComponent(raw);
@@ -335,6 +343,10 @@ void GameObject::AttachTransform(std::unique_ptr<Transform> t, const ComponentTy
     m_componentList[0] = raw;
     ++m_componentsVersion;
     BumpHierarchyStamp();
+    if (old->m_holdsCanvas) {
+        raw->m_holdsCanvas = true;
+        BumpCanvasRootStamp();
+    }
     if (m_transform) m_transform->MarkLayoutDirty();
     std::unique_ptr<Component> oldOwned = std::move(m_owned[0]);
     m_owned[0] = std::move(t);
@@ -357,6 +369,7 @@ void GameObject::RemoveComponentNow(Component* c) {
     }
     if (c->IsDestroyed()) return;
     c->MarkDestroyed();
+    if (c->m_shapesCanvasRoots) BumpCanvasRootStamp();
     auto it = std::find(m_componentList.begin(), m_componentList.end(), c);
     if (it != m_componentList.end()) m_componentList.erase(it);
     ++m_componentsVersion;
@@ -404,6 +417,7 @@ void GameObject::RunDestroy() {
     collect();
     // Unlink the root from its parent or scene.
     Transform* p = m_transform->parent();
+    if (m_transform->m_holdsCanvas) BumpCanvasRootStamp();
     if (p) {
         EraseFromBack(p->m_children, m_transform);
         m_transform->m_parent = nullptr;
@@ -421,6 +435,7 @@ void GameObject::RunDestroy() {
             L.lateUpdate.Remove(c);
             c->m_enableCalled = false;
             c->MarkDestroyed();
+            if (c->m_shapesCanvasRoots) BumpCanvasRootStamp();
         }
         g->MarkDestroyed();
     }

@@ -15,4 +15,15 @@ inline uint64_t& HierarchyStampCounter() {
 inline uint64_t HierarchyStamp() { return HierarchyStampCounter(); }
 inline void BumpHierarchyStamp() { ++HierarchyStampCounter(); }
 
+// A narrower counter for a canvas's root: bumped only when a subtree that
+// holds (or once held) a canvas changes parent or is destroyed, or a canvas
+// is attached, removed, switched on or off. Bullets and pop-ups moving
+// between parents every frame leave it alone.
+inline uint64_t& CanvasRootStampCounter() {
+    static uint64_t stamp = 1;
+    return stamp;
+}
+inline uint64_t CanvasRootStamp() { return CanvasRootStampCounter(); }
+inline void BumpCanvasRootStamp() { ++CanvasRootStampCounter(); }
+
 }  // namespace engine

@@ -149,6 +149,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     m_version = m_turnVersion = NextStamp();
     Touched();
     BumpHierarchyStamp();
+    if (m_holdsCanvas) {
+        if (parent) parent->MarkHoldsCanvas();
+        BumpCanvasRootStamp();
+    }
     MarkLayoutDirty();
     if (oldParent) oldParent->MarkLayoutDirty();
     OnParentChanged();

@@ -211,6 +211,13 @@ private:
     bool m_identity = true;
     bool m_isRectTransform = false;
     bool m_layoutDirty = true;
+    // A canvas is, or once was, on this object or below it (never cleared:
+    // a stale mark only costs a needless canvas-root stamp bump). Every
+    // ancestor of a marked node is marked.
+    bool m_holdsCanvas = false;
+    void MarkHoldsCanvas() {
+        for (Transform* t = this; t && !t->m_holdsCanvas; t = t->m_parent) t->m_holdsCanvas = true;
+    }
     // The PlacementWatch generation it was last watched under (0: never).
     mutable uint32_t m_watchedAt = 0;
 };

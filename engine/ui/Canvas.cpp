@@ -40,7 +40,9 @@ std::vector<Canvas*> SortedRoots() {
     std::vector<Canvas*> roots;
     for (Canvas* c : Canvases())
         if (c->isActiveAndEnabled() && (c->isRootCanvas() || c->overrideSorting)) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    auto before = [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; };
+    // Usually in order already (the list changes rarely): then a stable sort would move nothing.
+    if (!std::is_sorted(roots.begin(), roots.end(), before)) std::stable_sort(roots.begin(), roots.end(), before);
     return roots;
 }
 
@@ -141,7 +143,13 @@ bool UpdateTree(Transform* t, const Rect& parentRect) {
         const Rect own = rt ? rt->RectIn(parentRect) : Rect{};
         // By index: a layout that moves or removes a child never leaves a stale
         // pointer here, and the walk copies no list a node.
-        for (size_t i = 0; i < children.size(); ++i) laidOut |= UpdateTree(children[i], own);
+        for (size_t i = 0; i < children.size(); ++i) {
+            // UpdateTree's own first test, made here without the call: most
+            // children of a marked node are clean and stay where they are.
+            Transform* k = children[i];
+            if (!k->layoutDirty() && (!k->isRectTransform() || static_cast<RectTransform*>(k)->WalkedIn(own))) continue;
+            laidOut |= UpdateTree(k, own);
+        }
     }
     if (rt) rt->SetWalkedIn(parentRect);
     // A fitter or a layout group reads what no mark tells (texts, their own
@@ -214,7 +222,7 @@ Canvas* CanvasOf(Transform* t) {
 bool Canvas::isRootCanvas() const { return const_cast<Canvas*>(this)->rootCanvas() == this; }
 
 Canvas* Canvas::rootCanvas() {
-    const uint64_t stamp = HierarchyStamp();
+    const uint64_t stamp = CanvasRootStamp();
     if (m_rootCache.stamp == stamp && m_rootCache.root) return m_rootCache.root;
     Canvas* root = this;
     for (Transform* p = transform()->parent(); p; p = p->parent())

@@ -24,6 +24,9 @@ class Canvas : public Component {
 public:
     enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
+    Canvas() { SetShapesCanvasRoots(); }
+    Canvas(const Canvas&) = default;
+
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
     bool overrideSorting = false;  // a nested canvas sorting on its own
@@ -56,7 +59,7 @@ public:
     void UpdateRoot();
 
 private:
-    // The root as last found, while the hierarchy stamp stands (a copy finds its own).
+    // The root as last found, while the canvas-root stamp stands (a copy finds its own).
     struct RootCache {
         uint64_t stamp = 0;
         Canvas* root = nullptr;

@@ -284,3 +284,107 @@ TEST_F(UITest, LayoutWalkLeavesNothingStaleAfterAChange) {
         DestroyImmediate(t.canvas);
     }
 }
+
+// A canvas's root is kept between frames; every change that can move it is
+// seen, and moves elsewhere in the scene (bullets, pop-ups) leave it alone.
+TEST_F(UITest, RootCanvasFollowsEveryChangeThatCanMoveIt) {
+    struct Tree {
+        GameObject *outer, *other, *holder, *plain;
+        Canvas *outerCanvas, *otherCanvas, *nested;
+    };
+    auto build = [&] {
+        Tree t{};
+        t.outer = MakeCanvas({540, 960}, 0.5f, 0, "outer");
+        t.other = MakeCanvas({540, 960}, 0.5f, 1, "other");
+        t.outerCanvas = t.outer->GetComponent<Canvas>();
+        t.otherCanvas = t.other->GetComponent<Canvas>();
+        // outer / holder (no canvas) / nested canvas; plain: an unrelated object.
+        t.holder = MakeRect("holder", t.outer, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0})->gameObject();
+        GameObject* n = MakeRect("nested", t.holder, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0})->gameObject();
+        t.nested = n->AddComponent<Canvas>();
+        t.plain = MakeRect("plain", t.outer, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0})->gameObject();
+        return t;
+    };
+    // The root found by walking the parents now.
+    auto walked = [](Canvas* c) {
+        Canvas* root = c;
+        for (Transform* p = c->transform()->parent(); p; p = p->parent())
+            if (Canvas* pc = p->gameObject()->GetComponent<Canvas>(); pc && pc->enabled()) root = pc;
+        return root;
+    };
+    struct Case {
+        const char* name;
+        std::function<Canvas*(Tree&)> change;  // returns the expected root of nested
+    } cases[] = {
+        {"unchanged", [](Tree& t) { return t.outerCanvas; }},
+        {"an unrelated object moves between canvases",
+         [](Tree& t) {
+             t.plain->transform()->SetParent(t.other->transform(), false);
+             return t.outerCanvas;
+         }},
+        {"its canvas-less ancestor moves under another canvas",
+         [](Tree& t) {
+             t.holder->transform()->SetParent(t.other->transform(), false);
+             return t.otherCanvas;
+         }},
+        {"its ancestor moves to the scene root",
+         [](Tree& t) {
+             t.holder->transform()->SetParent(nullptr, false);
+             return t.nested;
+         }},
+        {"the parent canvas is switched off",
+         [](Tree& t) {
+             t.outerCanvas->SetEnabled(false);
+             return t.nested;
+         }},
+        {"the parent canvas is switched off and on",
+         [](Tree& t) {
+             t.outerCanvas->SetEnabled(false);
+             (void)t.nested->rootCanvas();
+             t.outerCanvas->SetEnabled(true);
+             return t.outerCanvas;
+         }},
+        {"a canvas is added on its ancestor",
+         [](Tree& t) {
+             t.outerCanvas->SetEnabled(false);
+             (void)t.nested->rootCanvas();
+             return t.holder->AddComponent<Canvas>();
+         }},
+        {"the parent canvas is destroyed",
+         [](Tree& t) {
+             DestroyImmediate(t.outerCanvas);
+             return t.nested;
+         }},
+        {"the outer tree moves under another canvas",
+         [](Tree& t) {
+             t.outer->transform()->SetParent(t.other->transform(), false);
+             return t.otherCanvas;
+         }},
+    };
+    for (const Case& c : cases) {
+        Tree t = build();
+        Frame();
+        ASSERT_EQ(t.nested->rootCanvas(), t.outerCanvas) << c.name;
+        Canvas* expected = c.change(t);
+        EXPECT_EQ(t.nested->rootCanvas(), walked(t.nested)) << c.name;
+        EXPECT_EQ(t.nested->rootCanvas(), expected) << c.name;
+        EXPECT_EQ(t.nested->isRootCanvas(), expected == t.nested) << c.name;
+        Frame();
+        EXPECT_EQ(t.nested->rootCanvas(), expected) << c.name;
+        DestroyImmediate(t.outer);
+        DestroyImmediate(t.other);
+        if (!t.holder->IsDestroyed()) DestroyImmediate(t.holder);
+    }
+    // A copy of a tree holding a nested canvas answers its own root, also
+    // once the copy is moved under another canvas.
+    Tree t = build();
+    GameObject* copy = GameObject::Instantiate(*t.outer);
+    Canvas* copyNested = copy->transform()->Find("holder/nested")->gameObject()->GetComponent<Canvas>();
+    ASSERT_NE(copyNested, nullptr);
+    EXPECT_EQ(copyNested->rootCanvas(), copy->GetComponent<Canvas>());
+    copy->GetComponent<Canvas>()->SetEnabled(false);
+    EXPECT_EQ(copyNested->rootCanvas(), copyNested);
+    copy->transform()->SetParent(t.other->transform(), false);
+    EXPECT_EQ(copyNested->rootCanvas(), t.otherCanvas);
+    EXPECT_EQ(t.nested->rootCanvas(), t.outerCanvas);
+}
