@@ -371,9 +371,10 @@ TEST_F(UITest, RootCanvasFollowsEveryChangeThatCanMoveIt) {
         EXPECT_EQ(t.nested->isRootCanvas(), expected == t.nested) << c.name;
         Frame();
         EXPECT_EQ(t.nested->rootCanvas(), expected) << c.name;
+        // A holder moved to the scene root is under neither tree.
+        if (t.holder->transform()->parent() == nullptr) DestroyImmediate(t.holder);
         DestroyImmediate(t.outer);
         DestroyImmediate(t.other);
-        if (!t.holder->IsDestroyed()) DestroyImmediate(t.holder);
     }
     // A copy of a tree holding a nested canvas answers its own root, also
     // once the copy is moved under another canvas.
