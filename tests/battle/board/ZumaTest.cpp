@@ -97,6 +97,15 @@ protected:
         return head;
     }
     static ZumaGroupFsm* Chain(BattleActor* head) { return head ? ZumaUtils::Of(*head) : nullptr; }
+    // The chain of g spawned and stepped until n bodies are on the road
+    // (head set to its head); null when it does not get there.
+    ZumaGroupFsm* SpawnWithBodies(const cfg::GroupConfig& g, size_t n, BattleActor*& head) {
+        head = SpawnChain(g);
+        ZumaGroupFsm* z = Chain(head);
+        if (!z) return nullptr;
+        for (int i = 0; i < 200 && z->bodies.size() < n; ++i) Step(head, 0.05f);
+        return z->bodies.size() == n ? z : nullptr;
+    }
     // One step of the head's state machine (the world's pass does the same).
     static void Step(BattleActor* head, float dt) { head->fsmMgrCmpt->OnUpdate(dt); }
     static float X(const BattleActorUnit& u) { return u.Actor()->Position().x; }
@@ -156,11 +165,9 @@ TEST_F(ZumaTest, TheRoadClockStartsBeforeTheRoadAndLetsTheFirstBodyInAtTheStart)
 // gap links to the member now ahead of it.
 TEST_F(ZumaTest, EachBodysLinkLineEndsAtTheMemberAhead) {
     const cfg::GroupConfig g(ChainRow({"Zuma_Body_Green"}, {6}, 0.5f));
-    BattleActor* head = SpawnChain(g);
-    ASSERT_TRUE(head);
-    ZumaGroupFsm* z = Chain(head);
-    for (int i = 0; i < 200 && z->bodies.size() < 3; ++i) Step(head, 0.05f);
-    ASSERT_EQ(z->bodies.size(), 3u);
+    BattleActor* head = nullptr;
+    ZumaGroupFsm* z = SpawnWithBodies(g, 3, head);
+    ASSERT_TRUE(z);
     auto expectLinked = [&](const char* when) {
         const BattleActor* ahead = head;
         for (size_t k = 0; k < z->bodies.size(); ++k) {
@@ -190,11 +197,9 @@ TEST_F(ZumaTest, EachBodysLinkLineEndsAtTheMemberAhead) {
 
 TEST_F(ZumaTest, ADeadBodyClosesTheGapAtTheRebackSpeedWhileTheClockWaits) {
     const cfg::GroupConfig g(ChainRow({"Zuma_Body_Green"}, {6}, 0.5f));
-    BattleActor* head = SpawnChain(g);
-    ASSERT_TRUE(head);
-    ZumaGroupFsm* z = Chain(head);
-    for (int i = 0; i < 200 && z->bodies.size() < 3; ++i) Step(head, 0.05f);
-    ASSERT_EQ(z->bodies.size(), 3u);
+    BattleActor* head = nullptr;
+    ZumaGroupFsm* z = SpawnWithBodies(g, 3, head);
+    ASSERT_TRUE(z);
     const float h = z->HeadTime(), tail = z->TailTime();
     const float behind = X(z->bodies[2]);
     const BattleActorUnit ahead = z->bodies[0], last = z->bodies[2];
@@ -259,11 +264,8 @@ TEST_F(ZumaTest, TheLastBodysDeathKillsTheHeadAndTheHeadsReleaseKillsItsBodies) 
     EXPECT_FALSE(headUnit.Alive()) << "the head dies in the step that finds no body";
 
     const cfg::GroupConfig three(ChainRow({"Zuma_Body_Green"}, {3}, 0.5f));
-    head = SpawnChain(three);
-    ASSERT_TRUE(head);
-    z = Chain(head);
-    for (int i = 0; i < 200 && z->bodies.size() < 3; ++i) Step(head, 0.05f);
-    ASSERT_EQ(z->bodies.size(), 3u);
+    z = SpawnWithBodies(three, 3, head);
+    ASSERT_TRUE(z);
     std::vector<BattleActorUnit> bodies = z->bodies;
     Units()->DestroyBattleActor(head);
     Frame(2);
@@ -272,11 +274,9 @@ TEST_F(ZumaTest, TheLastBodysDeathKillsTheHeadAndTheHeadsReleaseKillsItsBodies) 
 
 TEST_F(ZumaTest, ClearingTheMonstersKeepsTheBodiesAndPullsEveryChainBack) {
     const cfg::GroupConfig g(ChainRow({"Zuma_Body_Green"}, {3}, 0.5f));
-    BattleActor* head = SpawnChain(g);
-    ASSERT_TRUE(head);
-    ZumaGroupFsm* z = Chain(head);
-    for (int i = 0; i < 200 && z->bodies.size() < 3; ++i) Step(head, 0.05f);
-    ASSERT_EQ(z->bodies.size(), 3u);
+    BattleActor* head = nullptr;
+    ZumaGroupFsm* z = SpawnWithBodies(g, 3, head);
+    ASSERT_TRUE(z);
     z->SetTailTime(4.5f);  // the head at road time 6
     EventModule::BroadCast<E_GameEvent::RequestDestroyAllMonsterBattleActor>();
     EXPECT_NEAR(z->HeadTime(), 3.0f, 1e-4f);
