@@ -11,6 +11,21 @@ using namespace uitest;
 
 namespace {
 
+// A tween player on go with one tween of the scale at path (its own by
+// default) from one uniform scale to another.
+TweenPlayer* AddScaleTween(GameObject* go, float from, float to, float duration, UIEase ease, const char* path = "") {
+    auto* tp = go->AddComponent<TweenPlayer>();
+    PropertyTween tw;
+    tw.path = path;
+    tw.property = "localScale";
+    tw.from = {from, from, 1, 0};
+    tw.to = {to, to, 1, 0};
+    tw.duration = duration;
+    tw.ease = ease;
+    tp->tweens.push_back(tw);
+    return tp;
+}
+
 const char* kShowClip = R"({
   "name": "anim_show", "length": 0.3, "wrapMode": "Once",
   "curves": [
@@ -278,14 +293,7 @@ TEST(UIEases, EndpointsAndShapes) {
 TEST_F(UITest, TweenPlayerPlaysForwardBackAndSignalsTheEnds) {
     GameObject* canvas = MakeCanvas();
     Image* button = MakeImage("Button", canvas, {100, 40}, {0, 0});
-    auto* tp = button->gameObject()->AddComponent<TweenPlayer>();
-    PropertyTween tw;
-    tw.property = "localScale";
-    tw.from = {1, 1, 1, 0};
-    tw.to = {0.8f, 0.8f, 1, 0};
-    tw.duration = 0.2f;
-    tw.ease = UIEase::Linear;
-    tp->tweens.push_back(tw);
+    auto* tp = AddScaleTween(button->gameObject(), 1, 0.8f, 0.2f, UIEase::Linear);
     tp->onComplete.AddListener([] { Events().push_back("complete"); });
     tp->onRewound.AddListener([] { Events().push_back("rewound"); });
 
@@ -360,15 +368,8 @@ TEST_F(UITest, ALookOnlyThePictureReadsIsWrittenForDrawnFrames) {
     rs.SetBackend(&rec);
     GameObject* canvas = MakeCanvas();
     Image* badge = MakeImage("Badge", canvas, {40, 40}, {0, 0});
-    auto* tp = badge->gameObject()->AddComponent<TweenPlayer>();
+    auto* tp = AddScaleTween(badge->gameObject(), 1, 2, 0.4f, UIEase::Linear);
     tp->posesWhenSeen = true;
-    PropertyTween tw;
-    tw.property = "localScale";
-    tw.from = {1, 1, 1, 0};
-    tw.to = {2, 2, 1, 0};
-    tw.duration = 0.4f;
-    tw.ease = UIEase::Linear;
-    tp->tweens.push_back(tw);
     float scaleAtEnd = 0.0f;
     tp->onComplete.AddListener([&] { scaleAtEnd = badge->transform()->localScale().x; });
     tp->Restart();
@@ -396,15 +397,8 @@ TEST_F(UITest, ALookOnlyRestartShowsAtTheNextDrawnFrameWhatAnEagerOneShows) {
     GameObject* canvas = MakeCanvas();
     auto make = [&](const char* name, bool lookOnly) {
         Image* img = MakeImage(name, canvas, {40, 40}, {0, 0});
-        auto* tp = img->gameObject()->AddComponent<TweenPlayer>();
+        auto* tp = AddScaleTween(img->gameObject(), 0.5f, 1.2f, 0.3f, UIEase::OutQuad);
         tp->posesWhenSeen = lookOnly;
-        PropertyTween tw;
-        tw.property = "localScale";
-        tw.from = {0.5f, 0.5f, 1, 0};
-        tw.to = {1.2f, 1.2f, 1, 0};
-        tw.duration = 0.3f;
-        tw.ease = UIEase::OutQuad;
-        tp->tweens.push_back(tw);
         img->transform()->SetLocalScale({3, 3, 1});  // the end pose of a last life
         return std::pair{img->transform(), tp};
     };
@@ -438,15 +432,7 @@ TEST_F(UITest, TweenPlayerFollowsItsPathAfterTheHierarchyChanges) {
     GameObject* canvas = MakeCanvas();
     RectTransform* root = MakeRect("Root", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0});
     RectTransform* flash = MakeRect("Flash", root->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10}, {0, 0});
-    auto* tp = root->gameObject()->AddComponent<TweenPlayer>();
-    PropertyTween tw;
-    tw.path = "Flash";
-    tw.property = "localScale";
-    tw.from = {0, 0, 1, 0};
-    tw.to = {1, 1, 1, 0};
-    tw.duration = 1;
-    tw.ease = UIEase::Linear;
-    tp->tweens.push_back(tw);
+    auto* tp = AddScaleTween(root->gameObject(), 0, 1, 1, UIEase::Linear, "Flash");
     tp->Restart();
     Frame(0.25f);
     Frame(0.25f);
