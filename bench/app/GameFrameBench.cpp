@@ -2,8 +2,9 @@
 // page, as `gear_defence --headless` runs it: drawing only for screenshots,
 // against the same frame rasterised by the software renderer every frame
 // (how headless runs drew before). The game starts once, as main.cpp starts
-// it, on a scratch save; scripted taps leave the first level for the main
-// menu and then open the Towers tab.
+// it, on a scratch save of a returning player (a new one starts in the first
+// battle's lesson), so it opens on the main menu; a scripted tap then opens
+// the Towers tab.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -26,14 +27,26 @@
 #include "engine/core/Time.h"
 #include "engine/render/RenderSystem.h"
 #include "player/ui/UI_TowerPage.h"
+#include "tests/app/SaveFile.h"
 #include "tests/app/ScratchGame.h"
 
 namespace {
 
-// Screen pixels (from the top-left) of the buttons the taps press.
-constexpr ScriptedTap kMainMenuButton{270, 680, 200};  // the first level's "Main Menu"
 constexpr int64_t kMenuReady = 300;
-constexpr engine::Vector2 kTowersTab{142, 915};     // the bottom bar's "Towers"
+// Screen pixels (from the top-left) of the button the tap presses.
+constexpr engine::Vector2 kTowersTab{142, 915};  // the bottom bar's "Towers"
+
+// The save of a player who has cleared level 1 and signed in for five days: the game
+// opens on the main menu, with no sign-in page over it.
+bool WriteReturningPlayer(const std::string& save) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(save.c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)",
+                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok && savefile::Store(save, "GameData", {{"playerUnlockedLv", 2}, {"playerSelectedLv", 1}}) &&
+           savefile::Store(save, "SignInSaveData", {{"signInDays", 5}, {"lastSgnInDay", 1}});
+}
 
 class Game {
 public:
@@ -68,8 +81,11 @@ private:
             error_ = "no scratch folder";
             return;
         }
+        if (!WriteReturningPlayer(dir_ + "/save.db")) {
+            error_ = "the scratch save could not be written";
+            return;
+        }
         AppSetupOptions setup;
-        setup.taps = {kMainMenuButton};
         if (SetupEngineServices(setup) != 0) {
             error_ = "the engine services did not start";
             return;
