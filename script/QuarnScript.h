@@ -496,15 +496,17 @@ IInstructionHandler<T>* IInstructionHandler<T>::GetHandler(const std::string& na
 
 template <class T>
 const InstructionHandlerRegistry<T>& InstructionHandlerRegistry<T>::Get() {
-    static const InstructionHandlerRegistry<T> registry = [] {
-        InstructionHandlerRegistry<T> r;
+    // Never destroyed: an owner torn down at exit after the statics (a
+    // tutorial still running) ends its line through these handlers.
+    static const InstructionHandlerRegistry<T>* registry = [] {
+        auto* r = new InstructionHandlerRegistry<T>();
         // The owner's own handlers first: one of the same name takes the
         // generic handler's place.
-        OwnerInstructionHandlers<T>::Register(r);
-        RegisterGenericInstructionHandlers<T>(r);
+        OwnerInstructionHandlers<T>::Register(*r);
+        RegisterGenericInstructionHandlers<T>(*r);
         return r;
     }();
-    return registry;
+    return *registry;
 }
 
 // The handlers written for any owner type.

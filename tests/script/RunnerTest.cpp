@@ -356,3 +356,20 @@ TEST_F(RunnerTest, AnotherOwnersScriptHoldsTheBlockersAndPausesTheBattle) {
 }
 
 }  // namespace
+
+// A script still running when the program exits, kept in a static made before
+// the handlers were first looked up (so torn down after them), ends its line
+// through its handler at exit: the handlers outlive every owner.
+TEST(RunnerExitTest, AScriptStillRunningAtExitEndsItsLineThroughItsHandler) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing looked up yet
+    EXPECT_EXIT(
+        {
+            static Owner owner;
+            static QuarnScript<Owner> script;
+            script.Init(ScriptConfig::Parse("T\n1\nWait 5"), &owner);
+            script.Update(0);
+            if (script.End()) std::exit(3);
+            std::exit(0);  // the statics go now: the running Wait ends in the teardown
+        },
+        ::testing::ExitedWithCode(0), "");
+}
