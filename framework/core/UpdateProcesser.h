@@ -106,8 +106,6 @@ public:
             m_holes = false;
         }
     }
-    // Where the entries lie, for a walk that asks for memory early.
-    const void* Data() const { return m_items.data(); }
 
 private:
     struct Entry {
