@@ -194,7 +194,7 @@ LoadLevelAssetUtil::Loader& LoadLevelAssetUtil::AssetLoader() {
 
 void LoadLevelAssetUtil::Load(const std::string& catalogueAddress, std::function<void(bool ok)> done) {
     if (AssetLoader()) return AssetLoader()(catalogueAddress, std::move(done));
-    // Loaded where the data folder keeps it, so later loads there complete at once.
+    // Loaded where the data folder keeps it, so later loads there find it.
     const std::string& address = DataAddress(catalogueAddress);
     static const std::string kSceneSuffix = ".scene";
     if (address.size() > kSceneSuffix.size() &&
@@ -204,9 +204,10 @@ void LoadLevelAssetUtil::Load(const std::string& catalogueAddress, std::function
                                         [done](const engine::SceneLoadResult& r) { done(r.ok); });
         return;
     }
-    engine::Assets::LoadAsync<engine::Template>(address, [done](const engine::AssetResult<engine::Template>& r) {
-        done(r.ok);
-    });
+    // Kept once loaded, so the battle's own loads of the address complete
+    // without reading and checking the file again.
+    engine::Assets::LoadAsync<engine::Template>(
+        address, [done](const engine::AssetResult<engine::Template>& r) { done(r.ok); }, true);
 }
 
 // ---- by frames -------------------------------------------------------------------

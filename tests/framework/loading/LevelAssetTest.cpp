@@ -244,10 +244,11 @@ TEST_F(LevelAssetTest, StartUpPreloadCachesTheFourTemplates) {
 namespace {
 
 // The real loader loads an address where the data folder keeps it (the mine
-// "Bomb" is its bullet's template); an address that exists nowhere fails its
-// load instead of hanging. (Every address of the battle's list is checked to
+// "Bomb" is its bullet's template) and keeps what it loaded, so the battle's
+// own loads of it find it; an address that exists nowhere fails its load
+// instead of hanging. (Every address of the battle's list is checked to
 // resolve by the content validator; its page templates need the upper layers.)
-TEST_F(LevelAssetTest, TheRealLoaderLoadsWhereTheDataFolderKeepsAnAddress) {
+TEST_F(LevelAssetTest, TheRealLoaderLoadsWhereTheDataFolderKeepsAnAddressAndKeepsIt) {
     LoadLevelAssetUtil::AssetLoader() = nullptr;
     std::map<std::string, int> result;  // 1 loaded, 0 failed
     const std::vector<std::string> asked = {"Bomb", "Bullets/Bullet_Bomb_dilei.prefab", "Bullets/NoSuchBullet.prefab"};
@@ -256,6 +257,14 @@ TEST_F(LevelAssetTest, TheRealLoaderLoadsWhereTheDataFolderKeepsAnAddress) {
     EXPECT_EQ(result, (std::map<std::string, int>{{"Bomb", 1}, {"Bullets/Bullet_Bomb_dilei.prefab", 1},
                                                   {"Bullets/NoSuchBullet.prefab", 0}}));
     EXPECT_EQ(LoadLevelAssetUtil::DataAddress("Bomb"), "Bullets/Bullet_Bomb_dilei.prefab");
+    EXPECT_TRUE(engine::Assets::IsCached("Bullets/Bullet_Bomb_dilei.prefab"));
+    EXPECT_FALSE(engine::Assets::IsCached("Bullets/NoSuchBullet.prefab"));
+    // A later load of it is answered from what the preload kept.
+    std::string error;
+    auto kept = engine::Assets::LoadNow<engine::Template>("Bullets/Bullet_Bomb_dilei.prefab", &error);
+    auto again = engine::Assets::LoadNow<engine::Template>("Bullets/Bullet_Bomb_dilei.prefab", &error);
+    ASSERT_NE(kept, nullptr) << error;
+    EXPECT_EQ(kept, again);
 }
 
 }  // namespace
