@@ -77,8 +77,12 @@ void AtkPopText::SetPosition(engine::Vector3 position, float height) {
 
 void AtkPopText::DoPlay(const std::string& text) {
     if (engine::Text* t = AtkText()) t->SetText(text);
-    if (!m_shadow.Get())
-        if (engine::Transform* s = transform()->Find("Shadow")) m_shadow = s->gameObject()->GetComponent<engine::Text>();
+    if (!m_shadow.Get() && !m_noShadow) {
+        engine::Transform* s = transform()->Find("Shadow");
+        engine::Text* shadow = s ? s->gameObject()->GetComponent<engine::Text>() : nullptr;
+        m_shadow = shadow;
+        m_noShadow = !shadow;
+    }
     if (engine::Text* s = m_shadow.Get()) s->SetText(text);
     if (engine::ClipAnimation* anim = AnimationComp(); anim && !ClipNames.empty()) {
         const int i = PopRandom().Range(0, static_cast<int32_t>(ClipNames.size()));

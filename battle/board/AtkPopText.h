@@ -85,6 +85,9 @@ public:
 private:
     std::string m_textPath = "AtkText", m_animPath;
     engine::WeakRef<engine::Text> m_text, m_shadow;
+    // The search for a "Shadow" child text found none: a pop-up's children
+    // never change, so it is not searched for again at every play.
+    bool m_noShadow = false;
     engine::WeakRef<engine::ClipAnimation> m_anim;
     engine::WeakRef<engine::CanvasGroup> m_group;
     engine::TweenHandle m_MontionHandle;

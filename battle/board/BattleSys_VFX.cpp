@@ -23,16 +23,25 @@ Actor_VFX* TakeInstance(Actor_VFX* prefab, const VFXSpawnArgs& args) {
 
 // ---- ActorCmpt_VFX ----
 
-void ActorCmpt_VFX::AddVFX(const std::string& key, Actor_VFX* prefab, const VFXSpawnArgs& args) {
-    const float endTime = args.LastTime >= 0.0f ? engine::Time::time() + args.LastTime : -1.0f;
+namespace {
+float EndTimeOf(float lastTime) { return lastTime >= 0.0f ? engine::Time::time() + lastTime : -1.0f; }
+}  // namespace
+
+bool ActorCmpt_VFX::ExtendVFX(const std::string& key, float endTime) {
     for (VFXParam& p : vfxes) {
         if (p.key != key) continue;
         // Never shortened: an unlimited one stays, a later end moves it.
-        if (p.endTime == -1.0f) return;
-        if (endTime != -1.0f && endTime <= p.endTime) return;
+        if (p.endTime == -1.0f) return true;
+        if (endTime != -1.0f && endTime <= p.endTime) return true;
         p.endTime = endTime;
-        return;
+        return true;
     }
+    return false;
+}
+
+void ActorCmpt_VFX::AddVFX(const std::string& key, Actor_VFX* prefab, const VFXSpawnArgs& args) {
+    const float endTime = EndTimeOf(args.LastTime);
+    if (ExtendVFX(key, endTime)) return;
     BattleSys_VFX* sys = BattleSys_VFX::Instance();
     if (!prefab || !sys) return;
     Actor_VFX* fx = TakeInstance(prefab, args);
@@ -111,6 +120,17 @@ void BattleSys_VFX::SpawnFx(const VFXSpawnArgs& args) {
     const size_t k = Index(args.vfxType);
     if (!_loader || args.ResPath.empty() || _curVFXTypeNums[k] >= _maxVFXTypeNums[k]) return;
     _loader->Spawn(args.ResPath, args);
+}
+
+bool BattleSys_VFX::ExtendOnUnit(BattleActor& unit, const std::string& resPath, float lastTime, E_VFXType type) {
+    // The checks SpawnFx and OnPrefab make before they reach the holder.
+    const size_t k = Index(type);
+    if (!_loader || resPath.empty() || _curVFXTypeNums[k] >= _maxVFXTypeNums[k]) return false;
+    ActorCmpt_VFX* holder = unit.vfxCmpt;
+    if (!holder || holder->vfxes.empty() || unit.GUID() <= 0) return false;
+    World* world = World::Current();
+    if (!world || world->GetActor(unit.GUID()) != &unit || !_loader->CheckPrefabLoad(resPath)) return false;
+    return holder->ExtendVFX(resPath, EndTimeOf(lastTime));
 }
 
 void BattleSys_VFX::OnPrefab(Actor_VFX* prefab, const VFXSpawnArgs& args) {

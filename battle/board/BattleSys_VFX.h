@@ -66,6 +66,9 @@ public:
     void AddVFX(const std::string& key, Actor_VFX* prefab, const VFXSpawnArgs& args);
     // Returns every effect under `key` at once.
     void RemoveVFX(const std::string& key);
+    // Moves the end of the effect under `key` to `endTime` (game time, -1:
+    // never) as AddVFX does, never shortening it; false when none is held.
+    bool ExtendVFX(const std::string& key, float endTime);
 
     void OnRelease() override;
     void OnUpdate(float delta) override;
@@ -90,6 +93,11 @@ public:
     };
 
     void SpawnFx(const VFXSpawnArgs& spawnArgs);
+    // SpawnFx of an effect of `type` from `resPath` on `unit`, lasting
+    // `lastTime` seconds, done at once when the unit already wears an effect
+    // of that address and its template is in: the spawn would only move that
+    // effect's end. False, with nothing done, when the spawn has more to do.
+    bool ExtendOnUnit(BattleActor& unit, const std::string& resPath, float lastTime, E_VFXType type);
     // A delay of 0 or less returns it now, else after that many seconds of
     // scaled frame time (also while the world is paused).
     void RecycleFx(Actor_VFX* fx, float delayTime);

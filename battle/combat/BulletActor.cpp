@@ -61,6 +61,8 @@ void SpawnHitFx(const std::string& key, BattleActor& unit) {
         LogUtil::Error("bullet hit effect \"" + key + "\" has no row in TblVFX");
         return;
     }
+    // Most hits land on a unit already wearing this effect: only its end moves.
+    if (vfx->ExtendOnUnit(unit, row->ResPath, row->Duration, E_VFXType::HitFx)) return;
     VFXSpawnArgs fx;
     fx.ResPath = row->ResPath;
     fx.Position = unit.Position();

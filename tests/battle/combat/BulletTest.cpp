@@ -365,3 +365,59 @@ TEST_F(BulletFxTest, BirthHitAndDeathEffectsOfTheRowAreSpawned) {
     EXPECT_EQ(vfx->LiveCount(E_VFXType::DeathFx), 0);
     EXPECT_EQ(vfx->LiveCount(E_VFXType::HitFx), 0);
 }
+
+// A hit on a unit already wearing its effect only moves that effect's end:
+// done at once, it leaves the effect as the full spawn through the loader
+// would, and it stands aside whenever the spawn has more to do.
+TEST_F(BulletFxTest, MovingTheEndOfAWornHitEffectMatchesTheFullSpawn) {
+    BattleSys_VFX* vfx = BattleSys_VFX::Instance();
+    ASSERT_TRUE(vfx);
+    BattleActor* m = Monster({3.0f, 3.0f, 0.0f});
+    BattleActor* other = Monster({3.0f, 8.0f, 0.0f});
+    ASSERT_TRUE(m && m->vfxCmpt && other && other->vfxCmpt);
+    ASSERT_TRUE(Launch("M_Hold", {3.0f, 3.0f, 0}, 0.0f, 0.0f, 0.0f, "BX_Cannon_H0", 0));
+    Step(3);
+    const std::string key = "Effects/VFX_Hit_Explosion.prefab";
+    auto worn = [&](BattleActor* u) -> ActorCmpt_VFX::VFXParam* {
+        for (auto& e : u->vfxCmpt->vfxes)
+            if (e.key == key) return &e;
+        return nullptr;
+    };
+    ASSERT_TRUE(worn(m));
+    Step(10);  // time passes: a new end lies later than the first
+    auto spawn = [&](float last) {
+        VFXSpawnArgs fx;
+        fx.ResPath = key;
+        fx.Position = m->Position();
+        fx.parentGUID = m->GUID();
+        fx.Scale = 1.0f;
+        fx.LastTime = last;
+        fx.vfxType = E_VFXType::HitFx;
+        vfx->SpawnFx(fx);
+    };
+    const float first = worn(m)->endTime;
+    // Later, shorter and unlimited ends, from a limited and an unlimited worn one.
+    for (const float start : {first, -1.0f}) {
+        for (const float last : {0.6f, 0.01f, -1.0f}) {
+            worn(m)->endTime = start;
+            spawn(last);
+            const float viaSpawn = worn(m)->endTime;
+            if (start == first && last == 0.6f) EXPECT_GT(viaSpawn, first) << "a later end moves it";
+            worn(m)->endTime = start;
+            EXPECT_TRUE(vfx->ExtendOnUnit(*m, key, last, E_VFXType::HitFx));
+            EXPECT_EQ(worn(m)->endTime, viaSpawn) << start << " " << last;
+        }
+    }
+    const size_t wornCount = m->vfxCmpt->vfxes.size();
+    const int live = vfx->LiveCount(E_VFXType::HitFx);
+    // A unit without the effect, an address not worn and a full cap go the full way.
+    ASSERT_FALSE(worn(other));
+    const size_t otherCount = other->vfxCmpt->vfxes.size();
+    EXPECT_FALSE(vfx->ExtendOnUnit(*other, key, 0.6f, E_VFXType::HitFx));
+    EXPECT_FALSE(vfx->ExtendOnUnit(*m, "Effects/VFX_Hit_Ice.prefab", 0.6f, E_VFXType::HitFx));
+    EXPECT_FALSE(vfx->ExtendOnUnit(*m, "", 0.6f, E_VFXType::HitFx));
+    for (int i = live; i < vfx->MaxCount(E_VFXType::HitFx); ++i) vfx->AddVFXTypeNum(E_VFXType::HitFx);
+    EXPECT_FALSE(vfx->ExtendOnUnit(*m, key, 0.6f, E_VFXType::HitFx));
+    EXPECT_EQ(m->vfxCmpt->vfxes.size(), wornCount);
+    EXPECT_EQ(other->vfxCmpt->vfxes.size(), otherCount);
+}
