@@ -14,7 +14,7 @@ class GameObject;
 
 // One per-frame list of components (Start, FixedUpdate, Update, LateUpdate).
 // Removal leaves a hole so a pass in progress skips nothing; holes are
-// compacted between passes.
+// closed between frames once they are a quarter of the list.
 class HookList {
 public:
     explicit HookList(int slot) : m_slot(slot) {}
