@@ -29,11 +29,13 @@ public:
         int32_t i = c->m_slots[m_slot];
         if (i >= 0) m_awake[static_cast<size_t>(i)] = awake ? 1 : 0;
     }
+    // False for a hole too.
     bool awake(size_t i) const { return m_awake[i] != 0; }
     void Remove(Component* c) {
         int32_t i = c->m_slots[m_slot];
         if (i < 0) return;
         m_items[static_cast<size_t>(i)] = nullptr;
+        m_awake[static_cast<size_t>(i)] = 0;
         c->m_slots[m_slot] = -1;
         ++m_holes;
     }

@@ -179,6 +179,46 @@ TEST_F(HookOrderTest, UpdateOrderFollowsEnablingWhileHolesPileUpAndClose) {
     }
 }
 
+// A member put to sleep is passed over until woken; switched off and on
+// again it comes back awake, at the end, and the hole it left stays silent.
+struct Sleeper : Recorder {
+    using Recorder::Recorder;
+    void Sleep(bool asleep) { SetUpdateAwake(!asleep); }
+};
+
+TEST_F(HookOrderTest, SleepingAndSwitchedOffMembersAreNotUpdated) {
+    auto make = [](const char* tag) { return GameObject::Create(tag)->AddComponent<Sleeper>(tag); };
+    Sleeper* a = make("A");
+    Sleeper* b = make("B");
+    Sleeper* c = make("C");
+    Frame();
+    auto updated = [] {
+        std::string out;
+        for (const std::string& e : Journal())
+            if (e.size() > 7 && e.compare(e.size() - 7, 7, ".Update") == 0) out += e.substr(0, e.size() - 7);
+        return out;
+    };
+    b->Sleep(true);
+    Journal().clear();
+    Frame();
+    EXPECT_EQ(updated(), "AC");
+    b->SetEnabled(false);
+    b->SetEnabled(true);  // a new entry at the end, awake
+    a->SetEnabled(false);
+    Journal().clear();
+    Frame();
+    EXPECT_EQ(updated(), "CB");
+    c->Sleep(true);
+    a->SetEnabled(true);
+    Journal().clear();
+    Frame();
+    EXPECT_EQ(updated(), "BA");
+    c->Sleep(false);
+    Journal().clear();
+    Frame();
+    EXPECT_EQ(updated(), "CBA");
+}
+
 TEST_F(HookOrderTest, HooksThatDestroyOrCreateDuringDestructionRunOnce) {
     Recorder* a = MakeRecorder("A");
     a->onDestroy = [](Recorder& self) { DestroyImmediate(self.gameObject()); };
