@@ -76,15 +76,19 @@ void SortPhases() {
     }
 }
 
-void RunPass(HookList& list, void (Component::*hook)(), const char* name) {
+// The hook is a template argument: each pass calls its virtual directly.
+template <void (Component::*Hook)()>
+void RunPass(HookList& list, const char* name) {
     size_t n = list.size();
     int& depth = ObjectRegistry::dispatchDepth();
     ++depth;
     for (size_t i = 0; i < n; ++i) {
+        // A hole is never awake: one test passes over holes and sleepers.
+        if (!list.awake(i)) continue;
         Component* c = list.at(i);
-        if (!c || !list.awake(i)) continue;
+        if (!c) continue;
         try {
-            (c->*hook)();
+            (c->*Hook)();
         } catch (const std::exception& e) {
             Log::Error("Exception in " + c->typeName() + "." + name + " on \"" + ObjectPath(c->gameObject()) + "\": " + e.what());
         } catch (...) {
@@ -149,7 +153,7 @@ void FrameLoop::Frame(float unscaledDelta, double realtime) {
         Time::BeginFixedStep();
         FlushStarts();
         RunPhase(FramePhase::FixedStep);
-        RunPass(Lists().fixedUpdate, &Component::FixedUpdate, "FixedUpdate");
+        RunPass<&Component::FixedUpdate>(Lists().fixedUpdate, "FixedUpdate");
         RunPhase(FramePhase::AfterFixedStep);
         Time::EndFixedStep();
         ++steps;
@@ -157,7 +161,7 @@ void FrameLoop::Frame(float unscaledDelta, double realtime) {
     if (Time::fixedAccumulator() > fixed) Time::fixedAccumulator() = fixed;  // dropped, not owed
 
     FlushStarts();
-    RunPass(Lists().update, &Component::Update, "Update");
+    RunPass<&Component::Update>(Lists().update, "Update");
 
     RoutineRunner::Step();
     TaskScheduler::Step();
@@ -166,7 +170,7 @@ void FrameLoop::Frame(float unscaledDelta, double realtime) {
     RunPhase(FramePhase::AfterUpdate);
 
     FlushStarts();
-    RunPass(Lists().lateUpdate, &Component::LateUpdate, "LateUpdate");
+    RunPass<&Component::LateUpdate>(Lists().lateUpdate, "LateUpdate");
 
     RunPhase(FramePhase::Render);
     RunPhase(FramePhase::EndOfFrame);

@@ -100,7 +100,10 @@ void CallHook(Component* c, void (Component::*hook)(), const char* hookName) {
 // ---------------------------------------------------------------- HookList
 
 void HookList::Compact() {
-    if (m_holes == 0) return;
+    // A pass steps over a hole for less than a compaction costs per entry:
+    // the list closes its holes once they are a quarter of it, not after
+    // every frame that switched something off (pooled effects do, each frame).
+    if (m_holes == 0 || m_holes * 4 < m_items.size()) return;
     size_t w = 0;
     for (size_t r = 0; r < m_items.size(); ++r) {
         Component* c = m_items[r];

@@ -14,7 +14,7 @@ class GameObject;
 
 // One per-frame list of components (Start, FixedUpdate, Update, LateUpdate).
 // Removal leaves a hole so a pass in progress skips nothing; holes are
-// compacted between passes.
+// closed between frames once they are a quarter of the list.
 class HookList {
 public:
     explicit HookList(int slot) : m_slot(slot) {}
@@ -29,11 +29,13 @@ public:
         int32_t i = c->m_slots[m_slot];
         if (i >= 0) m_awake[static_cast<size_t>(i)] = awake ? 1 : 0;
     }
+    // False for a hole too.
     bool awake(size_t i) const { return m_awake[i] != 0; }
     void Remove(Component* c) {
         int32_t i = c->m_slots[m_slot];
         if (i < 0) return;
         m_items[static_cast<size_t>(i)] = nullptr;
+        m_awake[static_cast<size_t>(i)] = 0;
         c->m_slots[m_slot] = -1;
         ++m_holes;
     }

@@ -144,16 +144,7 @@ const std::vector<std::string>& Animator::history() const {
 void Animator::Update() { Step(Time::deltaTime() * speed); }
 
 void Animator::Step(float delta) {
-    // A trigger enters its state; several set at once enter in name order,
-    // the last one wins (each is consumed).
-    for (auto it = m_triggers.begin(); it != m_triggers.end();) {
-        if (const State* t = FindState(*it)) {
-            Enter(*t);
-            it = m_triggers.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    if (!m_triggers.empty()) ConsumeTriggers();
     if (m_held) return;  // a held pose stays as it is
     const State* s = CurrentState();
     if (!s) return;
@@ -168,7 +159,25 @@ void Animator::Step(float delta) {
         ApplyPose(s);
         return;
     }
+    End(*s);
+}
+
+void Animator::ConsumeTriggers() {
+    // A trigger enters its state; several set at once enter in name order,
+    // the last one wins (each is consumed).
+    for (auto it = m_triggers.begin(); it != m_triggers.end();) {
+        if (const State* t = FindState(*it)) {
+            Enter(*t);
+            it = m_triggers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Animator::End(const State& state) {
     // Ended: its last pose, then the next state and the listeners.
+    const State* s = &state;
     m_time = s->length;
     ApplyPose(s);
     const std::string ended = s->name;
@@ -193,6 +202,10 @@ void Animator::ApplyPose(const State* s) {
     // target is untouched since that pose was set, there is nothing to set.
     const bool still = s->scale.empty() && s->offsetX.empty() && s->offsetY.empty() && s->rotation.empty();
     if (still && m_still.state == s && m_still.target == t && m_still.version == t->version()) return;
+    Pose(t, s, still);
+}
+
+void Animator::Pose(Transform* t, const State* s, bool still) {
     // Most poses move one value of the three (a walk bobs, a hit squashes):
     // what is already in place is not set again, so the target's children
     // keep their derived world values and no rotation is converted.

@@ -116,6 +116,10 @@ private:
     void Enter(const State& state);
     void ApplyPose();
     void ApplyPose(const State* current);  // current: CurrentState(), already looked up
+    // Past the quick cases of Step and ApplyPose, apart so those stay light.
+    [[gnu::noinline]] void ConsumeTriggers();
+    [[gnu::noinline]] void End(const State& state);
+    [[gnu::noinline]] void Pose(Transform* target, const State* current, bool still);
     void Rest();
 
     WeakRef<Transform> m_target;

@@ -298,7 +298,21 @@ struct TweenOps {
         }
         EnsureStarted(n);
         if (!n.alive) return;
-        MoveTo(n, n.backwards ? n.position - dt : n.position + dt, false);
+        const float newPos = n.backwards ? n.position - dt : n.position + dt;
+        if (WaitsSilently(n, newPos)) {
+            n.position = newPos;
+            return;
+        }
+        MoveTo(n, newPos, false);
+    }
+
+    // Whether moving forward to `newPos` stays inside the current loop of a
+    // value tween with nothing to apply or tell on the way (a delayed call
+    // waiting for its end): MoveTo would only set the position.
+    static bool WaitsSilently(const TweenNode& n, float newPos) {
+        return n.kind == TweenNode::Kind::Value && !n.tick && !n.apply && !n.onUpdate && !n.complete &&
+               n.duration > 0.0f && newPos >= n.position &&
+               newPos < static_cast<float>(n.completedLoops + 1) * n.duration && newPos <= n.Total();
     }
 
     void CompleteNode(TweenNode& n) {

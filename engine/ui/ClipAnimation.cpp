@@ -260,19 +260,26 @@ void ClipAnimation::Apply(const AnimationClip& clip, float time) {
 
 void ClipAnimation::Step(float delta) {
     if (m_playing < 0 || !(delta >= 0)) return;
-    const AnimationClip* clip = &clips()[m_playing];
     // A clip without events whose pose already waits for the next drawn
-    // frame, short of its end: only the clock and the owed time move.
-    if (posesWhenSeen && m_owed.owed && clip->events.empty() && clip->wrapMode == AnimationClip::WrapMode::Once &&
-        !RenderSystem::FrameShown()) {
-        const float t = m_time + delta * speed;
-        if (t < clip->length) {
-            m_time = t;
-            m_owed.clip = static_cast<size_t>(m_playing);
-            m_owed.time = t;
-            return;
+    // frame, short of its end: only the clock and the owed time move. (A
+    // clip is playing, so the player holds its list.)
+    if (posesWhenSeen && m_owed.owed) {
+        const AnimationClip& clip = (*m_clips)[static_cast<size_t>(m_playing)];
+        if (clip.events.empty() && clip.wrapMode == AnimationClip::WrapMode::Once && !RenderSystem::FrameShown()) {
+            const float t = m_time + delta * speed;
+            if (t < clip.length) {
+                m_time = t;
+                m_owed.clip = static_cast<size_t>(m_playing);
+                m_owed.time = t;
+                return;
+            }
         }
     }
+    Advance(delta);
+}
+
+void ClipAnimation::Advance(float delta) {
+    const AnimationClip* clip = &clips()[m_playing];
     float before = m_time;
     m_time += delta * speed;
     const float len = clip->length;

@@ -105,6 +105,8 @@ public:
     void ReadFields(FieldReader& reader) override;
 
 private:
+    // Step past its quick case: events, the end, the pose.
+    [[gnu::noinline]] void Advance(float delta);
     void Apply(const AnimationClip& clip, float time);
     // Apply, or with posesWhenSeen while no frame is shown, owed.
     void Pose(size_t clip, float time);

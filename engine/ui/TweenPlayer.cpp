@@ -318,9 +318,16 @@ void TweenPlayer::Goto(float time) {
 
 void TweenPlayer::Step(float delta) {
     if (!m_playing || !(delta >= 0)) return;
-    float total = totalDuration();
+    // totalDuration() and whether a tween loops forever, in one walk.
+    float total = 0;
     bool endless = false;
-    for (const auto& tw : tweens) endless = endless || tw.loops < 0;
+    for (const auto& tw : tweens) {
+        if (tw.loops < 0) {
+            endless = true;
+            continue;
+        }
+        total = std::max(total, tw.delay + tw.duration * std::max(tw.loops, 1));
+    }
     if (m_forward) {
         m_time += delta;
         if (!endless && m_time >= total) {
@@ -340,6 +347,8 @@ void TweenPlayer::Step(float delta) {
             return;
         }
     }
+    // A pose already owed to the next drawn frame stays owed: nothing to do.
+    if (posesWhenSeen && m_owed.owed && !RenderSystem::FrameShown()) return;
     Pose();
 }
 

@@ -143,6 +143,82 @@ TEST_F(HookOrderTest, ActivatedDuringPassStartsBeforeItsFirstLateUpdate) {
     EXPECT_EQ(JoinJournal(), "A.FixedUpdate A.Update B.Awake B.OnEnable B.Start A.LateUpdate B.LateUpdate");
 }
 
+// Holes left by components switched off are closed only now and then: the
+// pass still calls exactly the enabled ones, in the order they were enabled,
+// whether a frame's holes are few or many, and one switched on again joins
+// at the end.
+TEST_F(HookOrderTest, UpdateOrderFollowsEnablingWhileHolesPileUpAndClose) {
+    std::vector<Recorder*> all;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 12; ++i) {
+        all.push_back(MakeRecorder(std::string(1, static_cast<char>('A' + i))));
+        expected.push_back(all.back()->tag);
+    }
+    auto updates = [] {
+        std::vector<std::string> out;
+        for (const std::string& e : Journal())
+            if (e.size() > 7 && e.compare(e.size() - 7, 7, ".Update") == 0) out.push_back(e.substr(0, e.size() - 7));
+        return out;
+    };
+    auto toggle = [&](int i) {
+        Recorder* r = all[static_cast<size_t>(i)];
+        const bool on = !r->enabled();
+        r->SetEnabled(on);
+        std::erase(expected, r->tag);
+        if (on) expected.push_back(r->tag);
+    };
+    Frame();
+    // Per frame, which components switch (off when on, on when off): one
+    // hole, then several (past a quarter of the list), then back on.
+    const std::vector<std::vector<int>> frames = {{3}, {5}, {0, 7, 9}, {3}, {1, 2, 4, 6}, {5, 0}, {11, 10}, {7, 9, 1}, {}};
+    for (size_t f = 0; f < frames.size(); ++f) {
+        for (int i : frames[f]) toggle(i);
+        Journal().clear();
+        Frame();
+        EXPECT_EQ(updates(), expected) << "frame " << f;
+    }
+}
+
+// A member put to sleep is passed over until woken; switched off and on
+// again it comes back awake, at the end, and the hole it left stays silent.
+struct Sleeper : Recorder {
+    using Recorder::Recorder;
+    void Sleep(bool asleep) { SetUpdateAwake(!asleep); }
+};
+
+TEST_F(HookOrderTest, SleepingAndSwitchedOffMembersAreNotUpdated) {
+    auto make = [](const char* tag) { return GameObject::Create(tag)->AddComponent<Sleeper>(tag); };
+    Sleeper* a = make("A");
+    Sleeper* b = make("B");
+    Sleeper* c = make("C");
+    Frame();
+    auto updated = [] {
+        std::string out;
+        for (const std::string& e : Journal())
+            if (e.size() > 7 && e.compare(e.size() - 7, 7, ".Update") == 0) out += e.substr(0, e.size() - 7);
+        return out;
+    };
+    b->Sleep(true);
+    Journal().clear();
+    Frame();
+    EXPECT_EQ(updated(), "AC");
+    b->SetEnabled(false);
+    b->SetEnabled(true);  // a new entry at the end, awake
+    a->SetEnabled(false);
+    Journal().clear();
+    Frame();
+    EXPECT_EQ(updated(), "CB");
+    c->Sleep(true);
+    a->SetEnabled(true);
+    Journal().clear();
+    Frame();
+    EXPECT_EQ(updated(), "BA");
+    c->Sleep(false);
+    Journal().clear();
+    Frame();
+    EXPECT_EQ(updated(), "CBA");
+}
+
 TEST_F(HookOrderTest, HooksThatDestroyOrCreateDuringDestructionRunOnce) {
     Recorder* a = MakeRecorder("A");
     a->onDestroy = [](Recorder& self) { DestroyImmediate(self.gameObject()); };

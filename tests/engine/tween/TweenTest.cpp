@@ -547,3 +547,61 @@ TEST_F(TweenTest, TickerGivesItsPositionEachStepAndEndsLikeAValueTween) {
     EXPECT_EQ(ticks.back(), 0.0f) << "a zero-length ticker ticks its start once and ends";
     EXPECT_EQ(tm().ActiveCount(), 0);
 }
+
+// A tween with nothing to apply between its loop ends (a delayed call, a
+// ticker without a function) only moves its clock while it waits: its clock,
+// loop ends and end must come exactly as for a twin that applies every step.
+TEST_F(TweenTest, TweenWithNothingToApplyKeepsTheClockOfOneThatApplies) {
+    struct Case {
+        const char* name;
+        float duration, delay;
+        int loops;
+        LoopType type;
+        bool backwardsLater;
+    };
+    const Case cases[] = {
+        {"once", 0.37f, 0.0f, 1, LoopType::Restart, false},
+        {"delayed", 0.25f, 0.11f, 1, LoopType::Restart, false},
+        {"three loops", 0.13f, 0.0f, 3, LoopType::Restart, false},
+        {"yoyo", 0.2f, 0.05f, 4, LoopType::Yoyo, false},
+        {"endless", 0.07f, 0.0f, -1, LoopType::Incremental, false},
+        {"back and forth", 0.5f, 0.0f, 1, LoopType::Restart, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TweenManager::ResetInstance();
+        int silentLoops = 0, eagerLoops = 0, silentEnds = 0, eagerEnds = 0, ticks = 0;
+        TweenHandle silent = tm().Ticker(c.duration, nullptr);
+        TweenHandle eager = tm().Ticker(c.duration, [&](float) { ++ticks; });
+        for (TweenHandle* h : {&silent, &eager}) h->SetDelay(c.delay).SetLoops(c.loops, c.type).SetAutoKill(false);
+        silent.OnStepComplete([&] { ++silentLoops; }).OnComplete([&] { ++silentEnds; });
+        eager.OnStepComplete([&] { ++eagerLoops; }).OnComplete([&] { ++eagerEnds; });
+        const float steps[] = {0.016f, 0.0333f, 0.01f, 0.05f, 0.0f, 0.021f};
+        for (int i = 0; i < 60; ++i) {
+            if (c.backwardsLater && i == 20) {
+                silent.PlayBackwards();
+                eager.PlayBackwards();
+            }
+            Step(steps[i % std::size(steps)]);
+            ASSERT_EQ(silent.Elapsed(), eager.Elapsed()) << "step " << i;
+            ASSERT_EQ(silent.CompletedLoops(), eager.CompletedLoops()) << "step " << i;
+            ASSERT_EQ(silent.IsComplete(), eager.IsComplete()) << "step " << i;
+            ASSERT_EQ(silent.IsPlaying(), eager.IsPlaying()) << "step " << i;
+            ASSERT_EQ(silentLoops, eagerLoops) << "step " << i;
+            ASSERT_EQ(silentEnds, eagerEnds) << "step " << i;
+        }
+        EXPECT_GT(ticks, 0);
+    }
+}
+
+TEST_F(TweenTest, DelayedCallFiresOnTheStepItsTimeIsReached) {
+    int fired = 0, firedAt = -1;
+    tm().DelayedCall(0.1f, [&] { ++fired; });
+    for (int i = 0; i < 20; ++i) {
+        Step(0.016f);
+        if (fired == 1 && firedAt < 0) firedAt = i;
+    }
+    EXPECT_EQ(fired, 1);
+    // 0.016 * 7 = 0.112 is the first sum at or past 0.1.
+    EXPECT_EQ(firedAt, 6);
+}

@@ -428,6 +428,41 @@ TEST_F(UITest, ALookOnlyRestartShowsAtTheNextDrawnFrameWhatAnEagerOneShows) {
     rs.SetBackend(nullptr);
 }
 
+// A look-only player that loops forever (a bobbing marker) runs its clock
+// unseen exactly as an eager twin does, and a drawn frame shows the same pose.
+TEST_F(UITest, AnEndlessLookOnlyPlayerKeepsTheClockAndPoseOfAnEagerOne) {
+    HeadlessBackend rec{{540, 960}};
+    RenderSystem& rs = RenderSystem::Instance();
+    rs.SetBackend(&rec);
+    GameObject* canvas = MakeCanvas();
+    auto make = [&](const char* name, bool lookOnly) {
+        Image* img = MakeImage(name, canvas, {40, 40}, {0, 0});
+        auto* tp = AddScaleTween(img->gameObject(), 0.5f, 1.5f, 0.45f, UIEase::InOutSine);
+        tp->tweens[0].loops = -1;
+        tp->tweens[0].yoyo = true;
+        tp->posesWhenSeen = lookOnly;
+        return std::pair{img->transform(), tp};
+    };
+    auto [lazy, lazyTp] = make("Lazy", true);
+    auto [eager, eagerTp] = make("Eager", false);
+    lazyTp->Restart();
+    eagerTp->Restart();
+    rs.SetDrawOnDemand(true);
+    const float steps[] = {1.0f / 60, 0.031f, 0.0f, 0.017f};
+    for (int i = 0; i < 120; ++i) {
+        Frame(steps[i % std::size(steps)]);
+        ASSERT_EQ(lazyTp->position(), eagerTp->position()) << "frame " << i;
+        ASSERT_TRUE(lazyTp->isPlaying());
+        if (i % 37 == 36) {
+            rs.SetDrawOnDemand(false);
+            rs.RenderFrame();
+            rs.SetDrawOnDemand(true);
+            EXPECT_EQ(lazy->localScale(), eager->localScale()) << "frame " << i;
+        }
+    }
+    rs.SetBackend(nullptr);
+}
+
 TEST_F(UITest, TweenPlayerFollowsItsPathAfterTheHierarchyChanges) {
     GameObject* canvas = MakeCanvas();
     RectTransform* root = MakeRect("Root", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0});
