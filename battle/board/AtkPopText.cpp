@@ -76,9 +76,12 @@ void AtkPopText::SetPosition(engine::Vector3 position, float height) {
 }
 
 void AtkPopText::DoPlay(const std::string& text) {
-    if (engine::Text* t = AtkText()) t->SetText(text);
+    engine::Text* t = AtkText();
+    if (t) t->SetText(text);
     if (!m_shadow.Get() && !m_noShadow) {
-        engine::Transform* s = transform()->Find("Shadow");
+        // The shadow stands beside the text, under the same parent.
+        engine::Transform* holder = t && t->transform()->parent() ? t->transform()->parent() : transform();
+        engine::Transform* s = holder->Find("Shadow");
         engine::Text* shadow = s ? s->gameObject()->GetComponent<engine::Text>() : nullptr;
         m_shadow = shadow;
         m_noShadow = !shadow;

@@ -6,8 +6,9 @@
 //
 // Template fields: "AtkText" (path of the text; "" for the widget's own
 // object), "AnimationComp" (path of the clip player), "RecycleTime",
-// "ClipNames", "XRandomRange", "YRandomRange". A child text named "Shadow",
-// when present, repeats the text behind it so that it reads on any ground.
+// "ClipNames", "XRandomRange", "YRandomRange". A text named "Shadow" beside
+// the text (under the same parent), when present, repeats the text behind it
+// so that it reads on any ground.
 #pragma once
 
 #include <cstdint>
@@ -85,7 +86,7 @@ public:
 private:
     std::string m_textPath = "AtkText", m_animPath;
     engine::WeakRef<engine::Text> m_text, m_shadow;
-    // The search for a "Shadow" child text found none: a pop-up's children
+    // The search for a "Shadow" text found none: a pop-up's children
     // never change, so it is not searched for again at every play.
     bool m_noShadow = false;
     engine::WeakRef<engine::ClipAnimation> m_anim;

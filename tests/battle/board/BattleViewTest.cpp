@@ -604,6 +604,12 @@ TEST_F(BattleViewTest, TheShippedFeedbackGivesEveryTypeItsTextsAndTheWidgetsLoad
         AtkPopText* text = e->CachedPopTexts.front().Get();
         ASSERT_TRUE(text && text->AtkText() && text->AnimationComp()) << PopupTextTypeName(t);
         for (const std::string& clip : text->ClipNames) EXPECT_TRUE(text->AnimationComp()->GetClip(clip)) << clip;
+        // Its shadow, beside the text, repeats what it shows.
+        engine::Transform* shadow = text->AtkText()->transform()->parent()->Find("Shadow");
+        ASSERT_TRUE(shadow && shadow->gameObject()->GetComponent<engine::Text>()) << PopupTextTypeName(t);
+        text->DoPlay("1234");
+        EXPECT_EQ(text->AtkText()->text(), "1234");
+        EXPECT_EQ(shadow->gameObject()->GetComponent<engine::Text>()->text(), "1234") << PopupTextTypeName(t);
     }
     UnitHUD* hud = view->MonsterHPBarPrefab();
     ASSERT_TRUE(hud);
