@@ -176,7 +176,7 @@ void RenderSystem::DrawWorld(RenderBackend& target) {
 }
 
 
-bool RenderSystem::ScreenshotDue() const { return screenshotFile_ && Time::frameCount() >= screenshotFrame_; }
+bool RenderSystem::ScreenshotFrameReached() const { return Time::frameCount() >= screenshotFrame_; }
 
 void RenderSystem::BeforeNextDraw(Object* owner, std::function<void()> fn) {
     beforeDraw_.push_back({WeakRef<Object>(owner), std::move(fn)});

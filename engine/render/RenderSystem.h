@@ -116,7 +116,9 @@ private:
     RenderSystem() = default;
     static inline RenderSystem* s_current = nullptr;  // the live instance, if any
     void DrawWorld(RenderBackend& target);
-    bool ScreenshotDue() const;
+    // Asked at every FrameShown(): without a screenshot asked for, no call.
+    bool ScreenshotDue() const { return screenshotFile_.has_value() && ScreenshotFrameReached(); }
+    bool ScreenshotFrameReached() const;
 
     int systemId_ = 0;
     int endSystemId_ = 0;
