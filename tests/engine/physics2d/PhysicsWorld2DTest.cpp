@@ -1144,7 +1144,7 @@ struct TwinWorlds {
 // what they touched at the last step). With few colliders at the start, the
 // swept layer meeting none begins with fewer triggers than are ever binned and
 // grows past that (one more trigger each frame).
-static void RunSweptScript(bool sweptMeetSwept, int colliders = 150) {
+static void RunSweptScript(bool sweptMeetSwept, int colliders = 150, size_t minEvents = 200) {
     TwinWorlds twins;
     PhysicsWorld2D &plain = twins.plain, &swept = twins.swept;
     auto& worlds = twins.worlds;
@@ -1231,7 +1231,7 @@ static void RunSweptScript(bool sweptMeetSwept, int colliders = 150) {
             }
         }
     }
-    EXPECT_GT(eventsSeen, 200u) << "the script makes and ends contacts";
+    EXPECT_GT(eventsSeen, minEvents) << "the script makes and ends contacts";
     EXPECT_TRUE(swept.SweptTriggers(1));
     EXPECT_FALSE(plain.SweptTriggers(1));
 }
@@ -1248,6 +1248,11 @@ TEST(PhysicsWorld2DTriggers, SweptTriggersTellTheSameEventsAndAnswerTheSameQueri
     {
         SCOPED_TRACE("the swept layer meeting no swept layer, few triggers, then many");
         RunSweptScript(false, 30);
+    }
+    {
+        // The few are tested four at a time: every count from one trigger up.
+        SCOPED_TRACE("the swept layer meeting no swept layer, from a single trigger");
+        RunSweptScript(false, 12, 40);
     }
 }
 
