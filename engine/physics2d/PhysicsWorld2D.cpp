@@ -708,7 +708,9 @@ struct PhysicsWorld2D::Impl {
             for (int trigger = solids ? 0 : 1; trigger < (triggers ? 2 : 1); ++trigger) {
                 for (uint32_t bits = layerMask & filled[trigger]; bits != 0; bits &= bits - 1) {
                     const int tree = 2 * std::countr_zero(bits) + trigger;
-                    if (const QueryGrid* q = UsableQueryGrid(tree)) q->Find(members[tree], box, candidates);
+                    if (walkTreesOnly) QueryTree(tree, box);
+                    else if (const QueryGrid* q = UsableQueryGrid(tree)) q->Find(members[tree], box, candidates);
+                    else if (members[tree].size() < kQueryGridMinColliders) ScanMembers(tree, box);
                     else QueryTree(tree, box);
                 }
             }
@@ -731,6 +733,17 @@ struct PhysicsWorld2D::Impl {
             }
         } cb{&trees[tree], &candidates};
         cb.tree->Query(&cb, box);
+    }
+    bool walkTreesOnly = false;  // see SetQueriesWalkTreesForTests
+    // A tree too small for a query grid, by mask: its colliders one by one,
+    // taken as the grid takes them (their own boxes grown by the margin
+    // meeting `box`), which is cheaper than the walk down the tree's
+    // overlapping enlarged boxes.
+    void ScanMembers(int tree, const b2AABB& box) const {
+        const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
+        const OverlapTest grown(b2AABB{box.lowerBound - margin, box.upperBound + margin});
+        for (const Member& m : members[tree])
+            if (grown.Overlaps(m.box)) candidates.push_back(static_cast<int32_t>(m.index));
     }
     void QuerySwept(const b2AABB& box, uint32_t layerMask, bool triggers) const {
         if (!triggers) return;
@@ -2323,6 +2336,8 @@ void PhysicsWorld2D::SetSweptTriggers(int layer, bool swept) {
 bool PhysicsWorld2D::SweptTriggers(int layer) const {
     return layer >= 0 && layer < 32 && ((m_->sweptLayers >> layer) & 1u) != 0;
 }
+
+void PhysicsWorld2D::SetQueriesWalkTreesForTests(bool walk) { m_->walkTreesOnly = walk; }
 
 int PhysicsWorld2D::CountTriggerPairsBruteForce() const {
     const Impl& m = *m_;
