@@ -167,25 +167,39 @@ void Transform::DetachChildren() {
 }
 
 // An identity node (every unit's container, the world, is one) passes points
-// and rotations through unchanged.
+// and rotations through unchanged. The conversions walk the chain in a loop,
+// each node's step the same as a call per node would make it.
 Vector3 Transform::TransformPoint(Vector3 p) const {
-    if (m_identity) return m_parent ? m_parent->TransformPoint(p) : p;
-    Vector3 q = m_localPosition + m_localRotation * Vector3::Scale(m_localScale, p);
-    return m_parent ? m_parent->TransformPoint(q) : q;
+    for (const Transform* t = this; t; t = t->m_parent)
+        if (!t->m_identity) p = t->m_localPosition + t->m_localRotation * Vector3::Scale(t->m_localScale, p);
+    return p;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 w) const {
-    Vector3 local = m_parent ? m_parent->InverseTransformPoint(w) : w;
-    if (m_identity) return local;
-    Vector3 v = m_localRotation.inverse() * (local - m_localPosition);
-    auto div = [](float a, float b) { return std::fabs(b) > kEpsilon ? a / b : 0.0f; };
-    return {div(v.x, m_localScale.x), div(v.y, m_localScale.y), div(v.z, m_localScale.z)};
+    // From world space down one node into its local space.
+    auto down = [](const Transform* t, Vector3 local) {
+        if (t->m_identity) return local;
+        Vector3 v = t->m_localRotation.inverse() * (local - t->m_localPosition);
+        auto div = [](float a, float b) { return std::fabs(b) > kEpsilon ? a / b : 0.0f; };
+        return Vector3{div(v.x, t->m_localScale.x), div(v.y, t->m_localScale.y), div(v.z, t->m_localScale.z)};
+    };
+    // The chain gathered, then gone down from the root; a chain deeper
+    // than the room here goes up a call per node first.
+    constexpr int kRoom = 32;
+    const Transform* chain[kRoom];
+    int n = 0;
+    for (const Transform* t = this; t; t = t->m_parent) {
+        if (n == kRoom) return down(this, m_parent->InverseTransformPoint(w));
+        chain[n++] = t;
+    }
+    for (int i = n - 1; i >= 0; --i) w = down(chain[i], w);
+    return w;
 }
 
 Vector3 Transform::TransformVector(Vector3 v) const {
-    if (m_identity) return m_parent ? m_parent->TransformVector(v) : v;
-    Vector3 q = m_localRotation * Vector3::Scale(m_localScale, v);
-    return m_parent ? m_parent->TransformVector(q) : q;
+    for (const Transform* t = this; t; t = t->m_parent)
+        if (!t->m_identity) v = t->m_localRotation * Vector3::Scale(t->m_localScale, v);
+    return v;
 }
 
 Vector3 Transform::InverseTransformVector(Vector3 w) const {

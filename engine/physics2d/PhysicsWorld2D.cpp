@@ -708,7 +708,9 @@ struct PhysicsWorld2D::Impl {
             for (int trigger = solids ? 0 : 1; trigger < (triggers ? 2 : 1); ++trigger) {
                 for (uint32_t bits = layerMask & filled[trigger]; bits != 0; bits &= bits - 1) {
                     const int tree = 2 * std::countr_zero(bits) + trigger;
-                    if (const QueryGrid* q = UsableQueryGrid(tree)) q->Find(members[tree], box, candidates);
+                    if (walkTreesOnly) QueryTree(tree, box);
+                    else if (const QueryGrid* q = UsableQueryGrid(tree)) q->Find(members[tree], box, candidates);
+                    else if (members[tree].size() < kQueryGridMinColliders) ScanMembers(tree, box);
                     else QueryTree(tree, box);
                 }
             }
@@ -731,6 +733,17 @@ struct PhysicsWorld2D::Impl {
             }
         } cb{&trees[tree], &candidates};
         cb.tree->Query(&cb, box);
+    }
+    bool walkTreesOnly = false;  // see SetQueriesWalkTreesForTests
+    // A tree too small for a query grid, by mask: its colliders one by one,
+    // taken as the grid takes them (their own boxes grown by the margin
+    // meeting `box`), which is cheaper than the walk down the tree's
+    // overlapping enlarged boxes.
+    void ScanMembers(int tree, const b2AABB& box) const {
+        const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
+        const OverlapTest grown(b2AABB{box.lowerBound - margin, box.upperBound + margin});
+        for (const Member& m : members[tree])
+            if (grown.Overlaps(m.box)) candidates.push_back(static_cast<int32_t>(m.index));
     }
     void QuerySwept(const b2AABB& box, uint32_t layerMask, bool triggers) const {
         if (!triggers) return;
@@ -1198,6 +1211,14 @@ struct PhysicsWorld2D::Impl {
     static constexpr size_t kFewTriggers = 24;
     TriggerBins triggerBins;
     std::vector<Member> metList;  // scratch: the tree colliders met, by serial
+#if defined(__SSE2__)
+    // Scratch: a layer's few triggers' boxes grown by the touch tolerance,
+    // four to a quad, side by side, so a collider tests four at once.
+    struct BoxQuad {
+        float lowerX[4], lowerY[4], upperX[4], upperY[4];
+    };
+    std::vector<BoxQuad> fewQuads;
+#endif
     // Scratch: the triggers touching one collider.
     struct Hit {
         uint32_t serial, slot;
@@ -1265,9 +1286,17 @@ struct PhysicsWorld2D::Impl {
             for (const Member& t : triggers)
                 reach = b2AABB{b2Min(reach.lowerBound, t.box.lowerBound), b2Max(reach.upperBound, t.box.upperBound)};
             const OverlapTest reached(b2AABB{reach.lowerBound - touch, reach.upperBound + touch});
-            GrownColliders(meets, bounds, [&met, &reached](const b2AABB& box, const Member& m) {
-                if (reached.Overlaps(box)) met.push_back({box, m.index, m.serial});
-            });
+            // As GrownColliders hands them out, without the joint bounds
+            // and extent the bins need.
+            const b2Vec2 pad(kGridMargin, kGridMargin);
+            for (int trigger = 0; trigger < 2; ++trigger) {
+                for (uint32_t bits = meets & filled[trigger]; bits != 0; bits &= bits - 1) {
+                    for (const Member& m : members[2 * std::countr_zero(bits) + trigger]) {
+                        const b2AABB box{m.box.lowerBound - pad, m.box.upperBound + pad};
+                        if (reached.Overlaps(box)) met.push_back({box, m.index, m.serial});
+                    }
+                }
+            }
         } else {
             metExtent = GrownColliders(
                 meets, bounds, [&met](const b2AABB& box, const Member& m) { met.push_back({box, m.index, m.serial}); });
@@ -1299,6 +1328,47 @@ struct PhysicsWorld2D::Impl {
             // without binning them. The same pairs are tested, the same found.
             const Member* const list = triggers.data();
             const size_t count = triggers.size();
+#if defined(__SSE2__)
+            // The grown boxes once, four to a quad; each collider compares
+            // its box with four at a time, as OverlapTest does (a side apart
+            // when any comparison holds; NaNs compare false there too), and
+            // tests the triggers met in their order.
+            const size_t quadCount = (count + 3) / 4;
+            fewQuads.resize(quadCount);
+            BoxQuad* const quads = fewQuads.data();
+            for (size_t i = 0; i < count; ++i) {
+                const b2AABB box{list[i].box.lowerBound - touch, list[i].box.upperBound + touch};
+                BoxQuad& q = quads[i / 4];
+                q.lowerX[i % 4] = box.lowerBound.x;
+                q.lowerY[i % 4] = box.lowerBound.y;
+                q.upperX[i % 4] = box.upperBound.x;
+                q.upperY[i % 4] = box.upperBound.y;
+            }
+            for (const Member& collider : met) {
+                const Member m = collider;  // a value the pushes cannot alias
+                const WorldShape& mw = slotData[m.index].world;
+                const __m128 upperX = _mm_set1_ps(m.box.upperBound.x), upperY = _mm_set1_ps(m.box.upperBound.y);
+                const __m128 lowerX = _mm_set1_ps(m.box.lowerBound.x), lowerY = _mm_set1_ps(m.box.lowerBound.y);
+                hits.clear();
+                for (size_t k = 0; k < quadCount; ++k) {
+                    const BoxQuad& q = quads[k];
+                    const __m128 apart =
+                        _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_loadu_ps(q.lowerX), upperX),
+                                            _mm_cmpgt_ps(_mm_loadu_ps(q.lowerY), upperY)),
+                                  _mm_or_ps(_mm_cmpgt_ps(lowerX, _mm_loadu_ps(q.upperX)),
+                                            _mm_cmpgt_ps(lowerY, _mm_loadu_ps(q.upperY))));
+                    const size_t first = 4 * k;
+                    const unsigned lanes = count - first >= 4 ? 0xfu : (1u << (count - first)) - 1u;
+                    for (unsigned bits = ~static_cast<unsigned>(_mm_movemask_ps(apart)) & lanes; bits != 0;
+                         bits &= bits - 1) {
+                        const size_t i = first + static_cast<size_t>(std::countr_zero(bits));
+                        test(m, mw, TriggerInfo{list[i].index, list[i].serial, cores[i]});
+                    }
+                }
+                if (!hits.empty()) EmitHits(m, found, inOrder);
+            }
+            return;
+#endif
             for (const Member& collider : met) {
                 const Member m = collider;  // a value the pushes cannot alias
                 const WorldShape& mw = slotData[m.index].world;
@@ -2266,6 +2336,8 @@ void PhysicsWorld2D::SetSweptTriggers(int layer, bool swept) {
 bool PhysicsWorld2D::SweptTriggers(int layer) const {
     return layer >= 0 && layer < 32 && ((m_->sweptLayers >> layer) & 1u) != 0;
 }
+
+void PhysicsWorld2D::SetQueriesWalkTreesForTests(bool walk) { m_->walkTreesOnly = walk; }
 
 int PhysicsWorld2D::CountTriggerPairsBruteForce() const {
     const Impl& m = *m_;

@@ -235,6 +235,9 @@ public:
     // overlapping, one of the two a trigger, their layers allowed to meet),
     // plus the pairs the swept triggers tested, for tests and benchmarks.
     int CandidatePairCount() const;
+    // For tests: queries by mask walk the trees alone (no query grid, no
+    // scan of a small tree's colliders), the reference they answer as.
+    void SetQueriesWalkTreesForTests(bool walk);
 
 private:
     struct Impl;

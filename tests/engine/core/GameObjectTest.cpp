@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cmath>
+#include <random>
+#include <functional>
 
 #include "EngineFixture.h"
 #include "engine/core/ComponentRegistry.h"
@@ -362,6 +365,58 @@ TEST_F(TransformTest, WorldPlacementFollowsParents) {
     ExpectNear(c->localPosition(), {2, 0, 0});
     ExpectNear(c->lossyScale(), {2, 2, 1});
     EXPECT_NEAR(c->eulerAngles().z, 90.0f, 1e-3f);
+}
+
+// The conversions up and down a chain, node by node as a call per node
+// would make them (an identity node passing values through): the chain's
+// answers must be these to the bit, for chains past any room kept for them.
+TEST_F(TransformTest, ConversionsAreTheNodeByNodeStepsToTheBit) {
+    auto identity = [](const Transform* t) {
+        return t->localPosition() == Vector3{} && t->localRotation() == Quaternion::identity() &&
+               t->localScale() == Vector3::one();
+    };
+    auto div = [](float a, float b) { return std::fabs(b) > kEpsilon ? a / b : 0.0f; };
+    std::function<Vector3(const Transform*, Vector3)> up = [&](const Transform* t, Vector3 p) -> Vector3 {
+        if (!identity(t)) p = t->localPosition() + t->localRotation() * Vector3::Scale(t->localScale(), p);
+        return t->parent() ? up(t->parent(), p) : p;
+    };
+    std::function<Vector3(const Transform*, Vector3)> upVector = [&](const Transform* t, Vector3 v) -> Vector3 {
+        if (!identity(t)) v = t->localRotation() * Vector3::Scale(t->localScale(), v);
+        return t->parent() ? upVector(t->parent(), v) : v;
+    };
+    std::function<Vector3(const Transform*, Vector3)> down = [&](const Transform* t, Vector3 w) -> Vector3 {
+        Vector3 local = t->parent() ? down(t->parent(), w) : w;
+        if (identity(t)) return local;
+        Vector3 v = t->localRotation().inverse() * (local - t->localPosition());
+        return {div(v.x, t->localScale().x), div(v.y, t->localScale().y), div(v.z, t->localScale().z)};
+    };
+    auto same = [](Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> coord(-50.0f, 50.0f), angle(-180.0f, 180.0f), scale(0.2f, 3.0f);
+    for (int depth : {1, 2, 5, 31, 32, 33, 40}) {
+        SCOPED_TRACE(testing::Message() << "depth " << depth);
+        Transform* t = nullptr;
+        for (int i = 0; i < depth; ++i) {
+            t = GameObject::Create("N", t)->transform();
+            switch (i % 4) {
+                case 0: break;  // identity
+                case 1: t->SetLocalPosition({coord(rng), coord(rng), 0.0f}); break;
+                case 2: t->SetLocalRotation(Quaternion::Euler(0.0f, 0.0f, angle(rng))); break;
+                default:
+                    t->SetLocalPosition({coord(rng), coord(rng), coord(rng)});
+                    t->SetLocalRotation(Quaternion::Euler(angle(rng), angle(rng), angle(rng)));
+                    t->SetLocalScale({scale(rng), -scale(rng), i % 8 == 3 ? 0.0f : scale(rng)});
+                    break;
+            }
+        }
+        for (int k = 0; k < 20; ++k) {
+            const Vector3 p{coord(rng), coord(rng), coord(rng)};
+            EXPECT_TRUE(same(t->TransformPoint(p), up(t, p)));
+            EXPECT_TRUE(same(t->TransformVector(p), upVector(t, p)));
+            EXPECT_TRUE(same(t->InverseTransformPoint(p), down(t, p)));
+        }
+        EXPECT_TRUE(same(t->position(), t->parent() ? up(t->parent(), t->localPosition()) : t->localPosition()));
+    }
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldOrLocalPlacement) {

@@ -1144,7 +1144,7 @@ struct TwinWorlds {
 // what they touched at the last step). With few colliders at the start, the
 // swept layer meeting none begins with fewer triggers than are ever binned and
 // grows past that (one more trigger each frame).
-static void RunSweptScript(bool sweptMeetSwept, int colliders = 150) {
+static void RunSweptScript(bool sweptMeetSwept, int colliders = 150, size_t minEvents = 200) {
     TwinWorlds twins;
     PhysicsWorld2D &plain = twins.plain, &swept = twins.swept;
     auto& worlds = twins.worlds;
@@ -1231,7 +1231,7 @@ static void RunSweptScript(bool sweptMeetSwept, int colliders = 150) {
             }
         }
     }
-    EXPECT_GT(eventsSeen, 200u) << "the script makes and ends contacts";
+    EXPECT_GT(eventsSeen, minEvents) << "the script makes and ends contacts";
     EXPECT_TRUE(swept.SweptTriggers(1));
     EXPECT_FALSE(plain.SweptTriggers(1));
 }
@@ -1249,25 +1249,34 @@ TEST(PhysicsWorld2DTriggers, SweptTriggersTellTheSameEventsAndAnswerTheSameQueri
         SCOPED_TRACE("the swept layer meeting no swept layer, few triggers, then many");
         RunSweptScript(false, 30);
     }
+    {
+        // The few are tested four at a time: every count from one trigger up.
+        SCOPED_TRACE("the swept layer meeting no swept layer, from a single trigger");
+        RunSweptScript(false, 12, 40);
+    }
 }
 
 // Queries by mask on a crowded tree come from its query grid once it is
-// queried often; they must answer exactly as the tree does. Two worlds run
-// the same script over the same colliders, created in the same order: one
-// with all of them on one layer (trees far above the grid's threshold), one
-// with them spread over four layers (every tree below it), queried through
-// the mask of all four. The colliders crowd a road, creep along it, now and
-// then jump (some far enough to escape their binned boxes, once many at a
-// time), are disabled and enabled, destroyed and created.
+// queried often, and on a small tree from a scan of its colliders; they must
+// answer exactly as the tree does. Three worlds run the same script over the
+// same colliders, created in the same order: one with all of them on one
+// layer (trees far above the grid's threshold), one with them spread over
+// four layers (every tree below it), queried through the mask of all four,
+// and one like the first whose queries walk its tree. The colliders crowd a
+// road, creep along it, now and then jump (some far enough to escape their
+// binned boxes, once many at a time), are disabled and enabled, destroyed
+// and created.
 TEST(PhysicsWorld2DQueries, CrowdedLayerAnswersAsTheTreeDoes) {
-    PhysicsWorld2D crowded, spread;
-    PhysicsWorld2D* worlds[2] = {&crowded, &spread};
-    const uint32_t masks[2] = {0b0001, 0b1111};
+    PhysicsWorld2D crowded, spread, walked;
+    walked.SetQueriesWalkTreesForTests(true);
+    constexpr int kWorlds = 3;
+    PhysicsWorld2D* worlds[kWorlds] = {&crowded, &spread, &walked};
+    const uint32_t masks[kWorlds] = {0b0001, 0b1111, 0b0001};
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> along(0.0f, 20.0f), across(-0.6f, 0.6f), creep(-0.06f, 0.06f),
         size(0.3f, 0.8f), ang(0.0f, 360.0f), unit(-1.0f, 1.0f);
     std::uniform_int_distribution<int> pick(0, 1 << 20);
-    std::vector<ColliderId> ids[2];
+    std::vector<ColliderId> ids[kWorlds];
     int made = 0;
     auto create = [&]() {
         ShapeDef2D shape;
@@ -1278,8 +1287,8 @@ TEST(PhysicsWorld2DQueries, CrowdedLayerAnswersAsTheTreeDoes) {
         }
         ColliderDesc2D d = Desc(shape, {along(rng), across(rng)}, pick(rng) % 2 ? ang(rng) : 0.0f, 0, pick(rng) % 2 == 0);
         d.userData = reinterpret_cast<void*>(static_cast<intptr_t>(++made));
-        for (int w = 0; w < 2; ++w) {
-            d.layer = w == 0 ? 0 : made % 4;
+        for (int w = 0; w < kWorlds; ++w) {
+            d.layer = w == 1 ? made % 4 : 0;
             ids[w].push_back(worlds[w]->Create(d));
         }
     };
@@ -1299,7 +1308,7 @@ TEST(PhysicsWorld2DQueries, CrowdedLayerAnswersAsTheTreeDoes) {
             moves[i] = {creep(rng) + far * unit(rng), creep(rng) + 0.2f * far * unit(rng)};
         }
         const size_t killed = static_cast<size_t>(pick(rng)) % n, toggled = static_cast<size_t>(pick(rng)) % n;
-        for (int w = 0; w < 2; ++w) {
+        for (int w = 0; w < kWorlds; ++w) {
             PhysicsWorld2D& W = *worlds[w];
             for (size_t i = 0; i < n; ++i) {
                 if (!W.IsValid(ids[w][i])) continue;
@@ -1316,29 +1325,32 @@ TEST(PhysicsWorld2DQueries, CrowdedLayerAnswersAsTheTreeDoes) {
             SCOPED_TRACE(testing::Message() << "frame " << frame << " collider " << i);
             const Vector2 dir{unit(rng), unit(rng)};
             const float distance = 0.4f * (unit(rng) + 1.0f);
-            std::vector<CastHit2D> lean[2], full[2];
-            std::vector<OverlapHit2D> near[2];
-            std::vector<ColliderId> points[2];
+            std::vector<CastHit2D> lean[kWorlds], full[kWorlds];
+            std::vector<OverlapHit2D> near[kWorlds];
+            std::vector<ColliderId> points[kWorlds];
             const Vector2 at = crowded.Center(ids[0][i]);
-            for (int w = 0; w < 2; ++w) {
+            for (int w = 0; w < kWorlds; ++w) {
                 const QueryFilter2D filter = QueryFilter2D::Mask(masks[w]);
                 worlds[w]->CastColliders(ids[w][i], dir, distance, filter, lean[w]);
                 worlds[w]->Cast(ids[w][i], dir, distance, QueryFilter2D::Mask(masks[w], false), full[w]);
                 worlds[w]->OverlapCircle(at, 0.5f, filter, near[w]);
                 worlds[w]->OverlapPoint(at, filter, points[w]);
             }
-            ASSERT_EQ(tags(lean[0]), tags(lean[1]));
-            for (size_t k = 0; k < lean[0].size(); ++k) ASSERT_EQ(lean[0][k].fraction, lean[1][k].fraction);
-            ASSERT_EQ(tags(full[0]), tags(full[1]));
-            for (size_t k = 0; k < full[0].size(); ++k) {
-                ASSERT_EQ(full[0][k].fraction, full[1][k].fraction);
-                ASSERT_EQ(full[0][k].point, full[1][k].point);
-                ASSERT_EQ(full[0][k].normal, full[1][k].normal);
+            for (int w = 0; w < 2; ++w) {  // the grid's and the scan's answers against the walk's
+                SCOPED_TRACE(w == 0 ? "query grid" : "scan");
+                ASSERT_EQ(tags(lean[w]), tags(lean[2]));
+                for (size_t k = 0; k < lean[w].size(); ++k) ASSERT_EQ(lean[w][k].fraction, lean[2][k].fraction);
+                ASSERT_EQ(tags(full[w]), tags(full[2]));
+                for (size_t k = 0; k < full[w].size(); ++k) {
+                    ASSERT_EQ(full[w][k].fraction, full[2][k].fraction);
+                    ASSERT_EQ(full[w][k].point, full[2][k].point);
+                    ASSERT_EQ(full[w][k].normal, full[2][k].normal);
+                }
+                ASSERT_EQ(tags(near[w]), tags(near[2]));
+                ASSERT_EQ(points[w].size(), points[2].size());
+                for (size_t k = 0; k < points[w].size(); ++k)
+                    ASSERT_EQ(worlds[w]->UserData(points[w][k]), walked.UserData(points[2][k]));
             }
-            ASSERT_EQ(tags(near[0]), tags(near[1]));
-            ASSERT_EQ(points[0].size(), points[1].size());
-            for (size_t k = 0; k < points[0].size(); ++k)
-                ASSERT_EQ(crowded.UserData(points[0][k]), spread.UserData(points[1][k]));
             castHits += lean[0].size();
         }
     }
