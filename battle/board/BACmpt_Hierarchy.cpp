@@ -405,8 +405,6 @@ void BACmpt_Hierarchy::TurnBodies() {
         }
 }
 
-void BACmpt_Hierarchy::SetChargeValue(float value) { chargeValue = std::clamp(value, 0.0f, 1.0f); }
-
 void BACmpt_Hierarchy::SetBodyGray(bool value) {
     if (value == bodyGray) return;
     bodyGray = value;

@@ -14,6 +14,7 @@
 // per frame.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -145,7 +146,7 @@ public:
     // Gives every body layer the current turn.
     void TurnBodies();
     float ChargeValue() const { return chargeValue; }
-    void SetChargeValue(float value);
+    void SetChargeValue(float value) { chargeValue = std::clamp(value, 0.0f, 1.0f); }
     bool BodyGray() const { return bodyGray; }
     void SetBodyGray(bool value);
     const AddIntensifyBullet& GetAddIntensifyBullet() const { return addIntensifyBullet; }

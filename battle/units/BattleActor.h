@@ -141,7 +141,7 @@ public:
 template <class T, T* BattleActor::*Field>
 void AttachUnitComponent(BattleActor& unit);
 
-class BattleActor : public Pawn {
+class BattleActor final : public Pawn {
 public:
     BattleActor() = default;
     // A copy (a pooled instance of a template) keeps the designer fields only.
