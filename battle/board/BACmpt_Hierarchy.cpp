@@ -390,11 +390,7 @@ engine::Vector3 BACmpt_Hierarchy::TopHierarchyWorldPosition() const {
     return Trans() ? Trans()->position() : engine::Vector3{};
 }
 
-void BACmpt_Hierarchy::SetRot(float value) {
-    // Inside a full turn fmod gives the value back unchanged; it is slow.
-    rot = value > -360.0f && value < 360.0f ? value : std::fmod(value, 360.0f);
-    // The bodies' turn only feeds the picture: in a headless run between
-    // screenshots it is given to them just before the next drawn frame.
+void BACmpt_Hierarchy::OweOrTurnBodies() {
     if (!engine::RenderSystem::OweUntilDrawn(this, m_bodiesOwed, &BACmpt_Hierarchy::TurnBodies)) TurnBodies();
 }
 
@@ -408,8 +404,6 @@ void BACmpt_Hierarchy::TurnBodies() {
             b->SetAngle(rot);
         }
 }
-
-void BACmpt_Hierarchy::SetChargeValue(float value) { chargeValue = std::clamp(value, 0.0f, 1.0f); }
 
 void BACmpt_Hierarchy::SetBodyGray(bool value) {
     if (value == bodyGray) return;

@@ -14,6 +14,8 @@
 // per frame.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "battle/units/BattleActor.h"
 #include "battle/units/TowerModifierTypes.h"
 #include "engine/core/Math.h"
+#include "engine/render/RenderSystem.h"
 #include "framework/core/ActorComponent.h"
 #include "framework/core/IUpdate.h"
 
@@ -131,11 +134,19 @@ public:
     engine::Vector3 TopHierarchyWorldPosition() const;
     engine::Transform* BodyRoot() const { return body.Get(); }
     float Rot() const { return rot; }
-    void SetRot(float value);
+    // Inline: the gear wheel turns every tower every frame, and in a headless
+    // run between screenshots the bodies' turn is already owed to the next
+    // drawn frame after the first.
+    void SetRot(float value) {
+        // Inside a full turn fmod gives the value back unchanged; it is slow.
+        rot = value > -360.0f && value < 360.0f ? value : std::fmod(value, 360.0f);
+        if (m_bodiesOwed && !engine::RenderSystem::FrameShown()) return;
+        OweOrTurnBodies();
+    }
     // Gives every body layer the current turn.
     void TurnBodies();
     float ChargeValue() const { return chargeValue; }
-    void SetChargeValue(float value);
+    void SetChargeValue(float value) { chargeValue = std::clamp(value, 0.0f, 1.0f); }
     bool BodyGray() const { return bodyGray; }
     void SetBodyGray(bool value);
     const AddIntensifyBullet& GetAddIntensifyBullet() const { return addIntensifyBullet; }
@@ -162,6 +173,9 @@ public:
     void ReadFields(engine::FieldReader& reader) override;
 
 private:
+    // The bodies' turn only feeds the picture: in a headless run between
+    // screenshots it is given to them just before the next drawn frame.
+    void OweOrTurnBodies();
     void LayLayer(int index);
     void SetLayerActive(int index, bool active, bool isShow);
     void SwitchVariant(std::vector<engine::WeakRef<engine::Transform>>& variants);

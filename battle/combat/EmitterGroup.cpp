@@ -283,8 +283,17 @@ void EmitterGroup::Clear() {
 }
 
 void EmitterGroup::UpdateFiring(float delta) {
-    if (costSpeed != -1.0f) UpdateDrain(delta);
-    else UpdateNormal();
+    if (costSpeed != -1.0f) {
+        UpdateDrain(delta);
+        return;
+    }
+    // A group that is charging or waiting to fire only counts to its next
+    // target check on five frames of six.
+    if ((chargeValue < 1.0f || !isFiring) && count < 5) {
+        ++count;
+        return;
+    }
+    UpdateNormal();
 }
 
 void EmitterGroup::UpdateNormal() {

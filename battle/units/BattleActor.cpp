@@ -174,19 +174,3 @@ void BattleActor::UpdateEmitter(int hierarchy, int subHierarchy, int addBulletNu
         activeEmitterGroups.emplace_back(group);
     }
 }
-
-void BattleActor::UpdateFiring(float delta) {
-    for (size_t i = 0; i < activeEmitterGroups.size(); ++i)
-        if (EmitterGroupBase* g = activeEmitterGroups[i].Get()) g->UpdateFiring(delta);
-}
-
-void BattleActor::UpdateCharge(float delta) {
-    for (size_t i = 0; i < activeEmitterGroups.size(); ++i)
-        if (EmitterGroupBase* g = activeEmitterGroups[i].Get()) g->UpdateAddCharge(delta);
-}
-
-bool BattleActor::CheckFire() const {
-    for (const auto& w : activeEmitterGroups)
-        if (const EmitterGroupBase* g = w.Get(); g && g->firing()) return true;
-    return false;
-}

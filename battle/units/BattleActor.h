@@ -141,7 +141,7 @@ public:
 template <class T, T* BattleActor::*Field>
 void AttachUnitComponent(BattleActor& unit);
 
-class BattleActor : public Pawn {
+class BattleActor final : public Pawn {
 public:
     BattleActor() = default;
     // A copy (a pooled instance of a template) keeps the designer fields only.
@@ -219,9 +219,20 @@ public:
     void OnDead();
     // Selects the emitter groups of a merge level from the merge table.
     void UpdateEmitter(int hierarchy, int subHierarchy, int addBulletNumber);
-    void UpdateFiring(float delta);
-    void UpdateCharge(float delta);
-    bool CheckFire() const;
+    // Inline: the gear wheel calls them for every tower every frame.
+    void UpdateFiring(float delta) {
+        for (size_t i = 0; i < activeEmitterGroups.size(); ++i)
+            if (EmitterGroupBase* g = activeEmitterGroups[i].Get()) g->UpdateFiring(delta);
+    }
+    void UpdateCharge(float delta) {
+        for (size_t i = 0; i < activeEmitterGroups.size(); ++i)
+            if (EmitterGroupBase* g = activeEmitterGroups[i].Get()) g->UpdateAddCharge(delta);
+    }
+    bool CheckFire() const {
+        for (const auto& w : activeEmitterGroups)
+            if (const EmitterGroupBase* g = w.Get(); g && g->firing()) return true;
+        return false;
+    }
 
     // Finds the template's parts on this instance: the movement collider named
     // by the designer field and the emitter groups in the tree. Empty text

@@ -106,6 +106,33 @@ TEST_F(EmitterTest, TheTargetIsCheckedOnEverySixthCall) {
     EXPECT_NEAR(up.y, d.y / len, 1e-4f);
 }
 
+// A group still charging checks its target on the same 6th call, and only
+// counts on the five calls between.
+TEST_F(EmitterTest, AChargingGroupChecksItsTargetOnEverySixthCallToo) {
+    Bind("T_One");
+    group->chargeValue = 0.5f;
+    BattleActor* m = Near();
+    ASSERT_TRUE(m);
+    for (int round = 0; round < 2; ++round) {
+        group->targetUnit = BattleActorUnit{};
+        for (int i = 1; i <= 5; ++i) {
+            Calls(1);
+            EXPECT_EQ(group->count, i) << "round " << round;
+            EXPECT_FALSE(group->TargetUnit().IsValid()) << "round " << round << ", call " << i;
+        }
+        Calls(1);
+        EXPECT_EQ(group->count, 0);
+        EXPECT_EQ(group->TargetUnit().guid, m->GUID()) << "round " << round;
+        EXPECT_FALSE(group->Firing()) << "not charged";
+    }
+    // A count already past the 6th (never reached in play) checks at once, as before.
+    group->targetUnit = BattleActorUnit{};
+    group->count = 9;
+    Calls(1);
+    EXPECT_EQ(group->count, 0);
+    EXPECT_EQ(group->TargetUnit().guid, m->GUID());
+}
+
 TEST_F(EmitterTest, NormalPathBuysOnePlayAndLosingTheTargetEmptiesTheCharge) {
     Bind("T_Three");
     BattleActor* m = Near();

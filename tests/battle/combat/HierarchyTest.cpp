@@ -190,6 +190,31 @@ TEST_F(HierarchyTest, AHeadlessRunTurnsTheBodiesJustBeforeADrawnFrame) {
     const std::vector<float> drawn = pose();
     ASSERT_EQ(drawn.size(), turned.size());
     for (size_t i = 0; i < drawn.size(); ++i) EXPECT_NEAR(drawn[i], turned[i], 1e-4f) << i;
+
+    // Further turns while the pose is already owed keep only the turn; the
+    // drawn frame gives the bodies the last one.
+    rs.SetDrawOnDemand(true);
+    h.SetRot(30.0f);
+    h.SetRot(0.0f);
+    h.SetRot(100.0f);
+    h.SetRot(0.0f);
+    EXPECT_FLOAT_EQ(h.Rot(), 0.0f);
+    EXPECT_EQ(pose(), drawn) << "not turned while nothing is drawn";
+    rs.SetDrawOnDemand(false);
+    rs.RenderFrame();
+    EXPECT_EQ(pose(), still);
+
+    // Owed, then a frame that will be seen: the next turn is given at once.
+    rs.SetDrawOnDemand(true);
+    h.SetRot(45.0f);
+    EXPECT_EQ(pose(), still);
+    rs.SetDrawOnDemand(false);
+    h.SetRot(100.0f);
+    const std::vector<float> now = pose();
+    ASSERT_EQ(now.size(), turned.size());
+    for (size_t i = 0; i < now.size(); ++i) EXPECT_NEAR(now[i], turned[i], 1e-4f) << i;
+    rs.RenderFrame();
+    EXPECT_EQ(pose(), now) << "nothing left owed";
     rs.SetBackend(nullptr);
 }
 
