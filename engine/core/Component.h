@@ -39,6 +39,8 @@ enum ComponentHook : uint32_t {
     kHookFixedUpdate = 1u << 1,
     kHookUpdate = 1u << 2,
     kHookLateUpdate = 1u << 3,
+    kHookOnEnable = 1u << 4,
+    kHookOnDisable = 1u << 5,
 };
 
 // Bits a library built on the engine keeps about its component classes,
@@ -164,6 +166,10 @@ const ComponentType& MakeComponentType() {
         if (ENGINE_DETAIL_OVERRIDES(T, FixedUpdate)) t.hooks |= kHookFixedUpdate;
         if (ENGINE_DETAIL_OVERRIDES(T, Update)) t.hooks |= kHookUpdate;
         if (ENGINE_DETAIL_OVERRIDES(T, LateUpdate)) t.hooks |= kHookLateUpdate;
+        // A pooled object is switched on and off many times a frame: a class
+        // keeping the empty base hooks is not called for them.
+        if (ENGINE_DETAIL_OVERRIDES(T, OnEnable)) t.hooks |= kHookOnEnable;
+        if (ENGINE_DETAIL_OVERRIDES(T, OnDisable)) t.hooks |= kHookOnDisable;
         if constexpr (std::is_copy_constructible_v<T>) {
             t.clone = [](const Component& c) -> Component* { return new T(static_cast<const T&>(c)); };
         }

@@ -285,7 +285,7 @@ void GameObject::ActivateComponent(Component* c) {
     if (hooks & kHookFixedUpdate) L.fixedUpdate.Add(c);
     if (hooks & kHookUpdate) L.update.Add(c);
     if (hooks & kHookLateUpdate) L.lateUpdate.Add(c);
-    CallHook(c, &Component::OnEnable, "OnEnable");
+    if (hooks & kHookOnEnable) CallHook(c, &Component::OnEnable, "OnEnable");
 }
 
 void GameObject::DeactivateComponent(Component* c) {
@@ -296,7 +296,7 @@ void GameObject::DeactivateComponent(Component* c) {
     L.fixedUpdate.Remove(c);
     L.update.Remove(c);
     L.lateUpdate.Remove(c);
-    CallHook(c, &Component::OnDisable, "OnDisable");
+    if (c->m_type->hooks & kHookOnDisable) CallHook(c, &Component::OnDisable, "OnDisable");
 }
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c, const ComponentType& type) {

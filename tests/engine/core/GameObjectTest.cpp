@@ -19,6 +19,36 @@ namespace {
 
 class HookOrderTest : public EngineTest {};
 
+// Classes for the switch-hook test: one keeping the base's empty hooks, one
+// inheriting an override, one overriding out of public view.
+class KeepsBaseHooks : public Component {};
+class InheritsRecorderHooks : public Recorder {
+public:
+    InheritsRecorderHooks() : Recorder("I") {}
+};
+class HidesItsHooks : public Component {
+protected:
+    void OnEnable() override { Journal().push_back("H.OnEnable"); }
+    void OnDisable() override { Journal().push_back("H.OnDisable"); }
+};
+
+// A class keeping the empty base hooks is not called when switched on or off;
+// an inherited or non-public override still is.
+TEST_F(HookOrderTest, SwitchHooksAreCalledForEveryClassThatHasThem) {
+    EXPECT_EQ(ComponentTypeOf<KeepsBaseHooks>().hooks & (kHookOnEnable | kHookOnDisable), 0u);
+    for (uint32_t hooks : {ComponentTypeOf<Recorder>().hooks, ComponentTypeOf<InheritsRecorderHooks>().hooks,
+                           ComponentTypeOf<HidesItsHooks>().hooks})
+        EXPECT_EQ(hooks & (kHookOnEnable | kHookOnDisable), kHookOnEnable | kHookOnDisable);
+    GameObject* go = GameObject::Create("Switched");
+    go->AddComponent<KeepsBaseHooks>();
+    go->AddComponent<InheritsRecorderHooks>();
+    go->AddComponent<HidesItsHooks>();
+    Journal().clear();
+    go->SetActive(false);
+    go->SetActive(true);
+    EXPECT_EQ(JoinJournal(), "I.OnDisable H.OnDisable I.OnEnable H.OnEnable");
+}
+
 TEST_F(HookOrderTest, LifecycleOfOneComponent) {
     Recorder* r = MakeRecorder("A");
     EXPECT_EQ(JoinJournal(), "A.Awake A.OnEnable");
