@@ -141,7 +141,7 @@ public:
 template <class T, T* BattleActor::*Field>
 void AttachUnitComponent(BattleActor& unit);
 
-class BattleActor : public Pawn {
+class BattleActor final : public Pawn {
 public:
     BattleActor() = default;
     // A copy (a pooled instance of a template) keeps the designer fields only.
@@ -194,6 +194,9 @@ public:
     void OnInit() override;
     void OnRelease() override;
     float MoveSpeed() const override;
+    // None of the passes has work of the unit's own (its components have
+    // theirs): a tower with no late-pass component is not walked by that pass.
+    uint8_t OwnPasses() const override { return OwnPassesOf<BattleActor>(); }
 
     // ---- read-only values ----
     float MaxHealth() const;
