@@ -35,6 +35,8 @@ void UnitFsmMgr_cmpt::ShowIceShell(bool on) {
 void UnitFsmMgr_cmpt::OnUpdate(float delta) {
     BattleActor* unit = Owner();
     if ((unit && unit->campId == 0) || !freezingTime) UpdateBase(delta);
+    // Idle (most towers, always): the pass passes it over until a state or an order comes.
+    if (!FSM() && OrderCount() == 0) SetPassAwake(false);
 }
 
 void UnitDeathFSM::Start(ActorFsmMgr_cmpt<BattleActor>& mgr) {

@@ -41,6 +41,8 @@ private:
 void ActorComponent<void>::PhaseBegin(Actor* actor) {
     m_actor = actor;
     m_inited = true;
+    m_passAsleep = false;
+    m_passOn = true;
     m_trans = transform();
     m_go = gameObject();
     BaseInitBegin();
@@ -58,6 +60,8 @@ void ActorComponent<void>::PhaseRelease() {
     OnRelease();
     BaseRelease();
     m_inited = false;
+    m_passAsleep = false;
+    m_passOn = false;
 }
 
 void ActorComponent<void>::OnDestroy() {

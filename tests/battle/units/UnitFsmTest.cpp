@@ -135,6 +135,57 @@ TEST_F(UnitFsmTest, AnOrderThatDestroysItsUnitEndsTheRestOfTheQueue) {
     EXPECT_FALSE(reused->action);
 }
 
+// An idle manager (no state, no orders) sleeps in the world's pass; a state
+// or an order wakes it, and it steps that state in the same frames as a
+// manager that never slept.
+TEST_F(UnitFsmTest, AnIdleManagerSleepsAndAStateOrAnOrderWakesIt) {
+    BattleActor* tower = Spawn("Tower_Archer", 0);
+    ASSERT_TRUE(tower);
+    Mgr* mgr = tower->fsmMgrCmpt;
+    WorldFrame();
+    ASSERT_TRUE(mgr->FSM() == nullptr && mgr->OrderCount() == 0);
+    EXPECT_TRUE(mgr->PassAsleep());
+    EXPECT_TRUE(mgr->Enabled());
+    // A state: stepped from the next frame on, and it ends where it would have.
+    mgr->SetFSM(State("aim", E_FsmInterruptPriority::Always, 2));
+    EXPECT_FALSE(mgr->PassAsleep());
+    g_journal.clear();
+    WorldFrame(3);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"step:aim", "step:aim", "end:aim"}));
+    EXPECT_TRUE(mgr->PassAsleep());
+    // An order queued while asleep runs at once and its state steps next frame.
+    auto order = Quarn::StaticSimplePool::GetPool<ActorChangeFSMOrder<BattleActor>>().Get();
+    order->Init(State("walk", E_FsmInterruptPriority::Always, 1));
+    g_journal.clear();
+    mgr->AddOrder(std::move(order));
+    EXPECT_EQ(g_journal, std::vector<std::string>{"start:walk"});
+    WorldFrame(2);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"start:walk", "step:walk", "end:walk"}));
+    // A state set by another part during the pass, before the manager's turn, is stepped in that frame.
+    WorldFrame();
+    ASSERT_TRUE(mgr->PassAsleep());
+    g_journal.clear();
+    BattleActor* other = Spawn("Monster_Slime", 1);
+    ASSERT_TRUE(other);
+    struct Setter : ActorFSM<BattleActor> {
+        Mgr* target = nullptr;
+        bool Update(Mgr&, float) override {
+            if (target) target->SetFSM(State("late", E_FsmInterruptPriority::Always));
+            target = nullptr;
+            return false;
+        }
+    };
+    // The tower comes first in the world's list, so its manager's turn is before the monster's: the
+    // monster's state wakes it after its turn, and it steps from the next frame, as an awake one would.
+    auto setter = std::make_unique<Setter>();
+    setter->target = mgr;
+    other->fsmMgrCmpt->SetFSM(std::move(setter));
+    WorldFrame();
+    EXPECT_EQ(g_journal, std::vector<std::string>{"start:late"});
+    WorldFrame();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"start:late", "step:late"}));
+}
+
 TEST_F(UnitFsmTest, FreezingTimeHoldsTheEnemySideOnly) {
     BattleActor* monster = Spawn("Monster_Slime", 1);
     BattleActor* tower = Spawn("Tower_Archer", 0);
