@@ -123,24 +123,26 @@ void Actor::OnRelease() {
         if (cancel) cancel();
 }
 
+// A class that says it has no work of its own in a pass keeps the empty
+// base hook there: it is not called.
 void Actor::ActorUpdate(float delta) {
     if (!inited) return;
-    OnUpdate(delta);
+    if (m_ownPasses & kActorPassUpdate) OnUpdate(delta);
     m_updateProcesser.OnUpdate(delta);
 }
 void Actor::ActorLateUpdate(float delta) {
     if (!inited) return;
-    OnLateUpdate(delta);
+    if (m_ownPasses & kActorPassLateUpdate) OnLateUpdate(delta);
     m_updateProcesser.OnLateUpdate(delta);
 }
 void Actor::ActorFixedUpdate(float delta) {
     if (!inited) return;
-    OnFixedUpdate(delta);
+    if (m_ownPasses & kActorPassFixedUpdate) OnFixedUpdate(delta);
     m_updateProcesser.OnFixedUpdate(delta);
 }
 void Actor::ActorLateFixedUpdate(float delta) {
     if (!inited) return;
-    OnLateFixedUpdate(delta);
+    if (m_ownPasses & kActorPassLateFixedUpdate) OnLateFixedUpdate(delta);
     m_updateProcesser.OnLateFixedUpdate(delta);
 }
 
