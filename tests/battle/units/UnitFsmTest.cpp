@@ -1,5 +1,6 @@
 // The order queue and state machine: interrupt priorities, death, the order
 // flow across frames, pooled orders and the freezing-time rule.
+#include "battle/units/UnitFsm.h"
 #include "tests/battle/BattleFixture.h"
 
 namespace {
@@ -184,6 +185,30 @@ TEST_F(UnitFsmTest, AnIdleManagerSleepsAndAStateOrAnOrderWakesIt) {
     EXPECT_EQ(g_journal, std::vector<std::string>{"start:late"});
     WorldFrame();
     EXPECT_EQ(g_journal, (std::vector<std::string>{"start:late", "step:late"}));
+}
+
+// The inert state never ends and does nothing: once stepped (and named) its
+// manager sleeps; a frozen enemy's manager waits to be stepped first.
+TEST_F(UnitFsmTest, AManagerInTheInertStateSleepsOnceItHasSteppedIt) {
+    BattleActor* u = Spawn("Monster_Slime", 1);
+    ASSERT_TRUE(u);
+    Mgr* mgr = u->fsmMgrCmpt;
+    EventModule::BroadCast<E_GameEvent::FreezingTime>(true);
+    mgr->ChangeFSM(Quarn::StaticSimplePool::GetPool<UnitNoneFSM>().Get(), E_FsmInterruptPriority::Force);
+    WorldFrame(2);
+    EXPECT_FALSE(mgr->PassAsleep());
+    EXPECT_NE(mgr->state, "UnitNoneFSM");
+    EventModule::BroadCast<E_GameEvent::FreezingTime>(false);
+    WorldFrame();
+    EXPECT_EQ(mgr->state, "UnitNoneFSM");
+    EXPECT_TRUE(mgr->PassAsleep());
+    // Replaced (death overrides it), it is awake and steps the new state.
+    g_journal.clear();
+    EXPECT_TRUE(mgr->ChangeFSM(State("hold", E_FsmInterruptPriority::Never), E_FsmInterruptPriority::Death));
+    EXPECT_FALSE(mgr->PassAsleep());
+    WorldFrame();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"start:hold", "step:hold"}));
+    EXPECT_EQ(mgr->state, "TestState");
 }
 
 TEST_F(UnitFsmTest, FreezingTimeHoldsTheEnemySideOnly) {
