@@ -96,7 +96,8 @@ void BACmpt_HUD::OnLateUpdate(float) {
     if (root && text) {
         // The number is formatted again only when it or the language changed,
         // or when something else wrote the text.
-        const int shown = static_cast<int>(std::ceil(unit->Health()));
+        const float health = unit->Health();
+        const int shown = static_cast<int>(std::ceil(health));
         const uint64_t language = LanguageUtil::Generation();
         if (!m_shownValid || shown != m_shownHealth || language != m_shownLanguage || text->text != m_shownText) {
             m_shownText = LanguageUtil::GetFormatNum(shown);
@@ -106,7 +107,7 @@ void BACmpt_HUD::OnLateUpdate(float) {
             if (text->text != m_shownText) text->text = m_shownText;
         }
         const float max = unit->MaxHealth();
-        UpdateHPRootBar(max > 0.0f ? unit->Health() / max : 0.0f);
+        UpdateHPRootBar(max > 0.0f ? health / max : 0.0f);
         m_rootTop = unit->hierarchyCmpt ? unit->hierarchyCmpt->TopHierarchyWorldPosition() : unit->Position();
     }
     if (!engine::RenderSystem::OweUntilDrawn(this, m_placementOwed, &BACmpt_HUD::Place)) Place();

@@ -43,6 +43,11 @@ std::vector<int32_t>& ZumaGroupFsm::removeList() {
     return list;
 }
 
+std::vector<BattleActor*>& ZumaGroupFsm::memberList() {
+    static std::vector<BattleActor*> list;
+    return list;
+}
+
 float ZumaGroupFsm::HeadTime() const {
     return std::max(tailTime + interval * static_cast<float>(aliveCount), 0.0f);
 }
@@ -198,14 +203,19 @@ bool ZumaGroupFsm::Update(ActorFsmMgr_cmpt<BattleActor>& mgr, float deltaTime) {
     const float r = tables ? tables->TblGlobal.ZumaRebackScale() : 0.0f;
     const float headTime = HeadTime();
     Ease(*head, headPrevTime, headTime, r, deltaTime);
-    for (size_t k = 0; k < bodies.size(); ++k)
-        if (BattleActor* body = bodies[k].Actor())
-            Ease(*body, prevTime[k], headTime - static_cast<float>(k + 1) * interval, r, deltaTime);
+    // The bodies are looked up once: placing them ends none.
+    std::vector<BattleActor*>& members = memberList();
+    members.clear();
+    for (size_t k = 0; k < bodies.size(); ++k) {
+        BattleActor* body = bodies[k].Actor();
+        members.push_back(body);
+        if (body) Ease(*body, prevTime[k], headTime - static_cast<float>(k + 1) * interval, r, deltaTime);
+    }
     // Each body's link line reaches the member ahead of it.
     const BattleActor* ahead = head;
     m_links.resize(bodies.size());
     for (size_t k = 0; k < bodies.size(); ++k) {
-        BattleActor* body = bodies[k].Actor();
+        BattleActor* body = members[k];
         if (!body) continue;
         LinkLine& cached = m_links[k];
         if (cached.body != body || !cached.link.IsAlive()) {

@@ -51,6 +51,8 @@ public:
 
     // The dead bodies' indexes: one list shared by all chains, emptied at each use.
     static std::vector<int32_t>& removeList();
+    // The living bodies of one update, by place in `bodies`: one list shared by all chains.
+    static std::vector<BattleActor*>& memberList();
 
     // Every member still before the road's start.
     float MinTailTime() const { return -interval * static_cast<float>(aliveCount); }

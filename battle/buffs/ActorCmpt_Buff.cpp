@@ -236,6 +236,7 @@ Buff* ActorCmpt_Buff::CreateBuff(const std::string& buffId, int originLayer, int
     EnsureTables();
 
     Buff* buff = _buffs.Start(*row, *so, unit, originLayer, dotDamage, row->Duration, unit);
+    SetUpdateAwake(true);
     CalculateBuffEffect();
     EventModule::BroadCast<E_GameEvent::AddBuff>(unit, buff);
     return buff;
@@ -354,7 +355,11 @@ void ActorCmpt_Buff::ActiveTrigger(E_ActionTriggerType triggerType, Actor* targe
         if (buff->running && buff->blackboardScopeId == scope) ActiveTrigger(buff, triggerType, target, castObj);
 }
 
-void ActorCmpt_Buff::Update() { Tick(engine::Time::deltaTime()); }
+void ActorCmpt_Buff::Update() {
+    Tick(engine::Time::deltaTime());
+    // Most units never carry a buff: the engine's pass then passes them over.
+    if (_buffs.Owned().empty()) SetUpdateAwake(false);
+}
 
 void ActorCmpt_Buff::Tick(float dt) {
     // Most buffs have no group for the frame trigger: asked here, not in a call.

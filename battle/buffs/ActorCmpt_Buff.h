@@ -219,7 +219,8 @@ public:
     const DynamicPropertyAddition& DynamicProperty() const { return dynamicProperty; }
 
     // The engine's per-frame call: triggers and timers of every running buff.
-    void Update() override;
+    // Without one it has nothing to do: asleep until a buff starts.
+    void Update() final;
     // One frame of the buffs with the given scaled delta (Update uses the
     // engine's frame time).
     void Tick(float dt);

@@ -96,6 +96,9 @@ public:
     // Copies (template instances) start idle.
     ActorFsmMgr_cmpt(const ActorFsmMgr_cmpt& o) : ActorComponent<T>(o) {}
 
+    // A state or an order wakes the manager when it sleeps (SetPassAwake):
+    // a manager with neither has nothing to do in its update.
+
     // Full type name of the current state after the last update that left one.
     std::string state;
 
@@ -110,6 +113,7 @@ public:
         CallScope scope(*this);
         RemoveCurFsm();
         _fsm = std::move(value);
+        this->SetPassAwake(true);
         if (Fsm* f = _fsm.get()) f->Start(*this);
         return true;
     }
@@ -117,6 +121,7 @@ public:
     void AddOrder(std::unique_ptr<Order> order) {
         if (!order) return;
         _orders.push_back(std::move(order));
+        this->SetPassAwake(true);
         if (_orders.size() == 1 && !_fsm) UpdateOrder();
     }
 
@@ -131,6 +136,7 @@ public:
             _orders.pop_front();
         }
         if (order) _orders.push_back(std::move(order));
+        this->SetPassAwake(true);
         if (_fsm && static_cast<int32_t>(_fsm->InterruptPriorityType()) >=
                         static_cast<int32_t>(E_FsmInterruptPriority::Force))
             return;

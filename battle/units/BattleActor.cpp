@@ -124,8 +124,6 @@ int BattleActor::Facing() const {
     return x > 0.0f ? 1 : (x < 0.0f ? -1 : 0);
 }
 
-engine::Vector3 BattleActor::Position() const { return transform()->position(); }
-
 engine::Vector3 BattleActor::AimPos() const {
     engine::Vector3 pos = Position();
     const auto& n = BattleUnitsNeighbours::Get();

@@ -24,6 +24,7 @@
 #include "battle/units/BattleEnums.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Transform.h"
 #include "engine/physics2d/Collider2D.h"
 #include "framework/core/Actor.h"
 #include "framework/core/ActorComponent.h"
@@ -194,6 +195,9 @@ public:
     void OnInit() override;
     void OnRelease() override;
     float MoveSpeed() const override;
+    // None of the passes has work of the unit's own (its components have
+    // theirs): a tower with no late-pass component is not walked by that pass.
+    uint8_t OwnPasses() const override { return OwnPassesOf<BattleActor>(); }
 
     // ---- read-only values ----
     float MaxHealth() const;
@@ -209,7 +213,8 @@ public:
     float EndDistance() const { return targetDistance - moveDistance; }
     int Facing() const;
     engine::Vector3 AimPos() const;
-    engine::Vector3 Position() const;
+    // Inline: target searches and the walk ask it for every unit every frame.
+    engine::Vector3 Position() const { return transform()->position(); }
 
     // ---- operations ----
     // Gets or adds the fifteen components in their order (registered slots only).

@@ -34,7 +34,13 @@ void UnitFsmMgr_cmpt::ShowIceShell(bool on) {
 
 void UnitFsmMgr_cmpt::OnUpdate(float delta) {
     BattleActor* unit = Owner();
-    if ((unit && unit->campId == 0) || !freezingTime) UpdateBase(delta);
+    const bool runs = (unit && unit->campId == 0) || !freezingTime;
+    if (runs) UpdateBase(delta);
+    // Nothing to do until a state or an order comes: idle (most towers,
+    // always), or in the inert state once it has been stepped (and so named).
+    if (OrderCount() != 0) return;
+    const Fsm* f = FSM();
+    if (!f || (runs && typeid(*f) == typeid(UnitNoneFSM))) SetPassAwake(false);
 }
 
 void UnitDeathFSM::Start(ActorFsmMgr_cmpt<BattleActor>& mgr) {

@@ -41,6 +41,8 @@ private:
 void ActorComponent<void>::PhaseBegin(Actor* actor) {
     m_actor = actor;
     m_inited = true;
+    m_passAsleep = false;
+    m_passOn = true;
     m_trans = transform();
     m_go = gameObject();
     BaseInitBegin();
@@ -58,6 +60,8 @@ void ActorComponent<void>::PhaseRelease() {
     OnRelease();
     BaseRelease();
     m_inited = false;
+    m_passAsleep = false;
+    m_passOn = false;
 }
 
 void ActorComponent<void>::OnDestroy() {
@@ -119,24 +123,26 @@ void Actor::OnRelease() {
         if (cancel) cancel();
 }
 
+// A class that says it has no work of its own in a pass keeps the empty
+// base hook there: it is not called.
 void Actor::ActorUpdate(float delta) {
     if (!inited) return;
-    OnUpdate(delta);
+    if (m_ownPasses & kActorPassUpdate) OnUpdate(delta);
     m_updateProcesser.OnUpdate(delta);
 }
 void Actor::ActorLateUpdate(float delta) {
     if (!inited) return;
-    OnLateUpdate(delta);
+    if (m_ownPasses & kActorPassLateUpdate) OnLateUpdate(delta);
     m_updateProcesser.OnLateUpdate(delta);
 }
 void Actor::ActorFixedUpdate(float delta) {
     if (!inited) return;
-    OnFixedUpdate(delta);
+    if (m_ownPasses & kActorPassFixedUpdate) OnFixedUpdate(delta);
     m_updateProcesser.OnFixedUpdate(delta);
 }
 void Actor::ActorLateFixedUpdate(float delta) {
     if (!inited) return;
-    OnLateFixedUpdate(delta);
+    if (m_ownPasses & kActorPassLateFixedUpdate) OnLateFixedUpdate(delta);
     m_updateProcesser.OnLateFixedUpdate(delta);
 }
 

@@ -33,6 +33,18 @@ public:
     engine::GameObject* GO() const { return m_go; }
     void SetGO(engine::GameObject* go) { m_go = go; }
     bool Inited() const { return m_inited; }
+    // A member whose pass calls have nothing to do until something wakes it
+    // (a state machine with no state and no orders) may sleep: the pass lists
+    // then pass over it without a call while its class keeps the base
+    // Enabled(), and it keeps its place in the pass order. Its Enabled() is
+    // unchanged, and every new life starts awake. For all its passes at once.
+    void SetPassAwake(bool awake) {
+        m_passAsleep = !awake;
+        m_passOn = m_inited && awake;
+    }
+    bool PassAsleep() const { return m_passAsleep; }
+    // Initialised and awake: what a pass list reads beside the on-switch.
+    bool PassOn() const { return m_passOn; }
     // The actor that initialised this component (on the same object).
     Actor* OwnerActor() const { return m_actor; }
 
@@ -61,6 +73,8 @@ private:
     engine::GameObject* m_go = nullptr;
     Actor* m_actor = nullptr;
     bool m_inited = false;
+    bool m_passAsleep = false;
+    bool m_passOn = false;  // m_inited && !m_passAsleep
 };
 
 // Told of each component class when it is first described: whether its

@@ -19,12 +19,13 @@
 // How a pass list tells whether a member is on. Most members are actor
 // components whose Enabled() is ActorComponent<void>'s own (switched on and
 // initialised): for those the list reads the two flags itself, so a walk
-// makes no call through the interface for members it skips or runs.
+// makes no call through the interface for members it skips or runs. Such a
+// member asleep (ActorComponent<void>::SetPassAwake) is passed over too.
 struct PassGate {
     const ActorComponent<void>* plain = nullptr;  // null: ask the member
     template <class I>
     bool On(const I* m) const {
-        return plain ? plain->enabled() && plain->Inited() : m->Enabled();
+        return plain ? plain->enabled() && plain->PassOn() : m->Enabled();
     }
     template <class T>
     static PassGate Of(T* comp) {

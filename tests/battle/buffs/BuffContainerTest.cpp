@@ -88,6 +88,29 @@ TEST_F(BuffContainerTest, BuffsTickInTheEngineFrameAlsoWhileTheWorldIsPaused) {
     EXPECT_EQ(TakeMarks(), std::vector<int>{2});
 }
 
+TEST_F(BuffContainerTest, AContainerLeftWithoutBuffsSleepsAndTheNextBuffWakesIt) {
+    // Idle frames first: without buffs the container leaves the engine's pass.
+    Frame(3);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Buffs().AddBuff("T_Count", 1, 0);
+        TakeMarks();
+        Buff* b = Buffs().GetBuff("T_Count");
+        ASSERT_NE(b, nullptr);
+        const float duration = b->durationTimer, interval = b->intervalTimer;
+        // The next engine frame ticks it as if the container had never slept.
+        Frame(1, 0.3f);
+        EXPECT_EQ(TakeMarks(), std::vector<int>{2});
+        EXPECT_FLOAT_EQ(b->durationTimer, duration - 0.3f);
+        EXPECT_FLOAT_EQ(b->intervalTimer, interval - 0.3f + b->TickInterval());
+        // Ended, it leaves the container empty again; idle frames pass.
+        Buffs().RemoveBuff("T_Count", -1);
+        TakeMarks();
+        Frame(2);
+        EXPECT_TRUE(TakeMarks().empty());
+    }
+}
+
 TEST_F(BuffContainerTest, AddsThatDoNothing) {
     Buffs().AddBuff("T_Boss", 1, 0);  // the slime is no boss: silently nothing
     Buffs().AddBuff("T_Missing", 1, 0);  // no asset: silently nothing

@@ -1,5 +1,6 @@
 // The order queue and state machine: interrupt priorities, death, the order
 // flow across frames, pooled orders and the freezing-time rule.
+#include "battle/units/UnitFsm.h"
 #include "tests/battle/BattleFixture.h"
 
 namespace {
@@ -133,6 +134,81 @@ TEST_F(UnitFsmTest, AnOrderThatDestroysItsUnitEndsTheRestOfTheQueue) {
     EXPECT_EQ(pool.Count(), 2);
     auto reused = pool.Get();
     EXPECT_FALSE(reused->action);
+}
+
+// An idle manager (no state, no orders) sleeps in the world's pass; a state
+// or an order wakes it, and it steps that state in the same frames as a
+// manager that never slept.
+TEST_F(UnitFsmTest, AnIdleManagerSleepsAndAStateOrAnOrderWakesIt) {
+    BattleActor* tower = Spawn("Tower_Archer", 0);
+    ASSERT_TRUE(tower);
+    Mgr* mgr = tower->fsmMgrCmpt;
+    WorldFrame();
+    ASSERT_TRUE(mgr->FSM() == nullptr && mgr->OrderCount() == 0);
+    EXPECT_TRUE(mgr->PassAsleep());
+    EXPECT_TRUE(mgr->Enabled());
+    // A state: stepped from the next frame on, and it ends where it would have.
+    mgr->SetFSM(State("aim", E_FsmInterruptPriority::Always, 2));
+    EXPECT_FALSE(mgr->PassAsleep());
+    g_journal.clear();
+    WorldFrame(3);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"step:aim", "step:aim", "end:aim"}));
+    EXPECT_TRUE(mgr->PassAsleep());
+    // An order queued while asleep runs at once and its state steps next frame.
+    auto order = Quarn::StaticSimplePool::GetPool<ActorChangeFSMOrder<BattleActor>>().Get();
+    order->Init(State("walk", E_FsmInterruptPriority::Always, 1));
+    g_journal.clear();
+    mgr->AddOrder(std::move(order));
+    EXPECT_EQ(g_journal, std::vector<std::string>{"start:walk"});
+    WorldFrame(2);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"start:walk", "step:walk", "end:walk"}));
+    // A state set by another part during the pass, before the manager's turn, is stepped in that frame.
+    WorldFrame();
+    ASSERT_TRUE(mgr->PassAsleep());
+    g_journal.clear();
+    BattleActor* other = Spawn("Monster_Slime", 1);
+    ASSERT_TRUE(other);
+    struct Setter : ActorFSM<BattleActor> {
+        Mgr* target = nullptr;
+        bool Update(Mgr&, float) override {
+            if (target) target->SetFSM(State("late", E_FsmInterruptPriority::Always));
+            target = nullptr;
+            return false;
+        }
+    };
+    // The tower comes first in the world's list, so its manager's turn is before the monster's: the
+    // monster's state wakes it after its turn, and it steps from the next frame, as an awake one would.
+    auto setter = std::make_unique<Setter>();
+    setter->target = mgr;
+    other->fsmMgrCmpt->SetFSM(std::move(setter));
+    WorldFrame();
+    EXPECT_EQ(g_journal, std::vector<std::string>{"start:late"});
+    WorldFrame();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"start:late", "step:late"}));
+}
+
+// The inert state never ends and does nothing: once stepped (and named) its
+// manager sleeps; a frozen enemy's manager waits to be stepped first.
+TEST_F(UnitFsmTest, AManagerInTheInertStateSleepsOnceItHasSteppedIt) {
+    BattleActor* u = Spawn("Monster_Slime", 1);
+    ASSERT_TRUE(u);
+    Mgr* mgr = u->fsmMgrCmpt;
+    EventModule::BroadCast<E_GameEvent::FreezingTime>(true);
+    mgr->ChangeFSM(Quarn::StaticSimplePool::GetPool<UnitNoneFSM>().Get(), E_FsmInterruptPriority::Force);
+    WorldFrame(2);
+    EXPECT_FALSE(mgr->PassAsleep());
+    EXPECT_NE(mgr->state, "UnitNoneFSM");
+    EventModule::BroadCast<E_GameEvent::FreezingTime>(false);
+    WorldFrame();
+    EXPECT_EQ(mgr->state, "UnitNoneFSM");
+    EXPECT_TRUE(mgr->PassAsleep());
+    // Replaced (death overrides it), it is awake and steps the new state.
+    g_journal.clear();
+    EXPECT_TRUE(mgr->ChangeFSM(State("hold", E_FsmInterruptPriority::Never), E_FsmInterruptPriority::Death));
+    EXPECT_FALSE(mgr->PassAsleep());
+    WorldFrame();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"start:hold", "step:hold"}));
+    EXPECT_EQ(mgr->state, "TestState");
 }
 
 TEST_F(UnitFsmTest, FreezingTimeHoldsTheEnemySideOnly) {

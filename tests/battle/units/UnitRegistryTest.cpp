@@ -213,6 +213,40 @@ TEST_F(UnitRegistryTest, AnInactiveSpawnIsRegisteredAndCountedButNotTicked) {
     EXPECT_EQ(steps, 2);
 }
 
+// A late-pass member added to a unit from outside its template.
+struct LateCounter : ILateUpdate {
+    int calls = 0;
+    bool Enabled() const override { return true; }
+    void OnLateUpdate(float) override { ++calls; }
+};
+
+TEST_F(UnitRegistryTest, AUnitIsWalkedOnlyByThePassesItsComponentsTakePartIn) {
+    BattleActor* tower = SpawnNow(Args(kArcher, 0)).Actor();
+    BattleActor* monster = SpawnNow(Args(kSlime, 1)).Actor();
+    ASSERT_TRUE(tower && monster);
+    // The unit class has no pass work of its own: its passes are its components'.
+    for (BattleActor* u : {tower, monster}) {
+        uint8_t expected = 0;
+        if (u->Processer().UpdateList().Count() != 0) expected |= kActorPassUpdate;
+        if (u->Processer().LateUpdateList().Count() != 0) expected |= kActorPassLateUpdate;
+        if (u->Processer().FixedUpdateList().Count() != 0) expected |= kActorPassFixedUpdate;
+        if (u->Processer().LateFixedUpdateList().Count() != 0) expected |= kActorPassLateFixedUpdate;
+        EXPECT_EQ(u->Passes(), expected);
+        EXPECT_NE(u->Passes() & kActorPassUpdate, 0);
+    }
+    ASSERT_EQ(tower->Processer().LateUpdateList().Count(), 0u) << "the tower template has no late-pass part";
+    // A member that joins later is reached by the pass from the next walk on, and leaving ends that.
+    LateCounter late;
+    tower->AddUpdater(&late);
+    EXPECT_NE(tower->Passes() & kActorPassLateUpdate, 0);
+    WorldFrame(2);
+    EXPECT_EQ(late.calls, 2);
+    tower->RemoveUpdater(&late);
+    EXPECT_EQ(tower->Passes() & kActorPassLateUpdate, 0);
+    WorldFrame(1);
+    EXPECT_EQ(late.calls, 2);
+}
+
 class FailingRowsTest : public UnitRegistryTest {
 protected:
     FailingRowsTest() {

@@ -304,6 +304,59 @@ TEST_F(WorldTest, AComponentsSwitchAndItsClassesRuleGateItsPass) {
     }
 }
 
+// A sleeping member is passed over and keeps its place: woken by a member
+// before it in the same pass it runs in that pass; a release and a new life
+// start it awake; its Enabled() does not change.
+TEST_F(WorldTest, ASleepingComponentIsPassedOverAndWakesInItsPlace) {
+    auto* go = engine::GameObject::CreateUnactivated("A");
+    auto* a = go->AddComponent<TestActor>();
+    a->label = "A";
+    auto* first = go->AddComponent<TestComp>();
+    first->label = "first";
+    auto* sleeper = go->AddComponent<TestComp>();
+    sleeper->label = "sleeper";
+    auto* last = go->AddComponent<TestComp>();
+    last->label = "last";
+    go->FinishCreation();
+    ASSERT_TRUE(a->Inited());
+    sleeper->SetPassAwake(false);
+    EXPECT_TRUE(sleeper->Enabled());
+    EXPECT_TRUE(sleeper->PassAsleep());
+    g_journal.clear();
+    world->OnUpdate(0.1f);
+    EXPECT_EQ(g_journal, (Journal{"A", "A.first", "A.last"}));
+    // Woken from outside: back in its place.
+    sleeper->SetPassAwake(true);
+    g_journal.clear();
+    world->OnUpdate(0.1f);
+    EXPECT_EQ(g_journal, (Journal{"A", "A.first", "A.sleeper", "A.last"}));
+    // Woken during the pass by the actor's own update (before its turn): it runs in that pass.
+    sleeper->SetPassAwake(false);
+    a->onUpdate = [sleeper](TestActor&) { sleeper->SetPassAwake(true); };
+    g_journal.clear();
+    world->OnUpdate(0.1f);
+    EXPECT_EQ(g_journal, (Journal{"A", "A.first", "A.sleeper", "A.last"}));
+    a->onUpdate = nullptr;
+    // Switched off while asleep and on again, it still sleeps: the switch and the sleep are apart.
+    sleeper->SetPassAwake(false);
+    sleeper->SetEnabled(false);
+    sleeper->SetEnabled(true);
+    g_journal.clear();
+    world->OnUpdate(0.1f);
+    EXPECT_EQ(g_journal, (Journal{"A", "A.first", "A.last"}));
+    // A new life starts awake; an uninitialised member stays off even when woken.
+    world->RemoveActor(a);
+    EXPECT_FALSE(sleeper->PassAsleep());
+    sleeper->SetPassAwake(true);
+    EXPECT_FALSE(sleeper->PassOn());
+    sleeper->SetPassAwake(false);
+    world->AddActor(a);
+    EXPECT_FALSE(sleeper->PassAsleep());
+    g_journal.clear();
+    world->OnUpdate(0.1f);
+    EXPECT_EQ(g_journal, (Journal{"A", "A.first", "A.sleeper", "A.last"}));
+}
+
 TEST_F(WorldTest, InactiveOrStoppedActorsAreSkippedButKept) {
     TestActor* a = MakeActor("A", 0, /*active=*/false);
     TestActor* b = MakeActor("B");
