@@ -26,6 +26,15 @@ TweenPlayer* AddScaleTween(GameObject* go, float from, float to, float duration,
     return tp;
 }
 
+// A scale player on img, as AddScaleTween makes it, that poses only for drawn
+// frames when lookOnly; with the image's transform, for twins compared frame by frame.
+std::pair<Transform*, TweenPlayer*> ScaleTwin(Image* img, float from, float to, float duration, UIEase ease,
+                                              bool lookOnly) {
+    auto* tp = AddScaleTween(img->gameObject(), from, to, duration, ease);
+    tp->posesWhenSeen = lookOnly;
+    return {img->transform(), tp};
+}
+
 const char* kShowClip = R"({
   "name": "anim_show", "length": 0.3, "wrapMode": "Once",
   "curves": [
@@ -396,11 +405,9 @@ TEST_F(UITest, ALookOnlyRestartShowsAtTheNextDrawnFrameWhatAnEagerOneShows) {
     rs.SetBackend(&rec);
     GameObject* canvas = MakeCanvas();
     auto make = [&](const char* name, bool lookOnly) {
-        Image* img = MakeImage(name, canvas, {40, 40}, {0, 0});
-        auto* tp = AddScaleTween(img->gameObject(), 0.5f, 1.2f, 0.3f, UIEase::OutQuad);
-        tp->posesWhenSeen = lookOnly;
-        img->transform()->SetLocalScale({3, 3, 1});  // the end pose of a last life
-        return std::pair{img->transform(), tp};
+        auto twin = ScaleTwin(MakeImage(name, canvas, {40, 40}, {0, 0}), 0.5f, 1.2f, 0.3f, UIEase::OutQuad, lookOnly);
+        twin.first->SetLocalScale({3, 3, 1});  // the end pose of a last life
+        return twin;
     };
     auto [lazy, lazyTp] = make("Lazy", true);
     auto [eager, eagerTp] = make("Eager", false);
@@ -436,12 +443,10 @@ TEST_F(UITest, AnEndlessLookOnlyPlayerKeepsTheClockAndPoseOfAnEagerOne) {
     rs.SetBackend(&rec);
     GameObject* canvas = MakeCanvas();
     auto make = [&](const char* name, bool lookOnly) {
-        Image* img = MakeImage(name, canvas, {40, 40}, {0, 0});
-        auto* tp = AddScaleTween(img->gameObject(), 0.5f, 1.5f, 0.45f, UIEase::InOutSine);
-        tp->tweens[0].loops = -1;
-        tp->tweens[0].yoyo = true;
-        tp->posesWhenSeen = lookOnly;
-        return std::pair{img->transform(), tp};
+        auto twin = ScaleTwin(MakeImage(name, canvas, {40, 40}, {0, 0}), 0.5f, 1.5f, 0.45f, UIEase::InOutSine, lookOnly);
+        twin.second->tweens[0].loops = -1;
+        twin.second->tweens[0].yoyo = true;
+        return twin;
     };
     auto [lazy, lazyTp] = make("Lazy", true);
     auto [eager, eagerTp] = make("Eager", false);
