@@ -229,9 +229,17 @@ bool ApplyUIProperty(GameObject* go, UIProperty prop, Vector4 v, int n) {
 // ---- TweenPlayer ----
 
 float TweenPlayer::totalDuration() const {
+    bool endless = false;
+    return Span(endless);
+}
+
+float TweenPlayer::Span(bool& endless) const {
     float total = 0;
     for (const auto& tw : tweens) {
-        if (tw.loops < 0) continue;  // endless tweens do not bound the player
+        if (tw.loops < 0) {  // endless tweens do not bound the player
+            endless = true;
+            continue;
+        }
         total = std::max(total, tw.delay + tw.duration * std::max(tw.loops, 1));
     }
     return total;
@@ -318,16 +326,8 @@ void TweenPlayer::Goto(float time) {
 
 void TweenPlayer::Step(float delta) {
     if (!m_playing || !(delta >= 0)) return;
-    // totalDuration() and whether a tween loops forever, in one walk.
-    float total = 0;
     bool endless = false;
-    for (const auto& tw : tweens) {
-        if (tw.loops < 0) {
-            endless = true;
-            continue;
-        }
-        total = std::max(total, tw.delay + tw.duration * std::max(tw.loops, 1));
-    }
+    const float total = Span(endless);
     if (m_forward) {
         m_time += delta;
         if (!endless && m_time >= total) {

@@ -87,6 +87,8 @@ public:
 
 private:
     void Apply();
+    // totalDuration(), and whether a tween loops forever (endless set), in one walk.
+    float Span(bool& endless) const;
     // Apply, or with posesWhenSeen while no frame is shown, owed.
     void Pose();
     struct Owed {
