@@ -895,28 +895,31 @@ struct PhysicsWorld2D::Impl {
     }
 
     // Hands each tree collider of the layers in `meets` to `take` with its
-    // box grown by kGridMargin; `bounds` becomes the grown boxes' joint box
-    // (zero without any) and the sum of their larger sides is returned.
+    // box grown by kGridMargin.
+    template <class Take>
+    void ForGrownColliders(uint32_t meets, Take&& take) const {
+        const b2Vec2 pad(kGridMargin, kGridMargin);
+        for (int trigger = 0; trigger < 2; ++trigger)
+            for (uint32_t bits = meets & filled[trigger]; bits != 0; bits &= bits - 1)
+                for (const Member& m : members[2 * std::countr_zero(bits) + trigger])
+                    take(b2AABB{m.box.lowerBound - pad, m.box.upperBound + pad}, m);
+    }
+
+    // ForGrownColliders that also makes `bounds` the grown boxes' joint box
+    // (zero without any) and returns the sum of their larger sides.
     template <class Take>
     float GrownColliders(uint32_t meets, b2AABB& bounds, Take&& take) const {
-        const b2Vec2 pad(kGridMargin, kGridMargin);
         bounds.lowerBound.SetZero();
         bounds.upperBound.SetZero();
         bool first = true;
         float extent = 0.0f;
-        for (int trigger = 0; trigger < 2; ++trigger) {
-            for (uint32_t bits = meets & filled[trigger]; bits != 0; bits &= bits - 1) {
-                for (const Member& m : members[2 * std::countr_zero(bits) + trigger]) {
-                    const b2AABB box{m.box.lowerBound - pad, m.box.upperBound + pad};
-                    bounds = first ? box
-                                   : b2AABB{b2Min(bounds.lowerBound, box.lowerBound),
-                                            b2Max(bounds.upperBound, box.upperBound)};
-                    first = false;
-                    extent += std::max(box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y);
-                    take(box, m);
-                }
-            }
-        }
+        ForGrownColliders(meets, [&](const b2AABB& box, const Member& m) {
+            bounds = first ? box
+                           : b2AABB{b2Min(bounds.lowerBound, box.lowerBound), b2Max(bounds.upperBound, box.upperBound)};
+            first = false;
+            extent += std::max(box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y);
+            take(box, m);
+        });
         return extent;
     }
 
@@ -1286,17 +1289,10 @@ struct PhysicsWorld2D::Impl {
             for (const Member& t : triggers)
                 reach = b2AABB{b2Min(reach.lowerBound, t.box.lowerBound), b2Max(reach.upperBound, t.box.upperBound)};
             const OverlapTest reached(b2AABB{reach.lowerBound - touch, reach.upperBound + touch});
-            // As GrownColliders hands them out, without the joint bounds
-            // and extent the bins need.
-            const b2Vec2 pad(kGridMargin, kGridMargin);
-            for (int trigger = 0; trigger < 2; ++trigger) {
-                for (uint32_t bits = meets & filled[trigger]; bits != 0; bits &= bits - 1) {
-                    for (const Member& m : members[2 * std::countr_zero(bits) + trigger]) {
-                        const b2AABB box{m.box.lowerBound - pad, m.box.upperBound + pad};
-                        if (reached.Overlaps(box)) met.push_back({box, m.index, m.serial});
-                    }
-                }
-            }
+            // Without the joint bounds and extent only the bins need.
+            ForGrownColliders(meets, [&met, &reached](const b2AABB& box, const Member& m) {
+                if (reached.Overlaps(box)) met.push_back({box, m.index, m.serial});
+            });
         } else {
             metExtent = GrownColliders(
                 meets, bounds, [&met](const b2AABB& box, const Member& m) { met.push_back({box, m.index, m.serial}); });
