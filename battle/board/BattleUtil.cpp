@@ -35,14 +35,6 @@ struct Filter {
     }
 };
 
-// GameUtils::GetDistance2DSquare(pos, u.Position()), inline: the searches
-// take it for every unit of the camp (the same operations, so the same value).
-inline float Distance2DSquare(engine::Vector3 pos, const BattleActor& u) {
-    const engine::Vector3 p = u.transform()->position();
-    const float dx = p.x - pos.x, dy = p.y - pos.y;
-    return dx * dx + dy * dy;
-}
-
 float Reach(const BattleActor& u, float radius) {
     float r = radius + u.Radius();
     return r * r;
@@ -56,7 +48,7 @@ BattleActor* Nearest(engine::Vector3 pos, float radius, const UnitList& enemies,
         // Distance first: most units are out of reach, and the filter reads
         // their properties. Both must hold, so the choice is the same.
         if (!u || u->IsDestroyed()) continue;
-        float d2 = Distance2DSquare(pos, *u);
+        float d2 = GameUtils::GetDistance2DSquare(pos, u->Position());
         if (d2 < best && d2 <= Reach(*u, radius) && f.Passes(u)) {
             result = u;
             best = d2;
@@ -70,7 +62,7 @@ BattleActor* Random(engine::Vector3 pos, float radius, const UnitList& enemies, 
     temp.clear();
     for (size_t i = 0; i < enemies.size(); ++i) {
         BattleActor* u = enemies[i];
-        if (f.Passes(u) && Distance2DSquare(pos, *u) <= Reach(*u, radius)) temp.push_back(u);
+        if (f.Passes(u) && GameUtils::GetDistance2DSquare(pos, u->Position()) <= Reach(*u, radius)) temp.push_back(u);
     }
     BattleActor* result = nullptr;
     if (!temp.empty())
@@ -112,7 +104,7 @@ BattleActor* FindEndEnemy(engine::Vector3 pos, float radius, const UnitList& ene
         BattleActor* u = enemies[i];
         // The cheap tests first (see Nearest); all must hold, so the choice is the same.
         if (!u || u->IsDestroyed() || !(best > u->EndDistance())) continue;
-        if (Distance2DSquare(pos, *u) > Reach(*u, radius) || !f.Passes(u)) continue;
+        if (GameUtils::GetDistance2DSquare(pos, u->Position()) > Reach(*u, radius) || !f.Passes(u)) continue;
         result = u;
         best = u->EndDistance();
     }
@@ -142,7 +134,7 @@ void FindNearestEnemyListInRange(const BattleActor& unit, engine::Vector3 pos, f
     const UnitList& enemies = GetEnemyUnits(unit);
     for (size_t i = 0; i < enemies.size(); ++i) {
         BattleActor* u = enemies[i];
-        if (f.Passes(u) && Distance2DSquare(pos, *u) < radius * radius) out.push_back(u);
+        if (f.Passes(u) && GameUtils::GetDistance2DSquare(pos, u->Position()) < radius * radius) out.push_back(u);
     }
 }
 

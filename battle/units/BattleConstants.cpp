@@ -52,11 +52,6 @@ bool GameUtils::IsAvailable(const BattleActor* unit) {
            unit->propertyCmpt->Get(cfg::E_PropertyType::HP) > 0.0f;
 }
 
-float GameUtils::GetDistance2DSquare(engine::Vector3 v1, engine::Vector3 v2) {
-    float dx = v2.x - v1.x, dy = v2.y - v1.y;
-    return dx * dx + dy * dy;
-}
-
 bool GameUtils::CheckDistance2D(engine::Vector3 v1, engine::Vector3 v2, float dist) {
     return GetDistance2DSquare(v1, v2) <= dist * dist;
 }

@@ -68,7 +68,11 @@ struct GameUtils {
     // The unit exists, has a property component and its HP is above 0.
     static bool IsAvailable(const BattleActor* unit);
 
-    static float GetDistance2DSquare(engine::Vector3 v1, engine::Vector3 v2);
+    // Inline: the target searches take it for every unit of a camp.
+    static float GetDistance2DSquare(engine::Vector3 v1, engine::Vector3 v2) {
+        float dx = v2.x - v1.x, dy = v2.y - v1.y;
+        return dx * dx + dy * dy;
+    }
     static bool CheckDistance2D(engine::Vector3 v1, engine::Vector3 v2, float dist);
     static bool InRangeXZ(engine::Vector3 v1, engine::Vector3 v2, float dist);
     static bool InRange(engine::Vector2 v1, engine::Vector2 v2, float dist);
