@@ -96,9 +96,6 @@ public:
     // Copies (template instances) start idle.
     ActorFsmMgr_cmpt(const ActorFsmMgr_cmpt& o) : ActorComponent<T>(o) {}
 
-    // A state or an order wakes the manager when it sleeps (SetPassAwake):
-    // a manager with neither has nothing to do in its update.
-
     // Full type name of the current state after the last update that left one.
     std::string state;
 
@@ -113,6 +110,7 @@ public:
         CallScope scope(*this);
         RemoveCurFsm();
         _fsm = std::move(value);
+        // A state or an order wakes a manager that slept with neither.
         this->SetPassAwake(true);
         if (Fsm* f = _fsm.get()) f->Start(*this);
         return true;

@@ -86,7 +86,6 @@ void RunPass(HookList& list, const char* name) {
         // A hole is never awake: one test passes over holes and sleepers.
         if (!list.awake(i)) continue;
         Component* c = list.at(i);
-        if (!c) continue;
         try {
             (c->*Hook)();
         } catch (const std::exception& e) {
